@@ -1,0 +1,25 @@
+#pragma once
+// A window that is only ever loaded and unloaded: loading it scans for CD writers, and each
+// writer found sets bBurnerFound.
+
+#include <QWidget>
+#include <memory>
+
+#include "platform/disc/DiscRecord.h"
+#include "platform/ui/Forms.h"
+
+class frmCheckBurner : public ui::FormWindow<QWidget> {
+  Q_OBJECT
+ public:
+  frmCheckBurner();
+  ~frmCheckBurner() override;
+
+  void Form_Load() override;
+
+  disc::DiscRecord* DiscRecord1() { return DiscRecord1_.get(); }
+
+ private:
+  void DiscRecord1_DeviceFound(int index, const std::string& name);
+
+  std::unique_ptr<disc::DiscRecord> DiscRecord1_;
+};

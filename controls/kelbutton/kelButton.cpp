@@ -1,0 +1,5 @@
+#include "controls/kelbutton/kelButton.h"
+
+kelButton::kelButton(QWidget* parent) : QWidget(parent) {}
+
+kelButton::~kelButton() = default;

@@ -1,0 +1,42 @@
+#pragma once
+// Writing a file in one of the output formats. The caller (the engine's save) creates an
+// encoder for the output format in force, feeds it the samples in order and finishes it;
+// it writes to a temporary path and renames over the target itself.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/Metadata.h"
+#include "platform/audio/Status.h"
+
+namespace audio {
+
+class OutputFormat;
+
+struct EncodeInput {
+  int sampleRate = 44100;   // of the samples handed to Write
+  int channels = 2;         // of the samples handed to Write
+  int64_t frames = 0;       // total frames that will be written
+  Tags tags;
+  std::vector<Marker> markers;
+  bool saveExtraInfo = true;  // tags and markers go into the file where the format has room
+};
+
+class Encoder {
+ public:
+  virtual ~Encoder() = default;
+  virtual Status Open(const std::string& path, const EncodeInput& input) = 0;
+  // Interleaved float samples in -1..1 (values beyond are clipped by the encoder).
+  virtual Status Write(const float* interleaved, int64_t frames) = 0;
+  // Completes and closes the file.
+  virtual Status Finish() = 0;
+  virtual std::string Error() const { return {}; }
+};
+
+// The encoder for a save of `fileType` (the type codes of SaveFile; -1: the editor chooses
+// from the target's file name) under the output format in force.
+std::unique_ptr<Encoder> CreateEncoder(const OutputFormat& format, int fileType, const std::string& targetPath);
+
+}  // namespace audio

@@ -1,0 +1,56 @@
+#pragma once
+// Message boxes. Every message box of the program goes through MsgBox, so that a test can
+// answer it (SetMsgBoxResponder) without a modal loop on the screen.
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace os {
+
+// Buttons, icons and results, with the values and combinations the windows pass.
+enum MsgBoxStyle : int {
+  vbOKOnly = 0,
+  vbOKCancel = 1,
+  vbAbortRetryIgnore = 2,
+  vbYesNoCancel = 3,
+  vbYesNo = 4,
+  vbRetryCancel = 5,
+  vbCritical = 16,
+  vbQuestion = 32,
+  vbExclamation = 48,
+  vbInformation = 64,
+  vbDefaultButton2 = 256,
+  vbDefaultButton3 = 512,
+};
+
+enum MsgBoxResult : int {
+  vbOK = 1,
+  vbCancel = 2,
+  vbAbort = 3,
+  vbRetry = 4,
+  vbIgnore = 5,
+  vbYes = 6,
+  vbNo = 7,
+};
+
+// The title shown when a message box gives none of its own.
+inline const char* const kAppTitle = "Sonvia Professional";
+
+struct MsgBoxCall {
+  QString prompt;
+  int style = vbOKOnly;
+  QString title;  // as shown (kAppTitle when the caller gave none)
+};
+
+// Shows a message box and returns the button chosen. Without a responder the box is a real
+// modal QMessageBox owned by the active window.
+int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString());
+
+// A test answers message boxes through this: it gets each call and returns the button.
+// Pass an empty function to go back to real message boxes.
+using MsgBoxResponder = std::function<int(const MsgBoxCall&)>;
+void SetMsgBoxResponder(MsgBoxResponder responder);
+
+}  // namespace os

@@ -1,0 +1,42 @@
+#pragma once
+// Facts about the running program: its folder, its files, the per-user single-instance guard.
+
+#include <QString>
+
+namespace os {
+
+// Folder of the running program file, without a trailing separator.
+QString ProgramFolder();
+
+// ProgramFolder() followed by a path written with a leading backslash ("\bin\init.txt"):
+// backslashes become the platform's separator.
+QString ProgramFile(const QString& backslashPath);
+
+// Deletes a file; a missing file is no error. Returns true when no such file remains.
+bool DeleteFileIfPresent(const QString& path);
+
+// A file exists when it is a plain, non-hidden file that can be found (folders, hidden files
+// and unreadable paths count as missing).
+bool FileExists(const QString& path);
+
+// Holds the per-user lock that tells whether another copy of the program runs. The kernel
+// drops the lock when its holder ends in any way, so a crashed copy never blocks a new start.
+class SingleInstance {
+ public:
+  // name: the application's name; the lock lives in the user's runtime folder.
+  explicit SingleInstance(const QString& name);
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+
+  // True when another running process holds the lock.
+  bool PreviousInstance() const { return previous_; }
+  QString LockPath() const { return path_; }
+
+ private:
+  QString path_;
+  int fd_ = -1;
+  bool previous_ = false;
+};
+
+}  // namespace os

@@ -1,0 +1,120 @@
+#pragma once
+// Windows of the program. Each window class exists once: Load<T>() creates it on first use
+// (running its Form_Load) and hands out the single instance until it is unloaded. Unload
+// runs Form_QueryUnload and Form_Unload, either of which may cancel, hides the window and
+// deletes it. Modal shows go through ShowModal, which a test can answer without a modal loop.
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <type_traits>
+
+namespace ui {
+
+// Why a window is being unloaded.
+enum UnloadMode : int {
+  vbFormControlMenu = 0,  // the user closed it (close box)
+  vbFormCode = 1,         // the program unloaded it
+  vbAppWindows = 2,       // the session ends
+  vbAppTaskManager = 3,
+  vbFormMDIForm = 4,
+  vbFormOwner = 5,
+};
+
+// What every window offers the registry.
+class Form {
+ public:
+  virtual ~Form() = default;
+  virtual void Form_Load() {}
+  virtual void Form_QueryUnload(bool& /*cancel*/, int /*unloadMode*/) {}
+  virtual void Form_Unload(bool& /*cancel*/) {}
+};
+
+namespace detail {
+void Register(const QString& name, QWidget* w, Form* f);
+QWidget* Find(const QString& name);
+// Runs the unload protocol on a registered window; false when it was cancelled.
+bool UnloadWidget(QWidget* w, int unloadMode);
+}  // namespace detail
+
+// Base of a window class: Base is QDialog, QWidget or QMainWindow. The close box runs the
+// unload protocol; Escape does not close a dialog behind the window's back (windows that
+// close on Escape say so in their own key handling).
+template <class Base>
+class FormWindow : public Base, public Form {
+ public:
+  using Base::Base;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    if (this->property("sonvia_unloaded").toBool()) {
+      e->accept();
+      return;
+    }
+    e->ignore();
+    detail::UnloadWidget(this, vbFormControlMenu);
+  }
+
+  void keyPressEvent(QKeyEvent* e) override {
+    if constexpr (std::is_base_of_v<QDialog, Base>) {
+      if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->ignore();
+        return;
+      }
+    }
+    Base::keyPressEvent(e);
+  }
+};
+
+// The registry name of a window class.
+template <class T>
+QString FormName() {
+  return QString::fromLatin1(T::staticMetaObject.className()).section(QStringLiteral("::"), -1);
+}
+
+// The loaded instance of T, loading it (and running Form_Load) when needed.
+template <class T>
+T& Load() {
+  if (QWidget* w = detail::Find(FormName<T>())) return *static_cast<T*>(w);
+  T* form = new T();
+  detail::Register(FormName<T>(), form, form);
+  form->Form_Load();
+  return *form;
+}
+
+// The loaded instance of T, or nullptr.
+template <class T>
+T* Loaded() {
+  return static_cast<T*>(detail::Find(FormName<T>()));
+}
+
+// Unloads a window; false when its handlers cancelled the unload.
+bool Unload(QWidget* form, int unloadMode = vbFormCode);
+
+template <class T>
+bool Unload() {
+  T* f = Loaded<T>();
+  return f ? Unload(f) : true;
+}
+
+bool IsFormLoaded(const QString& name);
+QStringList LoadedForms();
+
+// Unloads every loaded window except the one named (empty: all), in the reverse order of
+// loading.
+void UnloadAllForms(const QString& except = QString());
+
+// Shows a window modally with an optional owner and returns when it is hidden or unloaded.
+void ShowModal(QWidget* form, QWidget* owner = nullptr);
+
+// A test takes over modal shows: the responder gets the window (already shown) and drives it;
+// when the responder returns, ShowModal returns. An empty function restores real modal loops.
+using ModalResponder = std::function<void(QWidget* form)>;
+void SetModalResponder(ModalResponder responder);
+
+}  // namespace ui
