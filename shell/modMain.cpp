@@ -20,11 +20,14 @@ QString CommandLinePath(const QString& commandLine) {
 
 MainResult Main(const QString& commandLine) {
   // 1. One copy per user. The guard lives as long as the process.
-  static std::unique_ptr<os::SingleInstance> instance;
-  instance = std::make_unique<os::SingleInstance>(QStringLiteral("Sonvia4"));
-  if (instance->PreviousInstance()) {
-    os::MsgBox(QStringLiteral("Sonvia is already running."), os::vbOKOnly);
-    return MainResult::EndProcess;
+  static std::unique_ptr<os::SingleInstance> guard;
+  if (!guard) {
+    auto instance = std::make_unique<os::SingleInstance>(QStringLiteral("Sonvia4"));
+    if (instance->PreviousInstance()) {
+      os::MsgBox(QStringLiteral("Sonvia is already running."), os::vbOKOnly);
+      return MainResult::EndProcess;
+    }
+    guard = std::move(instance);
   }
 
   // 2. The command line names at most one file.

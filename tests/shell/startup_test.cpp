@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTest>
+
+#include "SonviaVersion.h"
+#include "burning/frmCheckBurner.h"
+#include "platform/os/MsgBox.h"
+#include "platform/os/Program.h"
+#include "platform/ui/Forms.h"
+#include "shell/frmMain.h"
+#include "shell/frmSplash.h"
+#include "shell/modGlobals.h"
+#include "shell/modMain.h"
+
+namespace {
+
+struct CommandLineCase {
+  const char* name;
+  QString raw;
+  QString path;
+};
+
+TEST(CommandLine, QuoteRule) {
+  const CommandLineCase cases[] = {
+      {"quoted path with blanks", R"("/music/take 1.wav")", "/music/take 1.wav"},
+      {"unquoted path with blanks", "/music/take 1.wav", "/music/take 1.wav"},
+      {"opening quote only loses the last character", R"("/a.wav)", "/a.wa"},
+      {"closing quote only stays", R"(/a.wav")", R"(/a.wav")"},
+      {"two quotes give nothing", R"("")", ""},
+      {"one quote alone stays", R"(")", R"(")"},
+      {"two quoted paths stay one path", R"("/a.wav" "/b.wav")", R"(/a.wav" "/b.wav)"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CommandLinePath(c.raw), c.path) << c.name;
+}
+
+TEST(CommandLine, ArgumentsJoinIntoOneText) {
+  EXPECT_EQ(CommandLineText({"Sonvia4"}), "");
+  EXPECT_EQ(CommandLineText({"Sonvia4", "/music/take 1.wav"}), "/music/take 1.wav");
+  // A shell that split an unquoted path hands the pieces back as one path.
+  EXPECT_EQ(CommandLineText({"Sonvia4", "/music/take", "1.wav"}), "/music/take 1.wav");
+}
+
+class SplashTest : public ::testing::Test {
+ protected:
+  void SetUp() override { splash = &ui::Load<frmSplash>(); }
+  void TearDown() override {
+    ui::Unload<frmSplash>();
+    QApplication::processEvents();
+  }
+  frmSplash* splash = nullptr;
+};
+
+TEST_F(SplashTest, SizeVersionAndTimer) {
+  EXPECT_EQ(splash->size(), QSize(7380 / 15, 4245 / 15));
+  EXPECT_EQ(splash->lblVersion->text(), QStringLiteral("Version %1.%2.%3")
+                                            .arg(SONVIA_VERSION_MAJOR)
+                                            .arg(SONVIA_VERSION_MINOR)
+                                            .arg(SONVIA_VERSION_REVISION));
+  EXPECT_TRUE(splash->Timer1->isActive());
+  EXPECT_EQ(splash->Timer1->interval(), 5000);
+  // The click area covers the window but its 105-twip margin (7 pixels).
+  EXPECT_EQ(splash->Label1->geometry(), QRect(7, 7, 7170 / 15, 4020 / 15));
+}
+
+TEST_F(SplashTest, TimerClosesIt) {
+  // The same timer, run short: its tick unloads the splash.
+  splash->Timer1->start(10);
+  EXPECT_TRUE(QTest::qWaitFor([] { return !ui::IsFormLoaded("frmSplash"); }, 2000));
+}
+
+struct KeyCase {
+  const char* name;
+  int key;
+  QString text;
+  bool closes;
+};
+
+TEST(Splash, KeysThatProduceACharacterCloseIt) {
+  const KeyCase cases[] = {
+      {"letter", Qt::Key_A, "a", true},
+      {"digit", Qt::Key_5, "5", true},
+      {"Enter", Qt::Key_Return, "\r", true},
+      {"Escape", Qt::Key_Escape, "\x1b", true},
+      {"Backspace", Qt::Key_Backspace, "\b", true},
+      {"space", Qt::Key_Space, " ", true},
+      {"arrow", Qt::Key_Left, "", false},
+      {"function key", Qt::Key_F1, "", false},
+      {"shift alone", Qt::Key_Shift, "", false},
+      {"delete", Qt::Key_Delete, "\x7f", false},
+  };
+  for (const auto& c : cases) {
+    frmSplash& splash = ui::Load<frmSplash>();
+    splash.show();
+    QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, c.text);
+    QApplication::sendEvent(&splash, &press);
+    EXPECT_EQ(!ui::IsFormLoaded("frmSplash"), c.closes) << c.name;
+    ui::Unload<frmSplash>();
+    QApplication::processEvents();
+  }
+}
+
+TEST(Splash, ClickInsideTheMarginClosesItButNotOnTheMargin) {
+  {
+    frmSplash& splash = ui::Load<frmSplash>();
+    splash.show();
+    QTest::mouseClick(&splash, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));  // on the margin
+    EXPECT_TRUE(ui::IsFormLoaded("frmSplash"));
+    QTest::mouseClick(&splash, Qt::LeftButton, Qt::NoModifier, QPoint(splash.width() - 3, 100));
+    EXPECT_TRUE(ui::IsFormLoaded("frmSplash"));
+    // Over a text label, inside the margin: the click area lies on top of it.
+    const QPoint onLabel = splash.lblCompanyProduct->geometry().center();
+    EXPECT_EQ(splash.childAt(onLabel), splash.Label1);
+    QTest::mouseClick(splash.Label1, Qt::LeftButton, Qt::NoModifier, splash.Label1->mapFrom(&splash, onLabel));
+    EXPECT_FALSE(ui::IsFormLoaded("frmSplash"));
+  }
+  QApplication::processEvents();
+}
+
+TEST(CheckBurner, ScanIsQuickFindsNoWriterHereAndLeavesSignalsAlone) {
+  ResetAppState();
+  struct sigaction before[3], after[3];
+  const int watched[3] = {SIGINT, SIGTERM, SIGSEGV};
+  for (int i = 0; i < 3; ++i) sigaction(watched[i], nullptr, &before[i]);
+
+  QElapsedTimer t;
+  t.start();
+  ui::Load<frmCheckBurner>();
+  const qint64 ms = t.elapsed();
+  ui::Unload<frmCheckBurner>();
+  QApplication::processEvents();
+
+  EXPECT_LT(ms, 1000);
+  EXPECT_FALSE(bBurnerFound);  // no CD writer on a build machine
+  for (int i = 0; i < 3; ++i) sigaction(watched[i], nullptr, &after[i]);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(before[i].sa_handler, after[i].sa_handler) << "signal " << watched[i];
+}
+
+TEST(SingleInstance, SecondHolderSeesTheFirstAndTheLockGoesWithIt) {
+  auto first = std::make_unique<os::SingleInstance>("SonviaTestGuard");
+  EXPECT_FALSE(first->PreviousInstance());
+  {
+    os::SingleInstance second("SonviaTestGuard");
+    EXPECT_TRUE(second.PreviousInstance());
+  }
+  first.reset();
+  os::SingleInstance third("SonviaTestGuard");
+  EXPECT_FALSE(third.PreviousInstance());
+}
+
+TEST(SingleInstance, AKilledHolderDoesNotBlockTheNextStart) {
+  QString path;
+  {
+    os::SingleInstance probe("SonviaTestCrash");
+    path = probe.LockPath();
+  }
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A stand-in for a running copy: take the lock and wait to be killed.
+    const int fd = open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT, 0600);
+    const char ok = (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) ? 1 : 0;
+    [[maybe_unused]] auto n = write(ready[1], &ok, 1);
+    pause();
+    _exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 1);
+  {
+    os::SingleInstance whileRunning("SonviaTestCrash");
+    EXPECT_TRUE(whileRunning.PreviousInstance());
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  os::SingleInstance afterCrash("SonviaTestCrash");
+  EXPECT_FALSE(afterCrash.PreviousInstance());
+  close(ready[0]);
+  close(ready[1]);
+}
+
+// The whole start: a second copy is refused with its message; the first shows the splash,
+// then the main window, and deletes the leftover file under the program folder.
+TEST(Main, RefusesASecondCopyThenStartsTheFirst) {
+  ResetAppState();
+  std::vector<os::MsgBoxCall> boxes;
+  os::SetMsgBoxResponder([&](const os::MsgBoxCall& c) {
+    boxes.push_back(c);
+    return os::vbOK;
+  });
+  QStringList shownModally;
+  ui::SetModalResponder([&](QWidget* w) {
+    shownModally << w->objectName();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+    QApplication::sendEvent(w, &key);
+  });
+
+  {
+    os::SingleInstance running("Sonvia4");
+    ASSERT_FALSE(running.PreviousInstance());
+    EXPECT_EQ(Main(""), MainResult::EndProcess);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].prompt, "Sonvia is already running.");
+    EXPECT_EQ(boxes[0].style, os::vbOKOnly);
+    EXPECT_EQ(boxes[0].title, "Sonvia Professional");
+    EXPECT_TRUE(ui::LoadedForms().isEmpty());
+  }
+
+  const QString leftover = os::ProgramFile("\\bin\\snvini.dll");
+  QDir().mkpath(QFileInfo(leftover).path());
+  {
+    QFile f(leftover);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  EXPECT_EQ(Main(""), MainResult::RunEventLoop);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(shownModally, QStringList{"frmSplash"});
+  EXPECT_FALSE(ui::IsFormLoaded("frmSplash"));
+  EXPECT_FALSE(ui::IsFormLoaded("frmCheckBurner"));
+  frmMain* main = ui::Loaded<frmMain>();
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_EQ(main->windowTitle(), "Sonvia 4");
+  EXPECT_EQ(main->AudioEditor1->objectName(), "AudioEditor1");
+  EXPECT_FALSE(QFile::exists(leftover));
+
+  ui::UnloadAllForms();
+  QApplication::processEvents();
+  os::SetMsgBoxResponder({});
+  ui::SetModalResponder({});
+}
+
+}  // namespace
