@@ -49,7 +49,7 @@ frmSplash::frmSplash() {
   Timer1->setInterval(5000);
   Timer1->setSingleShot(true);
 
-  lblCompanyProduct = MakeLabel(this, QStringLiteral("Sonvia Audio Works  \u2022  Sonvia Professional"), 15.75, true,
+  lblCompanyProduct = MakeLabel(this, QStringLiteral("Sonvia Audio Works \u2013 Sonvia 4"), 15.75, true,
                                 Qt::AlignLeft | Qt::AlignVCenter);
   PlaceAutoSize(lblCompanyProduct, 480, 600);
   lblPlatform = MakeLabel(this, QStringLiteral("Linux"), 15.75, true, Qt::AlignRight | Qt::AlignVCenter);
