@@ -1,37 +1,523 @@
 #include "platform/ui/AudioEditor2.h"
 
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QThread>
+#include <QWheelEvent>
+#include <algorithm>
+#include <limits>
+#include <thread>
 
 namespace ui {
+namespace {
 
-AudioEditor2::AudioEditor2(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("AudioEditor1"));
-  setAutoFillBackground(true);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, Qt::black);
-  setPalette(p);
+int32_t ToI32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
 }
 
-AudioEditor2::~AudioEditor2() = default;
+constexpr int kAutoScrollMs = 40;
 
-int32_t AudioEditor2::OpenFile(const QString&) { return kEditorUnsupportedFormat; }
+}  // namespace
+
+// ------------------------------------------------------------------ engine adapters
+
+class AudioEditor2::Listener : public audio::EditorListener {
+ public:
+  explicit Listener(AudioEditor2* o) : o_(o) {}
+  void Progress(int percent) override { o_->EngineProgress(percent); }
+  void SelectionChanged() override { o_->EngineSelectionChanged(); }
+  void ViewChanged() override { o_->EngineViewChanged(); }
+  void DocumentChanged() override { o_->EngineDocumentChanged(); }
+
+ private:
+  AudioEditor2* o_;
+};
+
+class AudioEditor2::EngineSource : public WaveSource {
+ public:
+  explicit EngineSource(const audio::Editor& e) : e_(e) {}
+  int Channels() const override { return e_.Channels(); }
+  int SampleRate() const override { return e_.SampleRate(); }
+  int64_t TotalSamples() const override { return e_.TotalSamples(); }
+  void MinMax(int ch, int64_t start, int64_t end, int pixels, float* mins, float* maxs) const override {
+    peaks_.resize(static_cast<size_t>(std::max(pixels, 1)));
+    e_.Summary(ch, start, end - start, pixels, peaks_.data());
+    for (int i = 0; i < pixels; ++i) {
+      mins[i] = peaks_[i].min;
+      maxs[i] = peaks_[i].max;
+    }
+  }
+  void Read(int64_t pos, int64_t n, float* const* dst) const override { e_.Read(pos, n, dst); }
+
+ private:
+  const audio::Editor& e_;
+  mutable std::vector<audio::Peak> peaks_;
+};
+
+// ------------------------------------------------------------------ sub-objects
+
+int32_t IEditorData::TotalSamples() const { return ToI32(o_->engine_->TotalSamples()); }
+bool IEditorData::Selected() const { return o_->engine_->Selected(); }
+void IEditorData::SetSelected(bool v) { o_->engine_->SetSelected(v); }
+int32_t IEditorData::SelectionStart() const { return ToI32(o_->engine_->SelectionStart()); }
+void IEditorData::SetSelectionStart(int32_t v) { o_->engine_->SetSelectionStart(v); }
+int32_t IEditorData::SelectionEnd() const { return ToI32(o_->engine_->SelectionEnd()); }
+void IEditorData::SetSelectionEnd(int32_t v) { o_->engine_->SetSelectionEnd(v); }
+int32_t IEditorData::ViewStart() const { return ToI32(o_->engine_->ViewStart()); }
+int32_t IEditorData::ViewEnd() const { return ToI32(o_->engine_->ViewEnd()); }
+int32_t IEditorData::Cursor() const { return ToI32(o_->engine_->Cursor()); }
+void IEditorData::SetCursor(int32_t v) { o_->engine_->SetCursor(v); }
+int32_t IEditorData::MsToSamples(int32_t ms) const { return ToI32(o_->engine_->MsToSamples(ms)); }
+int32_t IEditorData::SamplesToMs(int32_t samples) const { return ToI32(o_->engine_->SamplesToMs(samples)); }
+void IEditorData::GoToMarker(int32_t index) { o_->engine_->GoToMarker(index); }
+
+int32_t IEditorFileInfo::SampleRate() const { return o_->engine_->SampleRate(); }
+int32_t IEditorFileInfo::Channels() const { return o_->engine_->Channels(); }
+std::string IEditorFileInfo::FormatDescription() const {
+  if (o_->outputFormatSet_) return o_->engine_->Output().Description();
+  return o_->engine_->FileInfo().description;
+}
+bool IEditorFileInfo::SaveExtraInfo() const { return o_->engine_->SaveExtraInfo(); }
+void IEditorFileInfo::SetSaveExtraInfo(bool v) { o_->engine_->SetSaveExtraInfo(v); }
+audio::Tags IEditorFileInfo::Tags() const { return o_->engine_->GetTags(); }
+void IEditorFileInfo::Update(const std::function<void(audio::Tags&)>& change) {
+  audio::Tags t = o_->engine_->GetTags();
+  change(t);
+  o_->engine_->SetTags(t);
+}
+
+int32_t IEditorMarkers::Count() const { return o_->engine_->MarkerCount(); }
+int32_t IEditorMarkers::Current() const { return o_->engine_->MarkerCurrent(); }
+void IEditorMarkers::SetCurrent(int32_t index) { o_->engine_->SetMarkerCurrent(index); }
+int32_t IEditorMarkers::Position() const { return ToI32(o_->engine_->MarkerPosition()); }
+int32_t IEditorMarkers::Length() const { return ToI32(o_->engine_->MarkerLength()); }
+std::string IEditorMarkers::Name() const { return o_->engine_->MarkerName(); }
+void IEditorMarkers::Add(int32_t start, int32_t length, const std::string& name, const std::string&,
+                         const std::string&, int32_t, int32_t, int32_t, int32_t) {
+  o_->engine_->AddMarker(start, length, name);
+  o_->update();
+}
+void IEditorMarkers::Delete() {
+  o_->engine_->DeleteMarker();
+  o_->update();
+}
+
+bool IEditorActiveChannels::Enabled() const { return o_->engine_->ChannelEnabled(channel_); }
+void IEditorActiveChannels::SetEnabled(bool v) { o_->engine_->SetChannelEnabled(channel_, v); }
+
+// ------------------------------------------------------------------ the control
+
+AudioEditor2::AudioEditor2(QWidget* parent)
+    : QWidget(parent),
+      listener_(std::make_unique<Listener>(this)),
+      engine_(std::make_unique<audio::Editor>()),
+      source_(std::make_unique<EngineSource>(*engine_)) {
+  setObjectName(QStringLiteral("AudioEditor1"));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::ClickFocus);
+  setMouseTracking(false);
+  engine_->SetListener(listener_.get());
+  connect(&colors_, &IEditorColors::changed, this, qOverload<>(&QWidget::update));
+  connect(&hScale_, &IEditorScale::changed, this, qOverload<>(&QWidget::update));
+  connect(&vScale_, &IEditorScale::changed, this, qOverload<>(&QWidget::update));
+  scrollTimer_.setInterval(kAutoScrollMs);
+  connect(&scrollTimer_, &QTimer::timeout, this, &AudioEditor2::AutoScroll);
+}
+
+AudioEditor2::~AudioEditor2() {
+  engine_->Stop();
+  engine_->SetListener(nullptr);
+}
+
+bool AudioEditor2::IsUiThread() const { return QThread::currentThread() == thread(); }
+
+audio::Status AudioEditor2::RunLong(const std::function<audio::Status()>& call) {
+  if (longCall_.exchange(true)) return audio::kBusy;
+  audio::Status result = audio::kFailed;
+  QEventLoop loop;
+  std::thread worker([&] {
+    result = call();
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec();
+  worker.join();
+  longCall_ = false;
+  // Notices the worker posted arrive before the call returns (Progress ends with 100).
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+  if (documentDirty_) OnDocumentChanged();
+  return result;
+}
+
+void AudioEditor2::EngineProgress(int percent) {
+  const auto p = static_cast<int16_t>(percent);
+  if (IsUiThread()) {
+    emit Progress(p);
+    return;
+  }
+  QMetaObject::invokeMethod(this, [this, p] { emit Progress(p); }, Qt::QueuedConnection);
+}
+
+void AudioEditor2::EngineSelectionChanged() {
+  if (!IsUiThread()) {
+    QMetaObject::invokeMethod(this, [this] { EngineSelectionChanged(); }, Qt::QueuedConnection);
+    return;
+  }
+  update();
+  if (!suppressSelectionSignal_) emit SelectionChanged();
+}
+
+void AudioEditor2::EngineViewChanged() {
+  if (!IsUiThread()) {
+    QMetaObject::invokeMethod(this, [this] { EngineViewChanged(); }, Qt::QueuedConnection);
+    return;
+  }
+  update();
+  emit ViewChanged();
+}
+
+void AudioEditor2::EngineDocumentChanged() {
+  if (documentDirty_.exchange(true)) return;
+  if (IsUiThread() && !longCall_) {
+    OnDocumentChanged();
+    return;
+  }
+  QMetaObject::invokeMethod(this, [this] { OnDocumentChanged(); }, Qt::QueuedConnection);
+}
+
+void AudioEditor2::OnDocumentChanged() {
+  if (!documentDirty_.exchange(false)) return;
+  spectra_.Invalidate();
+  const int64_t total = engine_->TotalSamples();
+  const int64_t vs = engine_->ViewStart(), ve = engine_->ViewEnd();
+  // A view that no longer fits, or an empty one over audio, shows the whole document.
+  if (ve > total || vs >= ve || (ve - vs <= 0 && total > 0)) ShowWhole();
+  update();
+}
+
+void AudioEditor2::ShowWhole() { SetViewClamped(0, engine_->TotalSamples()); }
+
+void AudioEditor2::SetViewClamped(int64_t start, int64_t end) {
+  const int64_t total = engine_->TotalSamples();
+  int64_t len = std::clamp<int64_t>(end - start, std::min<int64_t>(total, 8), total);
+  start = std::clamp<int64_t>(start, 0, std::max<int64_t>(0, total - len));
+  engine_->SetView(start, start + len);
+  update();
+}
+
+// ---- document
+
+int32_t AudioEditor2::OpenFile(const QString& path) {
+  const std::string p = path.toStdString();
+  const audio::Status s = RunLong([&] { return engine_->OpenFile(p); });
+  if (s == audio::kOk) {
+    outputFormatSet_ = false;
+    documentDirty_ = true;
+    OnDocumentChanged();
+    ShowWhole();
+  }
+  return s;
+}
 
 int32_t AudioEditor2::NewDocument(int32_t sampleRate, int32_t channels) {
-  sampleRate_ = sampleRate;
-  channels_ = channels;
-  totalSamples_ = 0;
-  hasDocument_ = true;
-  return kEditorOk;
+  const audio::Status s = engine_->NewDocument(sampleRate, channels);
+  if (s == audio::kOk) {
+    outputFormatSet_ = false;
+    documentDirty_ = true;
+    OnDocumentChanged();
+    ShowWhole();
+  }
+  return s;
 }
 
 int32_t AudioEditor2::CloseFile() {
-  totalSamples_ = 0;
-  hasDocument_ = false;
+  const audio::Status s = engine_->CloseFile();
+  documentDirty_ = true;
+  OnDocumentChanged();
+  return s;
+}
+
+int32_t AudioEditor2::SaveFile(const QString& path, bool selectionOnly, int32_t fileType) {
+  const std::string p = path.toStdString();
+  return RunLong([&] { return engine_->SaveFile(p, selectionOnly, fileType); });
+}
+
+int32_t AudioEditor2::ConvertSampleType(int32_t& sampleRate, int32_t& channels) {
+  const int32_t rate = sampleRate, ch = channels;
+  return RunLong([&] { return engine_->ConvertSampleType(rate, ch); });
+}
+
+// ---- transport (the device layer fills these in)
+
+int32_t AudioEditor2::Play() { return kEditorFailed; }
+int32_t AudioEditor2::Pause() { return kEditorFailed; }
+int32_t AudioEditor2::Resume() { return kEditorFailed; }
+int32_t AudioEditor2::Record() { return kEditorFailed; }
+
+int32_t AudioEditor2::Stop() {
+  engine_->Stop();
+  status_ = 0;
+  SetPlayCursor(-1);
   return kEditorOk;
 }
 
-int32_t AudioEditor2::SaveFile(const QString&, bool, int32_t) { return kEditorFailed; }
+// ---- editing
 
-int32_t AudioEditor2::Stop() { return kEditorOk; }
+int32_t AudioEditor2::Cut() { return engine_->Cut(); }
+int32_t AudioEditor2::Copy() { return engine_->Copy(); }
+int32_t AudioEditor2::Paste() { return engine_->Paste(); }
+int32_t AudioEditor2::Delete() { return engine_->Delete(); }
+int32_t AudioEditor2::Undo() { return engine_->Undo(); }
+int32_t AudioEditor2::Redo() { return engine_->Redo(); }
+void AudioEditor2::BeginBatch() { engine_->BeginBatch(); }
+void AudioEditor2::EndBatch() { engine_->EndBatch(); }
+
+int32_t AudioEditor2::PasteFromFile(const QString& path) {
+  const std::string p = path.toStdString();
+  return RunLong([&] { return engine_->PasteFromFile(p); });
+}
+
+int32_t AudioEditor2::Mix(float selectionPercent, float secondaryPercent) {
+  return RunLong([&] { return engine_->Mix(selectionPercent, secondaryPercent); });
+}
+
+int32_t AudioEditor2::MixFromFile(float selectionPercent, const QString& path, float secondaryPercent) {
+  const std::string p = path.toStdString();
+  return RunLong([&] { return engine_->MixFromFile(selectionPercent, p, secondaryPercent); });
+}
+
+// ---- view
+
+void AudioEditor2::ZoomIn() {
+  int64_t lo, hi;
+  if (engine_->SelectionRange(&lo, &hi)) {
+    SetViewClamped(lo, hi);
+    return;
+  }
+  const int64_t vs = engine_->ViewStart(), ve = engine_->ViewEnd();
+  const int64_t len = std::max<int64_t>((ve - vs) / 2, 1);
+  const int64_t c = std::clamp(engine_->Cursor(), vs, ve);
+  SetViewClamped(c - len / 2, c - len / 2 + len);
+}
+
+void AudioEditor2::ZoomOut() {
+  const int64_t vs = engine_->ViewStart(), ve = engine_->ViewEnd();
+  const int64_t len = std::max<int64_t>(ve - vs, 1) * 2;
+  const int64_t c = (vs + ve) / 2;
+  SetViewClamped(c - len / 2, c - len / 2 + len);
+}
+
+void AudioEditor2::Zoom100() { ShowWhole(); }
+
+void AudioEditor2::SetViewMode(int16_t mode) {
+  if (mode != 0 && mode != 1) return;
+  viewMode_ = mode;
+  update();
+}
+
+void AudioEditor2::SetPlayCursor(int64_t sample) {
+  if (playCursor_ == sample) return;
+  playCursor_ = sample;
+  update();
+}
+
+QImage AudioEditor2::RenderView(QSize size) const {
+  QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  QPainter p(&img);
+  PaintView(p, img.rect(), source_.get(), State(), colors_, hScale_, vScale_, &spectra_);
+  return img;
+}
+
+int32_t AudioEditor2::SaveImage(const QString& path) {
+  const QImage img = RenderView(size());
+  return img.save(path, "BMP") ? kEditorOk : kEditorFailed;
+}
+
+// ---- settings
+
+void AudioEditor2::SetTempDir(const QString& dir) { engine_->SetTempDir(dir.toStdString()); }
+int32_t AudioEditor2::UndoRedoCount() const { return engine_->UndoRedoCount(); }
+void AudioEditor2::SetUndoRedoCount(int32_t count) { engine_->SetUndoRedoCount(count); }
+
+void AudioEditor2::SetMarkerBarEnabled(bool v) {
+  markerBar_ = v;
+  update();
+}
+
+void AudioEditor2::SetMarkerBackgroundEnabled(bool v) {
+  markerBackground_ = v;
+  update();
+}
+
+void AudioEditor2::SetRecordVisualizationType(int16_t v) {
+  if (v == 1 || v == 2) recordVisualization_ = v;
+}
+
+// ---- drawing
+
+ViewState AudioEditor2::State() const {
+  ViewState st;
+  st.viewStart = engine_->ViewStart();
+  st.viewEnd = engine_->ViewEnd();
+  st.selected = engine_->SelectionRange(&st.selStart, &st.selEnd);
+  st.cursor = engine_->Cursor();
+  st.playCursor = playCursor_;
+  for (const auto& m : engine_->Markers())
+    st.markers.push_back({m.position, m.length, QString::fromStdString(m.name)});
+  st.markerBar = markerBar_;
+  st.markerBackground = markerBackground_;
+  st.viewMode = viewMode_;
+  return st;
+}
+
+ViewLayout AudioEditor2::Layout() const {
+  return ViewLayout::Compute(rect(), std::max(1, engine_->Channels()), hScale_, vScale_, markerBar_);
+}
+
+ViewMapping AudioEditor2::Mapping(const ViewLayout& l) const {
+  return ViewMapping{engine_->ViewStart(), std::max(engine_->ViewEnd(), engine_->ViewStart()), l.wave.left(),
+                     std::max(1, l.wave.width())};
+}
+
+void AudioEditor2::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  PaintView(p, rect(), source_.get(), State(), colors_, hScale_, vScale_, &spectra_);
+}
+
+void AudioEditor2::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  update();
+}
+
+// ---- mouse and keys
+
+int AudioEditor2::MarkerAt(const QPoint& pos) const {
+  const ViewLayout l = Layout();
+  if (l.markerBar.isEmpty() || !l.markerBar.contains(pos)) return 0;
+  const ViewMapping m = Mapping(l);
+  const auto markers = engine_->Markers();
+  for (size_t i = 0; i < markers.size(); ++i) {
+    const double x = m.XOf(markers[i].position);
+    if (pos.x() >= x - 2 && pos.x() <= x + 8) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+void AudioEditor2::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return;
+  const QPoint pos = e->position().toPoint();
+  if (const int marker = MarkerAt(pos)) {
+    emit MarkerClicked(marker);
+    return;
+  }
+  const ViewLayout l = Layout();
+  if (engine_->TotalSamples() <= 0 || !(l.wave.contains(pos) || l.markerBar.contains(pos))) return;
+  const int64_t s = Mapping(l).SampleAt(pos.x());
+  int64_t lo, hi;
+  const bool had = engine_->SelectionRange(&lo, &hi);
+  suppressSelectionSignal_ = true;
+  if (e->modifiers() & Qt::ShiftModifier) {
+    // Extend from the far end of the selection, or from the cursor.
+    anchor_ = had ? (std::abs(s - lo) < std::abs(s - hi) ? hi : lo) : engine_->Cursor();
+    engine_->SetSelectionStart(std::min(anchor_, s));
+    engine_->SetSelectionEnd(std::max(anchor_, s));
+    engine_->SetSelected(anchor_ != s);
+  } else {
+    anchor_ = s;
+    engine_->SetSelected(false);
+    engine_->SetCursor(s);
+  }
+  suppressSelectionSignal_ = false;
+  emit SelectionChanged();
+  dragging_ = true;
+  lastDragX_ = pos.x();
+}
+
+void AudioEditor2::DragTo(int x) {
+  const ViewLayout l = Layout();
+  const int64_t s = Mapping(l).SampleAt(x);
+  const int64_t lo = std::min(anchor_, s), hi = std::max(anchor_, s);
+  if (engine_->Selected() == (lo != hi) && engine_->SelectionStart() == lo && engine_->SelectionEnd() == hi) return;
+  suppressSelectionSignal_ = true;
+  engine_->SetSelectionStart(lo);
+  engine_->SetSelectionEnd(hi);
+  engine_->SetSelected(lo != hi);
+  suppressSelectionSignal_ = false;
+  emit SelectionChanged();
+}
+
+void AudioEditor2::mouseMoveEvent(QMouseEvent* e) {
+  if (!dragging_) return;
+  lastDragX_ = e->position().toPoint().x();
+  DragTo(lastDragX_);
+  const ViewLayout l = Layout();
+  // Past either edge the view follows the pointer.
+  if (lastDragX_ < l.wave.left() || lastDragX_ > l.wave.right()) {
+    if (!scrollTimer_.isActive()) scrollTimer_.start();
+  } else {
+    scrollTimer_.stop();
+  }
+}
+
+void AudioEditor2::AutoScroll() {
+  if (!dragging_) {
+    scrollTimer_.stop();
+    return;
+  }
+  const ViewLayout l = Layout();
+  const int64_t vs = engine_->ViewStart(), ve = engine_->ViewEnd();
+  const int64_t step = std::max<int64_t>((ve - vs) / 20, 1);
+  if (lastDragX_ < l.wave.left()) SetViewClamped(vs - step, ve - step);
+  else if (lastDragX_ > l.wave.right()) SetViewClamped(vs + step, ve + step);
+  DragTo(lastDragX_);
+}
+
+void AudioEditor2::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return;
+  dragging_ = false;
+  scrollTimer_.stop();
+}
+
+void AudioEditor2::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && status_ == 0 && engine_->TotalSamples() > 0) emit PlayRequest();
+}
+
+void AudioEditor2::wheelEvent(QWheelEvent* e) {
+  const int64_t total = engine_->TotalSamples();
+  if (total <= 0) return;
+  const double notches = e->angleDelta().y() / 120.0;
+  if (notches == 0) return;
+  const int64_t vs = engine_->ViewStart(), ve = engine_->ViewEnd();
+  const int64_t len = std::max<int64_t>(ve - vs, 1);
+  if (e->modifiers() & Qt::ControlModifier) {
+    // Zoom about the pointer: the sample under it stays put.
+    const ViewLayout l = Layout();
+    const ViewMapping m = Mapping(l);
+    const int64_t pivot = m.SampleAt(static_cast<int>(e->position().x()));
+    const double factor = std::pow(0.5, notches);
+    const int64_t newLen = std::max<int64_t>(static_cast<int64_t>(len * factor), 8);
+    const double frac = double(pivot - vs) / len;
+    const int64_t start = pivot - static_cast<int64_t>(frac * newLen);
+    SetViewClamped(start, start + newLen);
+  } else {
+    const int64_t step = static_cast<int64_t>(-notches * len / 8);
+    SetViewClamped(vs + step, ve + step);
+  }
+  e->accept();
+}
+
+void AudioEditor2::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Space && e->modifiers() == Qt::NoModifier) {
+    if (status_ == 0 && engine_->TotalSamples() > 0) emit PlayRequest();
+    else if (status_ == 1) emit PauseRequest(0, 0, 0, 0);
+    else if (status_ == 2) emit ResumeRequest(0, 0, 0, 0);
+    return;
+  }
+  // Every other key belongs to the window.
+  e->ignore();
+}
 
 }  // namespace ui

@@ -1,0 +1,101 @@
+// Drawing the editor view of an hour-long stereo document, offscreen: the whole document in
+// a 1920-pixel view, scrolling by one screen when zoomed in, and the spectral view of one
+// screen. Usage: bench_ui_view [minutes]
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/ui/AudioEditor2.h"
+
+namespace {
+
+double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  const int minutes = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
+  const int rate = 44100;
+  const int64_t total = int64_t{rate} * 60 * minutes;
+
+  ui::AudioEditor2 ed;
+  ed.resize(1920, 600);
+  ed.NewDocument(rate, 2);
+  audio::Editor& e = ed.Engine();
+  // Fill the document through the recording path: a swept sine with a slow envelope.
+  const auto t0 = std::chrono::steady_clock::now();
+  e.BeginRecording();
+  const int64_t chunk = 1 << 16;
+  std::vector<float> l(chunk), r(chunk);
+  double phase = 0;
+  for (int64_t pos = 0; pos < total; pos += chunk) {
+    const int64_t n = std::min(chunk, total - pos);
+    for (int64_t i = 0; i < n; ++i) {
+      const double t = double(pos + i) / rate;
+      phase += 2 * M_PI * (200 + 50 * std::sin(t / 7)) / rate;
+      const float env = static_cast<float>(0.5 + 0.45 * std::sin(t / 3));
+      l[i] = env * static_cast<float>(std::sin(phase));
+      r[i] = 0.5f * l[i];
+    }
+    const float* planar[2] = {l.data(), r.data()};
+    e.AppendRecording(planar, n);
+  }
+  e.EndRecording();
+  QApplication::processEvents();
+  ed.Zoom100();
+  std::printf("document: %d min stereo at %d Hz, built in %.0f ms\n", minutes, rate,
+              Ms(std::chrono::steady_clock::now() - t0));
+
+  QImage img(ed.size(), QImage::Format_RGB32);
+  auto paint = [&] {
+    QPainter p(&img);
+    ed.render(&p);
+  };
+
+  std::vector<double> whole;
+  for (int i = 0; i < 15; ++i) {
+    const auto a = std::chrono::steady_clock::now();
+    paint();
+    whole.push_back(Ms(std::chrono::steady_clock::now() - a));
+  }
+  std::printf("whole document, 1920 px:      median %.2f ms (target < 10)\n", Median(whole));
+
+  // Zoomed to ten seconds a screen, scroll screen by screen.
+  e.SetView(total / 2, total / 2 + int64_t{rate} * 10);
+  std::vector<double> scroll;
+  for (int i = 0; i < 15; ++i) {
+    const int64_t vs = e.ViewStart(), ve = e.ViewEnd();
+    const auto a = std::chrono::steady_clock::now();
+    e.SetView(vs + (ve - vs), ve + (ve - vs));
+    paint();
+    scroll.push_back(Ms(std::chrono::steady_clock::now() - a));
+  }
+  std::printf("scroll by one screen (10 s):   median %.2f ms (target < 10)\n", Median(scroll));
+
+  ed.SetViewMode(1);
+  ed.Zoom100();
+  std::vector<double> spectral;
+  for (int i = 0; i < 5; ++i) {
+    const int64_t vs = e.ViewStart(), ve = e.ViewEnd();
+    // A new screen each time, so nothing comes from the cache.
+    e.SetView(vs + int64_t{rate} * i, ve);
+    const auto a = std::chrono::steady_clock::now();
+    paint();
+    spectral.push_back(Ms(std::chrono::steady_clock::now() - a));
+  }
+  std::printf("spectral view, 1920 px:        median %.2f ms (target < 100)\n", Median(spectral));
+  return 0;
+}
