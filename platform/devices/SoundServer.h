@@ -1,13 +1,125 @@
 #pragma once
 // The connection to the sound server, shared by the device lists, mixer lines and streams.
 // Everything the server reports arrives on its own thread; the owner hands a Dispatcher that
-// moves each notification onto the user-interface thread.
+// moves each notification onto the user-interface thread. All public members are called from
+// that one thread.
 
+#include "platform/devices/MixerBackend.h"
+
+#include <pulse/context.h>
+#include <pulse/thread-mainloop.h>
+
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace devices {
 
 using Task = std::function<void()>;
 using Dispatcher = std::function<void(Task)>;
+
+// Status codes handed back by the stream calls.
+constexpr int32_t kOk = 0;
+constexpr int32_t kDisconnected = static_cast<int32_t>(0x80010108u);  // server lost: reconnect and retry
+constexpr int32_t kFailed = static_cast<int32_t>(0x80004005u);        // anything else
+constexpr int32_t kInvalidArgument = static_cast<int32_t>(0x80070057u);
+
+enum class ServerChange { Devices, Lost };
+
+class SoundServer : public MixerBackend {
+public:
+    // `server` is a server address ("unix:/path"); empty means the usual one (PULSE_SERVER or
+    // the user's own server).
+    explicit SoundServer(Dispatcher dispatcher, std::string server = {});
+    ~SoundServer() override;
+    SoundServer(const SoundServer&) = delete;
+    SoundServer& operator=(const SoundServer&) = delete;
+
+    // Connects (or, after a loss, makes a new connection). Never starts a server; fails within
+    // a few milliseconds when none runs, at most after `timeoutMs`.
+    bool Connect(int timeoutMs = 3000);
+    bool Connected() const;
+    // True once a connection was made and then lost (until the next successful Connect).
+    bool Lost() const { return lost_.load(); }
+    void Disconnect();
+
+    // Called on the owner's thread when devices change or the connection is lost.
+    int AddChangeListener(std::function<void(ServerChange)> fn);
+    void RemoveChangeListener(int id);
+
+    const Dispatcher& dispatcher() const { return dispatcher_; }
+    pa_threaded_mainloop* mainloop() const { return mainloop_; }
+    pa_context* context() const { return context_; }  // only under the main-loop lock
+
+    // MixerBackend
+    std::vector<DeviceInfo> Devices(Direction dir) override;
+    std::optional<DeviceInfo> DeviceByName(Direction dir, const std::string& name) override;
+    bool SetDeviceVolume(Direction dir, const std::string& name, const pa_cvolume& v) override;
+    bool SetDeviceMute(Direction dir, const std::string& name, bool mute) override;
+    bool SetDevicePort(Direction dir, const std::string& name, const std::string& port) override;
+    StreamLineState StreamLine(Direction dir, const std::string& device) override;
+    bool SetStreamLine(Direction dir, const std::string& device, const StreamLineState& s) override;
+
+    std::string DefaultDeviceName(Direction dir);
+
+    // For the streams (main-loop lock held): a running stream of ours, so its line's volume
+    // and mute reach it. `device` is the name the server reports for the stream's device.
+    void RegisterStream(Direction dir, const std::string& device, uint32_t index,
+                        const pa_channel_map& map);
+    void UnregisterStream(Direction dir, uint32_t index);
+    // Waits (lock held) until the operation is done or the connection is gone; unrefs it.
+    bool WaitOperation(pa_operation* op);
+    bool ContextGood() const;  // lock held
+
+    class Lock {
+    public:
+        explicit Lock(const SoundServer& s) : ml_(s.mainloop_) { pa_threaded_mainloop_lock(ml_); }
+        ~Lock() { pa_threaded_mainloop_unlock(ml_); }
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+
+    private:
+        pa_threaded_mainloop* ml_;
+    };
+
+private:
+    struct Live {
+        Direction dir;
+        std::string device;
+        pa_channel_map map;
+    };
+    static void ContextState(pa_context* c, void* self);
+    static void Subscribed(pa_context* c, pa_subscription_event_type_t t, uint32_t idx, void* self);
+    void Notify(ServerChange what);
+    void DropContext();  // lock held
+    StreamLineState& LineState(Direction dir, const std::string& device);
+    void ApplyStreamLine(uint32_t index, const Live& live, const StreamLineState& s);  // lock held
+
+    Dispatcher dispatcher_;
+    std::string address_;
+    pa_threaded_mainloop* mainloop_ = nullptr;
+    pa_context* context_ = nullptr;
+    std::atomic<bool> lost_{false};
+    std::atomic<bool> changePosted_{false};
+    std::shared_ptr<std::atomic<bool>> alive_;
+
+    std::mutex listenersMutex_;
+    std::map<int, std::function<void(ServerChange)>> listeners_;
+    int nextListener_ = 1;
+
+    std::map<std::pair<int, std::string>, StreamLineState> lines_;
+    std::map<std::pair<int, uint32_t>, Live> liveStreams_;
+};
+
+// Knob <-> server volume and level helpers shared by the lines and streams.
+int32_t KnobFromVolume(pa_volume_t v);
+pa_volume_t VolumeFromKnob(int32_t knob);
+// 100 + 20 log10(peak), clamped to 0..100.
+int32_t LevelFromPeak(float peak);
 
 }  // namespace devices

@@ -1,0 +1,186 @@
+#pragma once
+// Helpers of the device tests: a dispatcher that queues onto the test's thread, private sound
+// servers, test signals and a sink that keeps what was recorded.
+
+#include "platform/devices/Streams.h"
+#include "tests/common/TestDirs.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace devtest {
+
+using namespace std::chrono_literals;
+
+// Tasks handed over by the sound thread run when the test pumps.
+class TaskQueue {
+public:
+    devices::Dispatcher dispatcher() {
+        return [this](devices::Task t) {
+            std::lock_guard<std::mutex> g(m_);
+            q_.push_back(std::move(t));
+            cv_.notify_all();
+        };
+    }
+    // Runs tasks until `pred` holds or `timeout` passes; answers pred().
+    bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            if (pred()) return true;
+            devices::Task t;
+            {
+                std::unique_lock<std::mutex> l(m_);
+                if (!cv_.wait_until(l, deadline, [this] { return !q_.empty(); })) return pred();
+                t = std::move(q_.front());
+                q_.pop_front();
+            }
+            t();
+        }
+    }
+    void PumpFor(std::chrono::milliseconds d) {
+        PumpUntil([] { return false; }, d);
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<devices::Task> q_;
+};
+
+inline bool HaveTestServer() {
+    const char* s = std::getenv("PULSE_SERVER");
+    return s && *s;
+}
+
+#define REQUIRE_TEST_SERVER()                                                                  \
+    do {                                                                                       \
+        if (!devtest::HaveTestServer())                                                        \
+            GTEST_SKIP() << "PULSE_SERVER is not set (scripts/test starts a private server)"; \
+    } while (0)
+
+// A private sound server of our own, from a script under scripts/pulse.
+class PrivateDaemon {
+public:
+    explicit PrivateDaemon(const std::string& script) {
+        char tmpl[] = "/tmp/sonvia-pd-XXXXXX";  // short: a socket path has a length limit
+        if (!mkdtemp(tmpl)) return;
+        dir_ = tmpl;
+        const std::string cmd = "'" + sonvia::test::SourcePath("scripts/pulse-daemon") + "' start '" + dir_ +
+                                "' '" + sonvia::test::SourcePath("scripts/pulse/" + script) + "'";
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            char buf[512] = {0};
+            if (fgets(buf, sizeof buf, p)) address_ = buf;
+            pclose(p);
+        }
+        while (!address_.empty() && (address_.back() == '\n' || address_.back() == '\r')) address_.pop_back();
+    }
+    ~PrivateDaemon() {
+        Stop();
+        if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
+    void Stop() {
+        if (dir_.empty() || stopped_) return;
+        stopped_ = true;
+        std::system(("'" + sonvia::test::SourcePath("scripts/pulse-daemon") + "' stop '" + dir_ + "'").c_str());
+    }
+    const std::string& address() const { return address_; }
+
+private:
+    std::string dir_;
+    std::string address_;
+    bool stopped_ = false;
+};
+
+// A document in memory.
+class BufferSource : public devices::PlaybackSource {
+public:
+    BufferSource(std::vector<float> interleaved, int channels)
+        : data_(std::move(interleaved)), channels_(channels) {}
+    size_t ReadFrames(int64_t position, float* out, size_t frames) override {
+        const int64_t total = static_cast<int64_t>(data_.size()) / channels_;
+        if (position >= total) return 0;
+        const size_t n = std::min<size_t>(frames, static_cast<size_t>(total - position));
+        std::copy_n(data_.begin() + position * channels_, n * static_cast<size_t>(channels_), out);
+        return n;
+    }
+    int64_t frames() const { return static_cast<int64_t>(data_.size()) / channels_; }
+    const std::vector<float>& data() const { return data_; }
+
+private:
+    std::vector<float> data_;
+    int channels_;
+};
+
+// Stereo noise with left and right different, amplitude `amp`.
+inline std::vector<float> Noise(size_t frames, float amp, unsigned seed = 7) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> d(-amp, amp);
+    std::vector<float> v(frames * 2);
+    for (auto& x : v) x = d(rng);
+    return v;
+}
+
+inline std::vector<float> Sine(size_t frames, float amp, double hz, int rate = 44100) {
+    std::vector<float> v(frames * 2);
+    for (size_t i = 0; i < frames; ++i) {
+        const float s = amp * static_cast<float>(std::sin(2.0 * M_PI * hz * static_cast<double>(i) / rate));
+        v[2 * i] = s;
+        v[2 * i + 1] = s;
+    }
+    return v;
+}
+
+class CollectingSink : public devices::RecordSink {
+public:
+    void RecordedFrames(const void* data, size_t frames) override {
+        const float* f = static_cast<const float*>(data);
+        samples.insert(samples.end(), f, f + frames * 2);
+    }
+    void RecordingEnded(bool lost) override {
+        ++ended;
+        endedLost = lost;
+    }
+    std::vector<float> samples;  // stereo float
+    int ended = 0;
+    bool endedLost = false;
+};
+
+// Index of the first frame whose left sample is not zero, or -1.
+inline int64_t FirstSound(const std::vector<float>& st, float threshold = 1e-6f) {
+    for (size_t i = 0; i + 1 < st.size(); i += 2)
+        if (std::fabs(st[i]) > threshold) return static_cast<int64_t>(i / 2);
+    return -1;
+}
+
+inline int64_t CountSound(const std::vector<float>& st, float threshold = 1e-6f) {
+    int64_t n = 0;
+    for (size_t i = 0; i + 1 < st.size(); i += 2)
+        if (std::fabs(st[i]) > threshold) ++n;
+    return n;
+}
+
+// Where `probe` (left channel, `len` frames from frame `at` of `rec`) lies in `src`; -1 if nowhere.
+inline int64_t Locate(const std::vector<float>& src, const std::vector<float>& rec, int64_t at, int64_t len) {
+    const int64_t srcFrames = static_cast<int64_t>(src.size() / 2);
+    for (int64_t off = 0; off + len <= srcFrames; ++off) {
+        bool same = true;
+        for (int64_t i = 0; i < len && same; ++i)
+            same = std::fabs(src[2 * (off + i)] - rec[2 * (at + i)]) < 1e-4f;
+        if (same) return off;
+    }
+    return -1;
+}
+
+}  // namespace devtest
