@@ -58,6 +58,57 @@ class AudioEditor2::EngineSource : public WaveSource {
   mutable std::vector<audio::Peak> peaks_;
 };
 
+// Feeds playback from the document; runs on the sound server's thread.
+class AudioEditor2::PlaySource : public devices::PlaybackSource {
+ public:
+  explicit PlaySource(const audio::Editor& e) : e_(e) {}
+  size_t ReadFrames(int64_t position, float* interleaved, size_t frames) override {
+    const int ch = std::max(1, e_.Channels());
+    const int64_t total = e_.TotalSamples();
+    const int64_t n = std::clamp<int64_t>(total - position, 0, static_cast<int64_t>(frames));
+    if (n <= 0) return 0;
+    planar_.resize(static_cast<size_t>(n) * ch);
+    std::vector<float*> ptrs(ch);
+    for (int c = 0; c < ch; ++c) ptrs[c] = planar_.data() + static_cast<size_t>(c) * n;
+    e_.Read(position, n, ptrs.data());
+    for (int64_t i = 0; i < n; ++i)
+      for (int c = 0; c < ch; ++c) interleaved[i * ch + c] = ptrs[c][i];
+    return static_cast<size_t>(n);
+  }
+
+ private:
+  const audio::Editor& e_;
+  std::vector<float> planar_;
+};
+
+// Takes what the recording device delivers onto the end of the document.
+class AudioEditor2::RecordSink : public devices::RecordSink {
+ public:
+  RecordSink(AudioEditor2* o, int channels) : o_(o), channels_(channels) {}
+  void RecordedFrames(const void* data, size_t frames) override {
+    const auto* in = static_cast<const float*>(data);
+    planar_.resize(frames * channels_);
+    std::vector<const float*> ptrs(channels_);
+    for (int c = 0; c < channels_; ++c) {
+      float* dst = planar_.data() + c * frames;
+      for (size_t i = 0; i < frames; ++i) dst[i] = in[i * channels_ + c];
+      ptrs[c] = dst;
+    }
+    o_->engine_->AppendRecording(ptrs.data(), static_cast<int64_t>(frames));
+    // The growing wave form, redrawn a few times a second.
+    if (o_->recordVisualization_ == 2 && o_->recordRedraw_.elapsed() > 100) {
+      o_->recordRedraw_.restart();
+      o_->ShowWhole();
+    }
+  }
+  void RecordingEnded(bool lost) override { o_->RecordingFinished(lost); }
+
+ private:
+  AudioEditor2* o_;
+  int channels_;
+  std::vector<float> planar_;
+};
+
 // ------------------------------------------------------------------ sub-objects
 
 int32_t IEditorData::TotalSamples() const { return ToI32(o_->engine_->TotalSamples()); }
@@ -126,11 +177,43 @@ AudioEditor2::AudioEditor2(QWidget* parent)
   connect(&vScale_, &IEditorScale::changed, this, qOverload<>(&QWidget::update));
   scrollTimer_.setInterval(kAutoScrollMs);
   connect(&scrollTimer_, &QTimer::timeout, this, &AudioEditor2::AutoScroll);
+
+  server_ = std::make_unique<devices::SoundServer>(MakeDispatcher());
+  server_->Connect();
+  recordDevice_ = std::make_unique<devices::Device>(*server_, devices::Direction::Recording);
+  playDevice_ = std::make_unique<devices::Device>(*server_, devices::Direction::Playback);
+  playSource_ = std::make_unique<PlaySource>(*engine_);
+  player_ = std::make_unique<devices::PlaybackStream>(*server_);
+  recorder_ = std::make_unique<devices::RecordStream>(*server_);
+  watcher_ = std::make_unique<devices::InputVolumeWatcher>(*server_, *recordDevice_,
+                                                           [this](int32_t v) { emit InputVolumeChanged(v); });
+  player_->SetEvents({[this](int32_t l, int32_t r) { emit Levels(l, r); }, [this] { PlaybackFinished(false); },
+                      [this] { PlaybackFinished(true); }});
+  recorder_->SetEvents({[this](int32_t l, int32_t r) { emit Levels(l, r); }, [] {}});
+  playTimer_.setInterval(30);
+  connect(&playTimer_, &QTimer::timeout, this, &AudioEditor2::PlayTick);
 }
 
 AudioEditor2::~AudioEditor2() {
-  engine_->Stop();
+  // Whatever was recorded stays in the document; nothing plays on.
+  Stop();
+  *alive_ = false;
+  recorder_.reset();
+  player_.reset();
+  watcher_.reset();
   engine_->SetListener(nullptr);
+}
+
+devices::Dispatcher AudioEditor2::MakeDispatcher() {
+  std::weak_ptr<bool> alive = alive_;
+  return [this, alive](devices::Task task) {
+    QMetaObject::invokeMethod(
+        this,
+        [alive, task = std::move(task)] {
+          if (auto a = alive.lock(); a && *a) task();
+        },
+        Qt::QueuedConnection);
+  };
 }
 
 bool AudioEditor2::IsUiThread() const { return QThread::currentThread() == thread(); }
@@ -250,18 +333,101 @@ int32_t AudioEditor2::ConvertSampleType(int32_t& sampleRate, int32_t& channels) 
   return RunLong([&] { return engine_->ConvertSampleType(rate, ch); });
 }
 
-// ---- transport (the device layer fills these in)
+// ---- transport
 
-int32_t AudioEditor2::Play() { return kEditorFailed; }
-int32_t AudioEditor2::Pause() { return kEditorFailed; }
-int32_t AudioEditor2::Resume() { return kEditorFailed; }
-int32_t AudioEditor2::Record() { return kEditorFailed; }
+int32_t AudioEditor2::Play() {
+  if (status_ == 3 || longCall_) return kEditorBusy;
+  const int64_t total = engine_->TotalSamples();
+  if (total <= 0) return kEditorFailed;
+  int64_t start, end;
+  if (!engine_->SelectionRange(&start, &end)) {
+    start = std::clamp<int64_t>(engine_->Cursor(), 0, total);
+    end = total;
+    if (start >= end) start = 0;
+  }
+  player_->Stop();
+  const int32_t s = player_->Play(*playDevice_, playSource_.get(), engine_->SampleRate(),
+                                  std::max(1, engine_->Channels()), start, end);
+  if (s != devices::kOk) return s;
+  status_ = 1;
+  playTimer_.start();
+  SetPlayCursor(start);
+  return kEditorOk;
+}
+
+int32_t AudioEditor2::Pause() {
+  if (status_ != 1) return kEditorFailed;
+  const int32_t s = player_->Pause();
+  if (s == devices::kOk) status_ = 2;
+  return s;
+}
+
+int32_t AudioEditor2::Resume() {
+  if (status_ != 2) return kEditorFailed;
+  const int32_t s = player_->Resume();
+  if (s == devices::kOk) status_ = 1;
+  return s;
+}
+
+int32_t AudioEditor2::Record() {
+  if (status_ != 0 || longCall_) return kEditorBusy;
+  if (engine_->BeginRecording() != audio::kOk) return kEditorBusy;
+  const int ch = std::max(1, engine_->Channels());
+  recordSink_ = std::make_unique<RecordSink>(this, ch);
+  watcher_->Rebase();
+  recordRedraw_.start();
+  const int32_t s = recorder_->Start(*recordDevice_, engine_->SampleRate(), ch, devices::SampleFormat::Float32,
+                                     recordSink_.get(), &recordSettings_, watcher_.get());
+  if (s != devices::kOk) {
+    engine_->EndRecording();
+    recordSink_.reset();
+    return s == devices::kDisconnected ? RPC_E_DISCONNECTED : s;
+  }
+  status_ = 3;
+  return kEditorOk;
+}
 
 int32_t AudioEditor2::Stop() {
   engine_->Stop();
+  if (status_ == 1 || status_ == 2) {
+    player_->Stop();
+    playTimer_.stop();
+  }
+  if (status_ == 3 && recorder_) recorder_->Stop();  // hands every frame over, then ends
+  if (engine_->Recording()) RecordingFinished(false);
   status_ = 0;
   SetPlayCursor(-1);
   return kEditorOk;
+}
+
+int64_t AudioEditor2::PlayPosition() const { return (status_ == 1 || status_ == 2) ? player_->Position() : -1; }
+
+void AudioEditor2::PlayTick() {
+  if (status_ != 1 && status_ != 2) {
+    playTimer_.stop();
+    return;
+  }
+  SetPlayCursor(player_->Position());
+}
+
+void AudioEditor2::PlaybackFinished(bool lost) {
+  if (status_ != 1 && status_ != 2) return;
+  status_ = 0;
+  playTimer_.stop();
+  SetPlayCursor(-1);
+  if (lost) emit ResumeRequest(0, 0, 0, 0);  // the window learns that nothing plays any more
+  else emit PlayEnded();
+}
+
+void AudioEditor2::RecordingFinished(bool lost) {
+  if (!engine_->Recording()) return;
+  engine_->EndRecording();
+  const bool wasRecording = status_ == 3;
+  status_ = 0;
+  documentDirty_ = true;
+  OnDocumentChanged();
+  ShowWhole();
+  if (lost && wasRecording) emit ResumeRequest(0, 0, 0, 0);
 }
 
 // ---- editing

@@ -22,6 +22,10 @@
 #include <string>
 
 #include "platform/audio/Editor.h"
+#include "platform/devices/Device.h"
+#include "platform/devices/RecordSettings.h"
+#include "platform/devices/SoundServer.h"
+#include "platform/devices/Streams.h"
 #include "platform/ui/EditorView.h"
 
 namespace ui {
@@ -147,14 +151,19 @@ class AudioEditor2 : public QWidget {
   int32_t ConvertSampleType(int32_t& sampleRate, int32_t& channels);
 
   // ---- transport ----
+  // Plays the selection, or from the cursor to the end without one.
   int32_t Play();
   int32_t Pause();
   int32_t Resume();
   // Ends playback, recording or the long call in progress; harmless when idle.
   int32_t Stop();
+  // Records from the recording device onto the end of the document (normally a new, empty
+  // one). RPC_E_DISCONNECTED when the sound server went away (the next call reconnects).
   int32_t Record();
   // 0 stopped, 1 playing, 2 paused, 3 recording.
   int32_t Status() const { return status_; }
+  // The frame being heard (playing or paused), -1 otherwise.
+  int64_t PlayPosition() const;
 
   // ---- editing ----
   int32_t Cut();
@@ -209,6 +218,11 @@ class AudioEditor2 : public QWidget {
   IEditorData* Data() { return &data_; }
   IEditorMarkers* Markers() { return &markers_; }
   IEditorActiveChannels* ActiveChannels() { return &activeChannels_; }
+  devices::Device* RecordDevice() { return recordDevice_.get(); }
+  devices::Device* PlayDevice() { return playDevice_.get(); }
+  devices::RecordSettings* RecordSettings() { return &recordSettings_; }
+  // The sound server connection (for the device lists' change notices).
+  devices::SoundServer& SoundServer() { return *server_; }
 
   // The engine behind the control.
   audio::Editor& Engine() { return *engine_; }
@@ -269,6 +283,11 @@ class AudioEditor2 : public QWidget {
   bool IsUiThread() const;
 
   class EngineSource;
+  class PlaySource;
+  class RecordSink;
+  void PlayTick();
+  void PlaybackFinished(bool lost);
+  void RecordingFinished(bool lost);
   std::unique_ptr<Listener> listener_;
   std::unique_ptr<audio::Editor> engine_;
   std::unique_ptr<EngineSource> source_;
@@ -294,6 +313,20 @@ class AudioEditor2 : public QWidget {
   std::atomic<bool> longCall_{false};
   std::atomic<bool> documentDirty_{false};
   bool suppressSelectionSignal_ = false;
+
+  // Devices and streams.
+  devices::Dispatcher MakeDispatcher();
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::unique_ptr<devices::SoundServer> server_;
+  std::unique_ptr<devices::Device> recordDevice_, playDevice_;
+  devices::RecordSettings recordSettings_;
+  std::unique_ptr<PlaySource> playSource_;
+  std::unique_ptr<RecordSink> recordSink_;
+  std::unique_ptr<devices::PlaybackStream> player_;
+  std::unique_ptr<devices::RecordStream> recorder_;
+  std::unique_ptr<devices::InputVolumeWatcher> watcher_;
+  QTimer playTimer_;
+  QElapsedTimer recordRedraw_;
 
   // Mouse selection.
   bool dragging_ = false;
