@@ -1,0 +1,191 @@
+#pragma once
+// The editor's effects: each one reads the selected range of the active channels through a
+// RangeReader and writes the range that replaces it through a RangeWriter. Every function
+// streams through the range in chunks (a one-hour document never sits in memory as a whole),
+// uses several cores where the effect allows, reports progress (0..1) and returns kCancelled
+// as soon as Progress::Report returns false. Output samples are always finite; effects that
+// can raise the level limit their output to full scale (-1..1).
+//
+// What the values mean. Callers (menus, dialogs, the tool box, script files) may pass any
+// value; the ranges in brackets are what the function actually uses, with the reason.
+//
+// Amplify(percent)            gain = percent / 100. [0..10000 %]: a volume, not a polarity
+//                             (use Invert); +80 dB is more than any material needs.
+// Fade(from, to)              linear gain ramp from from/100 on the first frame to to/100 on
+//                             the last frame. [0..1000 %] each.
+// Normalize(percent, level)   scales so that the peak reaches percent % of full scale.
+//                             [0..100 %]: above full scale would clip. leveling false: one
+//                             gain for all channels (keeps the balance); true: each channel
+//                             is normalised on its own. Silent material is left as it is.
+// Invert()                    polarity inversion (every sample negated); length unchanged.
+// Reverse()                   the range backwards in time.
+// Silence()                   every sample 0, length unchanged.
+// InsertSilence(lengthMs)     writes lengthMs of silence followed by the range as it was
+//                             (the engine passes the empty range at the cursor, so the
+//                             result is the silence alone). [0..3 600 000 ms].
+// Flanger(delayRate, mixDepth, feedbackGain, sweepDepth, sweepRate, sweepPhase)
+//                             delayRate: longest delay in ms [0..20]: beyond 20 ms a flanger
+//                               turns into an echo (the menu's 50 therefore means 20 ms);
+//                             mixDepth: share of the delayed signal in the output, % [0..100]
+//                               (0 dry only, 50 deepest notches, 100 delayed only);
+//                             feedbackGain: delayed output fed back into the delay line,
+//                               % [0..95]: 100 % would ring for ever;
+//                             sweepDepth: how far the delay sweeps down from delayRate, % of
+//                               it [0..100];
+//                             sweepRate: LFO rate in tenths of a hertz [0..100 -> 0..10 Hz];
+//                             sweepPhase: LFO phase of each further channel in RADIANS (the
+//                               right channel lags the left by this much; any value).
+// Vibrato(sweepDepth, sweepFrequency, sweepPhase)
+//                             a pure modulated delay (no dry signal): the delay sweeps
+//                             between 0 and sweepDepth % of 10 ms [0..100]; sweepFrequency
+//                             is the LFO in Hz [0..20]; sweepPhase as Flanger (radians).
+// Chorus(delayRate, mixDepth, feedbackGain, sweepDepth, sweepRate, sweepPhase)
+//                             delayRate [0..100] sets the centre delay 5 + 0.25 * delayRate ms
+//                               (5..30 ms; the dialog's default 50 gives 17.5 ms);
+//                             mixDepth, feedbackGain: as Flanger;
+//                             sweepDepth: delay swing +-(sweepDepth % of 3 ms) [0..100];
+//                             sweepRate: LFO in hundredths of a hertz [0..100 -> 0..1 Hz];
+//                             sweepPhase: LFO phase of each further channel in DEGREES
+//                               (180 = left and right in opposite phase; any value).
+// Delay(delayTime, mixDepth, feedbackGain)
+//                             echo: delayTime ms [1..10000]; mixDepth = balance between the
+//                             input (0) and the echo (100), % [0..100]; feedbackGain % of the
+//                             echo fed back for repeats [0..95]. Length unchanged (the tail
+//                             beyond the range is not added).
+// Envelope(gains)             gains are linear multipliers (negative inverts the polarity),
+//                             n + 1 values for a range of n frames: value i belongs to the
+//                             boundary before frame i, and the curve is spread over the range
+//                             so that the first frame takes gains[0] and the last gains[n]
+//                             (linear interpolation between values; any count >= 1 is
+//                             spread the same way). [-1000..1000 each; non-finite = 0].
+// ChangeSpeed(percent)        tempo change keeping the pitch (Rubber Band): new length =
+//                             length * 100 / percent (80 stretches by 25 %, 120 shrinks).
+//                             [10..1000 %].
+// PitchShift(percent)         pitch ratio percent / 100 keeping the length (Rubber Band).
+//                             [12.5..800 %]: three octaves either way.
+// Resample(percent)           varispeed: the material is resampled so that the new length
+//                             is length * percent / 100 at the document's unchanged rate
+//                             (200 plays twice as long an octave lower) (libsoxr). [1..1000].
+// AddNoise(levelDb, type)     adds noise whose RMS level is levelDb dBFS [-150..0]; type 1
+//                             Gaussian, 2 white (uniform); other types are refused with
+//                             kInvalidArg.
+// RemoveSilence(thresholdDb, attackMs, releaseMs)
+//                             a frame is quiet when every channel is below thresholdDb
+//                             [-150..0 dBFS]. Quiet stretches lasting releaseMs or longer
+//                             [0..60000] are removed; sounds shorter than attackMs [0..60000]
+//                             between quiet stretches (clicks) count as quiet. Length shrinks.
+// Trim(amplitudeDb, fadeTime, side)
+//                             removes the quiet part (every channel below amplitudeDb dBFS
+//                             [-150..0]) at the start (side 0 "left"), the end (1 "right") or
+//                             both (2); up to fadeTime ms [0..10000] of the quiet part next to
+//                             the sound is kept and faded (in at the start, out at the end).
+//                             A range that is quiet throughout is removed completely. Other
+//                             sides are refused with kInvalidArg.
+// Compressor(thresholdDb, rate, rmsTimeMs)
+// Expander(thresholdDb, rate, rmsTimeMs)
+//                             level detector: RMS of all channels together (linked, so the
+//                             stereo image stays), averaged with a time constant of rmsTimeMs
+//                             [0.1..1000]. ratio = 1 + rate / 10 [rate 0..1000 -> 1:1..101:1].
+//                             Compressor: above thresholdDb [-150..0] the output level rises
+//                             1 dB per ratio dB. Expander: below thresholdDb the level falls
+//                             ratio dB per dB (downward expansion; at most -120 dB).
+//                             No make-up gain.
+// Notch, BandPass, LowPass, HighPass(frequencyHz, steepness)
+//                             biquads (audio EQ cookbook); Q = steepness / 100 [0.05..50]
+//                             (100 = Q 1; the toolbar's 150..300 give Q 1.5..3; Q 0.707 is
+//                             Butterworth). Band-pass: 0 dB at the centre. Frequencies are
+//                             clamped to [1 Hz .. 0.49 * rate].
+// LowShelf, HighShelf(frequencyHz, gainDb, steepness)
+//                             cookbook shelves at the corner frequency (clamped as above),
+//                             gainDb [-92..92]; shelf slope S = steepness / 100, limited to
+//                             the steepest slope without overshoot for that gain (S <= 1 at
+//                             large gains) and at least 0.05.
+// Equalizer(gains[12], freqs[12])
+//                             one peaking biquad per band, Q 1.41 (one octave), gain in dB
+//                             [-92..92] at the centre frequency; bands with 0 dB, with a
+//                             centre at or above the Nyquist frequency, or at or below 0 Hz
+//                             are skipped. Computed in double precision, then limited to full
+//                             scale, so +-92 dB never overflows.
+// FftFilter(linearGains)      a linear-phase FIR of 1025 taps drawn from the curve: point i
+//                             of the 512 sits at i / 512 of the Nyquist frequency (point 0 =
+//                             DC; the Nyquist frequency takes the last point; other counts are
+//                             spread the same way), linear interpolation in between. Gains
+//                             [0..39810] (+92 dB); negative or non-finite values count as 0.
+//                             Applied with FFT overlap-save (FFTW), delay compensated, so
+//                             the length and timing are unchanged.
+// ConvertSampleType(rate, channels)
+//                             resamples to rate Hz [1000..768000] (libsoxr, high quality) and
+//                             maps the channels [1..8]: to mono = mean of all, from mono =
+//                             copies, otherwise channel i takes input channel i modulo count.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/audio/EffectIO.h"
+#include "platform/audio/Progress.h"
+#include "platform/audio/Status.h"
+
+namespace audio::effects {
+
+Status Amplify(const RangeReader& in, RangeWriter& out, Progress& progress, float percent);
+Status Fade(const RangeReader& in, RangeWriter& out, Progress& progress, float fromPercent,
+            float toPercent);
+Status Normalize(const RangeReader& in, RangeWriter& out, Progress& progress, float percent,
+                 bool leveling);
+Status Invert(const RangeReader& in, RangeWriter& out, Progress& progress);
+Status Reverse(const RangeReader& in, RangeWriter& out, Progress& progress);
+Status Silence(const RangeReader& in, RangeWriter& out, Progress& progress);
+Status InsertSilence(const RangeReader& in, RangeWriter& out, Progress& progress,
+                     int32_t lengthMs);
+Status Envelope(const RangeReader& in, RangeWriter& out, Progress& progress,
+                const std::vector<float>& gains);
+Status AddNoise(const RangeReader& in, RangeWriter& out, Progress& progress, float levelDb,
+                int32_t noiseType);
+
+Status Flanger(const RangeReader& in, RangeWriter& out, Progress& progress, float delayRate,
+               float mixDepth, float feedbackGain, float sweepDepth, float sweepRate,
+               float sweepPhase);
+Status Vibrato(const RangeReader& in, RangeWriter& out, Progress& progress, float sweepDepth,
+               float sweepFrequency, float sweepPhase);
+Status Chorus(const RangeReader& in, RangeWriter& out, Progress& progress, float delayRate,
+              float mixDepth, float feedbackGain, float sweepDepth, float sweepRate,
+              float sweepPhase);
+Status Delay(const RangeReader& in, RangeWriter& out, Progress& progress, float delayTime,
+             float mixDepth, float feedbackGain);
+
+Status ChangeSpeed(const RangeReader& in, RangeWriter& out, Progress& progress, float percent);
+Status PitchShift(const RangeReader& in, RangeWriter& out, Progress& progress, float percent);
+Status Resample(const RangeReader& in, RangeWriter& out, Progress& progress, float percent);
+
+Status RemoveSilence(const RangeReader& in, RangeWriter& out, Progress& progress,
+                     float thresholdDb, float attackMs, float releaseMs);
+Status Trim(const RangeReader& in, RangeWriter& out, Progress& progress, float amplitudeDb,
+            float fadeTime, int32_t side);
+
+Status Compressor(const RangeReader& in, RangeWriter& out, Progress& progress,
+                  float thresholdDb, float rate, float rmsTimeMs);
+Status Expander(const RangeReader& in, RangeWriter& out, Progress& progress, float thresholdDb,
+                float rate, float rmsTimeMs);
+
+Status Notch(const RangeReader& in, RangeWriter& out, Progress& progress, float frequencyHz,
+             float steepness);
+Status BandPass(const RangeReader& in, RangeWriter& out, Progress& progress, float frequencyHz,
+                float steepness);
+Status LowPass(const RangeReader& in, RangeWriter& out, Progress& progress, float frequencyHz,
+               float steepness);
+Status HighPass(const RangeReader& in, RangeWriter& out, Progress& progress, float frequencyHz,
+                float steepness);
+Status LowShelf(const RangeReader& in, RangeWriter& out, Progress& progress, float frequencyHz,
+                float gainDb, float steepness);
+Status HighShelf(const RangeReader& in, RangeWriter& out, Progress& progress,
+                 float frequencyHz, float gainDb, float steepness);
+Status Equalizer(const RangeReader& in, RangeWriter& out, Progress& progress,
+                 const float gains[12], const float freqs[12]);
+Status FftFilter(const RangeReader& in, RangeWriter& out, Progress& progress,
+                 const std::vector<float>& linearGains);
+
+// The whole range at a new rate and channel count; the writer receives `channels` channels.
+Status ConvertSampleType(const RangeReader& in, RangeWriter& out, Progress& progress,
+                         int32_t rate, int32_t channels);
+
+}  // namespace audio::effects

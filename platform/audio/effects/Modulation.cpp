@@ -1,0 +1,173 @@
+// Delay-line effects: echo, flanger, vibrato and chorus. Each channel has its own delay line
+// and runs on its own core.
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/effects/Effects.h"
+#include "platform/audio/effects/Pipeline.h"
+
+namespace audio::effects {
+using namespace detail;
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// The delay of channel c at time t is centre + swing * cos(2 pi rate t + phase + c * offset)
+// (in ms). The delay line's input is the dry signal plus feedback times its output; the
+// channel's output is dry * input + wet * delayed.
+struct ModSpec {
+  double centreMs = 0;
+  double swingMs = 0;
+  double rateHz = 0;
+  double phase = 0;        // radians, channel 0
+  double phaseOffset = 0;  // radians added per channel
+  double feedback = 0;     // 0..0.95
+  double dry = 1;
+  double wet = 0;
+};
+
+class ModDelayLine {
+ public:
+  ModDelayLine(const ModSpec& spec, int rate, int channel) {
+    const double msToSamples = rate / 1000.0;
+    centre_ = spec.centreMs * msToSamples;
+    swing_ = spec.swingMs * msToSamples;
+    const double longest = std::fabs(centre_) + std::fabs(swing_) + 4.0;
+    size_t size = 16;
+    while (static_cast<double>(size) < longest) size <<= 1;
+    line_.assign(size, 0.0f);
+    mask_ = static_cast<int64_t>(size) - 1;
+    feedback_ = spec.feedback;
+    dry_ = spec.dry;
+    wet_ = spec.wet;
+    const double step = kTwoPi * spec.rateHz / rate;
+    stepCos_ = std::cos(step);
+    stepSin_ = std::sin(step);
+    const double theta = std::fmod(spec.phase + channel * spec.phaseOffset, kTwoPi);
+    cos_ = std::cos(theta);
+    sin_ = std::sin(theta);
+    modulated_ = swing_ != 0.0;
+  }
+
+  void Process(float* x, int64_t n) {
+    double c = cos_, s = sin_;
+    const double cr = stepCos_, sr = stepSin_;
+    float* line = line_.data();
+    int64_t w = w_;
+    for (int64_t i = 0; i < n; ++i, ++w) {
+      double y;
+      if (modulated_) {
+        double d = centre_ + swing_ * c;
+        if (d < 1.0) d = 1.0;
+        const double rp = static_cast<double>(w) - d;
+        const double fl = std::floor(rp);
+        const int64_t k = static_cast<int64_t>(fl);
+        const double f = rp - fl;
+        const float a = line[k & mask_], b = line[(k + 1) & mask_];
+        y = a + f * (b - a);
+        const double nc = c * cr - s * sr;
+        s = s * cr + c * sr;
+        c = nc;
+      } else {
+        const int64_t d = std::max<int64_t>(1, std::llround(centre_));
+        y = line[(w - d) & mask_];
+      }
+      const double in = x[i];
+      line[w & mask_] = static_cast<float>(in + feedback_ * y);
+      x[i] = ClipSample(dry_ * in + wet_ * y);
+    }
+    w_ = w;
+    const double norm = 1.0 / std::sqrt(c * c + s * s);  // keeps the oscillator on the circle
+    cos_ = c * norm;
+    sin_ = s * norm;
+  }
+
+ private:
+  std::vector<float> line_;
+  int64_t mask_ = 0;
+  int64_t w_ = 0;
+  double centre_ = 0, swing_ = 0, feedback_ = 0, dry_ = 1, wet_ = 0;
+  double stepCos_ = 1, stepSin_ = 0, cos_ = 1, sin_ = 0;
+  bool modulated_ = false;
+};
+
+Status RunModDelay(const RangeReader& in, RangeWriter& out, Progress& progress,
+                   const ModSpec& spec) {
+  return Guarded([&]() -> Status {
+    Status s = CheckRange(in);
+    if (!Succeeded(s)) return s;
+    std::vector<ModDelayLine> lines;
+    for (int c = 0; c < in.Channels(); ++c) lines.emplace_back(spec, in.SampleRate(), c);
+    PipelineOptions o;
+    o.tasks = in.Channels();
+    return RunPipeline(in, out, progress, o, [&](int task, int64_t, int64_t n, Planar& buf) {
+      lines[task].Process(buf[task], n);
+    });
+  });
+}
+
+double Phase(double radians) { return std::fmod(Finite(radians, 0.0), kTwoPi); }
+
+}  // namespace
+
+Status Delay(const RangeReader& in, RangeWriter& out, Progress& progress, float delayTime,
+             float mixDepth, float feedbackGain) {
+  ModSpec s;
+  s.centreMs = Param(delayTime, 120.0, 1.0, 10000.0);
+  const double mix = Param(mixDepth, 50.0, 0.0, 100.0) / 100.0;
+  s.dry = 1.0 - mix;
+  s.wet = mix;
+  s.feedback = Param(feedbackGain, 10.0, 0.0, 95.0) / 100.0;
+  return RunModDelay(in, out, progress, s);
+}
+
+Status Flanger(const RangeReader& in, RangeWriter& out, Progress& progress, float delayRate,
+               float mixDepth, float feedbackGain, float sweepDepth, float sweepRate,
+               float sweepPhase) {
+  const double longest = Param(delayRate, 10.0, 0.0, 20.0);
+  const double swept = longest * Param(sweepDepth, 50.0, 0.0, 100.0) / 100.0;
+  ModSpec s;
+  // From the longest delay down by `swept` and back: centre - swing * cos.
+  s.centreMs = longest - swept / 2.0;
+  s.swingMs = swept / 2.0;
+  s.rateHz = Param(sweepRate, 5.0, 0.0, 100.0) / 10.0;
+  s.phase = 0.0;
+  s.phaseOffset = Phase(sweepPhase);
+  const double mix = Param(mixDepth, 30.0, 0.0, 100.0) / 100.0;
+  s.dry = 1.0 - mix;
+  s.wet = mix;
+  s.feedback = Param(feedbackGain, 10.0, 0.0, 95.0) / 100.0;
+  return RunModDelay(in, out, progress, s);
+}
+
+Status Vibrato(const RangeReader& in, RangeWriter& out, Progress& progress, float sweepDepth,
+               float sweepFrequency, float sweepPhase) {
+  const double swept = 10.0 * Param(sweepDepth, 40.0, 0.0, 100.0) / 100.0;
+  ModSpec s;
+  s.centreMs = swept / 2.0;
+  s.swingMs = -swept / 2.0;  // starts at the shortest delay
+  s.rateHz = Param(sweepFrequency, 3.0, 0.0, 20.0);
+  s.phaseOffset = Phase(sweepPhase);
+  s.dry = 0.0;
+  s.wet = 1.0;
+  return RunModDelay(in, out, progress, s);
+}
+
+Status Chorus(const RangeReader& in, RangeWriter& out, Progress& progress, float delayRate,
+              float mixDepth, float feedbackGain, float sweepDepth, float sweepRate,
+              float sweepPhase) {
+  ModSpec s;
+  s.centreMs = 5.0 + 0.25 * Param(delayRate, 50.0, 0.0, 100.0);
+  s.swingMs = 3.0 * Param(sweepDepth, 100.0, 0.0, 100.0) / 100.0;
+  s.rateHz = Param(sweepRate, 100.0, 0.0, 100.0) / 100.0;
+  s.phaseOffset = Phase(Finite(sweepPhase, 0.0) * kTwoPi / 360.0);
+  const double mix = Param(mixDepth, 40.0, 0.0, 100.0) / 100.0;
+  s.dry = 1.0 - mix;
+  s.wet = mix;
+  s.feedback = Param(feedbackGain, 2.0, 0.0, 95.0) / 100.0;
+  return RunModDelay(in, out, progress, s);
+}
+
+}  // namespace audio::effects
