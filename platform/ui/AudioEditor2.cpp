@@ -1,5 +1,7 @@
 #include "platform/ui/AudioEditor2.h"
 
+#include "platform/audio/codecs/TagIO.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -134,6 +136,7 @@ std::string IEditorFileInfo::FormatDescription() const {
 }
 bool IEditorFileInfo::SaveExtraInfo() const { return o_->engine_->SaveExtraInfo(); }
 void IEditorFileInfo::SetSaveExtraInfo(bool v) { o_->engine_->SetSaveExtraInfo(v); }
+std::string IEditorFileInfo::GenreName(int16_t index) const { return audio::GenreName(index); }
 audio::Tags IEditorFileInfo::Tags() const { return o_->engine_->GetTags(); }
 void IEditorFileInfo::Update(const std::function<void(audio::Tags&)>& change) {
   audio::Tags t = o_->engine_->GetTags();
@@ -233,6 +236,17 @@ audio::Status AudioEditor2::RunLong(const std::function<audio::Status()>& call) 
   QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
   if (documentDirty_) OnDocumentChanged();
   return result;
+}
+
+audio::Status AudioEditor2::RunEffect(const audio::EffectFunction& fx) {
+  if (status_ != 0) return kEditorBusy;
+  return RunLong([&] { return engine_->ApplyEffect(fx); });
+}
+
+audio::Status AudioEditor2::RunEffectAtCursor(const audio::EffectFunction& fx) {
+  if (status_ != 0) return kEditorBusy;
+  const int64_t at = std::clamp<int64_t>(engine_->Cursor(), 0, engine_->TotalSamples());
+  return RunLong([&] { return engine_->ApplyEffectAt(at, 0, fx); });
 }
 
 void AudioEditor2::EngineProgress(int percent) {

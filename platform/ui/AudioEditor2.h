@@ -26,6 +26,7 @@
 #include "platform/devices/RecordSettings.h"
 #include "platform/devices/SoundServer.h"
 #include "platform/devices/Streams.h"
+#include "platform/ui/EditorEffects.h"
 #include "platform/ui/EditorView.h"
 
 namespace ui {
@@ -97,6 +98,8 @@ class IEditorFileInfo {
   void SetYear(int32_t v) { Update([&](audio::Tags& t) { t.year = v; }); }
   int16_t Track() const { return static_cast<int16_t>(Tags().track); }
   void SetTrack(int16_t v) { Update([&](audio::Tags& t) { t.track = v; }); }
+  // Genre `index` of the ID3v1 list (0..147); empty outside.
+  std::string GenreName(int16_t index) const;
 
  private:
   audio::Tags Tags() const;
@@ -218,6 +221,8 @@ class AudioEditor2 : public QWidget {
   IEditorData* Data() { return &data_; }
   IEditorMarkers* Markers() { return &markers_; }
   IEditorActiveChannels* ActiveChannels() { return &activeChannels_; }
+  IEditorEffects* Effects() { return &effects_; }
+  IEditorOutputFormat* OutputFormat() { return &outputFormat_; }
   devices::Device* RecordDevice() { return recordDevice_.get(); }
   devices::Device* PlayDevice() { return playDevice_.get(); }
   devices::RecordSettings* RecordSettings() { return &recordSettings_; }
@@ -230,6 +235,10 @@ class AudioEditor2 : public QWidget {
   // Runs a long engine call on a worker thread while this thread processes events.
   audio::Status RunLong(const std::function<audio::Status()>& call);
   bool LongCallRunning() const { return longCall_; }
+  // Runs an effect over the selection (the whole document without one) as a long call.
+  audio::Status RunEffect(const audio::EffectFunction& fx);
+  // Runs an effect that inserts at the cursor.
+  audio::Status RunEffectAtCursor(const audio::EffectFunction& fx);
 
   // The wave display as a picture of the widget's size.
   QImage RenderView(QSize size) const;
@@ -261,6 +270,7 @@ class AudioEditor2 : public QWidget {
   friend class IEditorFileInfo;
   friend class IEditorMarkers;
   friend class IEditorActiveChannels;
+  friend class IEditorOutputFormat;
 
   // The engine's notices, raised on the thread making the change.
   class Listener;
@@ -298,6 +308,8 @@ class AudioEditor2 : public QWidget {
   IEditorFileInfo fileInfo_{this};
   IEditorMarkers markers_{this};
   IEditorActiveChannels activeChannels_{this};
+  IEditorEffects effects_{this};
+  IEditorOutputFormat outputFormat_{this};
   mutable SpectrogramCache spectra_;
 
   int16_t viewMode_ = 0;

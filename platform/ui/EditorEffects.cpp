@@ -1,0 +1,181 @@
+#include "platform/ui/EditorEffects.h"
+
+#include <algorithm>
+
+#include "platform/audio/effects/Effects.h"
+#include "platform/ui/AudioEditor2.h"
+
+namespace ui {
+
+namespace fx = audio::effects;
+using audio::Progress;
+using audio::RangeReader;
+using audio::RangeWriter;
+
+// Each effect: the engine's effect hook with the effect's values bound.
+#define SONVIA_EFFECT(call) \
+  o_->RunEffect([=](const RangeReader& in, RangeWriter& out, Progress& p) { return call; })
+
+int32_t IEditorEffects::Amplify(float percent) { return SONVIA_EFFECT(fx::Amplify(in, out, p, percent)); }
+int32_t IEditorEffects::Fade(float from, float to) { return SONVIA_EFFECT(fx::Fade(in, out, p, from, to)); }
+int32_t IEditorEffects::Normalize(float percent, bool leveling) {
+  return SONVIA_EFFECT(fx::Normalize(in, out, p, percent, leveling));
+}
+int32_t IEditorEffects::Invert() { return SONVIA_EFFECT(fx::Invert(in, out, p)); }
+int32_t IEditorEffects::Reverse() { return SONVIA_EFFECT(fx::Reverse(in, out, p)); }
+int32_t IEditorEffects::Silence() { return SONVIA_EFFECT(fx::Silence(in, out, p)); }
+
+int32_t IEditorEffects::InsertSilence(int32_t lengthMs) {
+  return o_->RunEffectAtCursor(
+      [=](const RangeReader& in, RangeWriter& out, Progress& p) { return fx::InsertSilence(in, out, p, lengthMs); });
+}
+
+int32_t IEditorEffects::Flanger(float delayRate, float mixDepth, float feedbackGain, float sweepDepth, float sweepRate,
+                                float sweepPhase) {
+  return SONVIA_EFFECT(fx::Flanger(in, out, p, delayRate, mixDepth, feedbackGain, sweepDepth, sweepRate, sweepPhase));
+}
+int32_t IEditorEffects::Vibrato(float sweepDepth, float sweepFrequency, float sweepPhase) {
+  return SONVIA_EFFECT(fx::Vibrato(in, out, p, sweepDepth, sweepFrequency, sweepPhase));
+}
+int32_t IEditorEffects::Delay(float delayTime, float mixDepth, float feedbackGain) {
+  return SONVIA_EFFECT(fx::Delay(in, out, p, delayTime, mixDepth, feedbackGain));
+}
+int32_t IEditorEffects::Chorus(float delayRate, float mixDepth, float feedbackGain, float sweepDepth, float sweepRate,
+                               float sweepPhase) {
+  return SONVIA_EFFECT(fx::Chorus(in, out, p, delayRate, mixDepth, feedbackGain, sweepDepth, sweepRate, sweepPhase));
+}
+int32_t IEditorEffects::Envelope(const std::vector<float>& gains) {
+  return SONVIA_EFFECT(fx::Envelope(in, out, p, gains));
+}
+int32_t IEditorEffects::ChangeSpeed(float percent) { return SONVIA_EFFECT(fx::ChangeSpeed(in, out, p, percent)); }
+int32_t IEditorEffects::PitchShift(float percent) { return SONVIA_EFFECT(fx::PitchShift(in, out, p, percent)); }
+int32_t IEditorEffects::Resample(float percent) { return SONVIA_EFFECT(fx::Resample(in, out, p, percent)); }
+int32_t IEditorEffects::AddNoise(float levelDb, int32_t noiseType) {
+  return SONVIA_EFFECT(fx::AddNoise(in, out, p, levelDb, noiseType));
+}
+int32_t IEditorEffects::RemoveSilence(float thresholdDb, float attackMs, float releaseMs) {
+  return SONVIA_EFFECT(fx::RemoveSilence(in, out, p, thresholdDb, attackMs, releaseMs));
+}
+int32_t IEditorEffects::Trim(float amplitudeDb, float fadeTime, int32_t side) {
+  return SONVIA_EFFECT(fx::Trim(in, out, p, amplitudeDb, fadeTime, side));
+}
+int32_t IEditorEffects::Compressor(float thresholdDb, float rate, float rmsTimeMs) {
+  return SONVIA_EFFECT(fx::Compressor(in, out, p, thresholdDb, rate, rmsTimeMs));
+}
+int32_t IEditorEffects::Expander(float thresholdDb, float rate, float rmsTimeMs) {
+  return SONVIA_EFFECT(fx::Expander(in, out, p, thresholdDb, rate, rmsTimeMs));
+}
+int32_t IEditorEffects::Notch(float hz, float steepness) { return SONVIA_EFFECT(fx::Notch(in, out, p, hz, steepness)); }
+int32_t IEditorEffects::BandPass(float hz, float steepness) {
+  return SONVIA_EFFECT(fx::BandPass(in, out, p, hz, steepness));
+}
+int32_t IEditorEffects::LowPass(float hz, float steepness) { return SONVIA_EFFECT(fx::LowPass(in, out, p, hz, steepness)); }
+int32_t IEditorEffects::HighPass(float hz, float steepness) {
+  return SONVIA_EFFECT(fx::HighPass(in, out, p, hz, steepness));
+}
+int32_t IEditorEffects::LowShelf(float hz, float gainDb, float steepness) {
+  return SONVIA_EFFECT(fx::LowShelf(in, out, p, hz, gainDb, steepness));
+}
+int32_t IEditorEffects::HighShelf(float hz, float gainDb, float steepness) {
+  return SONVIA_EFFECT(fx::HighShelf(in, out, p, hz, gainDb, steepness));
+}
+
+int32_t IEditorEffects::Equalizer(const std::vector<float>& gains, const std::vector<float>& frequencies) {
+  // Twelve bands; missing ones are flat.
+  float g[12] = {0}, f[12] = {0};
+  static const float centres[12] = {31, 62, 125, 252, 500, 1000, 2000, 4000, 6000, 9000, 12000, 16000};
+  for (int i = 0; i < 12; ++i) {
+    g[i] = i < static_cast<int>(gains.size()) ? gains[i] : 0.0f;
+    f[i] = i < static_cast<int>(frequencies.size()) ? frequencies[i] : centres[i];
+  }
+  return o_->RunEffect([g0 = std::vector<float>(g, g + 12), f0 = std::vector<float>(f, f + 12)](
+                           const RangeReader& in, RangeWriter& out, Progress& p) {
+    return fx::Equalizer(in, out, p, g0.data(), f0.data());
+  });
+}
+
+int32_t IEditorEffects::FftFilter(const std::vector<float>& linearGains) {
+  return SONVIA_EFFECT(fx::FftFilter(in, out, p, linearGains));
+}
+
+#undef SONVIA_EFFECT
+
+// ---- output format
+
+void IEditorOutputFormat::Touched() { o_->outputFormatSet_ = true; }
+bool IEditorOutputFormat::ChooseFormat() const { return o_->engine_->Output().ChooseFormat(); }
+
+void IEditorOutputFormat::SetAdpcm(int32_t rate, int32_t channels) {
+  o_->engine_->Output().SetAdpcm(rate, channels);
+  Touched();
+}
+void IEditorOutputFormat::SetALaw(int32_t rate, int32_t channels) {
+  o_->engine_->Output().SetALaw(rate, channels);
+  Touched();
+}
+void IEditorOutputFormat::SetDsp() {
+  o_->engine_->Output().SetDsp();
+  Touched();
+}
+void IEditorOutputFormat::SetG721(int32_t rate) {
+  o_->engine_->Output().SetG721(rate);
+  Touched();
+}
+void IEditorOutputFormat::SetG723(int32_t rate, int32_t bits) {
+  o_->engine_->Output().SetG723(rate, bits);
+  Touched();
+}
+void IEditorOutputFormat::SetG726(int32_t rate, int32_t bits) {
+  o_->engine_->Output().SetG726(rate, bits);
+  Touched();
+}
+void IEditorOutputFormat::SetGsm(int32_t rate) {
+  o_->engine_->Output().SetGsm(rate);
+  Touched();
+}
+void IEditorOutputFormat::SetMp2(int32_t rate, int32_t bitrate, int32_t mode) {
+  o_->engine_->Output().SetMp2(rate, bitrate, mode);
+  lastMpegIsMp2_ = true;
+  Touched();
+}
+void IEditorOutputFormat::SetMp3(int32_t rate, int32_t bitrate, int32_t channels) {
+  o_->engine_->Output().SetMp3(rate, bitrate, channels);
+  lastMpegIsMp2_ = false;
+  Touched();
+}
+void IEditorOutputFormat::SetMp3Ex(const audio::LameEncoderSettings& settings) {
+  o_->engine_->Output().SetMp3Ex(settings);
+  Touched();
+}
+void IEditorOutputFormat::SetOgg(int32_t rate, int32_t channels, int32_t nominal, int32_t min, int32_t max,
+                                 int32_t quality) {
+  o_->engine_->Output().SetOgg(rate, channels, nominal, min, max, quality);
+  Touched();
+}
+void IEditorOutputFormat::SetPcm(int32_t rate, int32_t channels, int32_t bits) {
+  o_->engine_->Output().SetPcm(rate, channels, bits);
+  Touched();
+}
+void IEditorOutputFormat::SetRaw(int32_t encoding, int32_t rate, int32_t channels, int32_t bits) {
+  o_->engine_->Output().SetRaw(encoding, rate, channels, bits);
+  Touched();
+}
+void IEditorOutputFormat::SetVox(int32_t rate) {
+  o_->engine_->Output().SetVox(rate);
+  Touched();
+}
+void IEditorOutputFormat::SetWma(int32_t profile) {
+  o_->engine_->Output().SetWma(profile);
+  Touched();
+}
+
+bool IEditorOutputFormat::CheckMpeg(int32_t rate, int32_t bitrate, int32_t modeOrChannels) const {
+  return audio::OutputFormat::CheckMpeg(rate, bitrate, modeOrChannels,
+                                        lastMpegIsMp2_ ? audio::MpegLayer::Layer2 : audio::MpegLayer::Layer3);
+}
+
+bool IEditorOutputFormat::CheckOgg(int32_t rate, int32_t channels, int32_t nominal, int32_t min, int32_t max) const {
+  return audio::OutputFormat::CheckOgg(rate, channels, nominal, min, max);
+}
+
+}  // namespace ui

@@ -1,0 +1,95 @@
+#pragma once
+// The editor control's effects and output-format objects: each member hands its values to the
+// engine (effects run as long calls over the selection of the active channels, one undo step
+// each; output-format setters fix the encoding of the next save).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/audio/codecs/LameEncoderSettings.h"
+
+namespace ui {
+
+class AudioEditor2;
+
+class IEditorEffects {
+ public:
+  explicit IEditorEffects(AudioEditor2* owner) : o_(owner) {}
+
+  // "Smooth all edit boundaries by crossfading": kept for the options dialog.
+  bool SmoothEnabled() const { return smoothEnabled_; }
+  void SetSmoothEnabled(bool v) { smoothEnabled_ = v; }
+  int32_t SmoothTime() const { return smoothTime_; }
+  void SetSmoothTime(int32_t ms) { smoothTime_ = ms; }
+
+  int32_t Amplify(float percent);
+  int32_t Fade(float fromPercent, float toPercent);
+  int32_t Normalize(float percent, bool leveling);
+  int32_t Invert();
+  int32_t Reverse();
+  int32_t Silence();
+  // Inserts silence at the cursor.
+  int32_t InsertSilence(int32_t lengthMs);
+  int32_t Flanger(float delayRate, float mixDepth, float feedbackGain, float sweepDepth, float sweepRate,
+                  float sweepPhase);
+  int32_t Vibrato(float sweepDepth, float sweepFrequency, float sweepPhase);
+  int32_t Delay(float delayTime, float mixDepth, float feedbackGain);
+  int32_t Chorus(float delayRate, float mixDepth, float feedbackGain, float sweepDepth, float sweepRate,
+                 float sweepPhase);
+  int32_t Envelope(const std::vector<float>& gains);
+  int32_t ChangeSpeed(float percent);
+  int32_t PitchShift(float percent);
+  int32_t Resample(float percent);
+  int32_t AddNoise(float levelDb, int32_t noiseType);
+  int32_t RemoveSilence(float thresholdDb, float attackMs, float releaseMs);
+  int32_t Trim(float amplitudeDb, float fadeTime, int32_t side);
+  int32_t Compressor(float thresholdDb, float rate, float rmsTimeMs);
+  int32_t Expander(float thresholdDb, float rate, float rmsTimeMs);
+  int32_t Notch(float frequencyHz, float steepness);
+  int32_t BandPass(float frequencyHz, float steepness);
+  int32_t LowPass(float frequencyHz, float steepness);
+  int32_t HighPass(float frequencyHz, float steepness);
+  int32_t LowShelf(float frequencyHz, float gainDb, float steepness);
+  int32_t HighShelf(float frequencyHz, float gainDb, float steepness);
+  int32_t Equalizer(const std::vector<float>& gains, const std::vector<float>& frequencies);
+  int32_t FftFilter(const std::vector<float>& linearGains);
+
+ private:
+  AudioEditor2* o_;
+  bool smoothEnabled_ = true;
+  int32_t smoothTime_ = 10;
+};
+
+class IEditorOutputFormat {
+ public:
+  explicit IEditorOutputFormat(AudioEditor2* owner) : o_(owner) {}
+
+  bool ChooseFormat() const;
+  void SetAdpcm(int32_t rate, int32_t channels);
+  void SetALaw(int32_t rate, int32_t channels);
+  void SetDsp();
+  void SetG721(int32_t rate);
+  void SetG723(int32_t rate, int32_t bits);
+  void SetG726(int32_t rate, int32_t bits);
+  void SetGsm(int32_t rate);
+  void SetMp2(int32_t rate, int32_t bitrate, int32_t mode);
+  void SetMp3(int32_t rate, int32_t bitrate, int32_t channels);
+  void SetMp3Ex(const audio::LameEncoderSettings& settings);
+  void SetOgg(int32_t rate, int32_t channels, int32_t nominal, int32_t min, int32_t max, int32_t quality);
+  void SetPcm(int32_t rate, int32_t channels, int32_t bits);
+  void SetRaw(int32_t encoding, int32_t rate, int32_t channels, int32_t bits);
+  void SetVox(int32_t rate);
+  void SetWma(int32_t profile);
+  // Asked after SetMp2 (mode 1 mono, 2 stereo, 3 joint) or SetMp3 (channels): the layer is
+  // that of the last of the two setters.
+  bool CheckMpeg(int32_t rate, int32_t bitrate, int32_t modeOrChannels) const;
+  bool CheckOgg(int32_t rate, int32_t channels, int32_t nominal, int32_t min, int32_t max) const;
+
+ private:
+  void Touched();
+  AudioEditor2* o_;
+  bool lastMpegIsMp2_ = false;
+};
+
+}  // namespace ui
