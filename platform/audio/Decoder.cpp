@@ -199,6 +199,12 @@ class FfmpegDecoder final : public Decoder {
   }
 
   static Status Open(const std::string& path, const std::atomic<bool>* stop, std::unique_ptr<FfmpegDecoder>* out) {
+    // FFmpeg's own messages about probing would only clutter the output.
+    static const bool quiet = [] {
+      av_log_set_level(AV_LOG_FATAL);
+      return true;
+    }();
+    (void)quiet;
     std::unique_ptr<FfmpegDecoder> d(new FfmpegDecoder());
     d->fmt_ = avformat_alloc_context();
     if (!d->fmt_) return kOutOfMemory;

@@ -46,6 +46,22 @@ inline std::string ReadBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Writes the true frame count into a WAV file's fact chunk (libsndfile's IMA ADPCM writer
+// stores the padded count there; the save path mends it the same way).
+inline bool PatchFact(const std::string& path, uint32_t frames) {
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  std::string head(4096, '\0');
+  f.read(head.data(), static_cast<std::streamsize>(head.size()));
+  const size_t at = head.find("fact");
+  if (at == std::string::npos) return false;
+  f.clear();
+  f.seekp(static_cast<std::streamoff>(at + 8));
+  const char v[4] = {static_cast<char>(frames), static_cast<char>(frames >> 8), static_cast<char>(frames >> 16),
+                     static_cast<char>(frames >> 24)};
+  f.write(v, 4);
+  return static_cast<bool>(f);
+}
+
 // Encodes with an FFmpeg encoder into a container (for formats libsndfile cannot write).
 bool WriteFfmpeg(const std::string& path, const char* container, const char* codec, int rate, int channels,
                  const std::vector<float>& interleaved, int bitrate);
