@@ -1,10 +1,87 @@
 #include "platform/audio/Block.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
 namespace audio {
+
+// ---- SourceFile ----
+
+std::shared_ptr<SourceFile> SourceFile::Open(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  std::shared_ptr<SourceFile> f(new SourceFile());
+  f->fd_ = fd;
+  return f;
+}
+
+SourceFile::~SourceFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void SourceFile::ReadBytes(int64_t offset, int64_t bytes, char* dst) const {
+  while (bytes > 0) {
+    const ssize_t n = ::pread(fd_, dst, static_cast<size_t>(bytes), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      std::memset(dst, 0, static_cast<size_t>(bytes));
+      return;
+    }
+    dst += n;
+    offset += n;
+    bytes -= n;
+  }
+}
+
+int BytesPerSample(SampleCoding c) {
+  switch (c) {
+    case SampleCoding::U8: return 1;
+    case SampleCoding::S16: return 2;
+    case SampleCoding::S24: return 3;
+    case SampleCoding::S32: return 4;
+    case SampleCoding::F32: return 4;
+  }
+  return 4;
+}
+
+void DecodeSamples(const char* src, int64_t n, int stride, SampleCoding coding, float* dst) {
+  const auto* p = reinterpret_cast<const unsigned char*>(src);
+  switch (coding) {
+    case SampleCoding::U8:
+      for (int64_t i = 0; i < n; ++i) dst[i] = (static_cast<float>(p[i * stride]) - 128.0f) * (1.0f / 128.0f);
+      break;
+    case SampleCoding::S16:
+      for (int64_t i = 0; i < n; ++i) {
+        int16_t v;
+        std::memcpy(&v, p + i * stride, 2);
+        dst[i] = static_cast<float>(v) * (1.0f / 32768.0f);
+      }
+      break;
+    case SampleCoding::S24:
+      for (int64_t i = 0; i < n; ++i) {
+        const unsigned char* q = p + i * stride;
+        const int32_t v = static_cast<int32_t>((static_cast<uint32_t>(q[0]) << 8) | (static_cast<uint32_t>(q[1]) << 16) |
+                                               (static_cast<uint32_t>(q[2]) << 24)) >> 8;
+        dst[i] = static_cast<float>(v) * (1.0f / 8388608.0f);
+      }
+      break;
+    case SampleCoding::S32:
+      for (int64_t i = 0; i < n; ++i) {
+        int32_t v;
+        std::memcpy(&v, p + i * stride, 4);
+        dst[i] = static_cast<float>(static_cast<double>(v) * (1.0 / 2147483648.0));
+      }
+      break;
+    case SampleCoding::F32:
+      for (int64_t i = 0; i < n; ++i) std::memcpy(dst + i, p + i * stride, 4);
+      break;
+  }
+}
 
 std::shared_ptr<Block> Block::Make(const std::shared_ptr<WorkFile>& file, int64_t capacity) {
   if (!file || capacity <= 0) return nullptr;
@@ -17,6 +94,53 @@ std::shared_ptr<Block> Block::Make(const std::shared_ptr<WorkFile>& file, int64_
   b->fine_.reserve(static_cast<size_t>(capacity / kFineStep + 1));
   b->coarse_.reserve(static_cast<size_t>(capacity / kCoarseStep + 1));
   return b;
+}
+
+std::shared_ptr<Block> Block::MakeSource(std::shared_ptr<SourceFile> source, int64_t offset, int stride,
+                                         SampleCoding coding, int64_t frames) {
+  if (!source || frames <= 0 || stride <= 0) return nullptr;
+  std::shared_ptr<Block> b(new Block());
+  b->source_ = std::move(source);
+  b->offset_ = offset;
+  b->stride_ = stride;
+  b->coding_ = coding;
+  b->capacity_ = frames;
+  b->frames_ = frames;
+  b->fine_.resize(static_cast<size_t>(frames / kFineStep));
+  b->coarse_.resize(static_cast<size_t>(frames / kCoarseStep));
+  return b;
+}
+
+void Block::SummariesDone() {
+  fineDone_.store(static_cast<int64_t>(fine_.size()), std::memory_order_release);
+  coarseDone_.store(static_cast<int64_t>(coarse_.size()), std::memory_order_release);
+}
+
+void Block::Read(int64_t from, int64_t n, float* dst) const {
+  if (n <= 0) return;
+  if (!source_) {
+    std::memcpy(dst, Data() + from, static_cast<size_t>(n) * sizeof(float));
+    return;
+  }
+  constexpr int64_t kStep = 16384;
+  std::vector<char> buf(static_cast<size_t>(std::min(n, kStep) * stride_));
+  for (int64_t done = 0; done < n;) {
+    const int64_t k = std::min(kStep, n - done);
+    const int64_t bytes = (k - 1) * stride_ + BytesPerSample(coding_);
+    source_->ReadBytes(offset_ + (from + done) * stride_, bytes, buf.data());
+    DecodeSamples(buf.data(), k, stride_, coding_, dst + done);
+    done += k;
+  }
+}
+
+void Block::ShrinkToFit() {
+  if (!file_ || offset_ < 0) return;
+  const int64_t used = frames_.load() * static_cast<int64_t>(sizeof(float));
+  const int64_t keep = std::max<int64_t>(WorkFile::kUnitBytes, (used + WorkFile::kUnitBytes - 1) / WorkFile::kUnitBytes * WorkFile::kUnitBytes);
+  const int64_t have = capacity_ * static_cast<int64_t>(sizeof(float));
+  if (have <= keep) return;
+  file_->Free(offset_ + keep, have - keep);
+  capacity_ = keep / static_cast<int64_t>(sizeof(float));
 }
 
 Block::~Block() {
@@ -61,8 +185,8 @@ Status Block::Append(const float* src, int64_t n) {
 }
 
 void Block::Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& sumSq) const {
-  const float* d = Data();
   int64_t i = from;
+  float edge[kFineStep];
   const int64_t fineDone = fineDone_.load(std::memory_order_acquire);
   const int64_t coarseDone = coarseDone_.load(std::memory_order_acquire);
   while (i < to) {
@@ -80,8 +204,9 @@ void Block::Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& s
       i += kFineStep;
     } else {
       const int64_t end = std::min(to, (i / kFineStep + 1) * kFineStep);
-      for (; i < end; ++i) {
-        const float v = d[i];
+      Read(i, end - i, edge);
+      for (const float* e = edge; i < end; ++i, ++e) {
+        const float v = *e;
         mn = std::min(mn, v);
         mx = std::max(mx, v);
         sumSq += static_cast<double>(v) * v;
@@ -150,7 +275,7 @@ void Track::Read(int64_t pos, int64_t n, float* dst) const {
       const int64_t at = pos + done;
       const int64_t within = at - starts_[i];
       const int64_t take = std::min(n - done, pieces_[i].frames - within);
-      std::memcpy(dst + done, pieces_[i].block->Data() + pieces_[i].offset + within, static_cast<size_t>(take) * sizeof(float));
+      pieces_[i].block->Read(pieces_[i].offset + within, take, dst + done);
       done += take;
     }
   }
@@ -173,34 +298,26 @@ void Track::Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& s
 
 Status TrackBuilder::Write(const float* src, int64_t n) {
   while (n > 0) {
-    if (buffer_.capacity() < static_cast<size_t>(kBlockFrames)) buffer_.reserve(static_cast<size_t>(kBlockFrames));
-    const int64_t take = std::min<int64_t>(n, kBlockFrames - static_cast<int64_t>(buffer_.size()));
-    buffer_.insert(buffer_.end(), src, src + take);
+    if (!current_ || current_->Frames() == current_->Capacity()) {
+      if (current_) track_.Append(Piece{current_, 0, current_->Frames()});
+      current_ = Block::Make(file_, kBlockFrames);
+      if (!current_) return kDiskFull;
+    }
+    const int64_t take = std::min(n, current_->Capacity() - current_->Frames());
+    const Status st = current_->Append(src, take);
+    if (st != kOk) return st;
     src += take;
     n -= take;
-    if (static_cast<int64_t>(buffer_.size()) == kBlockFrames) {
-      const Status st = Flush();
-      if (st != kOk) return st;
-    }
   }
   return kOk;
 }
 
-Status TrackBuilder::Flush() {
-  if (buffer_.empty()) return kOk;
-  auto b = Block::Make(file_, static_cast<int64_t>(buffer_.size()));
-  if (!b) return kDiskFull;
-  const Status st = b->Append(buffer_.data(), static_cast<int64_t>(buffer_.size()));
-  if (st != kOk) return st;
-  track_.Append(Piece{b, 0, b->Frames()});
-  buffer_.clear();
-  return kOk;
-}
-
 Status TrackBuilder::Finish(Track* out) {
-  const Status st = Flush();
-  if (st != kOk) return st;
-  buffer_.shrink_to_fit();
+  if (current_ && current_->Frames() > 0) {
+    current_->ShrinkToFit();
+    track_.Append(Piece{current_, 0, current_->Frames()});
+  }
+  current_.reset();
   *out = std::move(track_);
   track_ = Track();
   return kOk;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/audio/Status.h"
@@ -29,15 +30,44 @@ struct Bin {
   double sumSq = 0;
 };
 
+// A PCM file read in place: blocks may refer to its samples instead of copies in the work
+// file. The file stays open for as long as a block refers to it, so a save that renames a new
+// file over the same path leaves these samples intact.
+class SourceFile {
+ public:
+  static std::shared_ptr<SourceFile> Open(const std::string& path);
+  ~SourceFile();
+  SourceFile(const SourceFile&) = delete;
+  SourceFile& operator=(const SourceFile&) = delete;
+  // Reads bytes at `offset`; what lies past the end of the file reads as zeros.
+  void ReadBytes(int64_t offset, int64_t bytes, char* dst) const;
+
+ private:
+  SourceFile() = default;
+  int fd_ = -1;
+};
+
+// How samples of a source file are stored.
+enum class SampleCoding { U8, S16, S24, S32, F32 };
+int BytesPerSample(SampleCoding c);
+// Converts `n` samples spaced `stride` bytes apart to float (the scaling libsndfile uses).
+void DecodeSamples(const char* src, int64_t n, int stride, SampleCoding coding, float* dst);
+
 class Block {
  public:
   // Room for `capacity` frames; nullptr when the work file cannot grow.
   static std::shared_ptr<Block> Make(const std::shared_ptr<WorkFile>& file, int64_t capacity);
+  // `frames` samples of one channel of a source file: the first at byte `offset`, each next
+  // one `stride` bytes further. Its summaries are filled in by the caller through
+  // MutableFine/MutableCoarse, then published with SummariesDone.
+  static std::shared_ptr<Block> MakeSource(std::shared_ptr<SourceFile> source, int64_t offset, int stride,
+                                           SampleCoding coding, int64_t frames);
   ~Block();
   Block(const Block&) = delete;
   Block& operator=(const Block&) = delete;
 
-  const float* Data() const { return file_->Data(offset_); }
+  // Copies frames [from, from + n) (which must lie inside the block) as float.
+  void Read(int64_t from, int64_t n, float* dst) const;
   int64_t Capacity() const { return capacity_; }
   // Frames written so far.
   int64_t Frames() const { return frames_.load(std::memory_order_acquire); }
@@ -49,9 +79,20 @@ class Block {
   // bins fall inside the range and from the samples at its edges.
   void Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& sumSq) const;
 
+  Bin* MutableFine() { return fine_.data(); }
+  Bin* MutableCoarse() { return coarse_.data(); }
+  void SummariesDone();
+  // Gives the unused end of a work-file block back (before the block is shared).
+  void ShrinkToFit();
+  const SourceFile* Source() const { return source_.get(); }
+
  private:
   Block() = default;
+  const float* Data() const { return file_->Data(offset_); }
   std::shared_ptr<WorkFile> file_;
+  std::shared_ptr<SourceFile> source_;
+  int stride_ = 0;
+  SampleCoding coding_ = SampleCoding::F32;
   int64_t offset_ = -1;
   int64_t capacity_ = 0;
   std::atomic<int64_t> frames_{0};
@@ -101,9 +142,8 @@ class TrackBuilder {
   Status Finish(Track* out);
 
  private:
-  Status Flush();
   std::shared_ptr<WorkFile> file_;
-  std::vector<float> buffer_;
+  std::shared_ptr<Block> current_;
   Track track_;
 };
 

@@ -17,6 +17,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <thread>
 
 #include "platform/audio/codecs/HeaderlessReader.h"
@@ -35,9 +36,14 @@ namespace {
 // ---- WAV header facts libsndfile does not apply: the fact count of ADPCM files ----
 
 struct WavFacts {
-  int formatTag = 0;
+  int formatTag = 0;  // the subformat's tag for WAVE_FORMAT_EXTENSIBLE
+  int channels = 0;
+  int blockAlign = 0;
+  int bits = 0;
   int samplesPerBlock = 0;
   int64_t factFrames = -1;
+  int64_t dataOffset = -1;
+  int64_t dataSize = 0;
 };
 
 WavFacts ReadWavFacts(const std::string& path) {
@@ -49,12 +55,20 @@ WavFacts ReadWavFacts(const std::string& path) {
     unsigned char ch[8];
     if (!in.read(reinterpret_cast<char*>(ch), 8)) break;
     const uint32_t size = ch[4] | (ch[5] << 8) | (ch[6] << 16) | (static_cast<uint32_t>(ch[7]) << 24);
-    if (std::memcmp(ch, "data", 4) == 0) break;
+    if (std::memcmp(ch, "data", 4) == 0) {
+      f.dataOffset = static_cast<int64_t>(in.tellg());
+      f.dataSize = size;
+      break;
+    }
     if (std::memcmp(ch, "fmt ", 4) == 0 && size >= 16 && size < 1024) {
       unsigned char fmt[1024];
       if (!in.read(reinterpret_cast<char*>(fmt), size)) break;
       f.formatTag = fmt[0] | (fmt[1] << 8);
+      f.channels = fmt[2] | (fmt[3] << 8);
+      f.blockAlign = fmt[12] | (fmt[13] << 8);
+      f.bits = fmt[14] | (fmt[15] << 8);
       if (size >= 20) f.samplesPerBlock = fmt[18] | (fmt[19] << 8);
+      if (f.formatTag == 0xFFFE && size >= 26) f.formatTag = fmt[24] | (fmt[25] << 8);
       if (size & 1) in.seekg(1, std::ios::cur);
       continue;
     }
@@ -479,6 +493,107 @@ void DecodeRegion(const std::string& path, int64_t from, int64_t to, const std::
   }
 }
 
+
+// ---- plain PCM WAV read in place ----
+
+// Fills the summaries of source blocks (one per channel, all over the same frames) with
+// several threads. `progress` is called from this thread; false cancels.
+Status BuildSourceSummaries(const SourceFile& src, const WavFacts& f, SampleCoding coding, int64_t frames,
+                            std::vector<std::shared_ptr<Block>>& blocks, const std::atomic<bool>* stop,
+                            const std::function<bool(double)>& progress) {
+  const int64_t coarseBins = (frames + kCoarseStep - 1) / kCoarseStep;
+  const int threads = static_cast<int>(std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, 8));
+  std::atomic<int64_t> nextBin{0}, done{0};
+  std::atomic<bool> abort{false};
+  std::atomic<int> ended{0};
+  const int channels = static_cast<int>(blocks.size());
+  auto work = [&] {
+    std::vector<char> bytes(static_cast<size_t>(kCoarseStep * f.blockAlign));
+    std::vector<float> samples(static_cast<size_t>(kCoarseStep));
+    for (;;) {
+      const int64_t cb = nextBin.fetch_add(1);
+      if (cb >= coarseBins || abort.load()) break;
+      const int64_t from = cb * kCoarseStep;
+      const int64_t n = std::min(kCoarseStep, frames - from);
+      src.ReadBytes(f.dataOffset + from * f.blockAlign, n * f.blockAlign, bytes.data());
+      for (int c = 0; c < channels; ++c) {
+        DecodeSamples(bytes.data() + c * BytesPerSample(coding), n, f.blockAlign, coding, samples.data());
+        Bin* fine = blocks[static_cast<size_t>(c)]->MutableFine();
+        Bin total{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), 0.0};
+        const int64_t bins = n / kFineStep;
+        for (int64_t b = 0; b < bins; ++b) {
+          const float* s = samples.data() + b * kFineStep;
+          float mn = s[0], mx = s[0], sq = 0;
+          for (int64_t i = 0; i < kFineStep; ++i) {
+            mn = std::min(mn, s[i]);
+            mx = std::max(mx, s[i]);
+            sq += s[i] * s[i];
+          }
+          Bin& bin = fine[from / kFineStep + b];
+          bin.min = mn;
+          bin.max = mx;
+          bin.sumSq = sq;
+          total.min = std::min(total.min, mn);
+          total.max = std::max(total.max, mx);
+          total.sumSq += sq;
+        }
+        if (n == kCoarseStep) blocks[static_cast<size_t>(c)]->MutableCoarse()[cb] = total;
+      }
+      done += n;
+    }
+    ++ended;
+  };
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+  bool stopped = false;
+  while (ended.load() < threads) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!stopped && ((stop && stop->load()) || (progress && !progress(static_cast<double>(done.load()) / frames)))) {
+      stopped = true;
+      abort = true;
+    }
+  }
+  for (auto& t : pool) t.join();
+  if (stopped) return kCancelled;
+  for (auto& b : blocks) b->SummariesDone();
+  return kOk;
+}
+
+// Opens a plain PCM or float WAV by referring to its samples where they lie. Returns kOk,
+// kCancelled, or kFailed when the file is not one this applies to (the caller then copies).
+Status OpenInPlace(const std::string& path, const SF_INFO& info, const FileFormat& fmt, const std::atomic<bool>* stop,
+                   const std::function<bool(double)>& progress, DecodedAudio* out) {
+  if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV || info.channels < 1 || info.channels > 2) return kFailed;
+  const WavFacts f = ReadWavFacts(path);
+  SampleCoding coding;
+  if (f.formatTag == 1 && f.bits == 8) coding = SampleCoding::U8;
+  else if (f.formatTag == 1 && f.bits == 16) coding = SampleCoding::S16;
+  else if (f.formatTag == 1 && f.bits == 24) coding = SampleCoding::S24;
+  else if (f.formatTag == 1 && f.bits == 32) coding = SampleCoding::S32;
+  else if (f.formatTag == 3 && f.bits == 32) coding = SampleCoding::F32;
+  else return kFailed;
+  if (f.channels != info.channels || f.blockAlign != info.channels * f.bits / 8 || f.dataOffset <= 0) return kFailed;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return kFailed;
+  const int64_t avail = std::max<int64_t>(0, st.st_size - f.dataOffset);
+  const int64_t bytes = f.dataSize > 0 && f.dataSize < 0xFFFFFFFFLL ? std::min<int64_t>(f.dataSize, avail) : avail;
+  const int64_t frames = bytes / f.blockAlign;
+  if (frames != info.frames) return kFailed;  // libsndfile reads the file differently: copy
+  auto src = SourceFile::Open(path);
+  if (!src) return kFailed;
+  out->format = fmt;
+  out->sampleRate = fmt.sampleRate;
+  out->tracks.assign(static_cast<size_t>(info.channels), Track());
+  if (frames == 0) return kOk;
+  std::vector<std::shared_ptr<Block>> blocks;
+  for (int c = 0; c < info.channels; ++c)
+    blocks.push_back(Block::MakeSource(src, f.dataOffset + c * BytesPerSample(coding), f.blockAlign, coding, frames));
+  const Status s = BuildSourceSummaries(*src, f, coding, frames, blocks, stop, progress);
+  if (s != kOk) return s;
+  for (int c = 0; c < info.channels; ++c) out->tracks[static_cast<size_t>(c)].Append(Piece{blocks[static_cast<size_t>(c)], 0, frames});
+  return kOk;
+}
+
 }  // namespace
 
 Status OpenDecoder(const std::string& path, const std::atomic<bool>* stop, std::unique_ptr<Decoder>* out) {
@@ -521,6 +636,10 @@ Status DecodeFile(const std::string& path, const std::shared_ptr<WorkFile>& file
   };
 
   auto* snd = dynamic_cast<SndfileDecoder*>(dec.get());
+  if (snd) {
+    const Status s2 = OpenInPlace(path, snd->Info(), fmt, stop, [&](double f) { return !cancelled(f); }, out);
+    if (s2 != kFailed) return s2;
+  }
   const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
   if (snd && snd->Splittable() && hint >= 4 * kBlockFrames && hw > 1) {
     // Plain samples at known places: each thread decodes its own stretch.

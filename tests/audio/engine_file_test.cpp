@@ -193,16 +193,26 @@ TEST_F(FileTest, DamagedFilesOpenWhatTheyHold) {
   EXPECT_FALSE(e.Busy());
 }
 
-// A multi-threaded open of a plain PCM file gives the same samples as a sequential one.
+// Large plain files are opened by several threads (WAV read in place, other containers
+// copied in stretches); the samples must come out as a plain read gives them.
 TEST_F(FileTest, LargePcmOpensInPiecesCorrectly) {
   const int64_t frames = 5 * kBlockFrames + 12345;
   std::vector<float> src(static_cast<size_t>(frames * 2));
   for (int64_t i = 0; i < frames * 2; ++i) src[static_cast<size_t>(i)] = static_cast<float>((i * 7919) % 65536 - 32768) / 32768.0f;
-  const std::string path = dir + "/big.wav";
-  ASSERT_TRUE(enginetest::WriteSndfile(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2, src));
-  ASSERT_EQ(e.OpenFile(path), kOk);
-  ASSERT_EQ(e.TotalSamples(), frames);
-  EXPECT_EQ(MaxError(e, src, 2, frames), 0.0);
+  for (const char* ext : {"wav", "aiff"}) {
+    const std::string path = dir + "/big." + ext;
+    const int container = std::string(ext) == "wav" ? SF_FORMAT_WAV : SF_FORMAT_AIFF;
+    ASSERT_TRUE(enginetest::WriteSndfile(path, container | SF_FORMAT_FLOAT, 48000, 2, src));
+    ASSERT_EQ(e.OpenFile(path), kOk);
+    ASSERT_EQ(e.TotalSamples(), frames);
+    EXPECT_EQ(MaxError(e, src, 2, frames), 0.0) << ext;
+    Peak pk{};
+    e.Summary(1, 0, frames, 1, &pk);
+    float mn = 1;
+    for (int64_t i = 1; i < frames * 2; i += 2) mn = std::min(mn, src[static_cast<size_t>(i)]);
+    EXPECT_EQ(pk.min, mn);
+    std::remove(path.c_str());
+  }
 }
 
 struct Gate : EditorListener {
@@ -275,6 +285,12 @@ TEST_F(FileTest, SaveAndSaveOverTheOpenFile) {
   ASSERT_EQ(other.TotalSamples(), 15000);
   const auto got = Channel(other, 1);
   for (size_t i = 0; i < got.size(); i += 97) ASSERT_NEAR(got[i], expected[i], 1e-4);
+  // The document read from the replaced file is still whole.
+  EXPECT_EQ(Channel(e, 1), expected);
+  ASSERT_EQ(e.Undo(), kOk);
+  EXPECT_EQ(e.TotalSamples(), 20000);
+  EXPECT_NEAR(Channel(e, 0)[100], src[200], 1e-4);
+  ASSERT_EQ(e.Redo(), kOk);
 
   // The selection only.
   e.SetSelected(true);
