@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <thread>
 #include <cstdio>
 #include <limits>
 
@@ -455,27 +457,91 @@ Status Editor::SaveFile(const std::string& path, bool selectionOnly, int fileTyp
   };
   Status st = enc->Open(tmp, input);
   if (st != kOk) return fail(st < 0 ? st : kFailed);
+  // Reading and interleaving run ahead on helper threads; the encoder takes the chunks in
+  // order on this thread.
   const int ch = doc->channels;
-  std::vector<std::vector<float>> planes(static_cast<size_t>(ch), std::vector<float>(kChunk));
-  std::vector<float> inter(static_cast<size_t>(kChunk * ch));
-  for (int64_t pos = from; pos < to;) {
-    if (!progress.Report(static_cast<double>(pos - from) / static_cast<double>(to - from))) return fail(kCancelled);
-    const int64_t n = std::min(kChunk, to - pos);
-    for (int c = 0; c < ch; ++c) doc->tracks[static_cast<size_t>(c)].Read(pos, n, planes[static_cast<size_t>(c)].data());
-    if (ch == 1) {
-      std::copy(planes[0].begin(), planes[0].begin() + n, inter.begin());
-    } else {
-      const float* l = planes[0].data();
-      const float* r = planes[1].data();
-      for (int64_t i = 0; i < n; ++i) {
-        inter[static_cast<size_t>(2 * i)] = l[i];
-        inter[static_cast<size_t>(2 * i + 1)] = r[i];
+  const int64_t chunks = (to - from + kChunk - 1) / kChunk;
+  const int helpers = static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 2, 5) - 1);
+  const int64_t slots = 2 * helpers;
+  struct Slot {
+    std::vector<float> data;
+    int64_t index = -1;  // chunk held, -1 none
+  };
+  std::vector<Slot> ring(static_cast<size_t>(slots));
+  std::mutex m;
+  std::condition_variable cv;
+  int64_t nextChunk = 0, consumed = 0;
+  bool abort = false;
+  auto helper = [&] {
+    std::vector<std::vector<float>> planes(static_cast<size_t>(ch), std::vector<float>(kChunk));
+    for (;;) {
+      int64_t i;
+      {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return abort || nextChunk >= chunks || nextChunk < consumed + slots; });
+        if (abort || nextChunk >= chunks) return;
+        i = nextChunk++;
       }
+      const int64_t pos = from + i * kChunk;
+      const int64_t n = std::min(kChunk, to - pos);
+      for (int c = 0; c < ch; ++c) doc->tracks[static_cast<size_t>(c)].Read(pos, n, planes[static_cast<size_t>(c)].data());
+      Slot& slot = ring[static_cast<size_t>(i % slots)];
+      slot.data.resize(static_cast<size_t>(n * ch));
+      float* out = slot.data.data();
+      if (ch == 1) {
+        std::copy(planes[0].begin(), planes[0].begin() + n, out);
+      } else if (ch == 2) {
+        const float* l = planes[0].data();
+        const float* r = planes[1].data();
+        for (int64_t k = 0; k < n; ++k) {
+          out[2 * k] = l[k];
+          out[2 * k + 1] = r[k];
+        }
+      } else {
+        for (int64_t k = 0; k < n; ++k)
+          for (int c = 0; c < ch; ++c) out[k * ch + c] = planes[static_cast<size_t>(c)][static_cast<size_t>(k)];
+      }
+      {
+        std::lock_guard<std::mutex> lock(m);
+        slot.index = i;
+      }
+      cv.notify_all();
     }
-    st = enc->Write(inter.data(), n);
-    if (st != kOk) return fail(st < 0 ? st : kFailed);
-    pos += n;
+  };
+  std::vector<std::thread> pool;
+  for (int h = 0; h < helpers; ++h) pool.emplace_back(helper);
+  auto stopHelpers = [&] {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      abort = true;
+    }
+    cv.notify_all();
+    for (auto& t : pool) t.join();
+    pool.clear();
+  };
+  for (int64_t i = 0; i < chunks; ++i) {
+    if (!progress.Report(static_cast<double>(i) / static_cast<double>(chunks))) {
+      stopHelpers();
+      return fail(kCancelled);
+    }
+    Slot& slot = ring[static_cast<size_t>(i % slots)];
+    {
+      std::unique_lock<std::mutex> lock(m);
+      cv.wait(lock, [&] { return slot.index == i; });
+    }
+    st = enc->Write(slot.data.data(), static_cast<int64_t>(slot.data.size()) / ch);
+    {
+      std::lock_guard<std::mutex> lock(m);
+      slot.index = -1;
+      consumed = i + 1;
+    }
+    cv.notify_all();
+    if (st != kOk) {
+      stopHelpers();
+      return fail(st < 0 ? st : kFailed);
+    }
   }
+  stopHelpers();
   if (stop_.load()) return fail(kCancelled);
   st = enc->Finish();
   if (st != kOk) return fail(st < 0 ? st : kFailed);
