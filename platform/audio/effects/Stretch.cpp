@@ -1,4 +1,5 @@
-// Tempo and pitch changes with Rubber Band. Long ranges are cut into segments that run on
+// Tempo and pitch changes with Rubber Band's finer engine in its short-window form: the
+// faster engine leaves pure tones several dB too quiet at some frequencies. Long ranges are cut into segments that run on
 // several cores at once, each with its own stretcher fed a second of audio before its
 // segment so that it has settled; neighbouring segments overlap by a short raised-cosine
 // crossfade.
@@ -49,7 +50,8 @@ void StretchSegment(const RangeReader& in, const Segment& seg, double timeRatio,
   RubberBandStretcher rb(rate, channels,
                          RubberBandStretcher::OptionProcessRealTime |
                              RubberBandStretcher::OptionThreadingNever |
-                             RubberBandStretcher::OptionEngineFaster,
+                             RubberBandStretcher::OptionEngineFiner |
+                             RubberBandStretcher::OptionWindowShort,
                          timeRatio, pitchScale);
   rb.setMaxProcessSize(kFeedBlock);
   Planar feed(channels, kFeedBlock);
