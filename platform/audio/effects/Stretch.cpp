@@ -76,7 +76,7 @@ void StretchSegment(const RangeReader& in, const Segment& seg, double timeRatio,
       // Local frames [j, j + m) arrive; keep those inside [jStart, jEnd).
       const int64_t from = std::max(j, jStart), to = std::min(j + m, jEnd);
       for (int64_t k = from; k < to; ++k)
-        for (int c = 0; c < channels; ++c) dst[c][k - jStart] = got[c][off + (k - j)];
+        for (int c = 0; c < channels; ++c) dst[c][k - jStart] = ClipSample(got[c][off + (k - j)]);
       if (to > from) filled = std::max(filled, to - jStart);
       j += m;
     }
