@@ -119,7 +119,7 @@ TEST(EffectsTime, LongStretchJoinsSegmentsWithoutGaps) {
   ASSERT_EQ(r.status, audio::kOk);
   ASSERT_EQ(static_cast<int64_t>(r.out[0].size()), n);
   for (int64_t at = rate; at + rate / 10 < n - rate; at += rate / 10)
-    EXPECT_GT(Rms(r.out[0], at, at + rate / 10), 0.25) << at;
+    EXPECT_GT(Rms(r.out[0], at, at + rate / 10), 0.3) << at;
 }
 
 TEST(EffectsTime, ConvertSampleTypeMapsRateAndChannels) {
