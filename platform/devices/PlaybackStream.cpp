@@ -31,6 +31,7 @@ struct PlaybackStream::Core : std::enable_shared_from_this<PlaybackStream::Core>
     PlayState state = PlayState::Stopped;
     pa_stream* stream = nullptr;
     pa_time_event* tick = nullptr;
+    pa_operation* drainOp = nullptr;
     PlaybackSource* source = nullptr;
     std::string deviceName;  // "" = the server's default
     int32_t bufferMs = 500;
@@ -61,6 +62,12 @@ struct PlaybackStream::Core : std::enable_shared_from_this<PlaybackStream::Core>
         const int64_t played = static_cast<int64_t>((static_cast<long double>(t) * rate) / PA_USEC_PER_SEC);
         position = std::clamp(segStart + played, segStart, writePos);
         return position;
+    }
+
+    int64_t SinkLatencyFrames() const {
+        const pa_timing_info* ti = stream ? pa_stream_get_timing_info(stream) : nullptr;
+        if (!ti) return 0;
+        return static_cast<int64_t>(ti->sink_usec) * rate / static_cast<int64_t>(PA_USEC_PER_SEC);
     }
 
     void Post(std::function<void(Core&)> fn) {
@@ -114,9 +121,23 @@ struct PlaybackStream::Core : std::enable_shared_from_this<PlaybackStream::Core>
             if (got < frames || writePos >= end) allWritten = true;
         }
         if (allWritten && !triggered) {
-            // Data shorter than the prebuffer would never start: start it now.
+            // Data shorter than the prebuffer would never start: start it now, and learn from
+            // the server when the last frame has been played.
             triggered = true;
             if (pa_operation* op = pa_stream_trigger(stream, nullptr, nullptr)) pa_operation_unref(op);
+            drainOp = pa_stream_drain(stream, &Core::OnDrained, this);
+        }
+    }
+
+    static void OnDrained(pa_stream* s, int success, void* ud) {
+        auto* c = static_cast<Core*>(ud);
+        if (c->drainOp) {
+            pa_operation_unref(c->drainOp);
+            c->drainOp = nullptr;
+        }
+        if (success && c->stream == s && !c->endPosted) {
+            c->endPosted = true;
+            c->Post([](Core& core) { core.Ended(); });
         }
     }
 
@@ -183,7 +204,7 @@ struct PlaybackStream::Core : std::enable_shared_from_this<PlaybackStream::Core>
             c->lastTickPos = pos;
             c->lastMove = now;
         } else if (c->allWritten && !c->endPosted && now - c->lastMove >= kFrozenUsec &&
-                   c->writePos - pos <= c->rate * kEndWindowMs / 1000) {
+                   c->writePos - pos <= c->rate * kEndWindowMs / 1000 + c->SinkLatencyFrames()) {
             c->endPosted = true;
             c->Post([](Core& core) { core.Ended(); });
         }
@@ -197,6 +218,11 @@ struct PlaybackStream::Core : std::enable_shared_from_this<PlaybackStream::Core>
         if (tick) {
             pa_threaded_mainloop_get_api(server->mainloop())->time_free(tick);
             tick = nullptr;
+        }
+        if (drainOp) {
+            pa_operation_cancel(drainOp);
+            pa_operation_unref(drainOp);
+            drainOp = nullptr;
         }
         if (!stream) return;
         pa_stream* s = stream;

@@ -183,4 +183,22 @@ inline int64_t Locate(const std::vector<float>& src, const std::vector<float>& r
     return -1;
 }
 
+// A test with a sound server of its own (the standard test devices unless told otherwise), so
+// that tests running side by side do not hear each other.
+class ServerFixture : public ::testing::Test {
+protected:
+    explicit ServerFixture(const std::string& script = "test-devices.pa") : daemon(script) {}
+    void SetUp() override {
+        ASSERT_FALSE(daemon.address().empty()) << "the private sound server did not start";
+        ASSERT_TRUE(server.Connect());
+    }
+    // Runs pactl against this test's server.
+    int Pactl(const std::string& args) {
+        return std::system(("PULSE_SERVER='" + daemon.address() + "' pactl " + args + " >/dev/null 2>&1").c_str());
+    }
+    PrivateDaemon daemon;
+    TaskQueue queue;
+    devices::SoundServer server{queue.dispatcher(), daemon.address()};
+};
+
 }  // namespace devtest
