@@ -73,10 +73,21 @@ inline bool HaveTestServer() {
 // A private sound server of our own, from a script under scripts/pulse.
 class PrivateDaemon {
 public:
-    explicit PrivateDaemon(const std::string& script) {
+    explicit PrivateDaemon(const std::string& script) : script_(script) {
         char tmpl[] = "/tmp/sonvia-pd-XXXXXX";  // short: a socket path has a length limit
         if (!mkdtemp(tmpl)) return;
         dir_ = tmpl;
+        Start();
+    }
+    // Stops the server and starts a new one at the same address.
+    void Restart() {
+        Stop();
+        stopped_ = false;
+        address_.clear();
+        Start();
+    }
+    void Start() {
+        const std::string& script = script_;
         const std::string cmd = "'" + sonvia::test::SourcePath("scripts/pulse-daemon") + "' start '" + dir_ +
                                 "' '" + sonvia::test::SourcePath("scripts/pulse/" + script) + "'";
         if (FILE* p = popen(cmd.c_str(), "r")) {
@@ -98,6 +109,7 @@ public:
     const std::string& address() const { return address_; }
 
 private:
+    std::string script_;
     std::string dir_;
     std::string address_;
     bool stopped_ = false;
