@@ -135,12 +135,14 @@ private:
     int channels_;
 };
 
-// Stereo noise with left and right different, amplitude `amp`.
+// Stereo noise with left and right different, amplitude `amp`. No value comes near zero, so
+// silence in a recording always means that nothing was playing.
 inline std::vector<float> Noise(size_t frames, float amp, unsigned seed = 7) {
     std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-amp, amp);
+    std::uniform_real_distribution<float> d(0.05f * amp, amp);
+    std::bernoulli_distribution sign(0.5);
     std::vector<float> v(frames * 2);
-    for (auto& x : v) x = d(rng);
+    for (auto& x : v) x = sign(rng) ? d(rng) : -d(rng);
     return v;
 }
 
