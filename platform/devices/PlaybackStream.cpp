@@ -118,7 +118,8 @@ struct PlaybackStream::Core : std::enable_shared_from_this<PlaybackStream::Core>
             } else {
                 pa_stream_cancel_write(stream);
             }
-            if (got < frames || writePos >= end) allWritten = true;
+            if (writePos >= end || (got < frames && source->AtEnd(writePos))) allWritten = true;
+            if (got < frames) break;  // a streaming source has no more for now
         }
         if (allWritten && !triggered) {
             // Data shorter than the prebuffer would never start: start it now, and learn from
@@ -394,6 +395,40 @@ int32_t PlaybackStream::Resume() {
         core_->state = PlayState::Stopped;
     }
     return rc;
+}
+
+int32_t PlaybackStream::Seek(int64_t frame) {
+    PlayState st;
+    {
+        SoundServer::Lock l(server_);
+        st = core_->state;
+        if (st == PlayState::Stopped || frame < 0 || frame >= core_->end) return kInvalidArgument;
+        if (st == PlayState::Paused) {
+            core_->position = frame;
+            return kOk;
+        }
+        core_->generation.fetch_add(1);
+        core_->TearDown();
+    }
+    const int32_t rc = Open(frame);
+    if (rc != kOk) {
+        SoundServer::Lock l(server_);
+        core_->state = PlayState::Stopped;
+    }
+    return rc;
+}
+
+void PlaybackStream::Refill() {
+    if (!server_.mainloop()) return;
+    SoundServer::Lock l(server_);
+    Core& c = *core_;
+    if (c.state != PlayState::Playing || !c.stream || c.allWritten) return;
+    if (pa_stream_get_state(c.stream) != PA_STREAM_READY) return;
+    const size_t writable = pa_stream_writable_size(c.stream);
+    if (writable == static_cast<size_t>(-1) || writable == 0) return;
+    c.Fill(writable);
+    // After running dry the server waits for a full prebuffer; start at once instead.
+    if (pa_operation* op = pa_stream_trigger(c.stream, nullptr, nullptr)) pa_operation_unref(op);
 }
 
 void PlaybackStream::Stop() {

@@ -251,6 +251,114 @@ TEST_F(StreamTest, ProgramLineMuteSilencesOnlyOurStream) {
     EXPECT_LT(heard, src.frames());
 }
 
+TEST_F(StreamTest, SeekGoesOnFromTheNewFrame) {
+    BufferSource src(Noise(kRate, 0.5f), 2);
+    StartRecording();
+    ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
+    queue.PumpFor(100ms);
+    const int64_t target = kRate * 7 / 10;
+    ASSERT_EQ(player.Seek(target), kOk);
+    EXPECT_GE(player.Position(), target);
+    ASSERT_TRUE(WaitEnded());
+    recorder.Stop();
+    EXPECT_EQ(ended, 1);
+    // After the first part, the recording continues with the target frame.
+    const auto& r = sink.samples;
+    const int64_t first = FirstSound(r);
+    ASSERT_GE(first, 0);
+    int64_t i = first;
+    while (i < static_cast<int64_t>(r.size() / 2) && Locate(src.data(), r, i, 16) == i - first) i += 64;
+    // Somewhere in the last 64 frames the old timeline ended; find the first new frame.
+    bool found = false;
+    for (int64_t k = std::max(first, i - 64); k < i + 64 && !found; ++k) {
+        if (std::fabs(r[static_cast<size_t>(2 * k)]) > 1e-6f && Locate(src.data(), r, k, 16) == target) found = true;
+    }
+    EXPECT_TRUE(found) << "no frame of the seek target after the jump";
+    EXPECT_EQ(player.Position(), src.frames());
+}
+
+// A source that has its frames only in pieces, like the streaming player's queue.
+class TrickleSource : public PlaybackSource {
+public:
+    explicit TrickleSource(std::vector<float> data) : all_(std::move(data)) {}
+    size_t ReadFrames(int64_t position, float* out, size_t frames) override {
+        std::lock_guard<std::mutex> g(m_);
+        const int64_t have = std::min<int64_t>(available_, static_cast<int64_t>(all_.size() / 2));
+        if (position >= have) return 0;
+        const size_t n = std::min<size_t>(frames, static_cast<size_t>(have - position));
+        std::copy_n(all_.begin() + position * 2, n * 2, out);
+        return n;
+    }
+    bool AtEnd(int64_t position) override {
+        std::lock_guard<std::mutex> g(m_);
+        return finished_ && position >= available_;
+    }
+    void Add(int64_t frames, bool last) {
+        std::lock_guard<std::mutex> g(m_);
+        available_ += frames;
+        finished_ = last;
+    }
+    int64_t frames() const { return static_cast<int64_t>(all_.size() / 2); }
+
+private:
+    std::mutex m_;
+    std::vector<float> all_;
+    int64_t available_ = 0;
+    bool finished_ = false;
+};
+
+TEST_F(StreamTest, StreamingSourceWaitsForMoreInsteadOfEnding) {
+    TrickleSource src(Noise(kRate * 6 / 10, 0.5f));
+    src.Add(kRate / 5, false);
+    StartRecording();
+    ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
+    queue.PumpFor(400ms);  // runs dry after 200 ms
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(player.State(), PlayState::Playing);
+    src.Add(src.frames() - kRate / 5, true);
+    player.Refill();
+    ASSERT_TRUE(WaitEnded());
+    recorder.Stop();
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(CountSound(sink.samples), src.frames()) << "every frame played once";
+    EXPECT_EQ(player.Position(), src.frames());
+}
+
+TEST_F(StreamTest, RecordsInTheAskedFormat) {
+    struct Case {
+        int rate;
+        int channels;
+        SampleFormat format;
+    } cases[] = {{44100, 2, SampleFormat::Int16}, {22050, 1, SampleFormat::Float32}, {48000, 2, SampleFormat::Float32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        struct Sink : RecordSink {
+            size_t frames = 0;
+            double peak = 0;
+            Case c;
+            void RecordedFrames(const void* data, size_t n) override {
+                for (size_t i = 0; i < n * static_cast<size_t>(c.channels); ++i) {
+                    const double v = c.format == SampleFormat::Int16 ? static_cast<const int16_t*>(data)[i] / 32768.0
+                                                                     : static_cast<const float*>(data)[i];
+                    peak = std::max(peak, std::fabs(v));
+                }
+                frames += n;
+            }
+        } s;
+        s.c = c;
+        ended = 0;
+        BufferSource src(Sine(kRate * 4 / 10, 0.5f, 500), 2);
+        ASSERT_EQ(recorder.Start(rec, c.rate, c.channels, c.format, &s), kOk);
+        ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
+        ASSERT_TRUE(WaitEnded());
+        queue.PumpFor(50ms);
+        recorder.Stop();
+        EXPECT_NEAR(s.peak, 0.5, 0.02);
+        EXPECT_GE(s.frames, static_cast<size_t>(c.rate * 4 / 10));
+        EXPECT_LT(s.frames, static_cast<size_t>(c.rate * 2));
+    }
+}
+
 TEST_F(StreamTest, GainControlRaisesAQuietInput) {
     RecordSettings settings;
     settings.SetAGCEnabled(true);
