@@ -108,7 +108,7 @@ TEST_F(ServerLossTest, ServerKilledWhilePlayingAndRecording) {
     Device rec(server, Direction::Recording);
     play.SetDevice(-1);
     rec.SetDevice(-1);
-    BufferSource src(Noise(kRate, 0.5f), 2);
+    BufferSource src(Noise(kRate * 5, 0.5f), 2);
     PlaybackStream player(server);
     RecordStream recorder(server);
     CollectingSink sink;
@@ -120,8 +120,9 @@ TEST_F(ServerLossTest, ServerKilledWhilePlayingAndRecording) {
     ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
     queue.PumpFor(250ms);
 
-    daemon.Stop();
-    ASSERT_TRUE(queue.PumpUntil([&] { return playLost && recLost && serverLost; }, 3000ms));
+    daemon.Kill();
+    ASSERT_TRUE(queue.PumpUntil([&] { return playLost && recLost && serverLost; }, 3000ms))
+        << playLost << recLost << serverLost;
     EXPECT_EQ(ended, 0);
     EXPECT_EQ(player.State(), PlayState::Stopped);
     EXPECT_FALSE(recorder.Recording());

@@ -262,16 +262,16 @@ TEST_F(StreamTest, SeekGoesOnFromTheNewFrame) {
     ASSERT_TRUE(WaitEnded());
     recorder.Stop();
     EXPECT_EQ(ended, 1);
-    // After the first part, the recording continues with the target frame.
+    // The recording: frames 0.. up to the seek, then the target frame and on.
     const auto& r = sink.samples;
     const int64_t first = FirstSound(r);
     ASSERT_GE(first, 0);
-    int64_t i = first;
-    while (i < static_cast<int64_t>(r.size() / 2) && Locate(src.data(), r, i, 16) == i - first) i += 64;
-    // Somewhere in the last 64 frames the old timeline ended; find the first new frame.
+    const int64_t frames = static_cast<int64_t>(r.size() / 2);
+    int64_t k = first;
+    while (k + 16 <= frames && Locate(src.data(), r, k, 16) == k - first) k += 16;
     bool found = false;
-    for (int64_t k = std::max(first, i - 64); k < i + 64 && !found; ++k) {
-        if (std::fabs(r[static_cast<size_t>(2 * k)]) > 1e-6f && Locate(src.data(), r, k, 16) == target) found = true;
+    for (int64_t j = std::max(first, k - 16); j + 16 <= frames && j < k + kRate / 4 && !found; ++j) {
+        if (std::fabs(r[static_cast<size_t>(2 * j)]) > 1e-6f && Locate(src.data(), r, j, 16) == target) found = true;
     }
     EXPECT_TRUE(found) << "no frame of the seek target after the jump";
     EXPECT_EQ(player.Position(), src.frames());

@@ -106,6 +106,11 @@ public:
         stopped_ = true;
         std::system(("'" + sonvia::test::SourcePath("scripts/pulse-daemon") + "' stop '" + dir_ + "'").c_str());
     }
+    // Kills the server at once, as a crash would.
+    void Kill() {
+        if (dir_.empty() || stopped_) return;
+        std::system(("kill -KILL \"$(cat '" + dir_ + "/pid')\" 2>/dev/null").c_str());
+    }
     const std::string& address() const { return address_; }
 
 private:
@@ -185,13 +190,21 @@ inline int64_t CountSound(const std::vector<float>& st, float threshold = 1e-6f)
     return n;
 }
 
-// Where `probe` (left channel, `len` frames from frame `at` of `rec`) lies in `src`; -1 if nowhere.
+// Where `len` frames of a recording (from frame `at`, left channel) lie in the played signal;
+// -1 if nowhere. The server keeps 16 bits, so values are compared at that precision.
+inline int Quantize(float v) { return static_cast<int>(std::lround(v * 32768.0f)); }
+
 inline int64_t Locate(const std::vector<float>& src, const std::vector<float>& rec, int64_t at, int64_t len) {
     const int64_t srcFrames = static_cast<int64_t>(src.size() / 2);
+    const int64_t recFrames = static_cast<int64_t>(rec.size() / 2);
+    if (at < 0 || at + len > recFrames) return -1;
+    const int first = Quantize(rec[static_cast<size_t>(2 * at)]);
     for (int64_t off = 0; off + len <= srcFrames; ++off) {
+        if (std::abs(Quantize(src[static_cast<size_t>(2 * off)]) - first) > 1) continue;
         bool same = true;
-        for (int64_t i = 0; i < len && same; ++i)
-            same = std::fabs(src[2 * (off + i)] - rec[2 * (at + i)]) < 1e-4f;
+        for (int64_t i = 1; i < len && same; ++i)
+            same = std::abs(Quantize(src[static_cast<size_t>(2 * (off + i))]) -
+                            Quantize(rec[static_cast<size_t>(2 * (at + i))])) <= 1;
         if (same) return off;
     }
     return -1;
