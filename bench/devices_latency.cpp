@@ -3,7 +3,7 @@
 //   - latency from Play to the first sample heard on sink A's loop-back source, for several
 //     buffer settings;
 //   - underruns while playing and overruns while recording for a while (default 120 s each, run
-//     side by side; argument 1 = seconds), and gaps in the recorded tone;
+//     side by side; arguments: seconds, BufferSize, TimeInterval), and gaps in the recorded tone;
 //   - the pause position against what was heard, over ten pauses.
 #include "platform/devices/Streams.h"
 
@@ -169,11 +169,14 @@ void Latency(SoundServer& server, Queue& q, int bufferMs, int intervalMs) {
                 cursor[cursor.size() / 2], cursor.front(), cursor.back());
 }
 
-void Endurance(SoundServer& server, Queue& q, int seconds) {
+void Endurance(SoundServer& server, Queue& q, int seconds, int bufferMs, int intervalMs) {
     Device play(server, Direction::Playback);
     Device rec(server, Direction::Recording);
     play.SetDevice(-1);
     rec.SetDevice(-1);
+    play.SetBufferSize(bufferMs);
+    play.SetTimeInterval(intervalMs);
+    rec.SetTimeInterval(intervalMs);
     ToneSource src(static_cast<int64_t>(seconds + 2) * kRate);
     FirstSoundSink sink;
     sink.checkTone = true;
@@ -187,10 +190,10 @@ void Endurance(SoundServer& server, Queue& q, int seconds) {
     const int64_t pos = player.Position();
     player.Stop();
     recorder.Stop();
-    std::printf("%d s of playback and recording side by side (BufferSize 500, TimeInterval 50): "
+    std::printf("%d s of playback and recording side by side (BufferSize %d, TimeInterval %d): "
                 "playback underruns %llu, recording overruns %llu, frames recorded %lld (%.2f s), "
                 "frames differing from the tone %lld, play position %.2f s after %.2f s\n",
-                seconds, static_cast<unsigned long long>(player.Underruns()),
+                seconds, bufferMs, intervalMs, static_cast<unsigned long long>(player.Underruns()),
                 static_cast<unsigned long long>(recorder.Overruns()), static_cast<long long>(sink.total),
                 static_cast<double>(sink.total) / kRate, static_cast<long long>(sink.glitchFrames),
                 static_cast<double>(pos) / kRate, took);
@@ -272,6 +275,8 @@ void PausePositions(SoundServer& server, Queue& q) {
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
+    const int bufferMs = argc > 2 ? std::atoi(argv[2]) : 500;
+    const int intervalMs = argc > 3 ? std::atoi(argv[3]) : 50;
     Queue q;
     SoundServer server(q.dispatcher());
     const auto c0 = Clock::now();
@@ -284,6 +289,6 @@ int main(int argc, char** argv) {
     for (auto [b, t] : {std::pair{500, 50}, std::pair{200, 20}, std::pair{50, 10}, std::pair{20, 5}})
         Latency(server, q, b, t);
     PausePositions(server, q);
-    Endurance(server, q, seconds);
+    Endurance(server, q, seconds, bufferMs, intervalMs);
     return 0;
 }
