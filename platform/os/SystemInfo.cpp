@@ -16,8 +16,9 @@ const QString kUnknown = QStringLiteral("Unknown");
 QString ProcField(const QString& path, const QString& name) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return QString();
-  while (!f.atEnd()) {
-    const QString line = QString::fromLocal8Bit(f.readLine());
+  // /proc files report no size: read until the end rather than asking atEnd().
+  const QStringList lines = QString::fromLocal8Bit(f.readAll()).split(u'\n');
+  for (const QString& line : lines) {
     const qsizetype colon = line.indexOf(u':');
     if (colon > 0 && line.left(colon).trimmed() == name) return line.mid(colon + 1).trimmed();
   }
