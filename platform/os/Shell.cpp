@@ -135,9 +135,8 @@ QString AssociatedApplication(const QString& file) {
   return QString();
 }
 
-void ShowOpenWithChooser(const QString& file) {
-  const QFileInfo fi(file);
-  Start(QStringLiteral("xdg-open"), {fi.absolutePath()}, fi.absolutePath());
+int64_t StartDetached(const QString& program, const QStringList& args, const QString& dir) {
+  return Start(program, args, dir);
 }
 
 int ShellExecute(const QString& operation, const QString& file, const QString& parameters,

@@ -46,10 +46,13 @@ int ShellExecute(const QString& operation, const QString& file, const QString& p
 // The desktop entry that opens files of this file's type, or empty when none does.
 QString AssociatedApplication(const QString& file);
 
-// The "open with" counterpart: lets the user pick a program for the file. The desktop has no
-// common chooser, so this opens the folder holding the file in the desktop's file manager,
-// where the file's "Open With" menu is.
+// The "open with" chooser (OpenWith.h): a window listing the desktop's applications for the
+// file; the one the user picks starts with the file. Returns at once.
 void ShowOpenWithChooser(const QString& file);
+
+// Starts a program with an argument list, without a shell and without waiting. Returns the
+// process id, or -1 when it cannot be started.
+int64_t StartDetached(const QString& program, const QStringList& args, const QString& dir = QString());
 
 // Starts a program without waiting for it. commandLine: a program path, optionally followed by
 // arguments (quotes group an argument; a whole command line that names an existing file is

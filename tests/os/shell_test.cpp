@@ -137,14 +137,6 @@ TEST_F(ShellExecuteTest, ProgramStartsItselfWithItsParameters) {
   EXPECT_EQ(started[0].program, QStringLiteral("xdg-open"));
 }
 
-TEST_F(ShellExecuteTest, ChooserOpensTheFolderHoldingTheFile) {
-  const QString path = MakeFile("song.wav");
-  os::ShowOpenWithChooser(path);
-  ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(started[0].program, QStringLiteral("xdg-open"));
-  EXPECT_EQ(started[0].args, QStringList{folder});
-}
-
 TEST(StartProgram, MissingProgramFailsAndARealOneStarts) {
   EXPECT_EQ(os::StartProgram(QStringLiteral("/nonexistent/sonvia-no-such-program")), -1);
   EXPECT_EQ(os::StartProgram(QStringLiteral("sonvia-no-such-program-on-path /R")), -1);

@@ -13,6 +13,7 @@
 
 #include "platform/os/MousePointer.h"
 #include "platform/os/MsgBox.h"
+#include "platform/os/OpenWith.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/Forms.h"
 #include "shell/frmMain.h"
@@ -78,6 +79,7 @@ class ShellOpenTest : public ::testing::Test {
  protected:
   std::vector<os::MsgBoxCall> messages;
   std::vector<QStringList> started;  // program followed by its arguments
+  QStringList chooserFiles;          // files the "open with" chooser was shown for
   QString association = QStringLiteral("player.desktop");
   QString folder = QString::fromStdString(sonvia::test::MakeTempDir("open"));
 
@@ -91,8 +93,13 @@ class ShellOpenTest : public ::testing::Test {
       return 1000;
     });
     os::SetAssociationQuery([this](const QString&) { return association; });
+    os::SetOpenWithResponder([this](const QString& file, const QStringList&) {
+      chooserFiles << file;
+      return -1;
+    });
   }
   void TearDown() override {
+    os::SetOpenWithResponder({});
     os::SetMsgBoxResponder({});
     os::SetProgramStarter({});
     os::SetAssociationQuery({});
@@ -114,6 +121,7 @@ TEST_F(ShellOpenTest, MissingFileShowsItsMessage) {
   EXPECT_EQ(messages[0].style, os::vbOKOnly);
   EXPECT_EQ(messages[0].title, QString::fromLatin1(os::kAppTitle));
   EXPECT_TRUE(started.empty());
+  EXPECT_TRUE(chooserFiles.empty());
 }
 
 TEST_F(ShellOpenTest, MissingFolderShowsItsMessage) {
@@ -127,14 +135,15 @@ TEST_F(ShellOpenTest, TypeWithoutProgramBringsUpTheChooserWithoutMessage) {
   const QString path = MakeFile("tune.sonviaunknown");
   EXPECT_FALSE(ShellOpen("Open", path, "", "", 1));
   EXPECT_TRUE(messages.empty());
-  ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(started[0], (QStringList{"xdg-open", folder}));
+  EXPECT_EQ(chooserFiles, QStringList{path});
+  EXPECT_TRUE(started.empty());
 }
 
 TEST_F(ShellOpenTest, AssociatedFileOpens) {
   const QString path = MakeFile("tune.wav");
   EXPECT_TRUE(ShellOpen("Open", path, "", "", 1));
   EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(chooserFiles.empty());
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0], (QStringList{"xdg-open", path}));
 }
