@@ -17,6 +17,7 @@ QString StoreFile(const QString& app) {
 
 TEST(SettingsStore, MissingKeyGivesTheDefaultAndCreatesNothing) {
   const QString app = QStringLiteral("SonviaReadOnlyTest");
+  QFile::remove(StoreFile(app));
   EXPECT_EQ(os::ReadSetting(app, "Init", "ToolBar", "1"), QStringLiteral("1"));
   EXPECT_FALSE(QFileInfo::exists(StoreFile(app)));
 
