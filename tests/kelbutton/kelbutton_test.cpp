@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetrics>
@@ -78,6 +80,10 @@ struct LayoutCase {
   float pictureLeft;
   float captionLeft, captionWidth, captionTop;  // with the unmeasured caption height 195
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+  *os << "style " << c.style << " on " << c.width << "x" << c.height;
+}
 
 class KelButtonLayout : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -496,4 +502,26 @@ TEST(KelButton, RoundTripThroughTheStore) {
   EXPECT_EQ(b.button->Font().pixelSize(), 13);
   EXPECT_EQ(b.button->Style(), 7);
   EXPECT_TRUE(b.button->Enabled());
+}
+
+namespace {
+
+QImage CaptionImage(const QString& caption) {
+  ButtonWindow w(1500, 600);
+  QFont f = QApplication::font();
+  f.setPixelSize(20);
+  w.button->SetFont(f);
+  w.button->SetStyle(2);
+  w.button->SetCaption(caption);
+  return w.button->CaptionWidget()->grab().toImage();
+}
+
+}  // namespace
+
+TEST(KelButton, AccessKeyIsUnderlinedAndDoubleAmpersandIsOne) {
+  // "&OK" draws "OK" with an underline; "O&&K" draws an ampersand between the letters, which
+  // is neither "OK" nor "O" with an underlined "K".
+  EXPECT_NE(CaptionImage("&OK"), CaptionImage("OK"));
+  EXPECT_NE(CaptionImage("O&&K"), CaptionImage("OK"));
+  EXPECT_NE(CaptionImage("O&&K"), CaptionImage("O&K"));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <limits>
 
@@ -11,6 +13,8 @@ struct ValueCase {
   const char* text;
   double expected;
 };
+
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class NumericValueTable : public ::testing::TestWithParam<ValueCase> {};
 
@@ -52,6 +56,10 @@ struct ParseCase {
   double expected;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << '"' << c.text << "\" with '" << c.separator << "'";
+}
+
 class ParseNumberTable : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseNumberTable, WholeTextMustBeANumber) {
@@ -82,6 +90,8 @@ struct RoundCase {
   bool fits;
   int32_t expected;
 };
+
+void PrintTo(const RoundCase& c, std::ostream* os) { *os << c.value << " in " << c.bits << " bits"; }
 
 class RoundToWholeTable : public ::testing::TestWithParam<RoundCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QLocale>
 
 #include "shell/modSettings.h"
@@ -22,6 +24,10 @@ struct FormCase {
   bool converts;
   double expected;  // the value read (a switch reads 1 or 0)
 };
+
+void PrintTo(const FormCase& c, std::ostream* os) {
+  *os << "form " << static_cast<int>(c.form) << " \"" << c.text << '"';
+}
 
 // Reads a text in the given form; a switch or colour comes back as a number.
 std::optional<double> ReadAs(ValueForm form, const QString& text) {

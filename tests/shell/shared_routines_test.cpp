@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <unistd.h>
 
 #include <QApplication>
@@ -27,6 +29,8 @@ struct DurationCase {
   int32_t ms;
   const char* text;
 };
+
+void PrintTo(const DurationCase& c, std::ostream* os) { *os << c.ms << " ms"; }
 
 class FormatDurationTable : public ::testing::TestWithParam<DurationCase> {};
 
