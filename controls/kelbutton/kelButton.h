@@ -35,6 +35,8 @@ class KELBUTTON_EXPORT kelButton : public QWidget {
   // Enabled: both the get and the put bring the caption colour in line with the state.
   bool Enabled();
   void SetEnabled(bool enabled);
+  // Through a kelButton, Qt's own name is the put of Enabled too.
+  void setEnabled(bool enabled) { SetEnabled(enabled); }
 
   // Font of the caption. A put measures the caption (one line's height) and lays out.
   QFont Font() const;

@@ -381,6 +381,10 @@ TEST(KelButton, CaptionColourFollowsEnabledGetAndPut) {
   EXPECT_FALSE(w.button->Enabled());
   w.button->SetEnabled(true);
   EXPECT_EQ(w.button->CaptionColor(), text);
+  w.button->setEnabled(false);
+  EXPECT_EQ(w.button->CaptionColor(), grey);
+  w.button->setEnabled(true);
+  EXPECT_EQ(w.button->CaptionColor(), text);
 
   // Something else disabling the button changes the colour only at the next get.
   w.button->QWidget::setEnabled(false);
