@@ -70,7 +70,8 @@ QAction* KeyedToolBar::AddButton(const QString& key, const QString& toolTip, int
   }
   a->setObjectName(key);
   a->setData(key);
-  a->setText(toolTip.isEmpty() ? key : toolTip);
+  // A button without a tool tip shows none: its text stays empty too.
+  a->setText(toolTip);
   a->setToolTip(toolTip);
   a->setCheckable(style == tbrCheck);
   buttons_.push_back(a);
@@ -166,7 +167,8 @@ PanelStatusBar::PanelStatusBar(const QStringList& texts, QWidget* parent) : QSta
     l->setFrameShape(QFrame::StyledPanel);
     l->setFrameShadow(QFrame::Sunken);
     l->setContentsMargins(3, 0, 3, 0);
-    l->setMinimumWidth(ui::Px(1000));
+    // Wide enough for its design text.
+    l->setMinimumWidth(std::max(ui::Px(1000), l->fontMetrics().horizontalAdvance(t) + 10));
     // The source-file panel takes what is left.
     addWidget(l, panels_.isEmpty() ? 3 : 1);
     panels_.push_back(l);

@@ -179,6 +179,60 @@ icons['small-bumpright'] = f'<path d="M8 5 L24 16 L8 27 Z" fill="{BLUE}"/>'
 icons['small-speakerleft'] = speaker(3) + path('M19 11 C21.5 13.5, 21.5 18.5, 19 21', DARK, 2.4)
 icons['small-speakerright'] = '<g transform="translate(32 0) scale(-1 1)">' + speaker(3) + path('M19 11 C21.5 13.5, 21.5 18.5, 19 21', DARK, 2.4) + '</g>'
 
+
+# Standard actions, drawn for desktops whose icon theme lacks them.
+def page(x=6, y=3.5, w=20, h=25, fold=6, fill='#ffffff'):
+    return (f'<path d="M{x} {y} H{x+w-fold} L{x+w} {y+fold} V{y+h} H{x} Z" fill="{fill}" stroke="{BORDER}" '
+            f'stroke-width="1.5" stroke-linejoin="round"/>' + path(f'M{x+w-fold} {y} V{y+fold} H{x+w}', BORDER, 1.2))
+def floppy(color=BLUE):
+    return (f'<rect x="4" y="4" width="24" height="24" rx="2" fill="{color}"/>'
+            f'<rect x="9" y="4" width="14" height="9" fill="#e8eef5"/><rect x="18" y="5.5" width="3" height="6" fill="{color}"/>'
+            f'<rect x="8" y="17" width="16" height="11" fill="#ffffff"/>')
+def folder():
+    return (f'<path d="M3 8 H12 L14.5 10.5 H29 V27 H3 Z" fill="#e3b341" stroke="#9c7412" stroke-width="1.5" stroke-linejoin="round"/>'
+            f'<path d="M3 14 H29" stroke="#9c7412" stroke-width="1.2"/>')
+def curved_arrow(mirror):
+    body = path('M8 20 C8 11, 20 9, 25 15', BLUE, 3) + f'<path d="M27 9 L26.5 18 L18.5 15.5 Z" fill="{BLUE}"/>'
+    return f'<g transform="translate(32 0) scale(-1 1)">{body}</g>' if mirror else body
+icons['new'] = page() + f'<circle cx="24" cy="8" r="5" fill="{YEL}" stroke="#a07c10" stroke-width="1"/>'
+icons['open'] = folder() + page(9, 5, 14, 11, 4)
+icons['open'] = page(9, 3, 15, 14, 4) + folder()
+icons['save'] = floppy()
+icons['saveas'] = floppy() + f'<path d="M19 27 L29 17 L31 19 L21 29 L18 30 Z" fill="{ORANGE}" stroke="#8a4513" stroke-width="1"/>'
+icons['saveselection'] = floppy() + f'<rect x="10" y="19" width="12" height="7" fill="{LBLUE}" stroke="{BLUE}" stroke-width="1"/>'
+icons['savecustom'] = floppy() + f'<circle cx="24" cy="24" r="6" fill="{GRAY}" stroke="#ffffff" stroke-width="1"/><circle cx="24" cy="24" r="2.2" fill="#ffffff"/>'
+icons['close'] = page() + f'<circle cx="22" cy="22" r="7" fill="{RED}"/>' + path('M19 19 L25 25 M25 19 L19 25', '#ffffff', 2.2)
+icons['exit'] = f'<path d="M4 4 H18 V28 H4 Z" fill="#8b5a2b" stroke="#5a3a1a" stroke-width="1.5"/>' + \
+    path('M14 16 H29', RED, 3) + arrow_head(29, 16, 'right', RED, 5)
+icons['properties'] = page() + path('M10 12 H22 M10 17 H22 M10 22 H18', GRAY, 2)
+icons['undo'] = curved_arrow(True)
+icons['redo'] = curved_arrow(False)
+icons['cut'] = path('M10 4 L20 21 M22 4 L12 21', DARK, 2.4) + \
+    f'<circle cx="10" cy="25" r="4" fill="none" stroke="{RED}" stroke-width="2.4"/><circle cx="22" cy="25" r="4" fill="none" stroke="{RED}" stroke-width="2.4"/>'
+icons['copy'] = page(4, 3, 16, 20, 5) + page(12, 9, 16, 20, 5)
+icons['paste'] = f'<rect x="4.5" y="5.5" width="18" height="23" rx="2" fill="#c99a5b" stroke="#7c5a2c" stroke-width="1.5"/>' + \
+    f'<rect x="9" y="3.5" width="9" height="4" rx="1" fill="{GRAY}"/>' + page(13, 12, 15, 17, 4)
+icons['delete'] = path('M8 8 L24 24 M24 8 L8 24', RED, 5)
+icons['help'] = f'<circle cx="16" cy="16" r="13" fill="{BLUE}"/>' + path('M11.5 12.5 C11.5 7, 20.5 7, 20.5 12 C20.5 15.5, 16 15.5, 16 19.5', '#ffffff', 3) + \
+    f'<circle cx="16" cy="24.5" r="2" fill="#ffffff"/>'
+icons['about'] = f'<circle cx="16" cy="16" r="13" fill="{BLUE}"/><circle cx="16" cy="9.5" r="2.2" fill="#ffffff"/>' + path('M16 14.5 V24', '#ffffff', 3.5)
+icons['fileinfo'] = page() + f'<circle cx="21" cy="21" r="7" fill="{BLUE}"/><circle cx="21" cy="17.5" r="1.4" fill="#ffffff"/>' + path('M21 20.5 V25', '#ffffff', 2.2)
+icons['player'] = f'<rect x="3.5" y="5.5" width="25" height="21" rx="3" fill="{DARK}"/><rect x="6" y="8" width="20" height="10" rx="1" fill="#9fd3a8"/>' + \
+    wave(7, 25, 13, 3, 2, color=DARK, w=1.5) + f'<path d="M13 20.5 L19 22.5 L13 24.5 Z" fill="#ffffff"/>'
+icons['selectnumber'] = wave(2, 30, 18, 8, 2, color=GRAY, w=1.8) + path('M20 3 V29', ORANGE, 2.2) + path('M8 6 H18', ORANGE, 2.2) + arrow_head(18, 6, 'right', ORANGE, 3)
+icons['camera'] = f'<rect x="3" y="9" width="26" height="18" rx="3" fill="{DARK}"/><rect x="10" y="6" width="9" height="5" rx="1" fill="{DARK}"/>' + \
+    f'<circle cx="16" cy="18" r="6" fill="#dfe4ea" stroke="#ffffff" stroke-width="1.5"/><circle cx="16" cy="18" r="3" fill="{BLUE}"/>'
+icons['music'] = f'<ellipse cx="9" cy="24" rx="5" ry="3.8" fill="{BLUE}"/><ellipse cx="23" cy="21" rx="5" ry="3.8" fill="{BLUE}"/>' + \
+    path('M13.5 23 V7 L27.5 4 V20', BLUE, 2.4)
+icons['selectall'] = f'<rect x="3" y="5" width="26" height="22" fill="{LBLUE}" stroke="{BLUE}" stroke-width="1.5" stroke-dasharray="3 2"/>' + wave(4, 28, 16, 7, 2, w=2)
+icons['selectnone'] = f'<rect x="3" y="5" width="26" height="22" fill="none" stroke="{GRAY}" stroke-width="1.5" stroke-dasharray="3 2"/>' + wave(4, 28, 16, 7, 2, w=2, color=GRAY)
+icons['volume1'] = speaker(2) + path('M17 11 C19.5 13.5, 19.5 18.5, 17 21', BLUE, 2.2) + path('M20.5 7.5 C25.5 12.5, 25.5 19.5, 20.5 24.5', BLUE, 2.2) + \
+    path('M24 4 C31 11, 31 21, 24 28', BLUE, 2.2)
+icons['volume2'] = f'<rect x="11" y="3" width="10" height="16" rx="5" fill="{DARK}"/>' + path('M7 14 C7 25, 25 25, 25 14 M16 23 V28 M11 28.5 H21', DARK, 2.2)
+icons['volume3'] = f'<rect x="2.5" y="8.5" width="27" height="15" rx="1.5" fill="#2f8f5b" stroke="#1b5e3a" stroke-width="1.2"/>' + \
+    ''.join(f'<rect x="{x}" y="11" width="4" height="4" fill="{DARK}"/>' for x in (6, 12)) + \
+    f'<circle cx="22" cy="16" r="4" fill="{DARK}"/>' + ''.join(f'<rect x="{x}" y="23.5" width="2" height="4" fill="{YEL}"/>' for x in range(5, 28, 4))
+
 for name, body in icons.items():
     with open(os.path.join(OUT, name + '.svg'), 'w') as f:
         f.write(svg(body))
