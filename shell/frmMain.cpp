@@ -10,12 +10,7 @@
 #include "platform/ui/Twips.h"
 #include "shell/modGlobals.h"
 
-// The program's pictures live in a static library; this pulls them into every program that
-// builds the main window.
-static void InitFrameResources() { Q_INIT_RESOURCE(sonvia); }
-
 frmMain::frmMain() {
-  InitFrameResources();
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("Sonvia 4"));
   setWindowIcon(FrameImage(QStringLiteral("AppIcon")));
@@ -37,6 +32,8 @@ frmMain::frmMain() {
   // Design size of the window; start-up gives it its working size.
   ui::ResizeTwips(this, 10395, 8235);
   client_->installEventFilter(this);
+  for (QWidget* box : {picSource, picEqualizer, picVolume}) box->installEventFilter(this);
+  TimerAmpBar->start();
   // The window sees key presses before its controls.
   qApp->installEventFilter(this);
   AlignEdgeControls();
@@ -63,8 +60,6 @@ void frmMain::StopTransport() {
   if (bEditorPlaying || bEditorPaused) mnuStopPlay_Click();
   if (bEditorRecording) mnuStopRecord_Click();
 }
-
-void frmMain::resizeEvent(QResizeEvent* e) { QMainWindow::resizeEvent(e); }
 
 void frmMain::AlignEdgeControls() {
   if (!client_ || !CoolBar1) return;
@@ -98,6 +93,12 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
   if (watched == client_ && event->type() == QEvent::Resize) {
     AlignEdgeControls();
     Form_Resize();
+    return false;
+  }
+  if (event->type() == QEvent::Resize) {
+    if (watched == picSource) picSource_Resize();
+    else if (watched == picEqualizer) picEqualizer_Resize();
+    else if (watched == picVolume) picVolume_Resize();
     return false;
   }
   if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {

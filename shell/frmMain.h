@@ -353,8 +353,9 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   static QIcon FrameImage(const QString& key);
 
  protected:
+  // Key preview for the whole window, and the Resize events of the client area and the
+  // picture boxes.
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void resizeEvent(QResizeEvent* e) override;
 
   bool bStartupEnded = false;
 

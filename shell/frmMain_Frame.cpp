@@ -366,6 +366,7 @@ void frmMain::BuildSidePanel() {
     Picture3[k] = Place(new QWidget(box), play ? "Picture3(0)" : "Picture3(1)", 1725, 1815, 735, 285);
     QPushButton* adv = Button(Picture3[k], play ? "cmdAdvancedOutput" : "cmdAdvancedInput",
                               QStringLiteral("Advanced"), 0, 0, 735, 285);
+    adv->setFont(ui::FontPt(QStringLiteral("Sans Serif"), 7.5));
     FrameClickLabel* up = Image(box, play ? "imgPlayVolumeUp" : "imgRecordVolumeUp", QStringLiteral("ImgCollapse"), 2265,
                            45, 165, 165, QStringLiteral("Minimize"), true);
     FrameClickLabel* down = Image(box, play ? "imgPlayVolumeDown" : "imgRecordVolumeDown", QStringLiteral("ImgExpand"),

@@ -13,6 +13,10 @@
 
 #include "shell/frmMain.h"
 
+// The program's pictures live in a static library; this pulls them into every program that
+// shows them.
+static void InitFrameResources() { Q_INIT_RESOURCE(sonvia); }
+
 namespace {
 
 struct ImageDef {
@@ -230,6 +234,8 @@ void EnsureThemeFallback() {
 }  // namespace
 
 QIcon frmMain::FrameImage(const QString& key) {
+  static const bool resources = (InitFrameResources(), true);
+  (void)resources;
   EnsureThemeFallback();
   static QHash<QString, QIcon> cache;
   if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
