@@ -218,6 +218,54 @@ TEST_F(WmaFileTest, SaveWritesAllTwelveTagsInPlace) {
   EXPECT_EQ(e.Artist, "Künstler");
 }
 
+// The ASF header's object count and the objects it really holds.
+std::pair<uint32_t, uint32_t> AsfHeaderCounts(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  std::vector<unsigned char> d(1 << 16);
+  d.resize(std::fread(d.data(), 1, d.size(), f));
+  std::fclose(f);
+  auto le = [&](size_t at, int bytes) {
+    uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | d[at + static_cast<size_t>(i)];
+    return v;
+  };
+  const uint64_t headerSize = le(16, 8);
+  uint32_t objects = 0;
+  for (uint64_t pos = 30; pos + 24 <= headerSize && pos + 24 <= d.size(); pos += le(pos + 16, 8)) ++objects;
+  return {static_cast<uint32_t>(le(24, 4)), objects};
+}
+
+// Markers go into the file as ASF markers, and a tag save keeps them.
+TEST(WmaMarkers, SurviveATagSave) {
+  const std::string path = sonvia::test::MakeTempDir("wmamark") + "/m.wma";
+  OutputFormat f;
+  f.SetWma(1);
+  const std::vector<Marker> markers = {{11025, 0, "One"}, {26460, 0, "Zwei ü"}};
+  ASSERT_EQ(Encode(f, kTypeWma, path, MakeSignal(44100, 2, 1.0), {}, nullptr, markers), kOk);
+  auto check = [&]() {
+    const auto chapters = ReadChapters(path);
+    ASSERT_EQ(chapters.size(), 2u);
+    EXPECT_NEAR(chapters[0].first, 0.25, 0.01);
+    EXPECT_EQ(chapters[0].second, "One");
+    EXPECT_NEAR(chapters[1].first, 0.6, 0.01);
+    EXPECT_EQ(chapters[1].second, "Zwei ü");
+  };
+  check();
+  const auto counts = AsfHeaderCounts(path);
+  EXPECT_EQ(counts.first, counts.second);
+  Audio before, after;
+  ASSERT_TRUE(DecodeFfmpeg(path, &before));
+  WMAFile2 w;
+  ASSERT_EQ(w.Open(path), kOk);
+  w.Title = "With markers";
+  ASSERT_EQ(w.Save(path), kOk);
+  check();
+  ASSERT_TRUE(DecodeFfmpeg(path, &after));
+  EXPECT_EQ(before.samples, after.samples);
+  ASSERT_EQ(w.Open(path), kOk);
+  EXPECT_EQ(w.Title, "With markers");
+}
+
 TEST_F(WmaFileTest, FailuresLeaveFilesAlone) {
   WMAFile2 w;
   EXPECT_NE(w.Open(dir_ + "/missing.wma"), kOk);

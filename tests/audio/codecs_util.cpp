@@ -41,7 +41,7 @@ Audio MakeSignal(int rate, int channels, double seconds) {
 }
 
 audio::Status Encode(const audio::OutputFormat& format, int fileType, const std::string& path, const Audio& in,
-                     const audio::Tags& tags, std::string* error) {
+                     const audio::Tags& tags, std::string* error, const std::vector<audio::Marker>& markers) {
   auto enc = audio::CreateEncoder(format, fileType, path);
   if (!enc) return audio::kUnsupportedFormat;
   audio::EncodeInput input;
@@ -49,6 +49,7 @@ audio::Status Encode(const audio::OutputFormat& format, int fileType, const std:
   input.channels = in.channels;
   input.frames = in.Frames();
   input.tags = tags;
+  input.markers = markers;
   audio::Status s = enc->Open(path, input);
   // Uneven pieces, as the engine's blocks may be.
   for (int64_t pos = 0, piece = 1000; s == audio::kOk && pos < in.Frames(); pos += piece, piece = piece * 3 % 7919 + 500) {
@@ -177,6 +178,20 @@ double SnrAgainstSignal(const Audio& got, int64_t maxLag, int64_t* lagOut) {
   if (lagOut) *lagOut = best;
   const double err = error(best, 1);
   return err <= 0 ? 200.0 : 10.0 * std::log10(sig / err);
+}
+
+std::vector<std::pair<double, std::string>> ReadChapters(const std::string& path) {
+  std::vector<std::pair<double, std::string>> out;
+  AVFormatContext* fc = nullptr;
+  if (avformat_open_input(&fc, path.c_str(), nullptr, nullptr) < 0) return out;
+  avformat_find_stream_info(fc, nullptr);
+  for (unsigned i = 0; i < fc->nb_chapters; ++i) {
+    const AVChapter* ch = fc->chapters[i];
+    const AVDictionaryEntry* title = av_dict_get(ch->metadata, "title", nullptr, 0);
+    out.emplace_back(static_cast<double>(ch->start) * av_q2d(ch->time_base), title ? title->value : "");
+  }
+  avformat_close_input(&fc);
+  return out;
 }
 
 bool FileExists(const std::string& path) {

@@ -25,7 +25,8 @@ Audio MakeSignal(int rate, int channels, double seconds);
 
 // Encodes `in` through CreateEncoder in pieces; returns the encoder's status.
 audio::Status Encode(const audio::OutputFormat& format, int fileType, const std::string& path, const Audio& in,
-                     const audio::Tags& tags = {}, std::string* error = nullptr);
+                     const audio::Tags& tags = {}, std::string* error = nullptr,
+                     const std::vector<audio::Marker>& markers = {});
 
 bool DecodeFfmpeg(const std::string& path, Audio* out, const char* forcedFormat = nullptr,
                   const std::vector<std::pair<std::string, std::string>>& options = {});
@@ -35,6 +36,9 @@ bool DecodeHeaderless(const std::string& path, Audio* out);
 // SNR in dB of `got` against the reference signal at got's rate and channels, after finding
 // the delay (up to maxLag frames) that matches best; `lag` receives it.
 double SnrAgainstSignal(const Audio& got, int64_t maxLag, int64_t* lag = nullptr);
+
+// Chapters FFmpeg finds in the file: start in seconds and title.
+std::vector<std::pair<double, std::string>> ReadChapters(const std::string& path);
 
 bool FileExists(const std::string& path);
 int64_t FileSize(const std::string& path);
