@@ -8,6 +8,7 @@
 
 #include "platform/audio/codecs/HeaderlessReader.h"
 #include "platform/audio/codecs/OutputFormat.h"
+#include "platform/audio/codecs/Riff.h"
 #include "platform/audio/codecs/TagIO.h"
 #include "tests/audio/codecs_util.h"
 #include "tests/common/TestDirs.h"
@@ -306,6 +307,30 @@ TEST_F(HeaderlessDefaultsTest, ReaderHandlesEndingsAndBadFiles) {
   r = HeaderlessReader::Open(raw, &s);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->Frames(), 2);
+}
+
+// libsndfile stores the block-padded count (halved in stereo) in "fact"; the file must carry
+// the true length.
+TEST(AdpcmWav, FactChunkHoldsTheTrueLength) {
+  const std::string dir = sonvia::test::MakeTempDir("fact");
+  for (int channels : {1, 2}) {
+    OutputFormat f;
+    f.SetAdpcm(44100, channels);
+    const std::string path = dir + "/ima" + std::to_string(channels) + ".wav";
+    ASSERT_EQ(Encode(f, kTypeWav, path, MakeSignal(44100, 2, 1.0)), kOk);
+    bool found = false;
+    for (const riff::Chunk& c : riff::ListChunks(path)) {
+      if (c.id != "fact") continue;
+      found = true;
+      FILE* fp = std::fopen(path.c_str(), "rb");
+      unsigned char v[4] = {};
+      std::fseek(fp, static_cast<long>(c.offset), SEEK_SET);
+      ASSERT_EQ(std::fread(v, 1, 4, fp), 4u);
+      std::fclose(fp);
+      EXPECT_EQ(v[0] | v[1] << 8 | v[2] << 16 | v[3] << 24, 44100) << channels;
+    }
+    EXPECT_TRUE(found);
+  }
 }
 
 struct Refusal {
