@@ -1,6 +1,7 @@
 // The output-format object: encoder checks, WMA profiles, header-less defaults, refusals.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <functional>
@@ -330,6 +331,36 @@ TEST(AdpcmWav, FactChunkHoldsTheTrueLength) {
       EXPECT_EQ(v[0] | v[1] << 8 | v[2] << 16 | v[3] << 24, 44100) << channels;
     }
     EXPECT_TRUE(found);
+  }
+}
+
+// Cut-off header-less files (a partial ADPCM block, a partial byte of codes) read what they
+// hold without failing.
+TEST_F(HeaderlessDefaultsTest, TruncatedFilesReadWhatTheyHold) {
+  const std::string dir = sonvia::test::MakeTempDir("cut");
+  struct Case {
+    std::function<void(OutputFormat&)> setup;
+    int type;
+    const char* name;
+    int64_t keep;
+  };
+  const Case cases[] = {
+      {[](OutputFormat& f) { f.SetRaw(5, 44100, 2, 16); }, kTypeRaw, "ima.raw", 5000},
+      {[](OutputFormat& f) { f.SetRaw(6, 44100, 2, 16); }, kTypeRaw, "ms.raw", 3001},
+      {[](OutputFormat& f) { f.SetRaw(4, 8000, 1, 16); }, kTypeRaw, "gsm.raw", 100},
+      {[](OutputFormat& f) { f.SetG723(8000, 5); }, kTypeG723, "a.g723", 1001},
+      {[](OutputFormat& f) { f.SetVox(8000); }, kTypeVox, "a.vox", 777},
+  };
+  for (const Case& c : cases) {
+    OutputFormat f;
+    c.setup(f);
+    const std::string path = dir + "/" + c.name;
+    ASSERT_EQ(Encode(f, c.type, path, MakeSignal(44100, 2, 0.5)), kOk) << c.name;
+    ASSERT_EQ(::truncate(path.c_str(), c.keep), 0);
+    Audio got;
+    ASSERT_TRUE(DecodeHeaderless(path, &got)) << c.name;
+    EXPECT_GT(got.Frames(), 0) << c.name;
+    for (float v : got.samples) ASSERT_TRUE(std::isfinite(v) && std::fabs(v) <= 1.01f) << c.name;
   }
 }
 

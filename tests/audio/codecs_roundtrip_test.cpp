@@ -96,6 +96,7 @@ const Row kRows[] = {
     // The editor chooses by the file name (-1)
     {"choose_ogg", [](OutputFormat& f) { f.SetPcm(44100, 2, 16); }, -1, "ogg", Reader::Ffmpeg, 44100, 2, 20, 0, 100},
     {"choose_wav_after_mp3", [](OutputFormat& f) { f.SetMp3(22050, 64, 1); }, -1, "wav", Reader::Sndfile, 48000, 2, 80, 0, 0, 48000},
+    {"choose_g723", [](OutputFormat& f) { f.SetG723(8000, 5); }, -1, "g723", Reader::Headerless, 8000, 1, 25, 8},
     {"choose_mp2", [](OutputFormat& f) { f.SetMp2(32000, 64, 1); }, -1, "mp2", Reader::Ffmpeg, 32000, 1, 15, 1152 + 481, 600},
 };
 
