@@ -1,68 +1,131 @@
 #include <sndfile.h>
 
-#include "platform/audio/codecs/Encoder.h"
+#include <algorithm>
+#include <cctype>
+
+#include "platform/audio/codecs/EncoderBase.h"
+#include "platform/audio/codecs/LossyEncoders.h"
 #include "platform/audio/codecs/OutputFormat.h"
+#include "platform/audio/codecs/SndfileEncoder.h"
 
 namespace audio {
 namespace {
 
-// PCM WAV through libsndfile.
-class WavEncoder final : public Encoder {
- public:
-  explicit WavEncoder(int bits) : bits_(bits) {}
-  ~WavEncoder() override {
-    if (file_) sf_close(file_);
+std::string Ending(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  const auto dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = path.substr(dot + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext;
+}
+
+// libsndfile sub-format for PCM of `bits`; 0 when there is none. 2..5 bits are kept in 8.
+int PcmSubformat(int bits, bool raw) {
+  switch (bits) {
+    case 2: case 3: case 4: case 5: case 8: return raw ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_U8;
+    case 16: return SF_FORMAT_PCM_16;
+    case 24: return SF_FORMAT_PCM_24;
+    case 32: return SF_FORMAT_PCM_32;
+    default: return 0;
   }
+}
 
-  Status Open(const std::string& path, const EncodeInput& in) override {
-    SF_INFO info{};
-    info.samplerate = in.sampleRate;
-    info.channels = in.channels;
-    int sub = SF_FORMAT_PCM_16;
-    if (bits_ <= 8) sub = SF_FORMAT_PCM_U8;
-    else if (bits_ == 24) sub = SF_FORMAT_PCM_24;
-    else if (bits_ == 32) sub = SF_FORMAT_PCM_32;
-    info.format = SF_FORMAT_WAV | sub;
-    file_ = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!file_) {
-      error_ = sf_strerror(nullptr);
-      return kFailed;
-    }
-    sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    return kOk;
+std::unique_ptr<Encoder> Refuse(const std::string& why) { return std::make_unique<RefusingEncoder>(why); }
+
+std::unique_ptr<Encoder> Pcm(int major, int rate, int channels, int bits) {
+  const int sub = PcmSubformat(bits, major == SF_FORMAT_RAW);
+  if (!sub) return Refuse("PCM takes 2, 3, 4, 5, 8, 16, 24 or 32 bits per sample");
+  SndfileTarget t;
+  t.format = major | sub | (major == SF_FORMAT_RAW ? SF_ENDIAN_LITTLE : 0);
+  t.rate = rate;
+  t.channels = channels;
+  t.quantBits = bits < 8 ? bits : 0;
+  return MakeSndfileEncoder(t);
+}
+
+// A SetRaw encoding, in a WAV file or header-less.
+std::unique_ptr<Encoder> RawEncoder(const OutputFormat::Raw& r, bool wav) {
+  const int major = wav ? SF_FORMAT_WAV : SF_FORMAT_RAW;
+  SndfileTarget t;
+  t.rate = r.rate;
+  t.channels = r.channels;
+  switch (r.encoding) {
+    case kRawPcm: return Pcm(major, r.rate, r.channels, r.bits);
+    case kRawALaw: t.format = major | SF_FORMAT_ALAW; break;
+    case kRawULaw: t.format = major | SF_FORMAT_ULAW; break;
+    case kRawGsm: t.format = major | SF_FORMAT_GSM610; t.channels = 1; break;
+    case kRawImaAdpcm:
+    case kRawMsAdpcm:
+      t.format = SF_FORMAT_WAV | (r.encoding == kRawImaAdpcm ? SF_FORMAT_IMA_ADPCM : SF_FORMAT_MS_ADPCM);
+      t.patchFact = wav;
+      t.extractData = !wav;
+      break;
+    default: return Refuse("unknown RAW encoding " + std::to_string(r.encoding));
   }
+  return MakeSndfileEncoder(t);
+}
 
-  Status Write(const float* interleaved, int64_t frames) override {
-    if (!file_) return kFailed;
-    if (sf_writef_float(file_, interleaved, frames) != frames) {
-      error_ = sf_strerror(file_);
-      return kDiskFull;
-    }
-    return kOk;
+std::unique_ptr<Encoder> WavFamily(const OutputFormat& f) {
+  SndfileTarget t;
+  switch (f.last) {
+    case Codec::Pcm: return Pcm(SF_FORMAT_WAV, f.pcm.rate, f.pcm.channels, f.pcm.bits);
+    case Codec::Adpcm:
+      t = {SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, f.adpcm.rate, f.adpcm.channels, 0, true, false};
+      return MakeSndfileEncoder(t);
+    case Codec::ALaw:
+      t = {SF_FORMAT_WAV | SF_FORMAT_ALAW, f.alaw.rate, f.alaw.channels, 0, false, false};
+      return MakeSndfileEncoder(t);
+    case Codec::ULaw:
+    case Codec::Raw: return RawEncoder(f.raw, true);
+    case Codec::Gsm:
+      t = {SF_FORMAT_WAV | SF_FORMAT_GSM610, f.gsmRate, 1, 0, false, false};
+      return MakeSndfileEncoder(t);
+    case Codec::Dsp:
+      // The editor's own working data without loss: 32-bit float at the document's rate.
+      t = {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0, 0, 0, false, false};
+      return MakeSndfileEncoder(t);
+    case Codec::Mp3Ex: return MakeMp3ExEncoder(f.mp3ex);
+    default:
+      // The last setter was for a format outside the WAV family: 16-bit PCM of the document.
+      return Pcm(SF_FORMAT_WAV, 0, 0, 16);
   }
-
-  Status Finish() override {
-    if (!file_) return kFailed;
-    sf_write_sync(file_);
-    const int rc = sf_close(file_);
-    file_ = nullptr;
-    return rc == 0 ? kOk : kFailed;
-  }
-
-  std::string Error() const override { return error_; }
-
- private:
-  int bits_;
-  SNDFILE* file_ = nullptr;
-  std::string error_;
-};
+}
 
 }  // namespace
 
-std::unique_ptr<Encoder> CreateEncoder(const OutputFormat& format, int fileType, const std::string&) {
-  if ((fileType == kTypeWav || fileType == kTypeChoose) && format.last == Codec::Pcm)
-    return std::make_unique<WavEncoder>(format.bits);
-  return nullptr;
+std::unique_ptr<Encoder> CreateEncoder(const OutputFormat& format, int fileType, const std::string& targetPath) {
+  if (fileType == kTypeChoose) {
+    const std::string ext = Ending(targetPath);
+    if (ext == "mp3") return format.last == Codec::Mp3Ex ? MakeMp3ExEncoder(format.mp3ex) : MakeMp3Encoder(format.mp3);
+    if (ext == "ogg") fileType = kTypeOgg;
+    else if (ext == "wma") fileType = kTypeWma;
+    else if (ext == "mp2") fileType = kTypeMp2;
+    else if (ext == "vox") fileType = kTypeVox;
+    else if (ext == "raw" || ext == "pcm") fileType = kTypeRaw;
+    else if (ext == "g721") fileType = kTypeG721;
+    else if (ext == "g723") fileType = kTypeG723;
+    else if (ext == "g726") fileType = kTypeG726;
+    else fileType = kTypeWav;
+  }
+  switch (fileType) {
+    case kTypeWav: return WavFamily(format);
+    case kTypeMp3: return MakeMp3Encoder(format.mp3);
+    case kTypeVox: {
+      SndfileTarget t{SF_FORMAT_RAW | SF_FORMAT_VOX_ADPCM, format.voxRate, 1, 0, false, false, true};
+      return MakeSndfileEncoder(t);
+    }
+    case kTypeRaw: return RawEncoder(format.raw, false);
+    case kTypeG726: return MakeG72xEncoder(format.g726.bits);
+    case kTypeOgg: return MakeOggEncoder(format.ogg);
+    case kTypeG721: return MakeG72xEncoder(4);
+    case kTypeG723:
+      if (format.g723.bits != 3 && format.g723.bits != 5) return Refuse("G.723 takes 3 or 5 bits per sample");
+      return MakeG72xEncoder(format.g723.bits);
+    case kTypeWma: return MakeWmaEncoder(format.wmaProfile);
+    case kTypeMp2: return MakeMp2Encoder(format.mp2);
+    default: return nullptr;
+  }
 }
 
 }  // namespace audio

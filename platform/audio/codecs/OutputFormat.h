@@ -1,9 +1,30 @@
 #pragma once
 // The encoding of the next save, set by the output-format setters, and the parameters of
 // header-less files (shared by every reader in the process).
+//
+// Every setter fixes the encoding of the next save and is remembered per format: a save of
+// type 2 after a refused check still finds the MP3 parameters of the last SetMp3. Rates of 0
+// (no rate chosen) and channel counts of 0 stand for the document's own.
+//
+// What the files hold:
+// - Type 0 (WAV family) follows the last setter: PCM (2-5 bits are kept to that many bits in
+//   8-bit samples), IMA ADPCM (with the true length in "fact"), A-law, mu-law and the other
+//   SetRaw encodings in WAV, GSM 6.10 (mono), DSP = 32-bit float WAV at the document's rate
+//   and channels (the editor's working data without loss), MP3 Ex = a plain MP3 file. After a
+//   setter of another family, type 0 writes 16-bit PCM at the document's rate and channels.
+// - G.721, G.723 and G.726 files always hold standard 8000 Hz mono ADPCM (RIGHT packing):
+//   the encoder mixes to mono and resamples to 8000 Hz; the rate set here is the rate the
+//   header-less reader delivers (it resamples), so the length in time never changes.
+// - VOX is mono at its rate; GSM is mono; RAW IMA/MS ADPCM is the data of the WAV encoding.
+// - Ogg quality (-1 best .. 999 worst) is Vorbis quality (n + 1) / 1000, -1 -> 1.0,
+//   999 -> -0.1; it applies when no bit rate is given, else the managed bit rates do.
+// - WMA profiles: Windows Media Audio V2 (FFmpeg wmav2) at the rates and bit rates of the
+//   table in OutputFormat.cpp, all inside 6000-48000 Hz and at least 24 kbit/s.
 
 #include <cstdint>
 #include <string>
+
+#include "platform/audio/codecs/LameEncoderSettings.h"
 
 namespace audio {
 
@@ -25,17 +46,88 @@ enum FileType : int {
 // Which setter was called last.
 enum class Codec { Pcm, Adpcm, ALaw, ULaw, Dsp, Gsm, G721, G723, G726, Mp2, Mp3, Mp3Ex, Ogg, Raw, Vox, Wma };
 
+// Encodings of SetRaw.
+enum RawEncoding : int { kRawPcm = 1, kRawALaw = 2, kRawULaw = 3, kRawGsm = 4, kRawImaAdpcm = 5, kRawMsAdpcm = 6 };
+
+enum class MpegLayer { Layer2, Layer3 };
+
+// One entry of the WMA profile table.
+struct WmaProfile {
+  int sampleRate;
+  int channels;
+  int bitrate;  // kbit/s
+};
+
 class OutputFormat {
  public:
+  // Of the last setter, for callers that only need the gist.
   Codec last = Codec::Pcm;
   int rate = 44100;    // 0: the document's rate
   int channels = 2;    // 0: the document's channels
   int bits = 16;
 
-  void SetPcm(int32_t rate, int32_t channels, int32_t bits);
+  // What each setter holds.
+  struct Pcm { int rate = 44100, channels = 2, bits = 16; };
+  struct RateChannels { int rate = 44100, channels = 2; };
+  struct Raw { int encoding = kRawPcm, rate = 44100, channels = 2, bits = 16; };
+  struct G72x { int rate = 8000, bits = 4; };
+  struct Mpeg { int rate = 44100, bitrate = 128, mode = 2; };  // MP2: mode 1/2/3; MP3: channels 1/2
+  struct Ogg { int rate = 44100, channels = 2, nominal = 128, min = 0, max = 0, quality = 399; };
 
-  // Text describing the output format in force.
+  Pcm pcm;
+  RateChannels adpcm{44100, 2};
+  RateChannels alaw{8000, 1};
+  int gsmRate = 8000;
+  Raw raw;
+  int voxRate = 6000;
+  G72x g721{8000, 4};
+  G72x g723{8000, 3};
+  G72x g726{8000, 4};
+  Mpeg mp2{44100, 128, 2};
+  Mpeg mp3{44100, 128, 2};
+  LameEncoderSettings mp3ex;
+  Ogg ogg;
+  int wmaProfile = 1;  // 1-based; 0 none
+
+  void SetAdpcm(int32_t rate, int32_t channels);
+  void SetALaw(int32_t rate, int32_t channels);
+  void SetDsp();
+  void SetG721(int32_t rate);
+  void SetG723(int32_t rate, int32_t bits);
+  void SetG726(int32_t rate, int32_t bits);
+  void SetGsm(int32_t rate);
+  void SetMp2(int32_t rate, int32_t bitrate, int32_t mode);
+  void SetMp3(int32_t rate, int32_t bitrate, int32_t channels);
+  void SetMp3Ex(const LameEncoderSettings& settings);
+  void SetOgg(int32_t rate, int32_t channels, int32_t nominal, int32_t min, int32_t max, int32_t quality);
+  void SetPcm(int32_t rate, int32_t channels, int32_t bits);
+  void SetRaw(int32_t encoding, int32_t rate, int32_t channels, int32_t bits);
+  void SetVox(int32_t rate);
+  void SetWma(int32_t profile);
+
+  // Whether the encoders take these parameters unchanged. The MP2 and MP3 pages ask with the
+  // same three numbers (mode 1 mono / 2 stereo / 3 joint for MP2, channels for MP3), so the
+  // caller names the layer.
+  static bool CheckMpeg(int32_t rate, int32_t bitrate, int32_t modeOrChannels, MpegLayer layer);
+  static bool CheckMp2(int32_t rate, int32_t bitrate, int32_t mode);
+  static bool CheckMp3(int32_t rate, int32_t bitrate, int32_t channels);
+  static bool CheckOgg(int32_t rate, int32_t channels, int32_t nominal, int32_t min, int32_t max);
+
+  // The save may go ahead (there is no format chooser of the engine's own).
+  bool ChooseFormat() const { return true; }
+
+  // Text describing the output format in force; after SetWma(n) it describes WMA profile n,
+  // and it is empty for a profile number outside the table.
   std::string Description() const;
+  std::string FormatDescription() const { return Description(); }
+
+  // The WMA profile table (index 0 = profile 1).
+  static int WmaProfileCount();
+  static const WmaProfile* WmaProfileAt(int profile);  // 1-based; nullptr outside the table
+  static std::string WmaProfileDescription(int profile);  // empty outside the table
+
+  // Vorbis quality of the Ogg page's quality number (-1 best .. 999 worst).
+  static float OggQuality(int quality);
 };
 
 // Parameters for files without a header (.raw, .pcm, .vox, .g721, .g723, .g726).
@@ -52,6 +144,7 @@ struct HeaderlessFormat {
   int g726Bits = 4;
 };
 
+// Process-wide; SetRaw, SetVox, SetG721, SetG723 and SetG726 of any OutputFormat write it.
 HeaderlessFormat& HeaderlessDefaults();
 
 }  // namespace audio

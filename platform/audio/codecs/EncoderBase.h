@@ -1,0 +1,120 @@
+#pragma once
+// Shared frame of the encoders: brings the caller's samples to the rate and channel count
+// the format needs and hands them on in order; keeps the first error.
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/codecs/Encoder.h"
+#include "platform/audio/codecs/SampleConverter.h"
+
+namespace audio {
+
+class ConvertingEncoder : public Encoder {
+ public:
+  Status Open(const std::string& path, const EncodeInput& in) final {
+    if (opened_) return Fail(kFailed, "encoder already opened");
+    if (in.sampleRate <= 0 || in.channels <= 0) return Fail(kInvalidArg, "bad input format");
+    input_ = in;
+    path_ = path;
+    int rate = 0, channels = 0;
+    Status s = Configure(in, &rate, &channels);
+    if (s != kOk) return Fail(s, error_.empty() ? "the encoder refuses these parameters" : error_);
+    if (!converter_.Init(in.sampleRate, in.channels, rate, channels))
+      return Fail(kInvalidArg, "cannot convert to " + std::to_string(rate) + " Hz, " + std::to_string(channels) + " channels");
+    s = OpenTarget(path, rate, channels);
+    if (s != kOk) return Fail(s, error_.empty() ? "cannot create " + path : error_);
+    opened_ = true;
+    return kOk;
+  }
+
+  Status Write(const float* interleaved, int64_t frames) final {
+    if (!opened_ || status_ != kOk) return status_ != kOk ? status_ : kFailed;
+    if (frames <= 0) return kOk;
+    const float* src = interleaved;
+    int64_t n = frames;
+    if (!converter_.Identity()) {
+      buffer_.clear();
+      converter_.Process(interleaved, frames, buffer_);
+      src = buffer_.data();
+      n = static_cast<int64_t>(buffer_.size()) / converter_.OutChannels();
+    }
+    if (n > 0) {
+      const Status s = Encode(src, n);
+      if (s != kOk) return Fail(s, error_);
+      outFrames_ += n;
+    }
+    return kOk;
+  }
+
+  Status Finish() final {
+    if (!opened_ || finished_) return kFailed;
+    finished_ = true;
+    if (status_ != kOk) {
+      Abort();
+      return status_;
+    }
+    buffer_.clear();
+    converter_.Flush(buffer_);
+    if (!buffer_.empty()) {
+      const int64_t n = static_cast<int64_t>(buffer_.size()) / converter_.OutChannels();
+      const Status s = Encode(buffer_.data(), n);
+      if (s != kOk) {
+        Abort();
+        return Fail(s, error_);
+      }
+      outFrames_ += n;
+    }
+    const Status s = Close();
+    if (s != kOk) return Fail(s, error_);
+    return kOk;
+  }
+
+  std::string Error() const override { return error_; }
+
+ protected:
+  // Picks the rate and channel count of the file; may refuse the parameters.
+  virtual Status Configure(const EncodeInput& in, int* rate, int* channels) = 0;
+  virtual Status OpenTarget(const std::string& path, int rate, int channels) = 0;
+  virtual Status Encode(const float* interleaved, int64_t frames) = 0;
+  virtual Status Close() = 0;
+  // Releases whatever is open after a failure.
+  virtual void Abort() {}
+
+  Status Fail(Status s, const std::string& message) {
+    if (status_ == kOk) status_ = s;
+    if (!message.empty()) error_ = message;
+    return s;
+  }
+  void SetError(const std::string& message) { error_ = message; }
+
+  static float Clip(float v) { return std::clamp(v, -1.0f, 1.0f); }
+
+  EncodeInput input_;
+  std::string path_;
+  int64_t outFrames_ = 0;  // frames handed to Encode
+
+ private:
+  SampleConverter converter_;
+  std::vector<float> buffer_;
+  Status status_ = kOk;
+  std::string error_;
+  bool opened_ = false, finished_ = false;
+};
+
+// An encoder that refuses to open (bad options); Error() says why.
+class RefusingEncoder final : public Encoder {
+ public:
+  explicit RefusingEncoder(std::string why) : why_(std::move(why)) {}
+  Status Open(const std::string&, const EncodeInput&) override { return kInvalidArg; }
+  Status Write(const float*, int64_t) override { return kInvalidArg; }
+  Status Finish() override { return kInvalidArg; }
+  std::string Error() const override { return why_; }
+
+ private:
+  std::string why_;
+};
+
+}  // namespace audio

@@ -1,0 +1,73 @@
+#include "platform/audio/codecs/Riff.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace audio::riff {
+namespace {
+
+struct FileCloser {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+uint32_t Le32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+std::vector<Chunk> ListChunks(const std::string& path) {
+  std::vector<Chunk> chunks;
+  FilePtr f(std::fopen(path.c_str(), "rb"));
+  if (!f) return chunks;
+  unsigned char head[12];
+  if (std::fread(head, 1, 12, f.get()) != 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
+    return chunks;
+  uint64_t pos = 12;
+  for (int guard = 0; guard < 1000; ++guard) {
+    unsigned char ch[8];
+    if (std::fseek(f.get(), static_cast<long>(pos), SEEK_SET) != 0 || std::fread(ch, 1, 8, f.get()) != 8) break;
+    Chunk c{std::string(reinterpret_cast<char*>(ch), 4), pos + 8, Le32(ch + 4)};
+    chunks.push_back(c);
+    pos = c.offset + c.size + (c.size & 1u);
+  }
+  return chunks;
+}
+
+bool PatchFact(const std::string& path, uint32_t frames) {
+  for (const Chunk& c : ListChunks(path)) {
+    if (c.id != "fact" || c.size < 4) continue;
+    FilePtr f(std::fopen(path.c_str(), "r+b"));
+    if (!f || std::fseek(f.get(), static_cast<long>(c.offset), SEEK_SET) != 0) return false;
+    const unsigned char v[4] = {static_cast<unsigned char>(frames), static_cast<unsigned char>(frames >> 8),
+                                static_cast<unsigned char>(frames >> 16), static_cast<unsigned char>(frames >> 24)};
+    return std::fwrite(v, 1, 4, f.get()) == 4 && std::fflush(f.get()) == 0;
+  }
+  return true;
+}
+
+bool ExtractData(const std::string& wavPath, const std::string& rawPath) {
+  for (const Chunk& c : ListChunks(wavPath)) {
+    if (c.id != "data") continue;
+    FilePtr in(std::fopen(wavPath.c_str(), "rb"));
+    FilePtr out(std::fopen(rawPath.c_str(), "wb"));
+    if (!in || !out || std::fseek(in.get(), static_cast<long>(c.offset), SEEK_SET) != 0) return false;
+    std::vector<char> buf(1 << 16);
+    uint64_t left = c.size;
+    while (left > 0) {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(left, buf.size()));
+      const size_t got = std::fread(buf.data(), 1, want, in.get());
+      if (got == 0) break;  // a short data chunk: keep what is there
+      if (std::fwrite(buf.data(), 1, got, out.get()) != got) return false;
+      left -= got;
+    }
+    return std::fflush(out.get()) == 0;
+  }
+  return false;
+}
+
+}  // namespace audio::riff

@@ -1,0 +1,194 @@
+#include "platform/audio/codecs/SndfileEncoder.h"
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "platform/audio/codecs/EncoderBase.h"
+#include "platform/audio/codecs/Riff.h"
+#include "platform/audio/codecs/TagIO.h"
+
+namespace audio {
+namespace {
+
+class SndfileEncoder final : public ConvertingEncoder {
+ public:
+  explicit SndfileEncoder(const SndfileTarget& t) : t_(t) {}
+  ~SndfileEncoder() override { Abort(); }
+
+ protected:
+  Status Configure(const EncodeInput& in, int* rate, int* channels) override {
+    *rate = t_.rate > 0 ? t_.rate : in.sampleRate;
+    *channels = t_.channels > 0 ? t_.channels : in.channels;
+    if (t_.quantBits != 0 && (t_.quantBits < 2 || t_.quantBits > 5)) {
+      SetError("unsupported sample size");
+      return kInvalidArg;
+    }
+    info_ = {};
+    info_.samplerate = *rate;
+    info_.channels = *channels;
+    info_.format = t_.format;
+    if (*rate < 1000 || *rate > 768000 || !sf_format_check(&info_)) {
+      SetError("the file format does not take " + std::to_string(*rate) + " Hz, " + std::to_string(*channels) +
+               " channels");
+      return kInvalidArg;
+    }
+    return kOk;
+  }
+
+  Status OpenTarget(const std::string& path, int, int) override {
+    filePath_ = t_.extractData ? path + ".part.wav" : path;
+    file_ = sf_open(filePath_.c_str(), SFM_WRITE, &info_);
+    if (!file_) {
+      SetError(std::string("cannot write the file: ") + sf_strerror(nullptr));
+      return kFailed;
+    }
+    const int major = t_.format & SF_FORMAT_TYPEMASK;
+    const int sub = t_.format & SF_FORMAT_SUBMASK;
+    if (sub != SF_FORMAT_FLOAT && sub != SF_FORMAT_DOUBLE) sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    if (major == SF_FORMAT_WAV && !t_.extractData && input_.saveExtraInfo) WriteInfo();
+    return kOk;
+  }
+
+  Status Encode(const float* data, int64_t frames) override {
+    if (t_.evenWrites) return EncodePairs(data, frames);
+    return EncodeDirect(data, frames);
+  }
+
+  // libsndfile's VOX writer reports an odd count one too high: hand it pairs only and keep
+  // an odd sample for the next call.
+  Status EncodePairs(const float* data, int64_t frames) {
+    if (frames <= 0) return kOk;
+    int64_t start = 0;
+    if (held_) {
+      const float pair[2] = {heldValue_, data[0]};
+      held_ = false;
+      const Status s = EncodeDirect(pair, 2);
+      if (s != kOk) return s;
+      start = 1;
+    }
+    const int64_t even = (frames - start) & ~int64_t{1};
+    if (even > 0) {
+      const Status s = EncodeDirect(data + start, even);
+      if (s != kOk) return s;
+    }
+    if (start + even < frames) held_ = true, heldValue_ = data[frames - 1];
+    return kOk;
+  }
+
+  Status EncodeDirect(const float* data, int64_t frames) {
+    sf_count_t written;
+    if (t_.quantBits) {
+      // Keep quantBits bits: values are multiples of 2^(16-bits) in 16-bit terms, which the
+      // 8-bit file stores exactly.
+      const int shift = 16 - t_.quantBits;
+      const float levels = static_cast<float>(1 << (t_.quantBits - 1));
+      const size_t n = static_cast<size_t>(frames * info_.channels);
+      shorts_.resize(n);
+      for (size_t i = 0; i < n; ++i) {
+        float q = std::floor(data[i] * levels + 0.5f);
+        q = std::clamp(q, -levels, levels - 1);
+        shorts_[i] = static_cast<short>(static_cast<int>(q) * (1 << shift));
+      }
+      written = sf_writef_short(file_, shorts_.data(), frames);
+    } else {
+      written = sf_writef_float(file_, data, frames);
+    }
+    if (written != frames) {
+      SetError(std::string("cannot write the file: ") + sf_strerror(file_));
+      return kDiskFull;
+    }
+    return kOk;
+  }
+
+  Status Close() override {
+    if (held_) {
+      const float pair[2] = {heldValue_, 0.0f};
+      held_ = false;
+      if (EncodeDirect(pair, 2) != kOk) {
+        Abort();
+        return kDiskFull;
+      }
+    }
+    const int rc = sf_close(file_);
+    file_ = nullptr;
+    if (rc != 0) {
+      SetError("cannot complete the file");
+      Cleanup();
+      return kFailed;
+    }
+    if (t_.patchFact && !riff::PatchFact(filePath_, static_cast<uint32_t>(outFrames_))) {
+      SetError("cannot complete the file");
+      Cleanup();
+      return kFailed;
+    }
+    if (t_.extractData) {
+      const bool ok = riff::ExtractData(filePath_, path_);
+      std::remove(filePath_.c_str());
+      if (!ok) {
+        SetError("cannot write the file");
+        return kDiskFull;
+      }
+    }
+    return kOk;
+  }
+
+  void Abort() override {
+    if (file_) sf_close(file_), file_ = nullptr;
+    Cleanup();
+  }
+
+ private:
+  void Cleanup() {
+    if (t_.extractData && !filePath_.empty()) std::remove(filePath_.c_str());
+  }
+
+  void WriteInfo() {
+    const Tags& tags = input_.tags;
+    auto set = [&](int id, const std::string& v) {
+      if (!v.empty()) sf_set_string(file_, id, v.c_str());
+    };
+    set(SF_STR_TITLE, tags.title);
+    set(SF_STR_ARTIST, tags.artist);
+    set(SF_STR_ALBUM, tags.album);
+    set(SF_STR_COPYRIGHT, tags.copyright);
+    set(SF_STR_COMMENT, tags.comment);
+    set(SF_STR_GENRE, GenreName(tags.genre));
+    if (tags.year > 0) set(SF_STR_DATE, std::to_string(tags.year));
+    if (tags.track > 0) set(SF_STR_TRACKNUMBER, std::to_string(tags.track));
+    if (!tags.encodedBy.empty()) set(SF_STR_SOFTWARE, tags.encodedBy);
+
+    if (input_.markers.empty()) return;
+    SF_CUES cues{};
+    const double scale = static_cast<double>(info_.samplerate) / input_.sampleRate;
+    for (const Marker& m : input_.markers) {
+      if (cues.cue_count >= 100) break;
+      SF_CUE_POINT& p = cues.cue_points[cues.cue_count];
+      p.indx = static_cast<int32_t>(cues.cue_count + 1);
+      p.position = static_cast<uint32_t>(std::llround(static_cast<double>(m.position) * scale));
+      p.fcc_chunk = 0x61746164;  // "data"
+      p.sample_offset = p.position;
+      std::snprintf(p.name, sizeof p.name, "%s", m.name.c_str());
+      ++cues.cue_count;
+    }
+    sf_command(file_, SFC_SET_CUE, &cues, sizeof cues);
+  }
+
+  SndfileTarget t_;
+  SF_INFO info_{};
+  SNDFILE* file_ = nullptr;
+  std::string filePath_;
+  std::vector<short> shorts_;
+  bool held_ = false;
+  float heldValue_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Encoder> MakeSndfileEncoder(const SndfileTarget& target) {
+  return std::make_unique<SndfileEncoder>(target);
+}
+
+}  // namespace audio
