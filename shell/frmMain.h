@@ -5,12 +5,34 @@
 // The window's members are defined in the folder of the subsystem that owns them: the frame,
 // layout and settings in shell/, document commands in documents/, editing in editing/,
 // transport in transport/, burning in burning/.
+//
+// Controls are placed in twips from fixed positions, as the layout code expects. The
+// controls that sit on an edge (the cool bar, the source strip, the status bar and the side
+// panel) follow the window's size by themselves; everything else is placed by Form_Resize.
 
 #include <QMainWindow>
+#include <array>
 #include <cstdint>
+#include <memory>
 
 #include "platform/ui/AudioEditor2.h"
 #include "platform/ui/Forms.h"
+#include "shell/CoolBarHost.h"
+#include "shell/FrameControls.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QSlider;
+class QTimer;
 
 class frmMain : public ui::FormWindow<QMainWindow> {
   Q_OBJECT
@@ -25,26 +47,332 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   // Start-up asked the process to end (no recording device).
   bool StartupEnded() const { return bStartupEnded; }
 
-  // Members other subsystems call
+  // ---- Members other subsystems call ----
   void NewFile();                              // documents
   void OpenCommandline(const QString& path);   // documents
   void GetFormSettings();                      // shell
-  void mnuStopPlay_Click();                    // transport
-  void mnuStopRecord_Click();                  // transport
-  void mnuStartRecord_Click();                 // transport
-  void mnuPlaybackVol_Click();                 // transport
-  void mnuRecordVol_Click();                   // transport
-  void mnuHelp_Click();                        // shell
 
+  // ---- Frame: menu pictures, toolbars and the cool bar ----
+  void SetMenuIcons();
+  void SetToolBars();
+  void SetBandWidths();
+  // The stop step of many commands: stops playback (playing or paused), then recording.
+  void StopTransport();
+  // Hand-overs to dialogs of other subsystems. ShowOptionsDialog loads the options dialog and
+  // shows it modally (shell). ShowToolBox copies the source path into the tool box and shows
+  // it modally; bDialogCancelled is then as the tool box left it (editing).
+  void ShowOptionsDialog();
+  void ShowToolBox(const QString& source);
+
+  // ---- Layout (shell) ----
+  void Form_Resize();
+  void picVolume_Resize();
+  void picEqualizer_Resize();
+  void picSource_Resize();
+  void ArrangeSidePanels();
+  void VScroll1_Change();
+  void VScroll1_Scroll();
+  void imgHide_Click();
+  void imgShow_Click();
+  void imgPlayVolumeUp_Click();
+  void imgPlayVolumeDown_Click();
+  void imgRecordVolumeUp_Click();
+  void imgRecordVolumeDown_Click();
+  void imgScaleUp_Click();
+  void imgScaleDown_Click();
+  void imgEqualizer_Click();
+
+  // ---- Keys seen before the controls. KeyCode is a Qt::Key, Shift the modifier bits
+  // (1 Shift, 2 Ctrl, 4 Alt); a handler that sets KeyCode or KeyAscii to 0 swallows the key.
+  void Form_KeyDown(int& KeyCode, int Shift);  // editing
+  void Form_KeyPress(int& KeyAscii);           // transport
+
+  // ---- Menu commands ----
+  // File (documents)
+  void mnuNew_Click();
+  void mnuOpen_Click();
+  void mnuSaveNoChange_Click();
+  void mnuSave_Click();
+  void mnuSaveSelected_Click();
+  void mnuConvert_Click();
+  void mnuClose_Click();
+  void mnuFileInformation_Click();
+  void mnuFavorites_Click(int Index);
+  void mnuExit_Click();
+  // Edit (editing)
+  void mnuCut_Click();
+  void mnuCopy_Click();
+  void mnuPaste_Click();
+  void mnuDelete_Click();
+  void mnuPasteFromFile_Click();
+  void mnuCopyToClipboard_Click();
+  void mnuPasteFromClipboard_Click();
+  void mnuMix_Click();
+  void mnuMixFromFile_Click();
+  void mnuUndo_Click();
+  void mnuRedo_Click();
+  // View
+  void mnuWaveForm_Click();        // editing
+  void mnuSpectral_Click();        // editing
+  void mnuEditorToolbar_Click();   // frame
+  void mnutbTools_Click();         // frame
+  void mnuProTools_Click();        // frame
+  void mnuMarkerList_Click();      // editing
+  void mnuAddMarker_Click();       // editing
+  void mnuInfo_Click();            // documents
+  void mnuTBTop_Click();           // frame
+  void mnuTBBottom_Click();        // frame
+  void mnuViewEqualizer_Click();   // transport
+  void mnuFirstSample_Click();     // editing
+  void mnuLastSample_Click();
+  void mnuGotoSample_Click();
+  void mnuSelect_Click();
+  void mnuSelectAll_Click();
+  void mnuZoomIn_Click();
+  void mnuZoomOut_Click();
+  void mnuZoom100_Click();
+  // Player and Recorder (transport)
+  void mnuPlay_Click();
+  void mnuPausePlay_Click();
+  void mnuStopPlay_Click();
+  void mnuResumePlay_Click();
+  void mnuStartRecord_Click();
+  void mnuStopRecord_Click();
+  // Effects and filters (editing)
+  void mnuAmplify_Click();
+  void mnuDecreaseAmp_Click();
+  void mnuFadeIn_Click();
+  void mnuFadeOut_Click();
+  void mnuNormalize_Click();
+  void mnuInvert_Click();
+  void mnuFlanger_Click();
+  void mnuDelay_Click();
+  void mnuVibrato_Click();
+  void mnuStretch_Click();
+  void mnuShrink_Click();
+  void mnuBandPass_Click();
+  void mnuLowPass_Click();
+  void mnuHighPass_Click();
+  void mnuLowShelf_Click();
+  void mnuHighShelf_Click();
+  // Tools
+  void mnuOpenWith_Click();            // documents
+  void mnuPlayAndRecord_Click();       // transport
+  void mnuLoadPlayer_Click();          // transport
+  void mnuSetup_Click();               // frame
+  void mnuConvertSampleType_Click();   // editing
+  void mnuResample_Click();            // editing
+  void mnuSaveBitmap_Click();          // editing
+  void mnuBurn_Click();                // burning
+  void mnuToolbox_Click();             // frame
+  // Sound (transport)
+  void mnuLeft_Click();
+  void mnuRight_Click();
+  void mnuAGC_Click();
+  void mnuPlaybackVol_Click();
+  void mnuRecordVol_Click();
+  void mnuSoundDevices_Click();
+  // Help (shell)
+  void mnuHelp_Click();
+  void mnuAbout_Click();
+
+  // ---- Toolbar buttons: the button clicked, its key is KeyedToolBar::Key(Button) ----
+  void tbFileAndEdit_ButtonClick(QAction* Button);     // documents' dispatch, here
+  void tbPlayAndRecord_ButtonClick(QAction* Button);   // transport
+  void tbSystem_ButtonClick(QAction* Button);          // documents' dispatch, here
+  void tbAudioEdit_ButtonClick(QAction* Button);       // editing
+  void tbAudioEdit_ButtonMenuClick(QAction* ButtonMenu);  // editing
+  void tbSound_ButtonClick(QAction* Button);           // transport
+  void tbZoom_ButtonClick(QAction* Button);            // editing
+  void tbTools_ButtonClick(QAction* Button);           // editing
+  void tbProTools_ButtonClick(QAction* Button);        // editing
+
+  // ---- Events of other controls ----
+  void txtSource_Change();             // documents
+  void TimerAmpBar_Timer();            // transport
+  void lblSelectMenu_Click();          // editing
+  void lblSelectAll_Click();           // editing
+  void Image1_Click();                 // editing
+  void imgFirst_Click();               // editing
+  void imgLast_Click();                // editing
+  void imgBumpLeft_Click();            // editing
+  void imgBumpRight_Click();           // editing
+  void chVScaleGrid_Click();           // editing
+  void chHScaleGrid_Click();           // editing
+  void opVStype_Click(int Index);      // editing
+  void opVSOrien_Click(int Index);     // editing
+  void opHStype_Click(int Index);      // editing
+  void chHScale_Click();               // editing
+  void chVScale_Click();               // editing
+  void chSelect_Click();               // editing
+  void cmbDevInput_Click();            // transport
+  void cmbDevOutput_Click();           // transport
+  void cmbSrcInput_Click();            // transport
+  void cmbSrcOutput_Click();           // transport
+  void chSelectOutput_Click();         // transport
+  void chSelectInput_Click();          // transport
+  void cmdMasterVol_Click(int Index);  // transport
+  void cmdDevices_Click();             // transport
+  void cmdAdvancedOutput_Click();      // transport
+  void cmdAdvancedInput_Click();       // transport
+  void cmdApplyGraphic_Click();        // transport
+  void cmdSetZero_Click();             // transport
+  void sldEqualizer_MouseUp();         // transport
+
+  // ---- The editor ----
   ui::AudioEditor2* AudioEditor1;
 
-  // Window variables several parts share
+  // ---- Menus ----
+  QMenu* mnuFile;
+  QAction *mnuNew, *mnuOpen, *mnuSaveNoChange, *mnuSave, *mnuSaveSelected, *mnuConvert, *mnuClose,
+      *mnuFileInformation, *mnuFavBar, *mnuBar11, *mnuExit;
+  std::array<QAction*, 4> mnuFavorites{};
+  QMenu* mnuEdit;
+  QAction *mnuCut, *mnuCopy, *mnuPaste, *mnuDelete, *mnuPasteFromFile, *mnuB6, *mnuCopyToClipboard,
+      *mnuPasteFromClipboard, *mnuB7, *mnuMix, *mnuMixFromFile, *mnuB4, *mnuUndo, *mnuRedo;
+  QMenu* mnuView;
+  QAction *mnuWaveForm, *mnuSpectral, *mnuEditorToolbar, *mnutbTools, *mnuProTools, *mnuB3;
+  QMenu* mnuMarker;
+  QAction *mnuMarkerList, *mnuAddMarker, *mnuInfo, *mnuBar7;
+  QMenu* mnuToolBar;
+  QAction *mnuTBTop, *mnuTBBottom, *mnuViewEqualizer, *mnuBar8;
+  QMenu* mnuNavigate;
+  QAction *mnuFirstSample, *mnuLastSample, *mnuGotoSample, *mnuSelect, *mnuSelectAll, *mnuBar9;
+  QAction *mnuZoomIn, *mnuZoomOut, *mnuZoom100;
+  QMenu* mnuPlayer;
+  QAction *mnuPlay, *mnuPausePlay, *mnuStopPlay, *mnuResumePlay;
+  QMenu* mnuRecord;
+  QAction *mnuStartRecord, *mnuStopRecord;
+  QMenu* mnuOperations;
+  QAction *mnuAmplify, *mnuDecreaseAmp, *mnuFadeIn, *mnuFadeOut, *mnuNormalize, *mnuInvert, *mnuFlanger,
+      *mnuDelay, *mnuVibrato, *mnuStretch, *mnuShrink;
+  QMenu* mnuFilters;
+  QAction *mnuBandPass, *mnuLowPass, *mnuHighPass, *mnuLowShelf, *mnuHighShelf;
+  QMenu* mnuTools;
+  QAction *mnuOpenWith, *mnuPlayAndRecord, *mnuLoadPlayer, *mnuSetup, *mnuConvertSampleType, *mnuResample,
+      *mnuSaveBitmap, *mnuBurn, *mnuToolbox;
+  QMenu* mnuSound;
+  QAction *mnuLeft, *mnuRight, *mnuAGC, *mnuPlaybackVol, *mnuRecordVol, *mnuSoundDevices;
+  QMenu* mnHelp;
+  QAction *mnuHelp, *mnuB5, *mnuAbout;
+
+  // ---- Cool bar and toolbars ----
+  CoolBarHost* CoolBar1;
+  KeyedToolBar *tbFileAndEdit, *tbPlayAndRecord, *tbSystem, *tbAudioEdit, *tbSound, *tbZoom, *tbTools,
+      *tbProTools;
+  QWidget* picMisc;          // band 5: tbSound, the divider and the select switch
+  QLabel* Label8;            // divider
+  FrameClickLabel* lblSelectMenu;  // "Samples"
+  QFrame* Panel6;
+  FrameClickLabel* Image1;
+  FrameClickLabel* lblSelectAll;  // "Select All" / "Select None"
+
+  // Image lists: image i of a toolbar's list belongs to its button i.
+  KeyedImageList ilsIcons{16};
+  KeyedImageList ilFileAndEdit16{16}, ilFileAndEdit32{32}, ilPlayRecord16{16}, ilPlayRecord32{32},
+      ilSystem16{16}, ilSystem32{32}, ilAudioEdit16{16}, ilAudioEdit32{32}, ilSound16{16}, ilSound32{32},
+      imgZoom16{16}, imgZoom32{32}, ilTools16{16}, ilTools32{32}, ilProTools16{16}, ilProTools32{32};
+  std::unique_ptr<MenuIconDrawer> m_MenuIcons;
+
+  // ---- Window controls ----
+  QWidget* picSource;
+  QLineEdit* txtSource;
+  PanelStatusBar* StatusBar1;
+  QTimer* TimerAmpBar;
+  QProgressBar* ProgressBar1;
+  FrameClickLabel *imgFirst, *imgLast;
+  std::array<QWidget*, 2> AmpBar{};  // level bars (AmpBar2)
+
+  // Equalizer strip
+  QWidget* picEqualizer;
+  QWidget* GraphicEqualizer;  // 12-band equalizer (Equalizer2)
+  QFrame* pnlEqualizer;
+  QWidget* Picture4;
+  QSlider* sldEqualizer;
+  QLabel* Label7;
+  QPushButton *cmdApplyGraphic, *cmdSetZero;  // flat push buttons (kelButton)
+  FrameClickLabel* imgEqualizer;
+
+  // Side panel
+  QWidget* picVolume;
+  QScrollBar* VScroll1;
+  QFrame* pnlVolume;
+  QWidget* cmdDevices;  // flat button (FlatButton2)
+  FrameClickLabel *imgHide, *imgShow;
+  std::array<QFrame*, 2> Panel1{};
+  std::array<QLabel*, 4> Label3{};
+  QFrame *Panel2, *Panel3;
+  std::array<QFrame*, 2> Panel4{};
+  QComboBox *cmbDevOutput, *cmbDevInput, *cmbSrcOutput, *cmbSrcInput;
+  QWidget *sldrVolBalanceOut, *sldrVolBalanceInp;  // flat sliders (FlatSlider2)
+  std::array<QLabel*, 4> Img{};
+  QWidget *VolumeButtonOut, *VolumeButtonInput;    // volume knobs (VolumeButtonB2)
+  QCheckBox *chSelectOutput, *chSelectInput;
+  std::array<QPushButton*, 2> cmdMasterVol{};       // flat push buttons (kelButton)
+  std::array<QWidget*, 2> Picture3{};
+  QPushButton *cmdAdvancedOutput, *cmdAdvancedInput;
+  FrameClickLabel *imgPlayVolumeUp, *imgPlayVolumeDown, *imgRecordVolumeUp, *imgRecordVolumeDown;
+  // Scale and selection box
+  QFrame* pnlZoom;
+  std::array<QLabel*, 2> Label5{};
+  QLabel* lblVertical;
+  QCheckBox* chVScaleGrid;
+  QLineEdit* txtZV;
+  UpDown* udZV;
+  std::array<QRadioButton*, 4> opVStype{};   // 1 to 3
+  QWidget* Picture1;
+  std::array<QRadioButton*, 3> opVSOrien{};  // 1 and 2
+  QWidget* Picture2;
+  QCheckBox* chHScaleGrid;
+  std::array<QRadioButton*, 3> opHStype{};   // 1 and 2
+  FrameClickLabel *imgBumpLeft, *imgBumpRight;
+  QLabel* Label10;
+  QWidget* Picture5;
+  QListWidget* lstIndex;
+  std::array<QLabel*, 2> Label6{};
+  std::array<QLabel*, 4> Label4{};
+  QLineEdit *txtSelStart, *txtSelEnd, *txtZHstart, *txtZHend;
+  FrameClickLabel *imgScaleUp, *imgScaleDown;
+
+  // Never shown
+  QWidget* picMDI;
+  QCheckBox *chHScale, *chVScale, *chSelect;
+  QPushButton *Command1, *cmdBrowseForSource;
+  QFrame *pnlTarget, *pnlSource;
+  QLineEdit* txtTarget;
+  QLabel* Label2;
+
+  // ---- Window variables several parts share ----
   int32_t lMinHeight = 0;
   int32_t lToolbarState = 0;
   bool bMinMax = false;
   bool bHideVolume = false;
   int16_t nFFTPoints = 0;
 
+  // A picture of the frame's image set by key (toolbar keys and image-list keys).
+  static QIcon FrameImage(const QString& key);
+
  protected:
+  // Key preview for the whole window, and the Resize events of the client area and the
+  // picture boxes.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
   bool bStartupEnded = false;
+
+ private:
+  void BuildMenus();
+  void BuildToolbars();
+  void BuildCoolBar();
+  void BuildWindowControls();
+  void BuildEqualizerStrip();
+  void BuildSidePanel();
+  void BuildHiddenHolder();
+  void BuildImageLists();
+  void ConnectHandlers();
+  // Places the controls that sit on an edge of the client area.
+  void AlignEdgeControls();
+  // Gives a toolbar its small or large images.
+  void SwitchToolBar(KeyedToolBar* tb, bool large);
+
+  QWidget* client_ = nullptr;
 };

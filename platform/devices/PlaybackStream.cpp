@@ -31,6 +31,7 @@ struct PlaybackStream::Core : std::enable_shared_from_this<PlaybackStream::Core>
     PlayState state = PlayState::Stopped;
     pa_stream* stream = nullptr;
     pa_time_event* tick = nullptr;
+    pa_operation* drainOp = nullptr;
     PlaybackSource* source = nullptr;
     std::string deviceName;  // "" = the server's default
     int32_t bufferMs = 500;
@@ -61,6 +62,12 @@ struct PlaybackStream::Core : std::enable_shared_from_this<PlaybackStream::Core>
         const int64_t played = static_cast<int64_t>((static_cast<long double>(t) * rate) / PA_USEC_PER_SEC);
         position = std::clamp(segStart + played, segStart, writePos);
         return position;
+    }
+
+    int64_t SinkLatencyFrames() const {
+        const pa_timing_info* ti = stream ? pa_stream_get_timing_info(stream) : nullptr;
+        if (!ti) return 0;
+        return static_cast<int64_t>(ti->sink_usec) * rate / static_cast<int64_t>(PA_USEC_PER_SEC);
     }
 
     void Post(std::function<void(Core&)> fn) {
@@ -111,12 +118,27 @@ struct PlaybackStream::Core : std::enable_shared_from_this<PlaybackStream::Core>
             } else {
                 pa_stream_cancel_write(stream);
             }
-            if (got < frames || writePos >= end) allWritten = true;
+            if (writePos >= end || (got < frames && source->AtEnd(writePos))) allWritten = true;
+            if (got < frames) break;  // a streaming source has no more for now
         }
         if (allWritten && !triggered) {
-            // Data shorter than the prebuffer would never start: start it now.
+            // Data shorter than the prebuffer would never start: start it now, and learn from
+            // the server when the last frame has been played.
             triggered = true;
             if (pa_operation* op = pa_stream_trigger(stream, nullptr, nullptr)) pa_operation_unref(op);
+            drainOp = pa_stream_drain(stream, &Core::OnDrained, this);
+        }
+    }
+
+    static void OnDrained(pa_stream* s, int success, void* ud) {
+        auto* c = static_cast<Core*>(ud);
+        if (c->drainOp) {
+            pa_operation_unref(c->drainOp);
+            c->drainOp = nullptr;
+        }
+        if (success && c->stream == s && !c->endPosted) {
+            c->endPosted = true;
+            c->Post([](Core& core) { core.Ended(); });
         }
     }
 
@@ -183,7 +205,7 @@ struct PlaybackStream::Core : std::enable_shared_from_this<PlaybackStream::Core>
             c->lastTickPos = pos;
             c->lastMove = now;
         } else if (c->allWritten && !c->endPosted && now - c->lastMove >= kFrozenUsec &&
-                   c->writePos - pos <= c->rate * kEndWindowMs / 1000) {
+                   c->writePos - pos <= c->rate * kEndWindowMs / 1000 + c->SinkLatencyFrames()) {
             c->endPosted = true;
             c->Post([](Core& core) { core.Ended(); });
         }
@@ -197,6 +219,11 @@ struct PlaybackStream::Core : std::enable_shared_from_this<PlaybackStream::Core>
         if (tick) {
             pa_threaded_mainloop_get_api(server->mainloop())->time_free(tick);
             tick = nullptr;
+        }
+        if (drainOp) {
+            pa_operation_cancel(drainOp);
+            pa_operation_unref(drainOp);
+            drainOp = nullptr;
         }
         if (!stream) return;
         pa_stream* s = stream;
@@ -368,6 +395,40 @@ int32_t PlaybackStream::Resume() {
         core_->state = PlayState::Stopped;
     }
     return rc;
+}
+
+int32_t PlaybackStream::Seek(int64_t frame) {
+    PlayState st;
+    {
+        SoundServer::Lock l(server_);
+        st = core_->state;
+        if (st == PlayState::Stopped || frame < 0 || frame >= core_->end) return kInvalidArgument;
+        if (st == PlayState::Paused) {
+            core_->position = frame;
+            return kOk;
+        }
+        core_->generation.fetch_add(1);
+        core_->TearDown();
+    }
+    const int32_t rc = Open(frame);
+    if (rc != kOk) {
+        SoundServer::Lock l(server_);
+        core_->state = PlayState::Stopped;
+    }
+    return rc;
+}
+
+void PlaybackStream::Refill() {
+    if (!server_.mainloop()) return;
+    SoundServer::Lock l(server_);
+    Core& c = *core_;
+    if (c.state != PlayState::Playing || !c.stream || c.allWritten) return;
+    if (pa_stream_get_state(c.stream) != PA_STREAM_READY) return;
+    const size_t writable = pa_stream_writable_size(c.stream);
+    if (writable == static_cast<size_t>(-1) || writable == 0) return;
+    c.Fill(writable);
+    // After running dry the server waits for a full prebuffer; start at once instead.
+    if (pa_operation* op = pa_stream_trigger(c.stream, nullptr, nullptr)) pa_operation_unref(op);
 }
 
 void PlaybackStream::Stop() {

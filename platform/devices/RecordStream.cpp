@@ -29,9 +29,21 @@ InputVolumeWatcher::InputVolumeWatcher(SoundServer& server, Device& recordDevice
 
 InputVolumeWatcher::~InputVolumeWatcher() { server_.RemoveChangeListener(listener_); }
 
-void InputVolumeWatcher::Rebase() { last_ = device_.Lines().Volume(); }
+std::string InputVolumeWatcher::Key() const {
+    return device_.ResolvedName() + "#" + std::to_string(device_.Lines().Line());
+}
+
+void InputVolumeWatcher::Rebase() {
+    key_ = Key();
+    last_ = device_.Lines().Volume();
+}
 
 void InputVolumeWatcher::Check() {
+    const std::string key = Key();
+    if (key != key_) {
+        Rebase();
+        return;
+    }
     const int32_t v = device_.Lines().Volume();
     if (v == last_) return;
     last_ = v;
@@ -39,6 +51,7 @@ void InputVolumeWatcher::Check() {
 }
 
 void InputVolumeWatcher::Report(int32_t v) {
+    key_ = Key();
     if (v == last_) return;
     last_ = v;
     if (changed_) changed_(v);

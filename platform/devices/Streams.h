@@ -26,6 +26,10 @@ public:
     // Called on the sound server's thread while the owner's thread may be waiting on the
     // stream: it must not block on the owner's thread nor call back into the device layer.
     virtual size_t ReadFrames(int64_t position, float* interleaved, size_t frames) = 0;
+    // Asked (on the same thread) when ReadFrames gave fewer frames than asked: true when
+    // `position` is the end of play, false when more will come later (a streaming source then
+    // calls PlaybackStream::Refill once it has more).
+    virtual bool AtEnd(int64_t /*position*/) { return true; }
 };
 
 struct PlaybackEvents {
@@ -53,6 +57,10 @@ public:
     int32_t Pause();   // keeps the position of what was heard last
     int32_t Resume();  // continues with that very frame
     void Stop();       // silent at once; no PlayEnded
+    // Drops what is buffered and goes on from `frame` (while paused: resumes there).
+    int32_t Seek(int64_t frame);
+    // A streaming source has new frames: write what the server takes now.
+    void Refill();
 
     PlayState State() const;
     // The frame being heard now (latency-corrected); while paused, the pause position.
@@ -88,17 +96,21 @@ public:
     ~InputVolumeWatcher();
     InputVolumeWatcher(const InputVolumeWatcher&) = delete;
     InputVolumeWatcher& operator=(const InputVolumeWatcher&) = delete;
-    // Re-reads the current record line (after the device or line was switched) without raising.
+    // Re-reads the current record line without raising.
     void Rebase();
-    void Check();            // raises when the volume differs from the last one seen
+    // Raises when the volume differs from the last one seen; a switch to another device or line
+    // is not a change.
+    void Check();
     void Report(int32_t v);  // a change made by the program itself
 
 private:
     SoundServer& server_;
     Device& device_;
     std::function<void(int32_t)> changed_;
+    std::string Key() const;
     int listener_ = 0;
     int32_t last_ = -1;
+    std::string key_;  // the device and line the last volume belongs to
 };
 
 struct RecordEvents {

@@ -8,12 +8,8 @@ using namespace devtest;
 
 namespace {
 
-class DeviceListTest : public ::testing::Test {
+class DeviceListTest : public ServerFixture {
 protected:
-    void SetUp() override {
-        REQUIRE_TEST_SERVER();
-        ASSERT_TRUE(server.Connect());
-    }
     int IndexOf(Device& d, const std::string& description) {
         for (int i = 0; i < d.LastDevice(); ++i) {
             d.SetDevice(i);
@@ -21,8 +17,6 @@ protected:
         }
         return -1;
     }
-    TaskQueue queue;
-    SoundServer server{queue.dispatcher()};
 };
 
 TEST_F(DeviceListTest, ListsSinksAndSourcesIncludingMonitorsByDescription) {
@@ -177,7 +171,7 @@ TEST_F(DeviceListTest, DeviceVolumeChangesReachTheWatcher) {
     std::vector<int32_t> seen;
     InputVolumeWatcher watcher(server, rec, [&](int32_t v) { seen.push_back(v); });
     // Another program changes the volume: the watcher hears it from the server.
-    ASSERT_EQ(std::system("pactl set-source-volume sonvia_in_silence 50% >/dev/null 2>&1"), 0);
+    ASSERT_EQ(Pactl("set-source-volume sonvia_in_silence 50%"), 0);
     ASSERT_TRUE(queue.PumpUntil([&] { return !seen.empty(); }, 2000ms));
     EXPECT_NEAR(seen.back(), 32768, 2);
     queue.PumpFor(100ms);

@@ -73,10 +73,21 @@ inline bool HaveTestServer() {
 // A private sound server of our own, from a script under scripts/pulse.
 class PrivateDaemon {
 public:
-    explicit PrivateDaemon(const std::string& script) {
+    explicit PrivateDaemon(const std::string& script) : script_(script) {
         char tmpl[] = "/tmp/sonvia-pd-XXXXXX";  // short: a socket path has a length limit
         if (!mkdtemp(tmpl)) return;
         dir_ = tmpl;
+        Start();
+    }
+    // Stops the server and starts a new one at the same address.
+    void Restart() {
+        Stop();
+        stopped_ = false;
+        address_.clear();
+        Start();
+    }
+    void Start() {
+        const std::string& script = script_;
         const std::string cmd = "'" + sonvia::test::SourcePath("scripts/pulse-daemon") + "' start '" + dir_ +
                                 "' '" + sonvia::test::SourcePath("scripts/pulse/" + script) + "'";
         if (FILE* p = popen(cmd.c_str(), "r")) {
@@ -95,9 +106,15 @@ public:
         stopped_ = true;
         std::system(("'" + sonvia::test::SourcePath("scripts/pulse-daemon") + "' stop '" + dir_ + "'").c_str());
     }
+    // Kills the server at once, as a crash would.
+    void Kill() {
+        if (dir_.empty() || stopped_) return;
+        std::system(("kill -KILL \"$(cat '" + dir_ + "/pid')\" 2>/dev/null").c_str());
+    }
     const std::string& address() const { return address_; }
 
 private:
+    std::string script_;
     std::string dir_;
     std::string address_;
     bool stopped_ = false;
@@ -123,12 +140,14 @@ private:
     int channels_;
 };
 
-// Stereo noise with left and right different, amplitude `amp`.
+// Stereo noise with left and right different, amplitude `amp`. No value comes near zero, so
+// silence in a recording always means that nothing was playing.
 inline std::vector<float> Noise(size_t frames, float amp, unsigned seed = 7) {
     std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-amp, amp);
+    std::uniform_real_distribution<float> d(0.05f * amp, amp);
+    std::bernoulli_distribution sign(0.5);
     std::vector<float> v(frames * 2);
-    for (auto& x : v) x = d(rng);
+    for (auto& x : v) x = sign(rng) ? d(rng) : -d(rng);
     return v;
 }
 
@@ -171,16 +190,42 @@ inline int64_t CountSound(const std::vector<float>& st, float threshold = 1e-6f)
     return n;
 }
 
-// Where `probe` (left channel, `len` frames from frame `at` of `rec`) lies in `src`; -1 if nowhere.
+// Where `len` frames of a recording (from frame `at`, left channel) lie in the played signal;
+// -1 if nowhere. The server keeps 16 bits, so values are compared at that precision.
+inline int Quantize(float v) { return static_cast<int>(std::lround(v * 32768.0f)); }
+
 inline int64_t Locate(const std::vector<float>& src, const std::vector<float>& rec, int64_t at, int64_t len) {
     const int64_t srcFrames = static_cast<int64_t>(src.size() / 2);
+    const int64_t recFrames = static_cast<int64_t>(rec.size() / 2);
+    if (at < 0 || at + len > recFrames) return -1;
+    const int first = Quantize(rec[static_cast<size_t>(2 * at)]);
     for (int64_t off = 0; off + len <= srcFrames; ++off) {
+        if (std::abs(Quantize(src[static_cast<size_t>(2 * off)]) - first) > 1) continue;
         bool same = true;
-        for (int64_t i = 0; i < len && same; ++i)
-            same = std::fabs(src[2 * (off + i)] - rec[2 * (at + i)]) < 1e-4f;
+        for (int64_t i = 1; i < len && same; ++i)
+            same = std::abs(Quantize(src[static_cast<size_t>(2 * (off + i))]) -
+                            Quantize(rec[static_cast<size_t>(2 * (at + i))])) <= 1;
         if (same) return off;
     }
     return -1;
 }
+
+// A test with a sound server of its own (the standard test devices unless told otherwise), so
+// that tests running side by side do not hear each other.
+class ServerFixture : public ::testing::Test {
+protected:
+    explicit ServerFixture(const std::string& script = "test-devices.pa") : daemon(script) {}
+    void SetUp() override {
+        ASSERT_FALSE(daemon.address().empty()) << "the private sound server did not start";
+        ASSERT_TRUE(server.Connect());
+    }
+    // Runs pactl against this test's server.
+    int Pactl(const std::string& args) {
+        return std::system(("PULSE_SERVER='" + daemon.address() + "' pactl " + args + " >/dev/null 2>&1").c_str());
+    }
+    PrivateDaemon daemon;
+    TaskQueue queue;
+    devices::SoundServer server{queue.dispatcher(), daemon.address()};
+};
 
 }  // namespace devtest

@@ -112,7 +112,7 @@ std::unique_ptr<Encoder> CreateEncoder(const OutputFormat& format, int fileType,
     case kTypeWav: return WavFamily(format);
     case kTypeMp3: return MakeMp3Encoder(format.mp3);
     case kTypeVox: {
-      SndfileTarget t{SF_FORMAT_RAW | SF_FORMAT_VOX_ADPCM, format.voxRate, 1, 0, false, false};
+      SndfileTarget t{SF_FORMAT_RAW | SF_FORMAT_VOX_ADPCM, format.voxRate, 1, 0, false, false, true};
       return MakeSndfileEncoder(t);
     }
     case kTypeRaw: return RawEncoder(format.raw, false);

@@ -5,6 +5,21 @@
 // Every setter fixes the encoding of the next save and is remembered per format: a save of
 // type 2 after a refused check still finds the MP3 parameters of the last SetMp3. Rates of 0
 // (no rate chosen) and channel counts of 0 stand for the document's own.
+//
+// What the files hold:
+// - Type 0 (WAV family) follows the last setter: PCM (2-5 bits are kept to that many bits in
+//   8-bit samples), IMA ADPCM (with the true length in "fact"), A-law, mu-law and the other
+//   SetRaw encodings in WAV, GSM 6.10 (mono), DSP = 32-bit float WAV at the document's rate
+//   and channels (the editor's working data without loss), MP3 Ex = a plain MP3 file. After a
+//   setter of another family, type 0 writes 16-bit PCM at the document's rate and channels.
+// - G.721, G.723 and G.726 files always hold standard 8000 Hz mono ADPCM (RIGHT packing):
+//   the encoder mixes to mono and resamples to 8000 Hz; the rate set here is the rate the
+//   header-less reader delivers (it resamples), so the length in time never changes.
+// - VOX is mono at its rate; GSM is mono; RAW IMA/MS ADPCM is the data of the WAV encoding.
+// - Ogg quality (-1 best .. 999 worst) is Vorbis quality (n + 1) / 1000, -1 -> 1.0,
+//   999 -> -0.1; it applies when no bit rate is given, else the managed bit rates do.
+// - WMA profiles: Windows Media Audio V2 (FFmpeg wmav2) at the rates and bit rates of the
+//   table in OutputFormat.cpp, all inside 6000-48000 Hz and at least 24 kbit/s.
 
 #include <cstdint>
 #include <string>

@@ -53,6 +53,32 @@ class SndfileEncoder final : public ConvertingEncoder {
   }
 
   Status Encode(const float* data, int64_t frames) override {
+    if (t_.evenWrites) return EncodePairs(data, frames);
+    return EncodeDirect(data, frames);
+  }
+
+  // libsndfile's VOX writer reports an odd count one too high: hand it pairs only and keep
+  // an odd sample for the next call.
+  Status EncodePairs(const float* data, int64_t frames) {
+    if (frames <= 0) return kOk;
+    int64_t start = 0;
+    if (held_) {
+      const float pair[2] = {heldValue_, data[0]};
+      held_ = false;
+      const Status s = EncodeDirect(pair, 2);
+      if (s != kOk) return s;
+      start = 1;
+    }
+    const int64_t even = (frames - start) & ~int64_t{1};
+    if (even > 0) {
+      const Status s = EncodeDirect(data + start, even);
+      if (s != kOk) return s;
+    }
+    if (start + even < frames) held_ = true, heldValue_ = data[frames - 1];
+    return kOk;
+  }
+
+  Status EncodeDirect(const float* data, int64_t frames) {
     sf_count_t written;
     if (t_.quantBits) {
       // Keep quantBits bits: values are multiples of 2^(16-bits) in 16-bit terms, which the
@@ -78,6 +104,14 @@ class SndfileEncoder final : public ConvertingEncoder {
   }
 
   Status Close() override {
+    if (held_) {
+      const float pair[2] = {heldValue_, 0.0f};
+      held_ = false;
+      if (EncodeDirect(pair, 2) != kOk) {
+        Abort();
+        return kDiskFull;
+      }
+    }
     const int rc = sf_close(file_);
     file_ = nullptr;
     if (rc != 0) {
@@ -147,6 +181,8 @@ class SndfileEncoder final : public ConvertingEncoder {
   SNDFILE* file_ = nullptr;
   std::string filePath_;
   std::vector<short> shorts_;
+  bool held_ = false;
+  float heldValue_ = 0;
 };
 
 }  // namespace

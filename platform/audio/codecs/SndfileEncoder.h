@@ -15,6 +15,7 @@ struct SndfileTarget {
   int quantBits = 0;      // 2..5: samples kept to this many bits (stored in 8-bit PCM)
   bool patchFact = false;   // write the true frame count into "fact" after closing
   bool extractData = false; // write a WAV beside the target and keep only its data chunk
+  bool evenWrites = false;  // mono codec that packs two samples a byte (VOX): write pairs only
 };
 
 std::unique_ptr<Encoder> MakeSndfileEncoder(const SndfileTarget& target);

@@ -40,6 +40,22 @@ int LeadingNumber(const std::string& s) {
   return any ? v : 0;
 }
 
+// Percent-encodes the bytes outside ASCII, as a URI carries them.
+std::string AsciiUrl(const std::string& url) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : url) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 TagLib::PropertyMap ToProperties(const Tags& t) {
   TagLib::PropertyMap pm;
   auto put = [&](const char* key, const std::string& v) {
@@ -144,7 +160,10 @@ Status WriteTags(const std::string& path, const Tags& tags) {
     if (dynamic_cast<TagLib::ASF::File*>(ref.file())) {
       // handled below, after this reference is closed
     } else if (auto* mp3 = dynamic_cast<TagLib::MPEG::File*>(ref.file())) {
-      mp3->ID3v2Tag(true)->setProperties(ToProperties(tags));
+      if (mp3->firstFrameOffset() < 0) return kUnsupportedFormat;  // no MPEG audio in it
+      Tags t = tags;
+      t.url = AsciiUrl(t.url);  // ID3 keeps links in Latin-1
+      mp3->ID3v2Tag(true)->setProperties(ToProperties(t));
       return mp3->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v4) ? kOk : kFailed;
     } else if (auto* ogg = dynamic_cast<TagLib::Ogg::Vorbis::File*>(ref.file())) {
       ogg->tag()->setProperties(ToProperties(tags));

@@ -1,4 +1,5 @@
 // WMA (Windows Media Audio V2 in ASF) through FFmpeg; tags through TagLib afterwards.
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -56,6 +57,7 @@ class WmaEncoder final : public ConvertingEncoder {
     if (avcodec_open2(ctx_, codec, nullptr) < 0) return Refuse("the WMA encoder refuses this profile");
     if (avcodec_parameters_from_context(stream_->codecpar, ctx_) < 0) return kFailed;
     stream_->time_base = ctx_->time_base;
+    if (input_.saveExtraInfo && !AddMarkers()) return kOutOfMemory;
     if (avio_open(&oc_->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return Refuse("cannot create " + path);
     if (avformat_write_header(oc_, nullptr) < 0) return Refuse("cannot write the ASF header");
     headerWritten_ = true;
@@ -94,7 +96,7 @@ class WmaEncoder final : public ConvertingEncoder {
     const bool trailer = av_write_trailer(oc_) == 0;
     const bool closed = avio_closep(&oc_->pb) == 0;
     Release();
-    if (!trailer || !closed) {
+    if (!trailer || !closed || !FixHeaderObjectCount(path_)) {
       SetError("cannot write the file");
       return kDiskFull;
     }
@@ -111,6 +113,54 @@ class WmaEncoder final : public ConvertingEncoder {
   Status Refuse(const std::string& why) {
     SetError(why);
     return kInvalidArg;
+  }
+
+  // The document's markers as ASF markers (FFmpeg writes chapters as such).
+  bool AddMarkers() {
+    for (const Marker& m : input_.markers) {
+      auto* ch = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+      if (!ch) return false;
+      ch->id = static_cast<int64_t>(oc_->nb_chapters) + 1;
+      ch->time_base = AVRational{1, input_.sampleRate};
+      ch->start = m.position;
+      ch->end = m.position + std::max<int64_t>(m.length, 0);
+      if (!m.name.empty()) av_dict_set(&ch->metadata, "title", m.name.c_str(), 0);
+      int count = static_cast<int>(oc_->nb_chapters);
+      av_dynarray_add(&oc_->chapters, &count, ch);
+      if (count != static_cast<int>(oc_->nb_chapters) + 1) return false;
+      oc_->nb_chapters = static_cast<unsigned>(count);
+    }
+    return true;
+  }
+
+  // FFmpeg's count of header objects leaves out its marker object; readers that trust the
+  // count (TagLib, when it rewrites the header) would lose every object after it.
+  static bool FixHeaderObjectCount(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "r+b");
+    if (!f) return false;
+    unsigned char head[30];
+    bool ok = std::fread(head, 1, 30, f) == 30;
+    uint64_t headerSize = 0;
+    for (int i = 7; ok && i >= 0; --i) headerSize = headerSize << 8 | head[16 + i];
+    uint32_t count = 0;
+    uint64_t pos = 30;
+    while (ok && pos + 24 <= headerSize) {
+      unsigned char obj[24];
+      if (std::fseek(f, static_cast<long>(pos), SEEK_SET) != 0 || std::fread(obj, 1, 24, f) != 24) break;
+      uint64_t size = 0;
+      for (int i = 7; i >= 0; --i) size = size << 8 | obj[16 + i];
+      if (size < 24) break;
+      ++count;
+      pos += size;
+    }
+    const uint32_t stored = static_cast<uint32_t>(head[24] | head[25] << 8 | head[26] << 16) | static_cast<uint32_t>(head[27]) << 24;
+    if (ok && count > 0 && count != stored) {
+      const unsigned char v[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
+                                  static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
+      ok = std::fseek(f, 24, SEEK_SET) == 0 && std::fwrite(v, 1, 4, f) == 4;
+    }
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
   }
 
   // Sends the frame buffer (zero-padded past fill_) or a frame of silence.

@@ -118,7 +118,10 @@ Status ResampleRange(const RangeReader& in, RangeWriter& out, Progress& progress
     auto drain = [&]() -> Status {
       const int64_t n = std::min<int64_t>(static_cast<int64_t>(produced[0].size()), want - written);
       if (n > 0) {
-        for (int c = 0; c < channels; ++c) ptrs[c] = produced[c].data();
+        for (int c = 0; c < channels; ++c) {
+          ClipBuffer(produced[c].data(), n);  // ringing near full-scale edges
+          ptrs[c] = produced[c].data();
+        }
         Status w = out.Write(ptrs.data(), n);
         if (!Succeeded(w)) return w;
         written += n;

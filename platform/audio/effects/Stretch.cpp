@@ -1,4 +1,5 @@
-// Tempo and pitch changes with Rubber Band. Long ranges are cut into segments that run on
+// Tempo and pitch changes with Rubber Band's finer engine in its short-window form: the
+// faster engine leaves pure tones several dB too quiet at some frequencies. Long ranges are cut into segments that run on
 // several cores at once, each with its own stretcher fed a second of audio before its
 // segment so that it has settled; neighbouring segments overlap by a short raised-cosine
 // crossfade.
@@ -49,7 +50,8 @@ void StretchSegment(const RangeReader& in, const Segment& seg, double timeRatio,
   RubberBandStretcher rb(rate, channels,
                          RubberBandStretcher::OptionProcessRealTime |
                              RubberBandStretcher::OptionThreadingNever |
-                             RubberBandStretcher::OptionEngineFaster,
+                             RubberBandStretcher::OptionEngineFiner |
+                             RubberBandStretcher::OptionWindowShort,
                          timeRatio, pitchScale);
   rb.setMaxProcessSize(kFeedBlock);
   Planar feed(channels, kFeedBlock);
@@ -74,7 +76,7 @@ void StretchSegment(const RangeReader& in, const Segment& seg, double timeRatio,
       // Local frames [j, j + m) arrive; keep those inside [jStart, jEnd).
       const int64_t from = std::max(j, jStart), to = std::min(j + m, jEnd);
       for (int64_t k = from; k < to; ++k)
-        for (int c = 0; c < channels; ++c) dst[c][k - jStart] = got[c][off + (k - j)];
+        for (int c = 0; c < channels; ++c) dst[c][k - jStart] = ClipSample(got[c][off + (k - j)]);
       if (to > from) filled = std::max(filled, to - jStart);
       j += m;
     }

@@ -1,0 +1,238 @@
+// Times the editor's effects against SoX on the same 44.1 kHz stereo 16-bit WAV file.
+//
+//   bench_audio_effects [--minutes N] [--wav PATH] [--only name,name] [--no-sox] [--dir DIR]
+//
+// Without --wav a file of N minutes (default 60) is generated in DIR (default the temporary
+// folder). Ours runs from the decoded float samples in memory through a range reader and a
+// writer that copies into memory; SoX runs as `sox in.wav out.wav <effect>` (decoding and
+// encoding included). The table prints both times and the ratio ours/SoX.
+
+#include <sndfile.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/audio/effects/Effects.h"
+
+namespace fx = audio::effects;
+
+namespace {
+
+class MemoryReader final : public audio::RangeReader {
+ public:
+  MemoryReader(const std::vector<std::vector<float>>& s, int rate) : s_(s), rate_(rate) {}
+  int Channels() const override { return static_cast<int>(s_.size()); }
+  int SampleRate() const override { return rate_; }
+  int64_t Frames() const override { return static_cast<int64_t>(s_[0].size()); }
+  void Read(int64_t pos, int64_t n, float* const* dst) const override {
+    const int64_t total = Frames();
+    for (size_t c = 0; c < s_.size(); ++c) {
+      int64_t from = std::max<int64_t>(0, pos), to = std::min(total, pos + n);
+      if (to < from) to = from;
+      std::fill(dst[c], dst[c] + (from - pos), 0.0f);
+      std::copy(s_[c].data() + from, s_[c].data() + to, dst[c] + (from - pos));
+      std::fill(dst[c] + (to - pos), dst[c] + n, 0.0f);
+    }
+  }
+
+ private:
+  const std::vector<std::vector<float>>& s_;
+  int rate_;
+};
+
+// Copies into preallocated memory, like the engine splicing the result into the document.
+class MemoryWriter final : public audio::RangeWriter {
+ public:
+  explicit MemoryWriter(std::vector<std::vector<float>>& s) : s_(s) {}
+  audio::Status Write(const float* const* src, int64_t n) override {
+    for (size_t c = 0; c < s_.size(); ++c) {
+      const int64_t room = std::max<int64_t>(0, static_cast<int64_t>(s_[c].size()) - frames_);
+      std::copy(src[c], src[c] + std::min(n, room), s_[c].data() + frames_);
+    }
+    frames_ += n;
+    return audio::kOk;
+  }
+  int64_t frames_ = 0;
+
+ private:
+  std::vector<std::vector<float>>& s_;
+};
+
+double Seconds(const std::function<void()>& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+int RunProcess(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  // posix_spawn, not fork: a fork would mark the gigabytes of buffers here copy-on-write
+  // and every later write to them would fault.
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool WriteTestFile(const std::string& path, int minutes) {
+  SF_INFO info{};
+  info.samplerate = 44100;
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!f) return false;
+  const int64_t total = static_cast<int64_t>(minutes) * 60 * 44100;
+  std::mt19937 rng(1);
+  std::normal_distribution<float> noise(0.0f, 0.02f);
+  std::vector<float> buf(2 * 44100);
+  for (int64_t pos = 0; pos < total; pos += 44100) {
+    const int64_t n = std::min<int64_t>(44100, total - pos);
+    for (int64_t i = 0; i < n; ++i) {
+      const double t = static_cast<double>(pos + i) / 44100.0;
+      const double env = 0.5 + 0.4 * std::sin(2 * M_PI * 0.3 * t);  // slow swells
+      const double quiet = std::fmod(t, 20.0) < 1.0 ? 0.0 : 1.0;      // a pause every 20 s
+      const double s = env * quiet *
+                       (0.3 * std::sin(2 * M_PI * 220 * t) + 0.15 * std::sin(2 * M_PI * 660 * t + 1) +
+                        0.05 * std::sin(2 * M_PI * 3520 * t));
+      buf[2 * i] = static_cast<float>(s + quiet * noise(rng));
+      buf[2 * i + 1] = static_cast<float>(0.8 * s + quiet * noise(rng));
+    }
+    sf_writef_float(f, buf.data(), n);
+  }
+  sf_close(f);
+  return true;
+}
+
+bool Load(const std::string& path, std::vector<std::vector<float>>& s, int* rate) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) return false;
+  *rate = info.samplerate;
+  s.assign(info.channels, std::vector<float>(static_cast<size_t>(info.frames)));
+  std::vector<float> buf(65536 * info.channels);
+  for (int64_t pos = 0; pos < info.frames;) {
+    const sf_count_t n = sf_readf_float(f, buf.data(), 65536);
+    if (n <= 0) break;
+    for (sf_count_t i = 0; i < n; ++i)
+      for (int c = 0; c < info.channels; ++c) s[c][pos + i] = buf[i * info.channels + c];
+    pos += n;
+  }
+  sf_close(f);
+  return true;
+}
+
+struct Case {
+  std::string name;
+  std::function<audio::Status(const audio::RangeReader&, audio::RangeWriter&, audio::Progress&)> ours;
+  std::vector<std::string> sox;  // effect arguments after "sox in out"
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int minutes = 60;
+  std::string wav, only, dir = std::filesystem::temp_directory_path().string();
+  bool sox = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--minutes" && i + 1 < argc) minutes = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--wav" && i + 1 < argc) wav = argv[++i];
+    else if (a == "--only" && i + 1 < argc) only = "," + std::string(argv[++i]) + ",";
+    else if (a == "--dir" && i + 1 < argc) dir = argv[++i];
+    else if (a == "--no-sox") sox = false;
+    else {
+      std::fprintf(stderr, "usage: %s [--minutes N] [--wav PATH] [--only a,b] [--no-sox] [--dir DIR]\n", argv[0]);
+      return 2;
+    }
+  }
+  bool generated = false;
+  if (wav.empty()) {
+    wav = dir + "/sonvia_bench_effects_in.wav";
+    std::printf("writing %d minutes to %s ...\n", minutes, wav.c_str());
+    if (!WriteTestFile(wav, minutes)) {
+      std::fprintf(stderr, "cannot write %s\n", wav.c_str());
+      return 1;
+    }
+    generated = true;
+  }
+  std::vector<std::vector<float>> in;
+  int rate = 0;
+  if (!Load(wav, in, &rate)) {
+    std::fprintf(stderr, "cannot read %s\n", wav.c_str());
+    return 1;
+  }
+  const int64_t frames = static_cast<int64_t>(in[0].size());
+  std::printf("%lld frames, %d channels, %d Hz\n", static_cast<long long>(frames),
+              static_cast<int>(in.size()), rate);
+  std::vector<std::vector<float>> outBuf(in.size(), std::vector<float>(static_cast<size_t>(frames * 1.3) + 1));
+  const std::string out = dir + "/sonvia_bench_effects_out.wav";
+  const std::string secs = std::to_string(static_cast<double>(frames) / rate);
+
+  const float eqFreqs[12] = {31, 62, 125, 252, 500, 1000, 2000, 4000, 6000, 9000, 12000, 16000};
+  const float eqGains[12] = {3, -2, 4, -3, 2, -4, 5, -1, 2, 3, -2, 1};
+  std::vector<std::string> soxEq;
+  for (int b = 0; b < 12; ++b) {
+    soxEq.insert(soxEq.end(), {"equalizer", std::to_string(static_cast<int>(eqFreqs[b])), "1.41q",
+                               std::to_string(static_cast<int>(eqGains[b]))});
+  }
+  std::vector<Case> cases = {
+      {"lowpass", [](auto& i, auto& o, auto& p) { return fx::LowPass(i, o, p, 1000, 70.7f); }, {"lowpass", "1000", "0.707q"}},
+      {"highpass", [](auto& i, auto& o, auto& p) { return fx::HighPass(i, o, p, 882, 100); }, {"highpass", "882", "1q"}},
+      {"bandpass", [](auto& i, auto& o, auto& p) { return fx::BandPass(i, o, p, 220.5f, 100); }, {"bandpass", "-c", "220.5", "1q"}},
+      {"notch", [](auto& i, auto& o, auto& p) { return fx::Notch(i, o, p, 526, 150); }, {"bandreject", "526", "1.5q"}},
+      {"shelf", [](auto& i, auto& o, auto& p) { return fx::LowShelf(i, o, p, 110.25f, -10, 100); }, {"bass", "-10", "110.25"}},
+      {"equalizer12", [&](auto& i, auto& o, auto& p) { return fx::Equalizer(i, o, p, eqGains, eqFreqs); }, soxEq},
+      {"flanger", [](auto& i, auto& o, auto& p) { return fx::Flanger(i, o, p, 10, 30, 10, 50, 5, 0); }, {"flanger"}},
+      {"chorus", [](auto& i, auto& o, auto& p) { return fx::Chorus(i, o, p, 50, 40, 2, 100, 100, 180); },
+       {"chorus", "0.6", "0.9", "25", "0.4", "1", "3", "-s"}},
+      {"delay", [](auto& i, auto& o, auto& p) { return fx::Delay(i, o, p, 120, 50, 10); }, {"echo", "0.8", "0.9", "120", "0.3"}},
+      {"compressor", [](auto& i, auto& o, auto& p) { return fx::Compressor(i, o, p, -40, 50, 100); },
+       {"compand", "0.1,0.1", "-90,-90,-40,-40,0,-33.3"}},
+      {"normalize", [](auto& i, auto& o, auto& p) { return fx::Normalize(i, o, p, 90, false); }, {"norm", "-0.9"}},
+      {"fade", [](auto& i, auto& o, auto& p) { return fx::Fade(i, o, p, 0, 100); }, {"fade", "t", secs}},
+      {"reverse", [](auto& i, auto& o, auto& p) { return fx::Reverse(i, o, p); }, {"reverse"}},
+      {"resample48k", [](auto& i, auto& o, auto& p) { return fx::ConvertSampleType(i, o, p, 48000, 2); }, {"rate", "-h", "48k"}},
+      {"tempo", [](auto& i, auto& o, auto& p) { return fx::ChangeSpeed(i, o, p, 80); }, {"tempo", "0.8"}},
+      {"pitch", [](auto& i, auto& o, auto& p) { return fx::PitchShift(i, o, p, 150); }, {"pitch", "702"}},
+  };
+
+  std::printf("\n%-12s %10s %10s %8s\n", "effect", "ours s", "sox s", "ours/sox");
+  MemoryReader reader(in, rate);
+  for (const auto& c : cases) {
+    if (!only.empty() && only.find("," + c.name + ",") == std::string::npos) continue;
+    audio::NoProgress progress;
+    audio::Status status = audio::kOk;
+    MemoryWriter writer(outBuf);
+    const double ours = Seconds([&] { status = c.ours(reader, writer, progress); });
+    double theirs = 0;
+    if (sox) {
+      std::vector<std::string> args = {"sox", "-q", wav, out};
+      args.insert(args.end(), c.sox.begin(), c.sox.end());
+      int rc = 0;
+      theirs = Seconds([&] { rc = RunProcess(args); });
+      std::filesystem::remove(out);
+      if (rc != 0) theirs = 0;
+    }
+    std::printf("%-12s %10.2f %10.2f %8s%s\n", c.name.c_str(), ours, theirs,
+                theirs > 0 ? std::to_string(ours / theirs).substr(0, 5).c_str() : "-",
+                audio::Succeeded(status) ? "" : "  (failed)");
+    std::fflush(stdout);
+  }
+  if (generated) std::filesystem::remove(wav);
+  return 0;
+}

@@ -1,0 +1,326 @@
+#include "platform/audio/Block.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+namespace audio {
+
+// ---- SourceFile ----
+
+std::shared_ptr<SourceFile> SourceFile::Open(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  std::shared_ptr<SourceFile> f(new SourceFile());
+  f->fd_ = fd;
+  return f;
+}
+
+SourceFile::~SourceFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void SourceFile::ReadBytes(int64_t offset, int64_t bytes, char* dst) const {
+  while (bytes > 0) {
+    const ssize_t n = ::pread(fd_, dst, static_cast<size_t>(bytes), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      std::memset(dst, 0, static_cast<size_t>(bytes));
+      return;
+    }
+    dst += n;
+    offset += n;
+    bytes -= n;
+  }
+}
+
+int BytesPerSample(SampleCoding c) {
+  switch (c) {
+    case SampleCoding::U8: return 1;
+    case SampleCoding::S16: return 2;
+    case SampleCoding::S24: return 3;
+    case SampleCoding::S32: return 4;
+    case SampleCoding::F32: return 4;
+  }
+  return 4;
+}
+
+void DecodeSamples(const char* src, int64_t n, int stride, SampleCoding coding, float* dst) {
+  const auto* p = reinterpret_cast<const unsigned char*>(src);
+  switch (coding) {
+    case SampleCoding::U8:
+      for (int64_t i = 0; i < n; ++i) dst[i] = (static_cast<float>(p[i * stride]) - 128.0f) * (1.0f / 128.0f);
+      break;
+    case SampleCoding::S16:
+      for (int64_t i = 0; i < n; ++i) {
+        int16_t v;
+        std::memcpy(&v, p + i * stride, 2);
+        dst[i] = static_cast<float>(v) * (1.0f / 32768.0f);
+      }
+      break;
+    case SampleCoding::S24:
+      for (int64_t i = 0; i < n; ++i) {
+        const unsigned char* q = p + i * stride;
+        const int32_t v = static_cast<int32_t>((static_cast<uint32_t>(q[0]) << 8) | (static_cast<uint32_t>(q[1]) << 16) |
+                                               (static_cast<uint32_t>(q[2]) << 24)) >> 8;
+        dst[i] = static_cast<float>(v) * (1.0f / 8388608.0f);
+      }
+      break;
+    case SampleCoding::S32:
+      for (int64_t i = 0; i < n; ++i) {
+        int32_t v;
+        std::memcpy(&v, p + i * stride, 4);
+        dst[i] = static_cast<float>(static_cast<double>(v) * (1.0 / 2147483648.0));
+      }
+      break;
+    case SampleCoding::F32:
+      for (int64_t i = 0; i < n; ++i) std::memcpy(dst + i, p + i * stride, 4);
+      break;
+  }
+}
+
+std::shared_ptr<Block> Block::Make(const std::shared_ptr<WorkFile>& file, int64_t capacity) {
+  if (!file || capacity <= 0) return nullptr;
+  const int64_t offset = file->Allocate(capacity * static_cast<int64_t>(sizeof(float)));
+  if (offset < 0) return nullptr;
+  std::shared_ptr<Block> b(new Block());
+  b->file_ = file;
+  b->offset_ = offset;
+  b->capacity_ = capacity;
+  b->fine_.reserve(static_cast<size_t>(capacity / kFineStep + 1));
+  b->coarse_.reserve(static_cast<size_t>(capacity / kCoarseStep + 1));
+  return b;
+}
+
+std::shared_ptr<Block> Block::MakeSource(std::shared_ptr<SourceFile> source, int64_t offset, int stride,
+                                         SampleCoding coding, int64_t frames) {
+  if (!source || frames <= 0 || stride <= 0) return nullptr;
+  std::shared_ptr<Block> b(new Block());
+  b->source_ = std::move(source);
+  b->offset_ = offset;
+  b->stride_ = stride;
+  b->coding_ = coding;
+  b->capacity_ = frames;
+  b->frames_ = frames;
+  b->fine_.resize(static_cast<size_t>(frames / kFineStep));
+  b->coarse_.resize(static_cast<size_t>(frames / kCoarseStep));
+  return b;
+}
+
+void Block::SummariesDone() {
+  fineDone_.store(static_cast<int64_t>(fine_.size()), std::memory_order_release);
+  coarseDone_.store(static_cast<int64_t>(coarse_.size()), std::memory_order_release);
+}
+
+void Block::Read(int64_t from, int64_t n, float* dst) const {
+  if (n <= 0) return;
+  if (!source_) {
+    std::memcpy(dst, Data() + from, static_cast<size_t>(n) * sizeof(float));
+    return;
+  }
+  constexpr int64_t kStep = 16384;
+  std::vector<char> buf(static_cast<size_t>(std::min(n, kStep) * stride_));
+  for (int64_t done = 0; done < n;) {
+    const int64_t k = std::min(kStep, n - done);
+    const int64_t bytes = (k - 1) * stride_ + BytesPerSample(coding_);
+    source_->ReadBytes(offset_ + (from + done) * stride_, bytes, buf.data());
+    DecodeSamples(buf.data(), k, stride_, coding_, dst + done);
+    done += k;
+  }
+}
+
+void Block::ShrinkToFit() {
+  if (!file_ || offset_ < 0) return;
+  const int64_t used = frames_.load() * static_cast<int64_t>(sizeof(float));
+  const int64_t keep = std::max<int64_t>(WorkFile::kUnitBytes, (used + WorkFile::kUnitBytes - 1) / WorkFile::kUnitBytes * WorkFile::kUnitBytes);
+  const int64_t have = capacity_ * static_cast<int64_t>(sizeof(float));
+  if (have <= keep) return;
+  file_->Free(offset_ + keep, have - keep);
+  capacity_ = keep / static_cast<int64_t>(sizeof(float));
+}
+
+Block::~Block() {
+  if (file_ && offset_ >= 0) file_->Free(offset_, capacity_ * static_cast<int64_t>(sizeof(float)));
+}
+
+Status Block::Append(const float* src, int64_t n) {
+  if (n <= 0) return kOk;
+  if (frames_.load() + n > capacity_) return kInvalidArg;
+  const Status st = file_->Write(offset_ + frames_ * static_cast<int64_t>(sizeof(float)), src,
+                                 n * static_cast<int64_t>(sizeof(float)));
+  if (st != kOk) return st;
+  const int64_t before = frames_.load();
+  const int64_t after = before + n;
+  // Complete fine bins: the first may start before this chunk.
+  for (int64_t b = before / kFineStep; (b + 1) * kFineStep <= after; ++b) {
+    if (static_cast<int64_t>(fine_.size()) > b) continue;
+    const int64_t s = b * kFineStep;
+    Bin bin{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), 0.0};
+    for (int64_t i = s; i < s + kFineStep; ++i) {
+      const float v = i >= before ? src[i - before] : Data()[i];
+      bin.min = std::min(bin.min, v);
+      bin.max = std::max(bin.max, v);
+      bin.sumSq += static_cast<double>(v) * v;
+    }
+    fine_.push_back(bin);
+  }
+  fineDone_.store(static_cast<int64_t>(fine_.size()), std::memory_order_release);
+  for (int64_t b = static_cast<int64_t>(coarse_.size()); (b + 1) * kCoarseStep <= after; ++b) {
+    Bin bin{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), 0.0};
+    const int64_t per = kCoarseStep / kFineStep;
+    for (int64_t k = b * per; k < (b + 1) * per; ++k) {
+      bin.min = std::min(bin.min, fine_[k].min);
+      bin.max = std::max(bin.max, fine_[k].max);
+      bin.sumSq += fine_[k].sumSq;
+    }
+    coarse_.push_back(bin);
+  }
+  coarseDone_.store(static_cast<int64_t>(coarse_.size()), std::memory_order_release);
+  frames_.store(after, std::memory_order_release);
+  return kOk;
+}
+
+void Block::Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& sumSq) const {
+  int64_t i = from;
+  float edge[kFineStep];
+  const int64_t fineDone = fineDone_.load(std::memory_order_acquire);
+  const int64_t coarseDone = coarseDone_.load(std::memory_order_acquire);
+  while (i < to) {
+    if (i % kCoarseStep == 0 && i + kCoarseStep <= to && i / kCoarseStep < coarseDone) {
+      const Bin& b = coarse_[static_cast<size_t>(i / kCoarseStep)];
+      mn = std::min(mn, b.min);
+      mx = std::max(mx, b.max);
+      sumSq += b.sumSq;
+      i += kCoarseStep;
+    } else if (i % kFineStep == 0 && i + kFineStep <= to && i / kFineStep < fineDone) {
+      const Bin& b = fine_[static_cast<size_t>(i / kFineStep)];
+      mn = std::min(mn, b.min);
+      mx = std::max(mx, b.max);
+      sumSq += b.sumSq;
+      i += kFineStep;
+    } else {
+      const int64_t end = std::min(to, (i / kFineStep + 1) * kFineStep);
+      Read(i, end - i, edge);
+      for (const float* e = edge; i < end; ++i, ++e) {
+        const float v = *e;
+        mn = std::min(mn, v);
+        mx = std::max(mx, v);
+        sumSq += static_cast<double>(v) * v;
+      }
+    }
+  }
+}
+
+// ---- Track ----
+
+void Track::Append(const Piece& p) {
+  if (p.frames <= 0 || !p.block) return;
+  // Join with the previous piece when it continues the same block.
+  if (!pieces_.empty()) {
+    Piece& last = pieces_.back();
+    if (last.block == p.block && last.offset + last.frames == p.offset) {
+      last.frames += p.frames;
+      total_ += p.frames;
+      return;
+    }
+  }
+  starts_.push_back(total_);
+  pieces_.push_back(p);
+  total_ += p.frames;
+}
+
+void Track::Append(const Track& t) {
+  for (const auto& p : t.pieces_) Append(p);
+}
+
+size_t Track::Find(int64_t pos) const {
+  auto it = std::upper_bound(starts_.begin(), starts_.end(), pos);
+  return static_cast<size_t>(it - starts_.begin()) - 1;
+}
+
+Track Track::Slice(int64_t from, int64_t n) const {
+  Track out;
+  from = std::max<int64_t>(0, from);
+  const int64_t to = std::min(total_, from + std::max<int64_t>(0, n));
+  if (from >= to) return out;
+  for (size_t i = Find(from); i < pieces_.size() && starts_[i] < to; ++i) {
+    const int64_t ps = starts_[i];
+    const int64_t a = std::max(from, ps);
+    const int64_t b = std::min(to, ps + pieces_[i].frames);
+    out.Append(Piece{pieces_[i].block, pieces_[i].offset + (a - ps), b - a});
+  }
+  return out;
+}
+
+Track Track::Replace(int64_t from, int64_t n, const Track& insert) const {
+  Track out = Slice(0, from);
+  out.Append(insert);
+  out.Append(Slice(from + n, total_));
+  return out;
+}
+
+void Track::Read(int64_t pos, int64_t n, float* dst) const {
+  int64_t done = 0;
+  if (pos < 0) {
+    const int64_t z = std::min(n, -pos);
+    std::fill(dst, dst + z, 0.0f);
+    done = z;
+  }
+  if (pos + done < total_ && done < n) {
+    for (size_t i = Find(pos + done); i < pieces_.size() && done < n; ++i) {
+      const int64_t at = pos + done;
+      const int64_t within = at - starts_[i];
+      const int64_t take = std::min(n - done, pieces_[i].frames - within);
+      pieces_[i].block->Read(pieces_[i].offset + within, take, dst + done);
+      done += take;
+    }
+  }
+  if (done < n) std::fill(dst + done, dst + n, 0.0f);
+}
+
+void Track::Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& sumSq) const {
+  from = std::max<int64_t>(0, from);
+  to = std::min(to, total_);
+  if (from >= to) return;
+  for (size_t i = Find(from); i < pieces_.size() && starts_[i] < to; ++i) {
+    const int64_t ps = starts_[i];
+    const int64_t a = std::max(from, ps) - ps + pieces_[i].offset;
+    const int64_t b = std::min(to, ps + pieces_[i].frames) - ps + pieces_[i].offset;
+    pieces_[i].block->Accumulate(a, b, mn, mx, sumSq);
+  }
+}
+
+// ---- TrackBuilder ----
+
+Status TrackBuilder::Write(const float* src, int64_t n) {
+  while (n > 0) {
+    if (!current_ || current_->Frames() == current_->Capacity()) {
+      if (current_) track_.Append(Piece{current_, 0, current_->Frames()});
+      current_ = Block::Make(file_, kBlockFrames);
+      if (!current_) return kDiskFull;
+    }
+    const int64_t take = std::min(n, current_->Capacity() - current_->Frames());
+    const Status st = current_->Append(src, take);
+    if (st != kOk) return st;
+    src += take;
+    n -= take;
+  }
+  return kOk;
+}
+
+Status TrackBuilder::Finish(Track* out) {
+  if (current_ && current_->Frames() > 0) {
+    current_->ShrinkToFit();
+    track_.Append(Piece{current_, 0, current_->Frames()});
+  }
+  current_.reset();
+  *out = std::move(track_);
+  track_ = Track();
+  return kOk;
+}
+
+}  // namespace audio

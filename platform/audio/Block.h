@@ -1,0 +1,150 @@
+#pragma once
+// Sample blocks and channel tracks of the document.
+//
+// A Block is a run of float samples of one channel stored in the work file, with min/max/sum
+// of squares kept at two coarse steps. Blocks are immutable once shared (the recorder only
+// appends past what it has published) and reference counted; the last owner gives the room
+// back to the work file.
+//
+// A Track is one channel: a list of pieces, each a window onto a block. Edits build new
+// tracks that share all pieces they do not change.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/Status.h"
+#include "platform/audio/WorkFile.h"
+
+namespace audio {
+
+constexpr int64_t kFineStep = 256;
+constexpr int64_t kCoarseStep = 65536;
+// Frames in a full block (4 MB of floats).
+constexpr int64_t kBlockFrames = int64_t{1} << 20;
+
+struct Bin {
+  float min = 0, max = 0;
+  double sumSq = 0;
+};
+
+// A PCM file read in place: blocks may refer to its samples instead of copies in the work
+// file. The file stays open for as long as a block refers to it, so a save that renames a new
+// file over the same path leaves these samples intact.
+class SourceFile {
+ public:
+  static std::shared_ptr<SourceFile> Open(const std::string& path);
+  ~SourceFile();
+  SourceFile(const SourceFile&) = delete;
+  SourceFile& operator=(const SourceFile&) = delete;
+  // Reads bytes at `offset`; what lies past the end of the file reads as zeros.
+  void ReadBytes(int64_t offset, int64_t bytes, char* dst) const;
+
+ private:
+  SourceFile() = default;
+  int fd_ = -1;
+};
+
+// How samples of a source file are stored.
+enum class SampleCoding { U8, S16, S24, S32, F32 };
+int BytesPerSample(SampleCoding c);
+// Converts `n` samples spaced `stride` bytes apart to float (the scaling libsndfile uses).
+void DecodeSamples(const char* src, int64_t n, int stride, SampleCoding coding, float* dst);
+
+class Block {
+ public:
+  // Room for `capacity` frames; nullptr when the work file cannot grow.
+  static std::shared_ptr<Block> Make(const std::shared_ptr<WorkFile>& file, int64_t capacity);
+  // `frames` samples of one channel of a source file: the first at byte `offset`, each next
+  // one `stride` bytes further. Its summaries are filled in by the caller through
+  // MutableFine/MutableCoarse, then published with SummariesDone.
+  static std::shared_ptr<Block> MakeSource(std::shared_ptr<SourceFile> source, int64_t offset, int stride,
+                                           SampleCoding coding, int64_t frames);
+  ~Block();
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+
+  // Copies frames [from, from + n) (which must lie inside the block) as float.
+  void Read(int64_t from, int64_t n, float* dst) const;
+  int64_t Capacity() const { return capacity_; }
+  // Frames written so far.
+  int64_t Frames() const { return frames_.load(std::memory_order_acquire); }
+
+  // Appends samples (before the block is shared, or past what has been published).
+  Status Append(const float* src, int64_t n);
+
+  // Min/max/sum of squares of frames [from, to) of the block, from the summaries where whole
+  // bins fall inside the range and from the samples at its edges.
+  void Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& sumSq) const;
+
+  Bin* MutableFine() { return fine_.data(); }
+  Bin* MutableCoarse() { return coarse_.data(); }
+  void SummariesDone();
+  // Gives the unused end of a work-file block back (before the block is shared).
+  void ShrinkToFit();
+  const SourceFile* Source() const { return source_.get(); }
+
+ private:
+  Block() = default;
+  const float* Data() const { return file_->Data(offset_); }
+  std::shared_ptr<WorkFile> file_;
+  std::shared_ptr<SourceFile> source_;
+  int stride_ = 0;
+  SampleCoding coding_ = SampleCoding::F32;
+  int64_t offset_ = -1;
+  int64_t capacity_ = 0;
+  std::atomic<int64_t> frames_{0};
+  // Bins are reserved up front and counted separately, so readers never see a vector move.
+  std::vector<Bin> fine_, coarse_;
+  std::atomic<int64_t> fineDone_{0}, coarseDone_{0};
+};
+
+using BlockPtr = std::shared_ptr<const Block>;
+
+struct Piece {
+  BlockPtr block;
+  int64_t offset = 0;  // first frame within the block
+  int64_t frames = 0;
+};
+
+// One channel: pieces in order and the document position where each starts.
+class Track {
+ public:
+  int64_t Frames() const { return total_; }
+  const std::vector<Piece>& Pieces() const { return pieces_; }
+
+  void Append(const Piece& p);
+  void Append(const Track& t);
+  // Pieces covering [from, from + n), clipped.
+  Track Slice(int64_t from, int64_t n) const;
+  // This track with [from, from + n) replaced by `insert`.
+  Track Replace(int64_t from, int64_t n, const Track& insert) const;
+
+  // Copies frames [pos, pos + n) into dst; frames past the end read as 0.
+  void Read(int64_t pos, int64_t n, float* dst) const;
+  void Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& sumSq) const;
+
+ private:
+  size_t Find(int64_t pos) const;  // index of the piece holding pos
+  std::vector<Piece> pieces_;
+  std::vector<int64_t> starts_;
+  int64_t total_ = 0;
+};
+
+// Builds a track from samples handed in any chunk sizes.
+class TrackBuilder {
+ public:
+  explicit TrackBuilder(std::shared_ptr<WorkFile> file) : file_(std::move(file)) {}
+  Status Write(const float* src, int64_t n);
+  // Completes the last block and hands over the track.
+  Status Finish(Track* out);
+
+ private:
+  std::shared_ptr<WorkFile> file_;
+  std::shared_ptr<Block> current_;
+  Track track_;
+};
+
+}  // namespace audio

@@ -1,0 +1,722 @@
+#include "platform/audio/Decoder.h"
+
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <thread>
+
+#include "platform/audio/codecs/HeaderlessReader.h"
+
+namespace audio {
+
+std::string DescribeFormat(const std::string& sampleType, int rate, int bits, int channels) {
+  std::string s = sampleType + " " + std::to_string(rate) + " Hz, ";
+  if (bits > 0) s += std::to_string(bits) + " bit, ";
+  s += channels == 1 ? "Mono" : channels == 2 ? "Stereo" : std::to_string(channels) + " Channels";
+  return s;
+}
+
+namespace {
+
+// ---- WAV header facts libsndfile does not apply: the fact count of ADPCM files ----
+
+struct WavFacts {
+  int formatTag = 0;  // the subformat's tag for WAVE_FORMAT_EXTENSIBLE
+  int channels = 0;
+  int blockAlign = 0;
+  int bits = 0;
+  int samplesPerBlock = 0;
+  int64_t factFrames = -1;
+  int64_t dataOffset = -1;
+  int64_t dataSize = 0;
+};
+
+WavFacts ReadWavFacts(const std::string& path) {
+  WavFacts f;
+  std::ifstream in(path, std::ios::binary);
+  char hdr[12];
+  if (!in.read(hdr, 12) || std::memcmp(hdr, "RIFF", 4) != 0 || std::memcmp(hdr + 8, "WAVE", 4) != 0) return f;
+  for (int guard = 0; guard < 64; ++guard) {
+    unsigned char ch[8];
+    if (!in.read(reinterpret_cast<char*>(ch), 8)) break;
+    const uint32_t size = ch[4] | (ch[5] << 8) | (ch[6] << 16) | (static_cast<uint32_t>(ch[7]) << 24);
+    if (std::memcmp(ch, "data", 4) == 0) {
+      f.dataOffset = static_cast<int64_t>(in.tellg());
+      f.dataSize = size;
+      break;
+    }
+    if (std::memcmp(ch, "fmt ", 4) == 0 && size >= 16 && size < 1024) {
+      unsigned char fmt[1024];
+      if (!in.read(reinterpret_cast<char*>(fmt), size)) break;
+      f.formatTag = fmt[0] | (fmt[1] << 8);
+      f.channels = fmt[2] | (fmt[3] << 8);
+      f.blockAlign = fmt[12] | (fmt[13] << 8);
+      f.bits = fmt[14] | (fmt[15] << 8);
+      if (size >= 20) f.samplesPerBlock = fmt[18] | (fmt[19] << 8);
+      if (f.formatTag == 0xFFFE && size >= 26) f.formatTag = fmt[24] | (fmt[25] << 8);
+      if (size & 1) in.seekg(1, std::ios::cur);
+      continue;
+    }
+    if (std::memcmp(ch, "fact", 4) == 0 && size >= 4) {
+      unsigned char v[4];
+      if (!in.read(reinterpret_cast<char*>(v), 4)) break;
+      f.factFrames = v[0] | (v[1] << 8) | (v[2] << 16) | (static_cast<int64_t>(v[3]) << 24);
+      in.seekg(static_cast<std::streamoff>(size - 4 + (size & 1)), std::ios::cur);
+      continue;
+    }
+    in.seekg(static_cast<std::streamoff>(size) + (size & 1), std::ios::cur);
+  }
+  return f;
+}
+
+// ---- libsndfile ----
+
+struct SubtypeInfo {
+  const char* name;
+  int bits;
+};
+
+SubtypeInfo DescribeSubtype(int format) {
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8: return {"PCM", 8};
+    case SF_FORMAT_PCM_U8: return {"PCM", 8};
+    case SF_FORMAT_PCM_16: return {"PCM", 16};
+    case SF_FORMAT_PCM_24: return {"PCM", 24};
+    case SF_FORMAT_PCM_32: return {"PCM", 32};
+    case SF_FORMAT_FLOAT: return {"IEEE Float", 32};
+    case SF_FORMAT_DOUBLE: return {"IEEE Float", 64};
+    case SF_FORMAT_ULAW: return {"mu-Law", 8};
+    case SF_FORMAT_ALAW: return {"A-Law", 8};
+    case SF_FORMAT_IMA_ADPCM: return {"IMA ADPCM", 4};
+    case SF_FORMAT_MS_ADPCM: return {"MS ADPCM", 4};
+    case SF_FORMAT_GSM610: return {"GSM 6.10", 0};
+    case SF_FORMAT_VOX_ADPCM: return {"VOX ADPCM", 4};
+    case SF_FORMAT_G721_32: return {"G.721", 4};
+    case SF_FORMAT_G723_24: return {"G.723", 3};
+    case SF_FORMAT_G723_40: return {"G.723", 5};
+    case SF_FORMAT_VORBIS: return {"Vorbis", 0};
+    case SF_FORMAT_OPUS: return {"Opus", 0};
+    case SF_FORMAT_MPEG_LAYER_I: return {"MPEG Layer 1", 0};
+    case SF_FORMAT_MPEG_LAYER_II: return {"MPEG Layer 2", 0};
+    case SF_FORMAT_MPEG_LAYER_III: return {"MPEG Layer 3", 0};
+    default: return {"Audio", 0};
+  }
+}
+
+bool IsPlainSubtype(int format) {
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_PCM_16: case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT: case SF_FORMAT_DOUBLE: case SF_FORMAT_ULAW: case SF_FORMAT_ALAW:
+      return true;
+    default:
+      return false;
+  }
+}
+
+class SndfileDecoder final : public Decoder {
+ public:
+  ~SndfileDecoder() override {
+    if (sf_) sf_close(sf_);
+  }
+
+  static std::unique_ptr<SndfileDecoder> Open(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
+    if (!sf) return nullptr;
+    if (info.channels <= 0 || info.samplerate <= 0 || info.samplerate > 10'000'000) {
+      sf_close(sf);
+      return nullptr;
+    }
+    std::unique_ptr<SndfileDecoder> d(new SndfileDecoder());
+    d->sf_ = sf;
+    d->info_ = info;
+    d->path_ = path;
+    const SubtypeInfo st = DescribeSubtype(info.format);
+    d->format_.sampleRate = info.samplerate;
+    d->format_.channels = info.channels;
+    d->format_.bits = st.bits;
+    d->format_.sampleType = st.name;
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) d->format_.sampleType = "FLAC";
+    d->format_.description = DescribeFormat(d->format_.sampleType, info.samplerate, st.bits, info.channels);
+    d->remaining_ = -1;
+    const int sub = info.format & SF_FORMAT_SUBMASK;
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && (sub == SF_FORMAT_IMA_ADPCM || sub == SF_FORMAT_MS_ADPCM)) {
+      // The decoder runs to the end of the last (padded) block; the fact chunk holds the true
+      // count. A fact count more than a block short is not believed.
+      const WavFacts f = ReadWavFacts(path);
+      const int64_t block = std::max(f.samplesPerBlock, 1);
+      if (f.factFrames >= 0 && f.factFrames <= info.frames && info.frames - f.factFrames < block)
+        d->remaining_ = f.factFrames;
+    }
+    return d;
+  }
+
+  const FileFormat& Format() const override { return format_; }
+  int64_t FramesHint() const override {
+    if (remaining_ >= 0) return remaining_;
+    return info_.frames > 0 && info_.frames < (int64_t{1} << 40) ? info_.frames : 0;
+  }
+  int64_t Read(float* dst, int64_t frames) override {
+    if (remaining_ >= 0) frames = std::min(frames, remaining_);
+    if (frames <= 0) return 0;
+    const sf_count_t n = sf_readf_float(sf_, dst, frames);
+    if (n < 0) return -1;
+    if (remaining_ >= 0) remaining_ -= n;
+    return n;
+  }
+
+  bool Splittable() const {
+    return info_.seekable && IsPlainSubtype(info_.format) && info_.frames > 0 && remaining_ < 0;
+  }
+  const SF_INFO& Info() const { return info_; }
+  const std::string& PathName() const { return path_; }
+
+ private:
+  SndfileDecoder() = default;
+  SNDFILE* sf_ = nullptr;
+  SF_INFO info_{};
+  std::string path_;
+  FileFormat format_;
+  int64_t remaining_ = -1;
+};
+
+// ---- FFmpeg ----
+
+int InterruptCallback(void* opaque) {
+  const auto* stop = static_cast<const std::atomic<bool>*>(opaque);
+  return stop && stop->load() ? 1 : 0;
+}
+
+class FfmpegDecoder final : public Decoder {
+ public:
+  ~FfmpegDecoder() override {
+    swr_free(&swr_);
+    av_frame_free(&frame_);
+    av_packet_free(&packet_);
+    avcodec_free_context(&codec_);
+    avformat_close_input(&fmt_);
+  }
+
+  static Status Open(const std::string& path, const std::atomic<bool>* stop, std::unique_ptr<FfmpegDecoder>* out) {
+    // FFmpeg's own messages about probing would only clutter the output.
+    static const bool quiet = [] {
+      av_log_set_level(AV_LOG_FATAL);
+      return true;
+    }();
+    (void)quiet;
+    std::unique_ptr<FfmpegDecoder> d(new FfmpegDecoder());
+    d->fmt_ = avformat_alloc_context();
+    if (!d->fmt_) return kOutOfMemory;
+    d->fmt_->interrupt_callback.callback = InterruptCallback;
+    d->fmt_->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(stop);
+    AVDictionary* opts = nullptr;
+    av_dict_set(&opts, "probesize", "5000000", 0);
+    const int rc = avformat_open_input(&d->fmt_, path.c_str(), nullptr, &opts);
+    av_dict_free(&opts);
+    if (rc < 0) {
+      d->fmt_ = nullptr;  // freed by avformat_open_input on failure
+      if (stop && stop->load()) return kCancelled;
+      return kUnsupportedFormat;
+    }
+    // Text and picture "formats" are not audio.
+    const std::string demuxer = d->fmt_->iformat ? d->fmt_->iformat->name : "";
+    if (demuxer == "tty" || demuxer.find("image2") != std::string::npos || demuxer.find("_pipe") != std::string::npos)
+      return kUnsupportedFormat;
+    if (avformat_find_stream_info(d->fmt_, nullptr) < 0) return stop && stop->load() ? kCancelled : kUnsupportedFormat;
+    const AVCodec* codec = nullptr;
+    d->stream_ = av_find_best_stream(d->fmt_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (d->stream_ < 0 || !codec) return kUnsupportedFormat;
+    AVStream* st = d->fmt_->streams[d->stream_];
+    d->codec_ = avcodec_alloc_context3(codec);
+    if (!d->codec_ || avcodec_parameters_to_context(d->codec_, st->codecpar) < 0) return kFailed;
+    if (avcodec_open2(d->codec_, codec, nullptr) < 0) return kUnsupportedFormat;
+    const int inChannels = d->codec_->ch_layout.nb_channels;
+    if (d->codec_->sample_rate <= 0 || inChannels <= 0) return kUnsupportedFormat;
+    d->channels_ = std::min(inChannels, 2);
+    AVChannelLayout inLayout{};
+    if (d->codec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+      av_channel_layout_default(&inLayout, inChannels);
+    else
+      av_channel_layout_copy(&inLayout, &d->codec_->ch_layout);
+    AVChannelLayout outLayout{};
+    av_channel_layout_default(&outLayout, d->channels_);
+    const int swrRc = swr_alloc_set_opts2(&d->swr_, &outLayout, AV_SAMPLE_FMT_FLT, d->codec_->sample_rate, &inLayout,
+                                          d->codec_->sample_fmt, d->codec_->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&inLayout);
+    av_channel_layout_uninit(&outLayout);
+    if (swrRc < 0 || swr_init(d->swr_) < 0) return kUnsupportedFormat;
+    d->frame_ = av_frame_alloc();
+    d->packet_ = av_packet_alloc();
+    if (!d->frame_ || !d->packet_) return kOutOfMemory;
+
+    d->format_.sampleRate = d->codec_->sample_rate;
+    d->format_.channels = d->channels_;
+    std::string name = codec->long_name ? codec->long_name : codec->name;
+    switch (d->codec_->codec_id) {
+      case AV_CODEC_ID_MP3: name = "MPEG Layer 3"; break;
+      case AV_CODEC_ID_MP2: name = "MPEG Layer 2"; break;
+      case AV_CODEC_ID_MP1: name = "MPEG Layer 1"; break;
+      case AV_CODEC_ID_WMAV1: name = "Windows Media Audio 1"; break;
+      case AV_CODEC_ID_WMAV2: name = "Windows Media Audio 2"; break;
+      case AV_CODEC_ID_AAC: name = "AAC"; break;
+      default: break;
+    }
+    d->format_.sampleType = name;
+    d->format_.bits = d->codec_->bits_per_raw_sample > 0 && d->codec_->bits_per_raw_sample <= 32 &&
+                              av_get_bits_per_sample(d->codec_->codec_id) > 0
+                          ? d->codec_->bits_per_raw_sample
+                          : 0;
+    d->format_.description = DescribeFormat(name, d->format_.sampleRate, d->format_.bits, d->channels_);
+    if (st->duration > 0 && st->time_base.den > 0)
+      d->hint_ = av_rescale_q(st->duration, st->time_base, AVRational{1, d->format_.sampleRate});
+    else if (d->fmt_->duration > 0)
+      d->hint_ = av_rescale(d->fmt_->duration, d->format_.sampleRate, AV_TIME_BASE);
+    d->stop_ = stop;
+    *out = std::move(d);
+    return kOk;
+  }
+
+  const FileFormat& Format() const override { return format_; }
+  int64_t FramesHint() const override { return hint_; }
+
+  int64_t Read(float* dst, int64_t frames) override {
+    int64_t done = 0;
+    while (done < frames) {
+      if (pendingPos_ < pending_.size()) {
+        const int64_t have = static_cast<int64_t>(pending_.size() - pendingPos_) / channels_;
+        const int64_t take = std::min(have, frames - done);
+        std::memcpy(dst + done * channels_, pending_.data() + pendingPos_, static_cast<size_t>(take * channels_) * sizeof(float));
+        pendingPos_ += static_cast<size_t>(take * channels_);
+        done += take;
+        continue;
+      }
+      if (finished_) break;
+      const int rc = Produce();
+      if (rc < 0) return done > 0 ? done : -1;
+    }
+    return done;
+  }
+
+ private:
+  FfmpegDecoder() = default;
+
+  // Decodes more into pending_; < 0 on a hard error.
+  int Produce() {
+    pending_.clear();
+    pendingPos_ = 0;
+    for (;;) {
+      if (stop_ && stop_->load()) return -1;
+      int rc = avcodec_receive_frame(codec_, frame_);
+      if (rc == 0) {
+        Convert(frame_);
+        av_frame_unref(frame_);
+        if (!pending_.empty()) return 0;
+        continue;
+      }
+      if (rc == AVERROR_EOF) {
+        Flush();
+        finished_ = true;
+        return 0;
+      }
+      if (rc != AVERROR(EAGAIN)) {
+        ++errors_;
+        if (errors_ > 1000) {
+          finished_ = true;
+          return 0;
+        }
+      }
+      if (eofSent_) {
+        // Nothing more will come.
+        Flush();
+        finished_ = true;
+        return 0;
+      }
+      rc = av_read_frame(fmt_, packet_);
+      if (rc < 0) {
+        avcodec_send_packet(codec_, nullptr);
+        eofSent_ = true;
+        continue;
+      }
+      if (packet_->stream_index == stream_) {
+        // Broken packets are passed over; the stream goes on.
+        if (avcodec_send_packet(codec_, packet_) < 0) ++errors_;
+      }
+      av_packet_unref(packet_);
+    }
+  }
+
+  void Convert(AVFrame* f) {
+    const int outMax = swr_get_out_samples(swr_, f->nb_samples);
+    if (outMax <= 0) return;
+    const size_t base = pending_.size();
+    pending_.resize(base + static_cast<size_t>(outMax * channels_));
+    uint8_t* outp[1] = {reinterpret_cast<uint8_t*>(pending_.data() + base)};
+    const int n = swr_convert(swr_, outp, outMax, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+    pending_.resize(base + static_cast<size_t>(std::max(n, 0) * channels_));
+  }
+
+  void Flush() {
+    const int outMax = swr_get_out_samples(swr_, 0);
+    if (outMax <= 0) return;
+    const size_t base = pending_.size();
+    pending_.resize(base + static_cast<size_t>(outMax * channels_));
+    uint8_t* outp[1] = {reinterpret_cast<uint8_t*>(pending_.data() + base)};
+    const int n = swr_convert(swr_, outp, outMax, nullptr, 0);
+    pending_.resize(base + static_cast<size_t>(std::max(n, 0) * channels_));
+  }
+
+  AVFormatContext* fmt_ = nullptr;
+  AVCodecContext* codec_ = nullptr;
+  SwrContext* swr_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  int stream_ = -1;
+  int channels_ = 2;
+  int64_t hint_ = 0;
+  int errors_ = 0;
+  bool eofSent_ = false, finished_ = false;
+  std::vector<float> pending_;
+  size_t pendingPos_ = 0;
+  FileFormat format_;
+  const std::atomic<bool>* stop_ = nullptr;
+};
+
+// ---- header-less files ----
+
+class HeaderlessDecoder final : public Decoder {
+ public:
+  explicit HeaderlessDecoder(std::unique_ptr<HeaderlessReader> r) : r_(std::move(r)) {
+    format_.sampleRate = r_->SampleRate();
+    format_.channels = r_->Channels();
+    format_.bits = 0;
+    format_.description = r_->Description();
+    format_.sampleType = format_.description.substr(0, format_.description.find(' '));
+  }
+  const FileFormat& Format() const override { return format_; }
+  int64_t FramesHint() const override { return r_->Frames(); }
+  int64_t Read(float* dst, int64_t frames) override { return r_->Read(dst, frames); }
+
+ private:
+  std::unique_ptr<HeaderlessReader> r_;
+  FileFormat format_;
+};
+
+// ---- decoding to tracks ----
+
+// Splits interleaved frames into at most two channels.
+void Deinterleave(const float* src, int64_t frames, int inCh, std::vector<std::vector<float>>& out) {
+  const int outCh = std::min(inCh, 2);
+  for (int c = 0; c < outCh; ++c) out[static_cast<size_t>(c)].resize(static_cast<size_t>(frames));
+  if (inCh == 1) {
+    std::memcpy(out[0].data(), src, static_cast<size_t>(frames) * sizeof(float));
+  } else if (inCh == 2) {
+    float* l = out[0].data();
+    float* r = out[1].data();
+    for (int64_t i = 0; i < frames; ++i) {
+      l[i] = src[2 * i];
+      r[i] = src[2 * i + 1];
+    }
+  } else {
+    // Even channels to the left, odd ones to the right, averaged.
+    const int nl = (inCh + 1) / 2, nr = inCh / 2;
+    for (int64_t i = 0; i < frames; ++i) {
+      float l = 0, r = 0;
+      for (int c = 0; c < inCh; ++c) (c % 2 ? r : l) += src[i * inCh + c];
+      out[0][static_cast<size_t>(i)] = l / static_cast<float>(nl);
+      out[1][static_cast<size_t>(i)] = r / static_cast<float>(nr);
+    }
+  }
+}
+
+constexpr int64_t kChunk = 65536;
+
+struct Region {
+  std::vector<Track> tracks;
+  Status status = kOk;
+};
+
+// Decodes frames [from, to) of a seekable plain file through its own handle.
+void DecodeRegion(const std::string& path, int64_t from, int64_t to, const std::shared_ptr<WorkFile>& file,
+                  const std::atomic<bool>& abort, std::atomic<int64_t>& done, Region& r) {
+  SF_INFO info{};
+  SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
+  if (!sf) {
+    r.status = kFailed;
+    return;
+  }
+  const int outCh = std::min(info.channels, 2);
+  std::vector<TrackBuilder> builders;
+  for (int c = 0; c < outCh; ++c) builders.emplace_back(file);
+  std::vector<float> buf(static_cast<size_t>(kChunk * info.channels));
+  std::vector<std::vector<float>> planes(2);
+  if (sf_seek(sf, from, SEEK_SET) != from) {
+    sf_close(sf);
+    r.status = kFailed;
+    return;
+  }
+  int64_t pos = from;
+  while (pos < to && !abort.load()) {
+    const int64_t n = sf_readf_float(sf, buf.data(), std::min(kChunk, to - pos));
+    if (n <= 0) break;
+    Deinterleave(buf.data(), n, info.channels, planes);
+    for (int c = 0; c < outCh; ++c) {
+      const Status st = builders[static_cast<size_t>(c)].Write(planes[static_cast<size_t>(c)].data(), n);
+      if (st != kOk) {
+        r.status = st;
+        sf_close(sf);
+        return;
+      }
+    }
+    pos += n;
+    done += n;
+  }
+  sf_close(sf);
+  r.tracks.resize(static_cast<size_t>(outCh));
+  for (int c = 0; c < outCh; ++c) {
+    const Status st = builders[static_cast<size_t>(c)].Finish(&r.tracks[static_cast<size_t>(c)]);
+    if (st != kOk) r.status = st;
+  }
+}
+
+
+// ---- plain PCM WAV read in place ----
+
+// Fills the summaries of source blocks (one per channel, all over the same frames) with
+// several threads. `progress` is called from this thread; false cancels.
+Status BuildSourceSummaries(const SourceFile& src, const WavFacts& f, SampleCoding coding, int64_t frames,
+                            std::vector<std::shared_ptr<Block>>& blocks, const std::atomic<bool>* stop,
+                            const std::function<bool(double)>& progress) {
+  const int64_t coarseBins = (frames + kCoarseStep - 1) / kCoarseStep;
+  const int threads = static_cast<int>(std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, 8));
+  std::atomic<int64_t> nextBin{0}, done{0};
+  std::atomic<bool> abort{false};
+  std::atomic<int> ended{0};
+  const int channels = static_cast<int>(blocks.size());
+  auto work = [&] {
+    std::vector<char> bytes(static_cast<size_t>(kCoarseStep * f.blockAlign));
+    std::vector<float> samples(static_cast<size_t>(kCoarseStep));
+    for (;;) {
+      const int64_t cb = nextBin.fetch_add(1);
+      if (cb >= coarseBins || abort.load()) break;
+      const int64_t from = cb * kCoarseStep;
+      const int64_t n = std::min(kCoarseStep, frames - from);
+      src.ReadBytes(f.dataOffset + from * f.blockAlign, n * f.blockAlign, bytes.data());
+      for (int c = 0; c < channels; ++c) {
+        DecodeSamples(bytes.data() + c * BytesPerSample(coding), n, f.blockAlign, coding, samples.data());
+        Bin* fine = blocks[static_cast<size_t>(c)]->MutableFine();
+        Bin total{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), 0.0};
+        const int64_t bins = n / kFineStep;
+        for (int64_t b = 0; b < bins; ++b) {
+          const float* s = samples.data() + b * kFineStep;
+          float mn = s[0], mx = s[0], sq = 0;
+          for (int64_t i = 0; i < kFineStep; ++i) {
+            mn = std::min(mn, s[i]);
+            mx = std::max(mx, s[i]);
+            sq += s[i] * s[i];
+          }
+          Bin& bin = fine[from / kFineStep + b];
+          bin.min = mn;
+          bin.max = mx;
+          bin.sumSq = sq;
+          total.min = std::min(total.min, mn);
+          total.max = std::max(total.max, mx);
+          total.sumSq += sq;
+        }
+        if (n == kCoarseStep) blocks[static_cast<size_t>(c)]->MutableCoarse()[cb] = total;
+      }
+      done += n;
+    }
+    ++ended;
+  };
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+  bool stopped = false;
+  while (ended.load() < threads) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!stopped && ((stop && stop->load()) || (progress && !progress(static_cast<double>(done.load()) / frames)))) {
+      stopped = true;
+      abort = true;
+    }
+  }
+  for (auto& t : pool) t.join();
+  if (stopped) return kCancelled;
+  for (auto& b : blocks) b->SummariesDone();
+  return kOk;
+}
+
+// Opens a plain PCM or float WAV by referring to its samples where they lie. Returns kOk,
+// kCancelled, or kFailed when the file is not one this applies to (the caller then copies).
+Status OpenInPlace(const std::string& path, const SF_INFO& info, const FileFormat& fmt, const std::atomic<bool>* stop,
+                   const std::function<bool(double)>& progress, DecodedAudio* out) {
+  if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV || info.channels < 1 || info.channels > 2) return kFailed;
+  const WavFacts f = ReadWavFacts(path);
+  SampleCoding coding;
+  if (f.formatTag == 1 && f.bits == 8) coding = SampleCoding::U8;
+  else if (f.formatTag == 1 && f.bits == 16) coding = SampleCoding::S16;
+  else if (f.formatTag == 1 && f.bits == 24) coding = SampleCoding::S24;
+  else if (f.formatTag == 1 && f.bits == 32) coding = SampleCoding::S32;
+  else if (f.formatTag == 3 && f.bits == 32) coding = SampleCoding::F32;
+  else return kFailed;
+  if (f.channels != info.channels || f.blockAlign != info.channels * f.bits / 8 || f.dataOffset <= 0) return kFailed;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return kFailed;
+  const int64_t avail = std::max<int64_t>(0, st.st_size - f.dataOffset);
+  const int64_t bytes = f.dataSize > 0 && f.dataSize < 0xFFFFFFFFLL ? std::min<int64_t>(f.dataSize, avail) : avail;
+  const int64_t frames = bytes / f.blockAlign;
+  if (frames != info.frames) return kFailed;  // libsndfile reads the file differently: copy
+  auto src = SourceFile::Open(path);
+  if (!src) return kFailed;
+  out->format = fmt;
+  out->sampleRate = fmt.sampleRate;
+  out->tracks.assign(static_cast<size_t>(info.channels), Track());
+  if (frames == 0) return kOk;
+  std::vector<std::shared_ptr<Block>> blocks;
+  for (int c = 0; c < info.channels; ++c)
+    blocks.push_back(Block::MakeSource(src, f.dataOffset + c * BytesPerSample(coding), f.blockAlign, coding, frames));
+  const Status s = BuildSourceSummaries(*src, f, coding, frames, blocks, stop, progress);
+  if (s != kOk) return s;
+  for (int c = 0; c < info.channels; ++c) out->tracks[static_cast<size_t>(c)].Append(Piece{blocks[static_cast<size_t>(c)], 0, frames});
+  return kOk;
+}
+
+}  // namespace
+
+Status OpenDecoder(const std::string& path, const std::atomic<bool>* stop, std::unique_ptr<Decoder>* out) {
+  struct stat st {};
+  if (path.empty() || stat(path.c_str(), &st) != 0) return errno == EACCES ? kAccessDenied : kFileNotFound;
+  if (S_ISDIR(st.st_mode)) return kFailed;
+  if (access(path.c_str(), R_OK) != 0) return kAccessDenied;
+  if (HeaderlessReader::Handles(path)) {
+    Status s = kUnsupportedFormat;
+    auto r = HeaderlessReader::Open(path, &s);
+    if (!r) return s == kOk ? kUnsupportedFormat : s;
+    if (r->SampleRate() <= 0 || r->Channels() <= 0) return kUnsupportedFormat;
+    *out = std::make_unique<HeaderlessDecoder>(std::move(r));
+    return kOk;
+  }
+  if (st.st_size == 0) return kUnsupportedFormat;
+  if (auto d = SndfileDecoder::Open(path)) {
+    *out = std::move(d);
+    return kOk;
+  }
+  std::unique_ptr<FfmpegDecoder> f;
+  const Status s = FfmpegDecoder::Open(path, stop, &f);
+  if (s != kOk) return s;
+  *out = std::move(f);
+  return kOk;
+}
+
+Status DecodeFile(const std::string& path, const std::shared_ptr<WorkFile>& file, const std::atomic<bool>* stop,
+                  const std::function<bool(double)>& progress, DecodedAudio* out) {
+  std::unique_ptr<Decoder> dec;
+  Status s = OpenDecoder(path, stop, &dec);
+  if (s != kOk) return s;
+  const FileFormat fmt = dec->Format();
+  if (fmt.channels <= 0 || fmt.sampleRate <= 0) return kUnsupportedFormat;
+  const int outCh = std::min(fmt.channels, 2);
+  const int64_t hint = dec->FramesHint();
+  auto cancelled = [&](double fraction) {
+    if (stop && stop->load()) return true;
+    return progress && !progress(std::clamp(fraction, 0.0, 1.0));
+  };
+
+  auto* snd = dynamic_cast<SndfileDecoder*>(dec.get());
+  if (snd) {
+    const Status s2 = OpenInPlace(path, snd->Info(), fmt, stop, [&](double f) { return !cancelled(f); }, out);
+    if (s2 != kFailed) return s2;
+  }
+  const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+  if (snd && snd->Splittable() && hint >= 4 * kBlockFrames && hw > 1) {
+    // Plain samples at known places: each thread decodes its own stretch.
+    const int threads = static_cast<int>(std::min<unsigned>(hw, 8));
+    const int64_t per = ((hint / threads) / kBlockFrames + 1) * kBlockFrames;
+    std::vector<Region> regions(static_cast<size_t>(threads));
+    std::atomic<bool> abort{false};
+    std::atomic<int64_t> done{0};
+    std::atomic<int> ended{0};
+    std::vector<std::thread> workers;
+    std::vector<int64_t> expected;
+    for (int t = 0; t < threads; ++t) {
+      const int64_t from = t * per, to = std::min(hint, (t + 1) * per);
+      if (from >= to) break;
+      expected.push_back(to - from);
+      workers.emplace_back([&, t, from, to] {
+        DecodeRegion(path, from, to, file, abort, done, regions[static_cast<size_t>(t)]);
+        ++ended;
+      });
+    }
+    dec.reset();
+    bool stopped = false;
+    while (ended.load() < static_cast<int>(workers.size())) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+      if (!stopped && cancelled(static_cast<double>(done.load()) / static_cast<double>(hint))) {
+        stopped = true;
+        abort = true;
+      }
+    }
+    for (auto& w : workers) w.join();
+    if (stopped || (stop && stop->load())) return kCancelled;
+    out->format = fmt;
+    out->sampleRate = fmt.sampleRate;
+    out->tracks.assign(static_cast<size_t>(outCh), Track());
+    for (size_t t = 0; t < workers.size(); ++t) {
+      Region& r = regions[t];
+      if (r.status != kOk && r.status != kFailed) return r.status;
+      if (r.tracks.empty()) break;
+      for (int c = 0; c < outCh && c < static_cast<int>(r.tracks.size()); ++c)
+        out->tracks[static_cast<size_t>(c)].Append(r.tracks[static_cast<size_t>(c)]);
+      // A stretch cut short (a file shorter than its header says) ends the audio there.
+      if (r.tracks[0].Frames() < expected[t]) break;
+    }
+    return kOk;
+  }
+
+  std::vector<TrackBuilder> builders;
+  for (int c = 0; c < outCh; ++c) builders.emplace_back(file);
+  std::vector<float> buf(static_cast<size_t>(kChunk * fmt.channels));
+  std::vector<std::vector<float>> planes(2);
+  int64_t total = 0;
+  for (;;) {
+    const double fraction = hint > 0 ? static_cast<double>(total) / static_cast<double>(hint) : 0.0;
+    if (cancelled(std::min(fraction, 0.99))) return kCancelled;
+    const int64_t n = dec->Read(buf.data(), kChunk);
+    if (n < 0) {
+      if (stop && stop->load()) return kCancelled;
+      if (total == 0) return kUnsupportedFormat;
+      break;  // keep what decoded before the damage
+    }
+    if (n == 0) break;
+    Deinterleave(buf.data(), n, fmt.channels, planes);
+    for (int c = 0; c < outCh; ++c) {
+      s = builders[static_cast<size_t>(c)].Write(planes[static_cast<size_t>(c)].data(), n);
+      if (s != kOk) return s;
+    }
+    total += n;
+  }
+  if (total == 0 && dynamic_cast<FfmpegDecoder*>(dec.get())) return kUnsupportedFormat;
+  out->format = fmt;
+  out->sampleRate = fmt.sampleRate;
+  out->tracks.assign(static_cast<size_t>(outCh), Track());
+  for (int c = 0; c < outCh; ++c) {
+    s = builders[static_cast<size_t>(c)].Finish(&out->tracks[static_cast<size_t>(c)]);
+    if (s != kOk) return s;
+  }
+  return kOk;
+}
+
+}  // namespace audio

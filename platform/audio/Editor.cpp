@@ -1,0 +1,1341 @@
+#include "platform/audio/Editor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <thread>
+#include <cstdio>
+#include <limits>
+
+#include "platform/audio/Convert.h"
+#include "platform/audio/codecs/Encoder.h"
+
+namespace audio {
+
+struct Editor::Doc {
+  int rate = 44100;
+  int channels = 2;
+  std::vector<Track> tracks;
+  std::vector<Marker> markers;
+  int64_t Frames() const { return tracks.empty() ? 0 : tracks[0].Frames(); }
+};
+
+struct Editor::Clip {
+  int rate = 44100;
+  std::vector<Track> tracks;
+};
+
+struct Editor::UndoEntry {
+  std::shared_ptr<const Doc> doc;
+  SelState sel;
+};
+
+namespace {
+
+constexpr int64_t kChunk = 65536;
+
+// Moves markers for an edit that removes `removed` frames at `from` and puts `inserted`
+// frames there.
+void AdjustMarkers(std::vector<Marker>& markers, int64_t from, int64_t removed, int64_t inserted) {
+  std::vector<Marker> out;
+  out.reserve(markers.size());
+  const int64_t cutEnd = from + removed;
+  for (Marker m : markers) {
+    const int64_t end = m.position + m.length;
+    if (removed > 0) {
+      if (m.position >= cutEnd) {
+        m.position += inserted - removed;
+      } else if (m.position >= from) {
+        continue;  // its start was removed
+      } else if (end > from) {
+        const int64_t overlap = std::min(end, cutEnd) - from;
+        m.length -= overlap;
+        if (end > cutEnd) m.length += inserted;
+      }
+    } else if (inserted > 0) {
+      if (m.position >= from)
+        m.position += inserted;
+      else if (end > from)
+        m.length += inserted;
+    }
+    out.push_back(std::move(m));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Marker& a, const Marker& b) { return a.position < b.position; });
+  markers = std::move(out);
+}
+
+std::string Folder(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool IsDir(const std::string& p) {
+  struct stat st {};
+  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+// ---- progress: 0..99 while running, exactly 100 once at the end ----
+
+class Editor::ProgressSink final : public Progress {
+ public:
+  explicit ProgressSink(Editor& e) : e_(e) {}
+  ~ProgressSink() override { Done(); }
+  bool Report(double fraction) override {
+    if (!std::isfinite(fraction)) fraction = 0;
+    fraction = base_ + scale_ * std::clamp(fraction, 0.0, 1.0);
+    const int pct = std::clamp(static_cast<int>(fraction * 100.0), 0, 99);
+    if (pct != last_) {
+      last_ = pct;
+      if (e_.listener_) e_.listener_->Progress(pct);
+    }
+    return !e_.stop_.load();
+  }
+  // Maps later reports into [base, base + scale).
+  void Phase(double base, double scale) {
+    base_ = base;
+    scale_ = scale;
+  }
+  std::function<bool(double)> Fn() {
+    return [this](double f) { return Report(f); };
+  }
+  void Done() {
+    if (done_) return;
+    done_ = true;
+    if (e_.listener_) e_.listener_->Progress(100);
+  }
+  bool Stopped() const { return e_.stop_.load(); }
+
+ private:
+  Editor& e_;
+  int last_ = -1;
+  double base_ = 0, scale_ = 1;
+  bool done_ = false;
+};
+
+// ---- one mutating call at a time ----
+
+class Editor::BusyScope {
+ public:
+  explicit BusyScope(Editor& e, bool clearStop = true) : e_(e) {
+    bool expected = false;
+    ok_ = e_.busy_.compare_exchange_strong(expected, true);
+    if (ok_ && clearStop) e_.stop_ = false;
+  }
+  ~BusyScope() {
+    if (ok_) e_.busy_ = false;
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  Editor& e_;
+  bool ok_ = false;
+};
+
+// ---- effect access ----
+
+class Editor::RangeReaderImpl final : public RangeReader {
+ public:
+  RangeReaderImpl(std::shared_ptr<const Doc> doc, std::vector<int> channels, int64_t start, int64_t frames)
+      : doc_(std::move(doc)), ch_(std::move(channels)), start_(start), frames_(frames) {}
+  int Channels() const override { return static_cast<int>(ch_.size()); }
+  int SampleRate() const override { return doc_->rate; }
+  int64_t Frames() const override { return frames_; }
+  void Read(int64_t pos, int64_t n, float* const* dst) const override {
+    if (n <= 0) return;
+    for (size_t c = 0; c < ch_.size(); ++c) {
+      float* d = dst[c];
+      // Outside the range reads as silence.
+      const int64_t a = std::clamp<int64_t>(pos, 0, frames_);
+      const int64_t b = std::clamp<int64_t>(pos + n, 0, frames_);
+      std::fill(d, d + n, 0.0f);
+      if (b > a) doc_->tracks[static_cast<size_t>(ch_[c])].Read(start_ + a, b - a, d + (a - pos));
+    }
+  }
+
+ private:
+  std::shared_ptr<const Doc> doc_;
+  std::vector<int> ch_;
+  int64_t start_, frames_;
+};
+
+class Editor::RangeWriterImpl final : public RangeWriter {
+ public:
+  RangeWriterImpl(const std::shared_ptr<WorkFile>& file, size_t channels, const std::atomic<bool>& stop) : stop_(stop) {
+    for (size_t c = 0; c < channels; ++c) builders_.emplace_back(file);
+  }
+  Status Write(const float* const* src, int64_t n) override {
+    if (stop_.load()) return kCancelled;
+    if (n < 0) return kInvalidArg;
+    for (size_t c = 0; c < builders_.size(); ++c) {
+      const Status st = builders_[c].Write(src[c], n);
+      if (st != kOk) return st;
+    }
+    frames_ += n;
+    return kOk;
+  }
+  Status Finish(std::vector<Track>* out) {
+    out->resize(builders_.size());
+    for (size_t c = 0; c < builders_.size(); ++c) {
+      const Status st = builders_[c].Finish(&(*out)[c]);
+      if (st != kOk) return st;
+    }
+    return kOk;
+  }
+  int64_t Frames() const { return frames_; }
+
+ private:
+  const std::atomic<bool>& stop_;
+  std::vector<TrackBuilder> builders_;
+  int64_t frames_ = 0;
+};
+
+// ---- construction, settings ----
+
+Editor::Editor() {
+  fileFormat_.sampleType = "PCM";
+  fileFormat_.description = DescribeFormat("PCM", 44100, 16, 2);
+}
+
+Editor::~Editor() {
+  Stop();
+  std::lock_guard<std::mutex> lock(mutex_);
+  undo_.clear();
+  redo_.clear();
+  clip_.reset();
+  doc_.reset();
+  recordBase_.reset();
+}
+
+void Editor::SetListener(EditorListener* listener) { listener_ = listener; }
+
+Status Editor::SetTempDir(const std::string& tempDir) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (tempDirSet_ && file_ && WorkFile::ResolvePath(tempDir) == WorkFile::ResolvePath(tempDir_)) return kOk;
+  tempDir_ = tempDir;
+  tempDirSet_ = true;
+  Status st = kOk;
+  auto f = WorkFile::Create(tempDir, &st);
+  if (!f) return st;
+  // Blocks made earlier keep the old file alive until nothing refers to them.
+  file_ = std::move(f);
+  return kOk;
+}
+
+std::string Editor::WorkFilePath() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return file_ ? file_->Path() : std::string();
+}
+
+std::shared_ptr<WorkFile> Editor::File() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!file_) {
+    Status st = kOk;
+    file_ = WorkFile::Create(tempDir_, &st);
+  }
+  return file_;
+}
+
+int64_t Editor::WorkBytesInUse() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return file_ ? file_->BytesInUse() : 0;
+}
+
+void Editor::SetUndoRedoCount(int32_t count) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  undoLimit_ = std::clamp<int32_t>(count, 0, 10000);
+  TrimUndo();
+}
+
+int32_t Editor::UndoRedoCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return undoLimit_;
+}
+
+void Editor::TrimUndo() {
+  const size_t limit = static_cast<size_t>(undoLimit_);
+  if (undo_.size() > limit) undo_.erase(undo_.begin(), undo_.begin() + static_cast<ptrdiff_t>(undo_.size() - limit));
+  if (redo_.size() > limit) redo_.erase(redo_.begin(), redo_.begin() + static_cast<ptrdiff_t>(redo_.size() - limit));
+}
+
+std::shared_ptr<const Editor::Doc> Editor::Snapshot() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return doc_;
+}
+
+// ---- committing changes ----
+
+bool Editor::ClampView() {
+  const int64_t total = doc_ ? doc_->Frames() : 0;
+  const int64_t s = std::clamp<int64_t>(viewStart_, 0, total);
+  int64_t e = std::clamp<int64_t>(viewEnd_, 0, total);
+  if (e < s) e = s;
+  const bool changed = s != viewStart_ || e != viewEnd_;
+  viewStart_ = s;
+  viewEnd_ = e;
+  return changed;
+}
+
+void Editor::Commit(std::shared_ptr<const Doc> doc, const SelState& sel, bool undoStep) {
+  bool selChanged = false, viewChanged = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (undoStep) {
+      const bool merge = batchDepth_ > 0 && batchStepTaken_;
+      if (!merge && undoLimit_ > 0) {
+        undo_.push_back(std::make_shared<UndoEntry>(UndoEntry{doc_, sel_}));
+        TrimUndo();
+      }
+      if (batchDepth_ > 0) batchStepTaken_ = true;
+      redo_.clear();
+    }
+    const int64_t oldTotal = doc_ ? doc_->Frames() : 0;
+    doc_ = std::move(doc);
+    const int64_t total = doc_ ? doc_->Frames() : 0;
+    SelState s = sel;
+    s.cursor = std::clamp<int64_t>(s.cursor, 0, total);
+    selChanged = !(s == sel_);
+    sel_ = s;
+    // A view that showed the whole document keeps doing so.
+    if (viewStart_ == 0 && viewEnd_ == oldTotal) viewEnd_ = total;
+    const int64_t before[2] = {viewStart_, viewEnd_};
+    ClampView();
+    viewChanged = before[0] != viewStart_ || before[1] != viewEnd_ || (viewEnd_ == total && oldTotal != total);
+    const int32_t count = doc_ ? static_cast<int32_t>(doc_->markers.size()) : 0;
+    markerCurrent_ = count == 0 ? 0 : std::clamp(markerCurrent_, 1, count);
+  }
+  if (listener_) {
+    listener_->DocumentChanged();
+    if (selChanged) listener_->SelectionChanged();
+    if (viewChanged) listener_->ViewChanged();
+  }
+}
+
+// ---- document ----
+
+Status Editor::OpenFile(const std::string& path) {
+  BusyScope busy(*this);
+  if (!busy.ok()) return kBusy;
+  ProgressSink progress(*this);
+  auto file = File();
+  if (!file) return kAccessDenied;
+  DecodedAudio dec;
+  const Status st = DecodeFile(path, file, &stop_, progress.Fn(), &dec);
+  if (st != kOk) return st;
+  if (stop_.load()) return kCancelled;
+  auto doc = std::make_shared<Doc>();
+  doc->rate = dec.sampleRate;
+  doc->channels = static_cast<int>(dec.tracks.size());
+  doc->tracks = std::move(dec.tracks);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fileFormat_ = dec.format;
+    fileFormat_.channels = doc->channels;
+    fileFormat_.description = DescribeFormat(fileFormat_.sampleType, doc->rate, fileFormat_.bits, doc->channels);
+    tags_ = Tags();
+    undo_.clear();
+    redo_.clear();
+    viewStart_ = 0;
+    viewEnd_ = doc->Frames();
+    markerCurrent_ = 0;
+  }
+  Commit(std::move(doc), SelState{}, false);
+  if (listener_) listener_->ViewChanged();
+  return kOk;
+}
+
+Status Editor::NewDocument(int32_t sampleRate, int32_t channels) {
+  if (sampleRate < 1000 || sampleRate > 768000 || channels < 1 || channels > 2) return kInvalidArg;
+  BusyScope busy(*this);
+  if (!busy.ok()) return kBusy;
+  auto doc = std::make_shared<Doc>();
+  doc->rate = sampleRate;
+  doc->channels = channels;
+  doc->tracks.resize(static_cast<size_t>(channels));
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fileFormat_ = FileFormat{};
+    fileFormat_.sampleRate = sampleRate;
+    fileFormat_.channels = channels;
+    fileFormat_.bits = 16;
+    fileFormat_.sampleType = "PCM";
+    fileFormat_.description = DescribeFormat("PCM", sampleRate, 16, channels);
+    tags_ = Tags();
+    undo_.clear();
+    redo_.clear();
+    viewStart_ = viewEnd_ = 0;
+  }
+  Commit(std::move(doc), SelState{}, false);
+  return kOk;
+}
+
+Status Editor::CloseFile() {
+  BusyScope busy(*this);
+  if (!busy.ok()) return kBusy;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    undo_.clear();
+    redo_.clear();
+    tags_ = Tags();
+  }
+  Commit(nullptr, SelState{}, false);
+  return kOk;
+}
+
+bool Editor::HasDocument() const { return Snapshot() != nullptr; }
+
+void Editor::Stop() { stop_ = true; }
+
+Status Editor::SaveFile(const std::string& path, bool selectionOnly, int fileType) {
+  BusyScope busy(*this);
+  if (!busy.ok()) return kBusy;
+  ProgressSink progress(*this);
+  auto doc = Snapshot();
+  if (!doc) return kFailed;
+  if (path.empty()) return kInvalidArg;
+  if (IsDir(path)) return kAccessDenied;
+  const std::string folder = Folder(path);
+  if (!IsDir(folder)) return kFileNotFound;
+  int64_t from = 0, to = doc->Frames();
+  int64_t lo = 0, hi = 0;
+  if (selectionOnly && SelectionRange(&lo, &hi)) {
+    from = lo;
+    to = hi;
+  }
+  EncodeInput input;
+  input.sampleRate = doc->rate;
+  input.channels = doc->channels;
+  input.frames = to - from;
+  input.tags = GetTags();
+  input.saveExtraInfo = saveExtraInfo_.load();
+  for (const auto& m : doc->markers) {
+    if (m.position < from || m.position > to) continue;
+    Marker c = m;
+    c.position -= from;
+    c.length = std::min(c.length, to - m.position);
+    input.markers.push_back(c);
+  }
+  std::unique_ptr<Encoder> enc;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    enc = CreateEncoder(output_, fileType, path);
+  }
+  if (!enc) return kFailed;
+
+  // Write beside the target, then rename over it.
+  const auto slash = path.find_last_of('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string tmpl = folder + "/." + base + ".XXXXXX";
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return errno == ENOSPC ? kDiskFull : kAccessDenied;
+  const std::string tmp(name.data());
+  // Keep the old file's permissions, or the usual ones for a new file.
+  struct stat old {};
+  mode_t mode;
+  if (stat(path.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  fchmod(fd, mode);
+  ::close(fd);
+  auto fail = [&](Status s) {
+    enc.reset();
+    ::unlink(tmp.c_str());
+    return s;
+  };
+  Status st = enc->Open(tmp, input);
+  if (st != kOk) return fail(st < 0 ? st : kFailed);
+  // Reading and interleaving run ahead on helper threads; the encoder takes the chunks in
+  // order on this thread.
+  const int ch = doc->channels;
+  const int64_t chunks = (to - from + kChunk - 1) / kChunk;
+  const int helpers = static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 2, 5) - 1);
+  const int64_t slots = 2 * helpers;
+  struct Slot {
+    std::vector<float> data;
+    int64_t index = -1;  // chunk held, -1 none
+  };
+  std::vector<Slot> ring(static_cast<size_t>(slots));
+  std::mutex m;
+  std::condition_variable cv;
+  int64_t nextChunk = 0, consumed = 0;
+  bool abort = false;
+  auto helper = [&] {
+    std::vector<std::vector<float>> planes(static_cast<size_t>(ch), std::vector<float>(kChunk));
+    for (;;) {
+      int64_t i;
+      {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return abort || nextChunk >= chunks || nextChunk < consumed + slots; });
+        if (abort || nextChunk >= chunks) return;
+        i = nextChunk++;
+      }
+      const int64_t pos = from + i * kChunk;
+      const int64_t n = std::min(kChunk, to - pos);
+      for (int c = 0; c < ch; ++c) doc->tracks[static_cast<size_t>(c)].Read(pos, n, planes[static_cast<size_t>(c)].data());
+      Slot& slot = ring[static_cast<size_t>(i % slots)];
+      slot.data.resize(static_cast<size_t>(n * ch));
+      float* out = slot.data.data();
+      if (ch == 1) {
+        std::copy(planes[0].begin(), planes[0].begin() + n, out);
+      } else if (ch == 2) {
+        const float* l = planes[0].data();
+        const float* r = planes[1].data();
+        for (int64_t k = 0; k < n; ++k) {
+          out[2 * k] = l[k];
+          out[2 * k + 1] = r[k];
+        }
+      } else {
+        for (int64_t k = 0; k < n; ++k)
+          for (int c = 0; c < ch; ++c) out[k * ch + c] = planes[static_cast<size_t>(c)][static_cast<size_t>(k)];
+      }
+      {
+        std::lock_guard<std::mutex> lock(m);
+        slot.index = i;
+      }
+      cv.notify_all();
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int h = 0; h < helpers; ++h) pool.emplace_back(helper);
+  auto stopHelpers = [&] {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      abort = true;
+    }
+    cv.notify_all();
+    for (auto& t : pool) t.join();
+    pool.clear();
+  };
+  for (int64_t i = 0; i < chunks; ++i) {
+    if (!progress.Report(static_cast<double>(i) / static_cast<double>(chunks))) {
+      stopHelpers();
+      return fail(kCancelled);
+    }
+    Slot& slot = ring[static_cast<size_t>(i % slots)];
+    {
+      std::unique_lock<std::mutex> lock(m);
+      cv.wait(lock, [&] { return slot.index == i; });
+    }
+    st = enc->Write(slot.data.data(), static_cast<int64_t>(slot.data.size()) / ch);
+    {
+      std::lock_guard<std::mutex> lock(m);
+      slot.index = -1;
+      consumed = i + 1;
+    }
+    cv.notify_all();
+    if (st != kOk) {
+      stopHelpers();
+      return fail(st < 0 ? st : kFailed);
+    }
+  }
+  stopHelpers();
+  if (stop_.load()) return fail(kCancelled);
+  st = enc->Finish();
+  if (st != kOk) return fail(st < 0 ? st : kFailed);
+  enc.reset();
+  struct stat written {};
+  if (stat(tmp.c_str(), &written) != 0) return fail(kFailed);
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) return fail(kAccessDenied);
+  return kOk;
+}
+
+Status Editor::ConvertSampleType(int32_t sampleRate, int32_t channels) {
+  if (sampleRate < 1000 || sampleRate > 768000 || channels < 1 || channels > 2) return kInvalidArg;
+  BusyScope busy(*this);
+  if (!busy.ok()) return kBusy;
+  ProgressSink progress(*this);
+  auto doc = Snapshot();
+  if (!doc) return kFailed;
+  auto next = std::make_shared<Doc>(*doc);
+  if (doc->rate != sampleRate || doc->channels != channels) {
+    std::vector<Track> tracks;
+    const Status st = ConvertTracks(doc->tracks, doc->rate, sampleRate, channels, File(), progress.Fn(), &tracks);
+    if (st != kOk) return st;
+    if (stop_.load()) return kCancelled;
+    next->tracks = std::move(tracks);
+    next->channels = channels;
+    const double ratio = static_cast<double>(sampleRate) / doc->rate;
+    for (auto& m : next->markers) {
+      m.position = std::llround(static_cast<double>(m.position) * ratio);
+      m.length = std::llround(static_cast<double>(m.length) * ratio);
+    }
+    next->rate = sampleRate;
+  }
+  SelState sel;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sel = sel_;
+    const double ratio = static_cast<double>(sampleRate) / doc->rate;
+    sel.start = std::llround(static_cast<double>(sel.start) * ratio);
+    sel.end = std::llround(static_cast<double>(sel.end) * ratio);
+    sel.cursor = std::llround(static_cast<double>(sel.cursor) * ratio);
+    viewStart_ = std::llround(static_cast<double>(viewStart_) * ratio);
+    viewEnd_ = std::llround(static_cast<double>(viewEnd_) * ratio);
+    fileFormat_.sampleRate = sampleRate;
+    fileFormat_.channels = channels;
+    fileFormat_.description = DescribeFormat(fileFormat_.sampleType, sampleRate, fileFormat_.bits, channels);
+  }
+  Commit(std::move(next), sel, true);
+  return kOk;
+}
+
+// ---- edits ----
+
+Status Editor::Copy() {
+  BusyScope busy(*this);
+  if (!busy.ok()) return kBusy;
+  auto doc = Snapshot();
+  int64_t lo, hi;
+  if (!doc || !SelectionRange(&lo, &hi)) return kFailed;
+  auto clip = std::make_shared<Clip>();
+  clip->rate = doc->rate;
+  for (const auto& t : doc->tracks) clip->tracks.push_back(t.Slice(lo, hi - lo));
+  std::lock_guard<std::mutex> lock(mutex_);
+  clip_ = std::move(clip);
+  return kOk;
+}
+
+Status Editor::Delete() {
+  BusyScope busy(*this);
+  if (!busy.ok()) return kBusy;
+  auto doc = Snapshot();
+  int64_t lo, hi;
+  if (!doc || !SelectionRange(&lo, &hi)) return kFailed;
+  auto next = std::make_shared<Doc>(*doc);
+  for (auto& t : next->tracks) t = t.Replace(lo, hi - lo, Track());
+  AdjustMarkers(next->markers, lo, hi - lo, 0);
+  SelState sel;
+  sel.selected = false;
+  sel.start = sel.end = sel.cursor = lo;
+  Commit(std::move(next), sel, true);
+  return kOk;
+}
+
+Status Editor::Cut() {
+  {
+    BusyScope busy(*this);
+    if (!busy.ok()) return kBusy;
+  }
+  Status st = Copy();
+  if (st != kOk) return st;
+  return Delete();
+}
+
+Status Editor::Paste() {
+  BusyScope busy(*this);
+  if (!busy.ok()) return kBusy;
+  std::shared_ptr<const Clip> clip;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    clip = clip_;
+  }
+  if (!clip || clip->tracks.empty() || clip->tracks[0].Frames() == 0) return kFailed;
+  ProgressSink progress(*this);
+  return InsertTracks(clip->tracks, clip->rate, static_cast<int>(clip->tracks.size()), progress);
+}
+
+Status Editor::InsertTracks(std::vector<Track> tracks, int rate, int channels, ProgressSink& progress) {
+  auto doc = Snapshot();
+  if (!doc) {
+    // No document: start one in the format of what is pasted.
+    auto fresh = std::make_shared<Doc>();
+    fresh->rate = rate;
+    fresh->channels = channels;
+    fresh->tracks.resize(static_cast<size_t>(channels));
+    doc = fresh;
+    std::lock_guard<std::mutex> lock(mutex_);
+    fileFormat_ = FileFormat{rate, channels, 16, "PCM", DescribeFormat("PCM", rate, 16, channels)};
+  }
+  if (rate != doc->rate || channels != doc->channels) {
+    std::vector<Track> conv;
+    const Status st = ConvertTracks(tracks, rate, doc->rate, doc->channels, File(), progress.Fn(), &conv);
+    if (st != kOk) return st;
+    tracks = std::move(conv);
+  }
+  if (stop_.load()) return kCancelled;
+  int64_t lo = 0, hi = 0;
+  if (!SelectionRange(&lo, &hi)) lo = hi = std::clamp<int64_t>(Cursor(), 0, doc->Frames());
+  const int64_t n = tracks[0].Frames();
+  auto next = std::make_shared<Doc>(*doc);
+  for (size_t c = 0; c < next->tracks.size(); ++c) next->tracks[c] = next->tracks[c].Replace(lo, hi - lo, tracks[c]);
+  AdjustMarkers(next->markers, lo, hi - lo, n);
+  SelState sel;
+  sel.selected = false;
+  sel.start = sel.end = sel.cursor = lo + n;
+  Commit(std::move(next), sel, true);
+  return kOk;
+}
+
+Status Editor::MixTracks(float p1, std::vector<Track> tracks, int rate, int channels, ProgressSink& progress) {
+  auto doc = Snapshot();
+  if (!doc) {
+    auto fresh = std::make_shared<Doc>();
+    fresh->rate = rate;
+    fresh->channels = channels;
+    fresh->tracks.resize(static_cast<size_t>(channels));
+    doc = fresh;
+    std::lock_guard<std::mutex> lock(mutex_);
+    fileFormat_ = FileFormat{rate, channels, 16, "PCM", DescribeFormat("PCM", rate, 16, channels)};
+  }
+  if (rate != doc->rate || channels != doc->channels) {
+    progress.Phase(0, 0.5);
+    std::vector<Track> conv;
+    const Status st = ConvertTracks(tracks, rate, doc->rate, doc->channels, File(), progress.Fn(), &conv);
+    if (st != kOk) return st;
+    tracks = std::move(conv);
+    progress.Phase(0.5, 0.5);
+  }
+  if (stop_.load()) return kCancelled;
+  int64_t lo = 0, hi = 0;
+  if (!SelectionRange(&lo, &hi)) lo = std::clamp<int64_t>(Cursor(), 0, doc->Frames());
+  const int64_t n = tracks[0].Frames();
+  const int64_t total = doc->Frames();
+  const int64_t overlap = std::max<int64_t>(0, std::min(n, total - lo));
+  const int64_t grow = n - overlap;
+  // tracks here carries the clip's factor already.
+  auto file = File();
+  auto next = std::make_shared<Doc>(*doc);
+  std::vector<float> a(kChunk), b(kChunk);
+  bool enabled[2];
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    enabled[0] = enabled_[0];
+    enabled[1] = enabled_[1];
+  }
+  for (size_t c = 0; c < next->tracks.size(); ++c) {
+    const bool on = c >= 2 || enabled[c];
+    TrackBuilder builder(file);
+    const int64_t span = on ? n : grow;
+    const int64_t at = on ? lo : lo + overlap;
+    for (int64_t pos = 0; pos < span; pos += kChunk) {
+      const int64_t k = std::min(kChunk, span - pos);
+      if (on) {
+        doc->tracks[c].Read(at + pos, k, a.data());
+        tracks[c].Read(pos, k, b.data());
+        for (int64_t i = 0; i < k; ++i) a[static_cast<size_t>(i)] = a[static_cast<size_t>(i)] * p1 + b[static_cast<size_t>(i)];
+      } else {
+        std::fill(a.begin(), a.begin() + k, 0.0f);
+      }
+      const Status st = builder.Write(a.data(), k);
+      if (st != kOk) return st;
+      const double f = (static_cast<double>(c) + static_cast<double>(pos) / std::max<int64_t>(span, 1)) / next->tracks.size();
+      if (!progress.Report(f)) return kCancelled;
+    }
+    Track mixed;
+    const Status st = builder.Finish(&mixed);
+    if (st != kOk) return st;
+    next->tracks[c] = next->tracks[c].Replace(at, on ? overlap : 0, mixed);
+  }
+  SelState sel;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sel = sel_;
+  }
+  Commit(std::move(next), sel, true);
+  return kOk;
+}
+
+namespace {
+
+// Scales every sample of the tracks by `factor` into new blocks.
+Status ScaleTracks(std::vector<Track>& tracks, float factor, const std::shared_ptr<WorkFile>& file) {
+  if (factor == 1.0f) return kOk;
+  std::vector<float> buf(kChunk);
+  for (auto& t : tracks) {
+    TrackBuilder b(file);
+    for (int64_t pos = 0; pos < t.Frames(); pos += kChunk) {
+      const int64_t n = std::min(kChunk, t.Frames() - pos);
+      t.Read(pos, n, buf.data());
+      for (int64_t i = 0; i < n; ++i) buf[static_cast<size_t>(i)] *= factor;
+      const Status st = b.Write(buf.data(), n);
+      if (st != kOk) return st;
+    }
+    Track out;
+    const Status st = b.Finish(&out);
+    if (st != kOk) return st;
+    t = std::move(out);
+  }
+  return kOk;
+}
+
+}  // namespace
+
+Status Editor::Mix(float selectionPercent, float secondaryPercent) {
+  BusyScope busy(*this);
+  if (!busy.ok()) return kBusy;
+  std::shared_ptr<const Clip> clip;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    clip = clip_;
+  }
+  if (!clip || clip->tracks.empty() || clip->tracks[0].Frames() == 0) return kFailed;
+  if (!std::isfinite(selectionPercent) || !std::isfinite(secondaryPercent)) return kInvalidArg;
+  ProgressSink progress(*this);
+  std::vector<Track> tracks = clip->tracks;
+  const int channels = static_cast<int>(tracks.size());
+  const Status st = ScaleTracks(tracks, secondaryPercent / 100.0f, File());
+  if (st != kOk) return st;
+  return MixTracks(selectionPercent / 100.0f, std::move(tracks), clip->rate, channels, progress);
+}
+
+Status Editor::DecodeForPaste(const std::string& path, ProgressSink& progress, std::vector<Track>* tracks, int* rate,
+                              int* channels) {
+  auto file = File();
+  if (!file) return kAccessDenied;
+  DecodedAudio dec;
+  progress.Phase(0, 0.5);
+  const Status st = DecodeFile(path, file, &stop_, progress.Fn(), &dec);
+  if (st != kOk) return st;
+  if (stop_.load()) return kCancelled;
+  if (dec.tracks.empty()) return kUnsupportedFormat;
+  progress.Phase(0.5, 0.5);
+  *rate = dec.sampleRate;
+  *channels = static_cast<int>(dec.tracks.size());
+  *tracks = std::move(dec.tracks);
+  return kOk;
+}
+
+Status Editor::PasteFromFile(const std::string& path) {
+  BusyScope busy(*this);
+  if (!busy.ok()) return kBusy;
+  ProgressSink progress(*this);
+  std::vector<Track> tracks;
+  int rate = 0, channels = 0;
+  const Status st = DecodeForPaste(path, progress, &tracks, &rate, &channels);
+  if (st != kOk) return st;
+  if (tracks[0].Frames() == 0) return kOk;
+  return InsertTracks(std::move(tracks), rate, channels, progress);
+}
+
+Status Editor::MixFromFile(float selectionPercent, const std::string& path, float secondaryPercent) {
+  if (!std::isfinite(selectionPercent) || !std::isfinite(secondaryPercent)) return kInvalidArg;
+  BusyScope busy(*this);
+  if (!busy.ok()) return kBusy;
+  ProgressSink progress(*this);
+  std::vector<Track> tracks;
+  int rate = 0, channels = 0;
+  Status st = DecodeForPaste(path, progress, &tracks, &rate, &channels);
+  if (st != kOk) return st;
+  if (tracks[0].Frames() == 0) return kOk;
+  st = ScaleTracks(tracks, secondaryPercent / 100.0f, File());
+  if (st != kOk) return st;
+  return MixTracks(selectionPercent / 100.0f, std::move(tracks), rate, channels, progress);
+}
+
+Status Editor::Undo() {
+  BusyScope busy(*this);
+  if (!busy.ok()) return kBusy;
+  std::shared_ptr<UndoEntry> e;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (undo_.empty()) return kFailed;
+    e = undo_.back();
+    undo_.pop_back();
+    redo_.push_back(std::make_shared<UndoEntry>(UndoEntry{doc_, sel_}));
+  }
+  Commit(e->doc, e->sel, false);
+  return kOk;
+}
+
+Status Editor::Redo() {
+  BusyScope busy(*this);
+  if (!busy.ok()) return kBusy;
+  std::shared_ptr<UndoEntry> e;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (redo_.empty()) return kFailed;
+    e = redo_.back();
+    redo_.pop_back();
+    undo_.push_back(std::make_shared<UndoEntry>(UndoEntry{doc_, sel_}));
+  }
+  Commit(e->doc, e->sel, false);
+  return kOk;
+}
+
+bool Editor::CanUndo() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !undo_.empty();
+}
+
+bool Editor::CanRedo() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !redo_.empty();
+}
+
+void Editor::BeginBatch() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (batchDepth_++ == 0) batchStepTaken_ = false;
+}
+
+void Editor::EndBatch() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (batchDepth_ > 0 && --batchDepth_ == 0) batchStepTaken_ = false;
+}
+
+int64_t Editor::ClipboardFrames() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return clip_ && !clip_->tracks.empty() ? clip_->tracks[0].Frames() : 0;
+}
+
+// ---- effects ----
+
+Status Editor::ApplyEffect(const EffectFunction& fx) {
+  BusyScope busy(*this);
+  if (!busy.ok()) return kBusy;
+  ProgressSink progress(*this);
+  auto doc = Snapshot();
+  if (!doc) return kFailed;
+  int64_t lo = 0, hi = 0;
+  if (!SelectionRange(&lo, &hi)) {
+    lo = 0;
+    hi = doc->Frames();
+  }
+  return ApplyEffectLocked(lo, hi - lo, fx, progress);
+}
+
+Status Editor::ApplyEffectAt(int64_t start, int64_t frames, const EffectFunction& fx) {
+  BusyScope busy(*this);
+  if (!busy.ok()) return kBusy;
+  ProgressSink progress(*this);
+  return ApplyEffectLocked(start, frames, fx, progress);
+}
+
+Status Editor::ApplyEffectLocked(int64_t start, int64_t frames, const EffectFunction& fx, ProgressSink& progress) {
+  auto doc = Snapshot();
+  if (!doc || !fx) return kFailed;
+  const int64_t total = doc->Frames();
+  start = std::clamp<int64_t>(start, 0, total);
+  frames = std::clamp<int64_t>(frames, 0, total - start);
+  std::vector<int> active;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int c = 0; c < doc->channels; ++c)
+      if (c >= 2 || enabled_[c]) active.push_back(c);
+  }
+  if (active.empty()) return kFailed;
+  auto file = File();
+  std::vector<Track> out;
+  int64_t written = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    RangeReaderImpl reader(doc, active, start, frames);
+    RangeWriterImpl writer(file, active.size(), stop_);
+    Status st = fx(reader, writer, progress);
+    if (stop_.load()) return kCancelled;
+    if (st != kOk) return st < 0 ? st : kFailed;
+    st = writer.Finish(&out);
+    if (st != kOk) return st;
+    written = writer.Frames();
+    if (written == frames || static_cast<int>(active.size()) == doc->channels) break;
+    // The length changed but a channel was left out: run over all of them.
+    active.clear();
+    for (int c = 0; c < doc->channels; ++c) active.push_back(c);
+  }
+  auto next = std::make_shared<Doc>(*doc);
+  for (size_t i = 0; i < active.size(); ++i) {
+    auto& t = next->tracks[static_cast<size_t>(active[i])];
+    t = t.Replace(start, frames, out[i]);
+  }
+  if (written < frames)
+    AdjustMarkers(next->markers, start + written, frames - written, 0);
+  else if (written > frames)
+    AdjustMarkers(next->markers, start + frames, 0, written - frames);
+  SelState sel;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sel = sel_;
+  }
+  if (written != frames) {
+    int64_t lo, hi;
+    if (SelectionRange(&lo, &hi)) {
+      sel.start = start;
+      sel.end = start + written;
+      sel.selected = written > 0;
+    }
+  }
+  Commit(std::move(next), sel, true);
+  return kOk;
+}
+
+// ---- recording ----
+
+Status Editor::BeginRecording() {
+  bool expected = false;
+  if (!busy_.compare_exchange_strong(expected, true)) return kBusy;
+  stop_ = false;
+  auto doc = Snapshot();
+  if (!doc) {
+    busy_ = false;
+    const Status st = NewDocument(44100, 2);
+    if (st != kOk) return st;
+    expected = false;
+    if (!busy_.compare_exchange_strong(expected, true)) return kBusy;
+    doc = Snapshot();
+  }
+  recordBase_ = doc;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    recordSel_ = sel_;
+  }
+  recorded_ = doc->tracks;
+  recordBlocks_.assign(static_cast<size_t>(doc->channels), nullptr);
+  recording_ = true;
+  return kOk;
+}
+
+Status Editor::AppendRecording(const float* const* planar, int64_t frames) {
+  if (!recording_.load() || !recordBase_) return kFailed;
+  if (frames <= 0) return kOk;
+  auto file = File();
+  const auto channels = static_cast<size_t>(recordBase_->channels);
+  for (size_t c = 0; c < channels; ++c) {
+    int64_t done = 0;
+    while (done < frames) {
+      auto& blk = recordBlocks_[c];
+      if (!blk || blk->Frames() == blk->Capacity()) {
+        if (blk) recorded_[c].Append(Piece{blk, 0, blk->Frames()});
+        blk = Block::Make(file, kBlockFrames);
+        if (!blk) return kDiskFull;
+      }
+      const int64_t n = std::min(frames - done, blk->Capacity() - blk->Frames());
+      const Status st = blk->Append(planar[c] + done, n);
+      if (st != kOk) return st;
+      done += n;
+    }
+  }
+  // Publish what is complete: the growing block shows up to what it holds now.
+  auto next = std::make_shared<Doc>(*recordBase_);
+  for (size_t c = 0; c < channels; ++c) {
+    next->tracks[c] = recorded_[c];
+    if (recordBlocks_[c]) next->tracks[c].Append(Piece{recordBlocks_[c], 0, recordBlocks_[c]->Frames()});
+  }
+  SelState sel;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sel = sel_;
+  }
+  Commit(std::move(next), sel, false);
+  return kOk;
+}
+
+Status Editor::EndRecording() {
+  if (!recording_.load()) return kFailed;
+  recording_ = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (undoLimit_ > 0 && doc_ != recordBase_) {
+      undo_.push_back(std::make_shared<UndoEntry>(UndoEntry{recordBase_, recordSel_}));
+      TrimUndo();
+      redo_.clear();
+    }
+  }
+  recordBase_.reset();
+  recorded_.clear();
+  recordBlocks_.clear();
+  busy_ = false;
+  return kOk;
+}
+
+// ---- reading ----
+
+int64_t Editor::TotalSamples() const {
+  auto d = Snapshot();
+  return d ? d->Frames() : 0;
+}
+
+int32_t Editor::SampleRate() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return doc_ ? doc_->rate : fileFormat_.sampleRate;
+}
+
+int32_t Editor::Channels() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return doc_ ? doc_->channels : fileFormat_.channels;
+}
+
+void Editor::Read(int64_t pos, int64_t n, float* const* dst) const {
+  auto d = Snapshot();
+  if (!d || n <= 0) return;
+  for (size_t c = 0; c < d->tracks.size(); ++c) d->tracks[c].Read(pos, n, dst[c]);
+}
+
+void Editor::Summary(int channel, int64_t start, int64_t frames, int pixels, Peak* out) const {
+  if (pixels <= 0 || !out) return;
+  auto d = Snapshot();
+  for (int p = 0; p < pixels; ++p) out[p] = Peak{};
+  if (!d || channel < 0 || channel >= d->channels || frames <= 0) return;
+  const Track& t = d->tracks[static_cast<size_t>(channel)];
+  for (int p = 0; p < pixels; ++p) {
+    const int64_t a = start + frames * p / pixels;
+    int64_t b = start + frames * (p + 1) / pixels;
+    if (b <= a) b = a + 1;
+    const int64_t ca = std::max<int64_t>(a, 0), cb = std::min(b, t.Frames());
+    if (cb <= ca) continue;
+    float mn = std::numeric_limits<float>::max(), mx = std::numeric_limits<float>::lowest();
+    double sq = 0;
+    t.Accumulate(ca, cb, mn, mx, sq);
+    out[p] = Peak{mn, mx, static_cast<float>(std::sqrt(sq / static_cast<double>(cb - ca)))};
+  }
+}
+
+// ---- file information ----
+
+FileFormat Editor::FileInfo() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  FileFormat f = fileFormat_;
+  if (doc_) {
+    f.sampleRate = doc_->rate;
+    f.channels = doc_->channels;
+  }
+  return f;
+}
+
+Tags Editor::GetTags() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return tags_;
+}
+
+void Editor::SetTags(const Tags& tags) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  tags_ = tags;
+}
+
+// ---- selection, cursor, view ----
+
+void Editor::RaiseSelectionIfChanged(const SelState& before) {
+  bool changed;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    changed = !(before == sel_);
+  }
+  if (changed && listener_) listener_->SelectionChanged();
+}
+
+bool Editor::Selected() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sel_.selected;
+}
+
+void Editor::SetSelected(bool v) {
+  SelState before;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    before = sel_;
+    sel_.selected = v;
+  }
+  RaiseSelectionIfChanged(before);
+}
+
+int64_t Editor::SelectionStart() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sel_.start;
+}
+
+void Editor::SetSelectionStart(int64_t v) {
+  SelState before;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    before = sel_;
+    sel_.start = v;
+  }
+  RaiseSelectionIfChanged(before);
+}
+
+int64_t Editor::SelectionEnd() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sel_.end;
+}
+
+void Editor::SetSelectionEnd(int64_t v) {
+  SelState before;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    before = sel_;
+    sel_.end = v;
+  }
+  RaiseSelectionIfChanged(before);
+}
+
+bool Editor::SelectionRange(int64_t* lo, int64_t* hi) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const int64_t total = doc_ ? doc_->Frames() : 0;
+  const int64_t a = std::clamp<int64_t>(std::min(sel_.start, sel_.end), 0, total);
+  const int64_t b = std::clamp<int64_t>(std::max(sel_.start, sel_.end), 0, total);
+  *lo = a;
+  *hi = b;
+  return sel_.selected && b > a;
+}
+
+int64_t Editor::Cursor() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sel_.cursor;
+}
+
+void Editor::SetCursor(int64_t v) {
+  SelState before;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    before = sel_;
+    sel_.cursor = std::clamp<int64_t>(v, 0, doc_ ? doc_->Frames() : 0);
+  }
+  RaiseSelectionIfChanged(before);
+}
+
+int64_t Editor::ViewStart() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return viewStart_;
+}
+
+int64_t Editor::ViewEnd() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return viewEnd_;
+}
+
+void Editor::SetView(int64_t start, int64_t end) {
+  bool changed;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const int64_t before[2] = {viewStart_, viewEnd_};
+    viewStart_ = std::min(start, end);
+    viewEnd_ = std::max(start, end);
+    ClampView();
+    changed = before[0] != viewStart_ || before[1] != viewEnd_;
+  }
+  if (changed && listener_) listener_->ViewChanged();
+}
+
+int64_t Editor::MsToSamples(int64_t ms) const {
+  const int64_t rate = SampleRate();
+  return ms * rate / 1000;
+}
+
+int64_t Editor::SamplesToMs(int64_t samples) const {
+  const int64_t rate = std::max(1, SampleRate());
+  return samples * 1000 / rate;
+}
+
+Status Editor::GoToMarker(int32_t index) {
+  int64_t pos;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!doc_ || index < 1 || index > static_cast<int32_t>(doc_->markers.size())) return kInvalidArg;
+    pos = doc_->markers[static_cast<size_t>(index - 1)].position;
+    markerCurrent_ = index;
+  }
+  SetCursor(pos);
+  const int64_t vs = ViewStart(), ve = ViewEnd();
+  if (pos < vs || pos > ve) {
+    const int64_t width = ve - vs;
+    const int64_t total = TotalSamples();
+    const int64_t s = std::clamp<int64_t>(pos - width / 2, 0, std::max<int64_t>(0, total - width));
+    SetView(s, s + width);
+  }
+  return kOk;
+}
+
+// ---- markers ----
+
+int32_t Editor::MarkerCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return doc_ ? static_cast<int32_t>(doc_->markers.size()) : 0;
+}
+
+int32_t Editor::MarkerCurrent() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return markerCurrent_;
+}
+
+void Editor::SetMarkerCurrent(int32_t index) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const int32_t count = doc_ ? static_cast<int32_t>(doc_->markers.size()) : 0;
+  markerCurrent_ = count == 0 ? 0 : std::clamp(index, 1, count);
+}
+
+int64_t Editor::MarkerPosition() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!doc_ || markerCurrent_ < 1 || markerCurrent_ > static_cast<int32_t>(doc_->markers.size())) return 0;
+  return doc_->markers[static_cast<size_t>(markerCurrent_ - 1)].position;
+}
+
+int64_t Editor::MarkerLength() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!doc_ || markerCurrent_ < 1 || markerCurrent_ > static_cast<int32_t>(doc_->markers.size())) return 0;
+  return doc_->markers[static_cast<size_t>(markerCurrent_ - 1)].length;
+}
+
+std::string Editor::MarkerName() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!doc_ || markerCurrent_ < 1 || markerCurrent_ > static_cast<int32_t>(doc_->markers.size())) return {};
+  return doc_->markers[static_cast<size_t>(markerCurrent_ - 1)].name;
+}
+
+std::vector<Marker> Editor::Markers() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return doc_ ? doc_->markers : std::vector<Marker>{};
+}
+
+Status Editor::AddMarker(int64_t start, int64_t length, const std::string& name) {
+  BusyScope busy(*this, false);
+  if (!busy.ok()) return kBusy;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!doc_) return kFailed;
+    const int64_t total = doc_->Frames();
+    auto next = std::make_shared<Doc>(*doc_);
+    Marker m;
+    m.position = std::clamp<int64_t>(start, 0, total);
+    m.length = std::clamp<int64_t>(length, 0, total - m.position);
+    m.name = name;
+    auto it = std::upper_bound(next->markers.begin(), next->markers.end(), m.position,
+                               [](int64_t p, const Marker& x) { return p < x.position; });
+    it = next->markers.insert(it, m);
+    markerCurrent_ = static_cast<int32_t>(it - next->markers.begin()) + 1;
+    doc_ = std::move(next);
+  }
+  if (listener_) listener_->DocumentChanged();
+  return kOk;
+}
+
+Status Editor::DeleteMarker() {
+  BusyScope busy(*this, false);
+  if (!busy.ok()) return kBusy;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!doc_ || markerCurrent_ < 1 || markerCurrent_ > static_cast<int32_t>(doc_->markers.size())) return kFailed;
+    auto next = std::make_shared<Doc>(*doc_);
+    next->markers.erase(next->markers.begin() + (markerCurrent_ - 1));
+    const int32_t count = static_cast<int32_t>(next->markers.size());
+    markerCurrent_ = count == 0 ? 0 : std::min(markerCurrent_, count);
+    doc_ = std::move(next);
+  }
+  if (listener_) listener_->DocumentChanged();
+  return kOk;
+}
+
+// ---- active channels ----
+
+void Editor::SetChannelEnabled(int channel, bool enabled) {
+  if (channel < 1 || channel > 2) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  enabled_[channel - 1] = enabled;
+}
+
+bool Editor::ChannelEnabled(int channel) const {
+  if (channel < 1 || channel > 2) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  return enabled_[channel - 1];
+}
+
+}  // namespace audio

@@ -1,0 +1,276 @@
+#pragma once
+// The document editor: storage, undo, clipboard, selection, markers, decoding and saving.
+//
+// Storage. Every channel is a Track of pieces of immutable, reference-counted Blocks held in
+// a memory-mapped work file (see SetTempDir). An edit builds a new document that shares every
+// block it does not change, so cut, paste, delete, undo and redo cost in proportion to the
+// pieces touched, and each undo step is only a saved list of pieces. Blocks nobody refers to
+// any more give their room in the work file back for reuse.
+//
+// Positions and lengths are frames (samples per channel) counted from 0; samples are 32-bit
+// float in -1..1 while editing.
+//
+// Choices where callers leave the behaviour open:
+// - Length-changing edits (Cut, Paste, Delete, PasteFromFile, and the inserting part of Mix)
+//   act on all channels, so the channels stay the same length. Length-keeping work (effects,
+//   mixing over existing audio) acts only on the enabled channels. An effect that changes the
+//   length while a channel is disabled is run over all channels.
+// - Paste inserts at the cursor, or replaces the selection when one is made; afterwards the
+//   cursor stands after the pasted audio and nothing is selected.
+// - Mix mixes the whole clip in from the selection start (or the cursor when nothing is
+//   selected): out = document * p1/100 + clip * p2/100; the document grows when the clip
+//   reaches past its end. A clip or file of another rate or channel count is converted first.
+// - Effects work on the selection, or on the whole document when nothing is selected.
+// - Markers move with the audio after an edit point; a marker whose start lies in removed
+//   audio is removed; a range marker that overlaps removed audio is shortened, one that spans
+//   an insertion point grows.
+// - UndoRedoCount 0 keeps no undo history.
+// - With no document (after CloseFile), Paste and PasteFromFile start a document in the format
+//   of what they paste; other edits fail.
+//
+// Threading. One thread (the caller's, usually a worker the widget runs long calls on) runs
+// a mutating call at a time. While a long call (open, save, effect, paste or mix from file,
+// convert, recording) runs:
+// - const members are safe from any thread and see either the old or the new document, never
+//   a half-changed one;
+// - Stop() from any thread cancels it: it returns kCancelled and the document is unchanged;
+// - any other mutating call returns kBusy (selection, cursor and view puts stay allowed).
+// Listener events are raised synchronously on the thread making the change: Progress and
+// DocumentChanged on the thread running the call, SelectionChanged and ViewChanged on the
+// thread of the put. A listener must not call mutating members from inside an event.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/audio/Block.h"
+#include "platform/audio/Decoder.h"
+#include "platform/audio/EffectIO.h"
+#include "platform/audio/Metadata.h"
+#include "platform/audio/Progress.h"
+#include "platform/audio/Status.h"
+#include "platform/audio/codecs/OutputFormat.h"
+
+namespace audio {
+
+class EditorListener {
+ public:
+  virtual ~EditorListener() = default;
+  // Long calls report 0..99 while they run and exactly 100 once when they end (also on
+  // failure or Stop). Never raised by selection changes, playback reads or recording.
+  virtual void Progress(int /*percent*/) {}
+  // Selected, SelectionStart, SelectionEnd or Cursor changed (once per change).
+  virtual void SelectionChanged() {}
+  // ViewStart or ViewEnd changed.
+  virtual void ViewChanged() {}
+  // Length or content of the document changed (also after open, new, close, undo, redo).
+  virtual void DocumentChanged() {}
+};
+
+using EffectFunction = std::function<Status(const RangeReader&, RangeWriter&, Progress&)>;
+
+struct Peak {
+  float min = 0, max = 0, rms = 0;
+};
+
+class Editor {
+ public:
+  Editor();
+  ~Editor();
+  Editor(const Editor&) = delete;
+  Editor& operator=(const Editor&) = delete;
+
+  void SetListener(EditorListener* listener);
+
+  // ---- settings ----
+  // The work file: a file path, a folder (the work file "Sonvia4.tmp" goes inside it), a bare
+  // name (placed in the system temporary folder) or empty (default "Sonvia4.tmp" there). A
+  // path already in use by another editor gets a numbered sibling ("....tmp.1"). Blocks made
+  // before a change stay in the old file until nothing refers to them.
+  Status SetTempDir(const std::string& tempDir);
+  std::string WorkFilePath() const;
+  // Undo steps kept, clamped to 0..10000; lowering it drops the oldest steps.
+  void SetUndoRedoCount(int32_t count);
+  int32_t UndoRedoCount() const;
+
+  // ---- document ----
+  // Result kOk, kFileNotFound, kAccessDenied, kUnsupportedFormat (no decoder accepts the
+  // file), kCancelled, kBusy or another failure. On failure the old document stays.
+  Status OpenFile(const std::string& path);
+  Status NewDocument(int32_t sampleRate, int32_t channels);
+  // Leaves no document (TotalSamples 0, HasDocument false).
+  Status CloseFile();
+  bool HasDocument() const;
+  // Writes the whole document, or the selected range when selectionOnly (and a selection is
+  // made), through CreateEncoder(OutputFormat(), fileType, path). The file is written beside
+  // the target under a temporary name and renamed over it at the end, so a failed save leaves
+  // the old file untouched.
+  Status SaveFile(const std::string& path, bool selectionOnly, int fileType = kTypeChoose);
+  // Converts the whole document to that rate and channel count (one undo step).
+  Status ConvertSampleType(int32_t sampleRate, int32_t channels);
+  // Cancels the long call in progress, if any. Harmless when idle.
+  void Stop();
+  bool Busy() const { return busy_.load(); }
+
+  // ---- edits ----
+  Status Cut();
+  Status Copy();
+  Status Paste();
+  Status Delete();
+  Status PasteFromFile(const std::string& path);
+  Status Mix(float selectionPercent, float secondaryPercent);
+  Status MixFromFile(float selectionPercent, const std::string& path, float secondaryPercent);
+  Status Undo();
+  Status Redo();
+  bool CanUndo() const;
+  bool CanRedo() const;
+  // Everything between the outermost BeginBatch and EndBatch is one undo step.
+  void BeginBatch();
+  void EndBatch();
+  // Frames on the editor's clipboard (0 when empty).
+  int64_t ClipboardFrames() const;
+
+  // ---- effects ----
+  // Runs `fx` over the selection (the whole document when nothing is selected) of the enabled
+  // channels and splices its output in as one undo step.
+  Status ApplyEffect(const EffectFunction& fx);
+  // The same over frames [start, start + frames) (frames may be 0: an insertion point).
+  Status ApplyEffectAt(int64_t start, int64_t frames, const EffectFunction& fx);
+
+  // ---- recording ----
+  // Appends to the end of the document (a new 44100 Hz stereo document when there is none)
+  // until EndRecording; the whole recording is one undo step. The document is readable and
+  // grows while recording; other mutating calls return kBusy meanwhile.
+  Status BeginRecording();
+  // Planar frames, one buffer per document channel.
+  Status AppendRecording(const float* const* planar, int64_t frames);
+  Status EndRecording();
+  bool Recording() const { return recording_.load(); }
+
+  // ---- reading (any thread) ----
+  int64_t TotalSamples() const;
+  int32_t SampleRate() const;
+  int32_t Channels() const;
+  // Frames [pos, pos + n) of every channel into dst[channel]; frames outside read as 0.
+  void Read(int64_t pos, int64_t n, float* const* dst) const;
+  // Min/max/RMS of `channel` per pixel for frames [start, start + frames) split evenly over
+  // `pixels` (out has pixels entries); uses the block summaries at coarse zoom.
+  void Summary(int channel, int64_t start, int64_t frames, int pixels, Peak* out) const;
+
+  // ---- file information ----
+  // The format of the file last opened (or of the new document), with the document's current
+  // rate and channels.
+  FileFormat FileInfo() const;
+  Tags GetTags() const;
+  void SetTags(const Tags& tags);
+  bool SaveExtraInfo() const { return saveExtraInfo_.load(); }
+  void SetSaveExtraInfo(bool v) { saveExtraInfo_ = v; }
+  // The encoding of the next save; the output-format setters write it.
+  OutputFormat& Output() { return output_; }
+  const OutputFormat& Output() const { return output_; }
+
+  // ---- selection, cursor, view ----
+  // Start and end are kept as put (any order, any value); users of the range normalise and
+  // clamp them to 0..TotalSamples.
+  bool Selected() const;
+  void SetSelected(bool v);
+  int64_t SelectionStart() const;
+  void SetSelectionStart(int64_t v);
+  int64_t SelectionEnd() const;
+  void SetSelectionEnd(int64_t v);
+  // The normalised selection [lo, hi); false when nothing (or an empty range) is selected.
+  bool SelectionRange(int64_t* lo, int64_t* hi) const;
+  int64_t Cursor() const;
+  void SetCursor(int64_t v);  // clamped to 0..TotalSamples
+  int64_t ViewStart() const;
+  int64_t ViewEnd() const;
+  void SetView(int64_t start, int64_t end);  // clamped to 0..TotalSamples
+  int64_t MsToSamples(int64_t ms) const;
+  int64_t SamplesToMs(int64_t samples) const;
+  // Puts the cursor on marker `index` (1-based), scrolling the view to it; kInvalidArg when
+  // there is no such marker.
+  Status GoToMarker(int32_t index);
+
+  // ---- markers (kept sorted by position) ----
+  int32_t MarkerCount() const;
+  int32_t MarkerCurrent() const;  // 1-based, 0 when there are none
+  void SetMarkerCurrent(int32_t index);
+  int64_t MarkerPosition() const;
+  int64_t MarkerLength() const;
+  std::string MarkerName() const;
+  std::vector<Marker> Markers() const;
+  // Adds a marker (not an undo step) and makes it current.
+  Status AddMarker(int64_t start, int64_t length, const std::string& name);
+  Status DeleteMarker();  // the current one
+
+  // ---- active channels (1 left, 2 right) ----
+  void SetChannelEnabled(int channel, bool enabled);
+  bool ChannelEnabled(int channel) const;
+
+  // Bytes of the work file used by live blocks (for tests and measurements).
+  int64_t WorkBytesInUse() const;
+
+  struct Doc;
+  struct Clip;
+
+ private:
+  struct SelState {
+    bool selected = false;
+    int64_t start = 0, end = 0, cursor = 0;
+    bool operator==(const SelState&) const = default;
+  };
+  struct UndoEntry;
+  class ProgressSink;
+  class BusyScope;
+  class RangeReaderImpl;
+  class RangeWriterImpl;
+
+  std::shared_ptr<const Doc> Snapshot() const;
+  std::shared_ptr<WorkFile> File();
+  // Replaces the document (and selection) under the lock, keeping an undo step when asked,
+  // then raises the events.
+  void Commit(std::shared_ptr<const Doc> doc, const SelState& sel, bool undoStep);
+  void RaiseSelectionIfChanged(const SelState& before);
+  bool ClampView();
+  Status InsertTracks(std::vector<Track> tracks, int rate, int channels, ProgressSink& progress);
+  Status MixTracks(float p1, std::vector<Track> tracks, int rate, int channels, ProgressSink& progress);
+  Status ApplyEffectLocked(int64_t start, int64_t frames, const EffectFunction& fx, ProgressSink& progress);
+  Status DecodeForPaste(const std::string& path, ProgressSink& progress, std::vector<Track>* tracks, int* rate, int* channels);
+  void TrimUndo();
+
+  mutable std::mutex mutex_;
+  std::shared_ptr<const Doc> doc_;  // null: no document
+  SelState sel_;
+  int64_t viewStart_ = 0, viewEnd_ = 0;
+  int32_t markerCurrent_ = 0;
+  std::vector<std::shared_ptr<UndoEntry>> undo_, redo_;
+  int32_t undoLimit_ = 999;
+  int batchDepth_ = 0;
+  bool batchStepTaken_ = false;
+  std::shared_ptr<const Clip> clip_;
+  FileFormat fileFormat_;
+  Tags tags_;
+  bool enabled_[2] = {true, true};
+  std::shared_ptr<WorkFile> file_;
+  std::string tempDir_;
+  bool tempDirSet_ = false;
+  OutputFormat output_;
+  std::atomic<bool> saveExtraInfo_{true};
+
+  std::atomic<bool> busy_{false};
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> recording_{false};
+  EditorListener* listener_ = nullptr;
+
+  // Recording state (touched by the recording thread only).
+  std::shared_ptr<const Doc> recordBase_;
+  SelState recordSel_;
+  std::vector<Track> recorded_;
+  std::vector<std::shared_ptr<Block>> recordBlocks_;
+};
+
+}  // namespace audio

@@ -1,0 +1,201 @@
+#include "platform/audio/WorkFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace audio {
+
+namespace {
+
+std::string SystemTempFolder() {
+  const char* t = std::getenv("TMPDIR");
+  std::string dir = (t && *t) ? t : "/tmp";
+  struct stat st {};
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) dir = "/tmp";
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+bool IsDirectory(const std::string& p) {
+  struct stat st {};
+  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string Parent(const std::string& p) {
+  const auto slash = p.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return p.substr(0, slash);
+}
+
+// Opens `path` for this engine alone: the lock is per open file, so a second engine in the
+// same process is kept out as well as another process.
+int OpenExclusive(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return -2;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+std::string WorkFile::ResolvePath(const std::string& tempDir) {
+  static const char* kDefaultName = "Sonvia4.tmp";
+  if (tempDir.empty()) return SystemTempFolder() + "/" + kDefaultName;
+  if (IsDirectory(tempDir)) {
+    std::string dir = tempDir;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return (dir == "/" ? std::string() : dir) + "/" + kDefaultName;
+  }
+  if (tempDir.find('/') == std::string::npos) return SystemTempFolder() + "/" + tempDir;
+  // A file path whose folder is missing falls back to the same name in the temporary folder.
+  if (!IsDirectory(Parent(tempDir))) return SystemTempFolder() + "/" + tempDir.substr(tempDir.find_last_of('/') + 1);
+  return tempDir;
+}
+
+std::shared_ptr<WorkFile> WorkFile::Create(const std::string& tempDir, Status* status) {
+  const std::string base = ResolvePath(tempDir);
+  std::vector<std::string> candidates{base};
+  for (int i = 1; i < 100; ++i) candidates.push_back(base + "." + std::to_string(i));
+  // Last resort when the chosen folder is not writable.
+  candidates.push_back(SystemTempFolder() + "/Sonvia4-" + std::to_string(getpid()) + ".tmp");
+  for (const auto& c : candidates) {
+    const int fd = OpenExclusive(c);
+    if (fd >= 0) {
+      if (status) *status = kOk;
+      return std::shared_ptr<WorkFile>(new WorkFile(c, fd));
+    }
+  }
+  if (status) *status = kAccessDenied;
+  return nullptr;
+}
+
+WorkFile::WorkFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+
+WorkFile::~WorkFile() {
+  for (int i = 0; i < segmentCount_; ++i) munmap(segments_[i].load(), kSegmentBytes);
+  if (fd_ >= 0) {
+    ::unlink(path_.c_str());
+    ::close(fd_);
+  }
+}
+
+bool WorkFile::AddSegment() {
+  if (segmentCount_ >= kMaxSegments) return false;
+  const int64_t newSize = (segmentCount_ + 1) * kSegmentBytes;
+  if (ftruncate(fd_, newSize) != 0) return false;
+  void* p = mmap(nullptr, kSegmentBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, segmentCount_ * kSegmentBytes);
+  if (p == MAP_FAILED) {
+    if (ftruncate(fd_, segmentCount_ * kSegmentBytes) != 0) {
+    }
+    return false;
+  }
+  segments_[segmentCount_].store(static_cast<char*>(p));
+  ++segmentCount_;
+  free_.push_back({{0, kSegmentBytes / kUnitBytes}});
+  return true;
+}
+
+int64_t WorkFile::Allocate(int64_t bytes) {
+  if (bytes <= 0 || bytes > kSegmentBytes) return -1;
+  const int64_t units = (bytes + kUnitBytes - 1) / kUnitBytes;
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t s = 0; s < free_.size(); ++s) {
+      auto& fm = free_[s];
+      for (auto it = fm.begin(); it != fm.end(); ++it) {
+        if (it->second < units) continue;
+        const int64_t start = it->first;
+        const int64_t left = it->second - units;
+        fm.erase(it);
+        if (left > 0) fm.emplace(start + units, left);
+        inUse_ += units * kUnitBytes;
+        return static_cast<int64_t>(s) * kSegmentBytes + start * kUnitBytes;
+      }
+    }
+    if (pass == 0 && !AddSegment()) return -1;
+  }
+  return -1;
+}
+
+void WorkFile::Free(int64_t offset, int64_t bytes) {
+  if (offset < 0 || bytes <= 0) return;
+  int64_t units = (bytes + kUnitBytes - 1) / kUnitBytes;
+  const size_t s = static_cast<size_t>(offset / kSegmentBytes);
+  int64_t start = (offset % kSegmentBytes) / kUnitBytes;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (s >= free_.size()) return;
+  inUse_ -= units * kUnitBytes;
+  auto& fm = free_[s];
+  auto next = fm.lower_bound(start);
+  if (next != fm.begin()) {
+    auto prev = std::prev(next);
+    if (prev->first + prev->second == start) {
+      start = prev->first;
+      units += prev->second;
+      fm.erase(prev);
+    }
+  }
+  if (next != fm.end() && start + units == next->first) {
+    units += next->second;
+    fm.erase(next);
+  }
+  fm.emplace(start, units);
+  // Give the disk space back; the range reads as zeros until it is written again.
+#ifdef FALLOC_FL_PUNCH_HOLE
+  if (units * kUnitBytes >= (int64_t{4} << 20))
+    (void)fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<int64_t>(s) * kSegmentBytes + start * kUnitBytes,
+                    units * kUnitBytes);
+#endif
+}
+
+Status WorkFile::Write(int64_t offset, const void* data, int64_t bytes) {
+  const char* p = static_cast<const char*>(data);
+  while (bytes > 0) {
+    const ssize_t n = ::pwrite(fd_, p, static_cast<size_t>(bytes), offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno == ENOSPC ? kDiskFull : kFailed;
+    }
+    if (n == 0) return kDiskFull;
+    p += n;
+    offset += n;
+    bytes -= n;
+  }
+  return kOk;
+}
+
+const float* WorkFile::Data(int64_t offset) const { return MutableData(offset); }
+
+float* WorkFile::MutableData(int64_t offset) const {
+  const int64_t s = offset / kSegmentBytes;
+  char* base = segments_[static_cast<size_t>(s)].load(std::memory_order_acquire);
+  return reinterpret_cast<float*>(base + offset % kSegmentBytes);
+}
+
+int64_t WorkFile::BytesInUse() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return inUse_;
+}
+
+int64_t WorkFile::FileBytes() const {
+  struct stat st {};
+  return fstat(fd_, &st) == 0 ? st.st_size : 0;
+}
+
+}  // namespace audio

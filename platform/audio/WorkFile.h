@@ -1,0 +1,70 @@
+#pragma once
+// The editor's work file: sample blocks live here, mapped into memory. The file grows in
+// segments that each get their own mapping, so a pointer into it stays valid for the life
+// of the WorkFile. Space of blocks nobody holds any more is handed out again.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/audio/Status.h"
+
+namespace audio {
+
+class WorkFile : public std::enable_shared_from_this<WorkFile> {
+ public:
+  // Space is handed out in units of this many bytes; a block uses whole units.
+  static constexpr int64_t kUnitBytes = 16384;
+  // Each mapped segment of the file; no block crosses a segment.
+  static constexpr int64_t kSegmentBytes = int64_t{256} << 20;
+
+  // Resolves the TempDir text to the file to use (see Editor::SetTempDir) and opens it. A path
+  // another engine (in this or another process) already uses gets a numbered sibling. Returns
+  // nullptr with *status set when no file can be made.
+  static std::shared_ptr<WorkFile> Create(const std::string& tempDir, Status* status);
+
+  // The path a TempDir text names before any numbering: a folder gets "Sonvia4.tmp" inside
+  // it, a bare name goes into the system temporary folder, empty means the default there.
+  static std::string ResolvePath(const std::string& tempDir);
+
+  ~WorkFile();
+  WorkFile(const WorkFile&) = delete;
+  WorkFile& operator=(const WorkFile&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+  // Reserves room for `bytes`; returns the byte offset or -1 when the file cannot grow.
+  int64_t Allocate(int64_t bytes);
+  void Free(int64_t offset, int64_t bytes);
+
+  // Writes into reserved room (through the file, not the mapping, to spare page faults).
+  Status Write(int64_t offset, const void* data, int64_t bytes);
+  // The mapped address of a byte offset.
+  const float* Data(int64_t offset) const;
+  float* MutableData(int64_t offset) const;
+
+  // Bytes of the file in use by blocks (for tests and measurements).
+  int64_t BytesInUse() const;
+  int64_t FileBytes() const;
+
+ private:
+  WorkFile(std::string path, int fd);
+  bool AddSegment();
+
+  std::string path_;
+  int fd_ = -1;
+  mutable std::mutex mutex_;
+  static constexpr int kMaxSegments = 4096;  // 1 TiB
+  std::array<std::atomic<char*>, kMaxSegments> segments_{};
+  int segmentCount_ = 0;
+  // Free extents per segment: start unit -> unit count (units counted within the segment).
+  std::vector<std::map<int64_t, int64_t>> free_;
+  int64_t inUse_ = 0;
+};
+
+}  // namespace audio

@@ -1,0 +1,276 @@
+#include "platform/os/OpenWith.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QSet>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "platform/os/Shell.h"
+
+namespace os {
+namespace {
+
+OpenWithResponder& Responder() {
+  static OpenWithResponder responder;
+  return responder;
+}
+
+// Escapes of a desktop entry's string values: \s \n \t \r \\.
+QString Unescape(const QString& v) {
+  QString out;
+  out.reserve(v.size());
+  for (qsizetype i = 0; i < v.size(); ++i) {
+    if (v[i] == u'\\' && i + 1 < v.size()) {
+      const QChar c = v[++i];
+      if (c == u's') out += u' ';
+      else if (c == u'n') out += u'\n';
+      else if (c == u't') out += u'\t';
+      else if (c == u'r') out += u'\r';
+      else if (c == u'\\') out += u'\\';
+      else {
+        out += u'\\';
+        out += c;
+      }
+    } else {
+      out += v[i];
+    }
+  }
+  return out;
+}
+
+// The command template split into arguments: blanks separate, double quotes group, and inside
+// quotes a backslash takes the next character literally. False on an unclosed quote.
+bool SplitExec(const QString& exec, QStringList& args) {
+  args.clear();
+  QString cur;
+  bool inQuotes = false, have = false;
+  for (qsizetype i = 0; i < exec.size(); ++i) {
+    const QChar c = exec[i];
+    if (inQuotes) {
+      if (c == u'\\' && i + 1 < exec.size()) {
+        cur += exec[++i];
+      } else if (c == u'"') {
+        inQuotes = false;
+      } else {
+        cur += c;
+      }
+    } else if (c == u'"') {
+      inQuotes = true;
+      have = true;
+    } else if (c == u' ' || c == u'\t') {
+      if (have) args << cur;
+      cur.clear();
+      have = false;
+    } else {
+      cur += c;
+      have = true;
+    }
+  }
+  if (inQuotes) return false;
+  if (have) args << cur;
+  return true;
+}
+
+bool TakesFiles(const QString& exec) {
+  for (const char* code : {"%f", "%F", "%u", "%U"})
+    if (exec.contains(QLatin1String(code))) return true;
+  return false;
+}
+
+bool ProgramFound(const QString& program) {
+  if (program.isEmpty()) return false;
+  if (program.contains(u'/')) return QFileInfo(program).isExecutable();
+  return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+// Reads the [Desktop Entry] group of a desktop entry file.
+bool ReadEntry(const QString& path, const QString& id, DesktopApplication& app) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+  const QString lang = QLocale().name();           // "de_DE"
+  const QString langShort = lang.section(u'_', 0, 0);  // "de"
+  QString name, nameLang, nameShort, type, tryExec;
+  bool inGroup = false, hidden = false, terminal = false;
+  app = DesktopApplication{};
+  const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+  for (QString line : lines) {
+    line = line.trimmed();
+    if (line.isEmpty() || line.startsWith(u'#')) continue;
+    if (line.startsWith(u'[')) {
+      inGroup = line == QStringLiteral("[Desktop Entry]");
+      continue;
+    }
+    if (!inGroup) continue;
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq <= 0) continue;
+    const QString key = line.left(eq).trimmed();
+    const QString value = line.mid(eq + 1).trimmed();
+    if (key == QStringLiteral("Type")) type = value;
+    else if (key == QStringLiteral("Name")) name = Unescape(value);
+    else if (key == QStringLiteral("Name[") + lang + u']') nameLang = Unescape(value);
+    else if (key == QStringLiteral("Name[") + langShort + u']') nameShort = Unescape(value);
+    else if (key == QStringLiteral("Exec")) app.exec = Unescape(value);
+    else if (key == QStringLiteral("TryExec")) tryExec = Unescape(value);
+    else if (key == QStringLiteral("Icon")) app.icon = Unescape(value);
+    else if (key == QStringLiteral("MimeType")) app.mimeTypes = value.split(u';', Qt::SkipEmptyParts);
+    else if (key == QStringLiteral("NoDisplay") || key == QStringLiteral("Hidden")) hidden = hidden || value == QStringLiteral("true");
+    else if (key == QStringLiteral("Terminal")) terminal = value == QStringLiteral("true");
+  }
+  if (type != QStringLiteral("Application") || hidden || terminal || name.isEmpty()) return false;
+  if (!TakesFiles(app.exec)) return false;
+  if (!tryExec.isEmpty() && !ProgramFound(tryExec)) return false;
+  QStringList args;
+  if (!SplitExec(app.exec, args) || args.isEmpty() || !ProgramFound(args.first())) return false;
+  app.id = id;
+  app.path = path;
+  app.name = !nameLang.isEmpty() ? nameLang : (!nameShort.isEmpty() ? nameShort : name);
+  return true;
+}
+
+void StartChosen(const DesktopApplication& app, const QString& file) {
+  QStringList args = CommandFor(app, file);
+  if (args.isEmpty()) return;
+  const QString program = args.takeFirst();
+  StartDetached(program, args, QFileInfo(file).absolutePath());
+}
+
+}  // namespace
+
+void SetOpenWithResponder(OpenWithResponder responder) { Responder() = std::move(responder); }
+
+std::vector<DesktopApplication> DesktopApplications() {
+  std::vector<DesktopApplication> apps;
+  QSet<QString> seen;  // an id found first hides the same id further down
+  for (const QString& base : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
+    QDirIterator it(base, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+    QStringList files;
+    while (it.hasNext()) files << it.next();
+    files.sort();
+    for (const QString& path : files) {
+      const QString id = QDir(base).relativeFilePath(path).replace(u'/', u'-');
+      if (seen.contains(id)) continue;
+      seen.insert(id);
+      DesktopApplication app;
+      if (ReadEntry(path, id, app)) apps.push_back(app);
+    }
+  }
+  return apps;
+}
+
+std::vector<DesktopApplication> ApplicationsFor(const QString& file, int* registeredCount) {
+  const QMimeType mime = QMimeDatabase().mimeTypeForFile(file);
+  QStringList types;
+  if (mime.isValid()) types = QStringList{mime.name()} + mime.aliases() + mime.allAncestors();
+  std::vector<DesktopApplication> registered, others;
+  for (DesktopApplication& app : DesktopApplications()) {
+    const bool match = std::any_of(app.mimeTypes.begin(), app.mimeTypes.end(),
+                                   [&](const QString& t) { return types.contains(t); });
+    (match ? registered : others).push_back(std::move(app));
+  }
+  const auto byName = [](const DesktopApplication& a, const DesktopApplication& b) {
+    return QString::localeAwareCompare(a.name, b.name) < 0;
+  };
+  std::stable_sort(registered.begin(), registered.end(), byName);
+  std::stable_sort(others.begin(), others.end(), byName);
+  if (registeredCount) *registeredCount = static_cast<int>(registered.size());
+  registered.insert(registered.end(), others.begin(), others.end());
+  return registered;
+}
+
+QStringList CommandFor(const DesktopApplication& app, const QString& file) {
+  QStringList tokens;
+  if (!SplitExec(app.exec, tokens) || tokens.isEmpty()) return {};
+  const QString path = QFileInfo(file).absoluteFilePath();
+  const QString url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+  QStringList out;
+  for (const QString& t : tokens) {
+    if (t == QStringLiteral("%f") || t == QStringLiteral("%F")) {
+      out << path;
+      continue;
+    }
+    if (t == QStringLiteral("%u") || t == QStringLiteral("%U")) {
+      out << url;
+      continue;
+    }
+    if (t == QStringLiteral("%i")) {
+      if (!app.icon.isEmpty()) out << QStringLiteral("--icon") << app.icon;
+      continue;
+    }
+    // codes inside an argument
+    QString arg;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+      if (t[i] != u'%' || i + 1 >= t.size()) {
+        arg += t[i];
+        continue;
+      }
+      const QChar c = t[++i];
+      if (c == u'%') arg += u'%';
+      else if (c == u'f' || c == u'F') arg += path;
+      else if (c == u'u' || c == u'U') arg += url;
+      else if (c == u'c') arg += app.name;
+      else if (c == u'k') arg += app.path;
+      // other and deprecated codes drop out
+    }
+    out << arg;
+  }
+  if (out.isEmpty() || out.first().isEmpty()) return {};
+  return out;
+}
+
+void ShowOpenWithChooser(const QString& file) {
+  const std::vector<DesktopApplication> apps = ApplicationsFor(file);
+  if (Responder()) {
+    QStringList names;
+    for (const auto& a : apps) names << a.name;
+    const int chosen = Responder()(file, names);
+    if (chosen >= 0 && chosen < static_cast<int>(apps.size())) StartChosen(apps[static_cast<size_t>(chosen)], file);
+    return;
+  }
+
+  // A window of its own, like the desktop's chooser; nothing waits for it.
+  auto* dialog = new QDialog;
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(QStringLiteral("Open With"));
+  auto* layout = new QVBoxLayout(dialog);
+  layout->addWidget(new QLabel(QStringLiteral("Choose the program to open \"%1\" with:")
+                                   .arg(QFileInfo(file).fileName()),
+                               dialog));
+  auto* list = new QListWidget(dialog);
+  for (size_t i = 0; i < apps.size(); ++i) {
+    const QIcon icon = QFileInfo(apps[i].icon).isAbsolute() ? QIcon(apps[i].icon) : QIcon::fromTheme(apps[i].icon);
+    auto* item = new QListWidgetItem(icon, apps[i].name, list);
+    item->setData(Qt::UserRole, static_cast<int>(i));
+  }
+  if (!apps.empty()) list->setCurrentRow(0);
+  layout->addWidget(list);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  buttons->button(QDialogButtonBox::Ok)->setEnabled(!apps.empty());
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  const auto accept = [dialog, list, apps, file] {
+    if (QListWidgetItem* item = list->currentItem())
+      StartChosen(apps[static_cast<size_t>(item->data(Qt::UserRole).toInt())], file);
+    dialog->accept();
+  };
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, accept);
+  QObject::connect(list, &QListWidget::itemActivated, dialog, accept);
+  dialog->resize(360, 420);
+  dialog->show();
+  dialog->raise();
+  dialog->activateWindow();
+}
+
+}  // namespace os

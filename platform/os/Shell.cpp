@@ -1,0 +1,231 @@
+#include "platform/os/Shell.h"
+
+#include <xcb/xcb.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QUrl>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace os {
+namespace {
+
+ProgramStarter& Starter() {
+  static ProgramStarter starter;
+  return starter;
+}
+
+AssociationQuery& Query() {
+  static AssociationQuery query;
+  return query;
+}
+
+int64_t Start(const QString& program, const QStringList& args, const QString& dir) {
+  if (Starter()) return Starter()(program, args, dir);
+  qint64 pid = 0;
+  if (!QProcess::startDetached(program, args, dir, &pid)) return -1;
+  return pid;
+}
+
+QString QueryDefaultApplication(const QString& mimeType) {
+  if (Query()) return Query()(mimeType);
+  QProcess p;
+  p.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), mimeType});
+  if (!p.waitForStarted(5000)) return QString();
+  if (!p.waitForFinished(10000)) {
+    p.kill();
+    p.waitForFinished(1000);
+    return QString();
+  }
+  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return QString();
+  return QString::fromLocal8Bit(p.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
+}
+
+bool IsNativeProgram(const QFileInfo& fi) {
+  if (!fi.isFile() || !fi.isExecutable()) return false;
+  const QMimeType mime = QMimeDatabase().mimeTypeForFile(fi, QMimeDatabase::MatchContent);
+  return mime.inherits(QStringLiteral("application/x-executable")) ||
+         mime.inherits(QStringLiteral("application/x-pie-executable")) ||
+         mime.inherits(QStringLiteral("application/x-sharedlib"));
+}
+
+bool IsUrl(const QString& text) {
+  // "C:\x" or "c:/x" would read as a one-letter scheme; real schemes are longer.
+  const QUrl url(text);
+  return url.isValid() && url.scheme().size() > 1 && url.scheme() != QStringLiteral("file");
+}
+
+// ---------------------------------------------------------------------------------------
+// The X11 window list
+
+bool HaveX11() {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    return QGuiApplication::platformName() == QStringLiteral("xcb");
+  return qEnvironmentVariableIsSet("DISPLAY");
+}
+
+struct X11 {
+  xcb_connection_t* c = nullptr;
+  xcb_window_t root = 0;
+  X11() {
+    if (!HaveX11()) return;
+    int screenNumber = 0;
+    c = xcb_connect(nullptr, &screenNumber);
+    if (!c || xcb_connection_has_error(c)) {
+      Close();
+      return;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; it.rem && i < screenNumber; ++i) xcb_screen_next(&it);
+    if (!it.rem) {
+      Close();
+      return;
+    }
+    root = it.data->root;
+  }
+  ~X11() { Close(); }
+  void Close() {
+    if (c) xcb_disconnect(c);
+    c = nullptr;
+  }
+  bool ok() const { return c != nullptr; }
+
+  xcb_atom_t Atom(const char* name) const {
+    auto cookie = xcb_intern_atom(c, 1, static_cast<uint16_t>(strlen(name)), name);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> r(
+        xcb_intern_atom_reply(c, cookie, nullptr), &free);
+    return r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  }
+
+  // A 32-bit list property of a window; false when the window has no such property.
+  bool Cardinals(xcb_window_t w, xcb_atom_t prop, xcb_atom_t type, std::vector<uint32_t>& out) const {
+    out.clear();
+    if (prop == XCB_ATOM_NONE) return false;
+    auto cookie = xcb_get_property(c, 0, w, prop, type, 0, 1u << 20);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> r(
+        xcb_get_property_reply(c, cookie, nullptr), &free);
+    if (!r || r->type != type || r->format != 32) return false;
+    const int n = xcb_get_property_value_length(r.get()) / 4;
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
+    out.assign(v, v + n);
+    return true;
+  }
+};
+
+}  // namespace
+
+void SetProgramStarter(ProgramStarter starter) { Starter() = std::move(starter); }
+void SetAssociationQuery(AssociationQuery query) { Query() = std::move(query); }
+
+QString AssociatedApplication(const QString& file) {
+  const QMimeType mime = QMimeDatabase().mimeTypeForFile(file);
+  if (!mime.isValid()) return QString();
+  QStringList types{mime.name()};
+  types << mime.allAncestors();
+  for (const QString& t : types) {
+    const QString app = QueryDefaultApplication(t);
+    if (!app.isEmpty()) return app;
+  }
+  return QString();
+}
+
+int64_t StartDetached(const QString& program, const QStringList& args, const QString& dir) {
+  return Start(program, args, dir);
+}
+
+int ShellExecute(const QString& operation, const QString& file, const QString& parameters,
+                 const QString& directory, int /*showCommand*/) {
+  const QString op = operation.trimmed();
+  if (!op.isEmpty() && op.compare(QStringLiteral("open"), Qt::CaseInsensitive) != 0)
+    return SE_ERR_NOASSOC;
+  if (file.trimmed().isEmpty()) return SE_ERR_FNF;
+  if (IsUrl(file))
+    return Start(QStringLiteral("xdg-open"), {file}, QString()) >= 0 ? kShellOpened : SE_ERR_NOASSOC;
+
+  if (!directory.isEmpty() && !QFileInfo(directory).isDir()) return SE_ERR_PNF;
+  QString path = file;
+  if (const QUrl url(file); url.isLocalFile()) path = url.toLocalFile();
+  if (QFileInfo(path).isRelative() && !directory.isEmpty()) path = QDir(directory).filePath(path);
+  const QFileInfo fi(path);
+  if (!fi.exists()) return QFileInfo(fi.absolutePath()).isDir() ? SE_ERR_FNF : SE_ERR_PNF;
+  if (!fi.isReadable()) return SE_ERR_ACCESSDENIED;
+  const QString workDir = directory.isEmpty() ? fi.absolutePath() : directory;
+
+  if (IsNativeProgram(fi)) {
+    return Start(fi.absoluteFilePath(), QProcess::splitCommand(parameters), workDir) >= 0
+               ? kShellOpened
+               : SE_ERR_ACCESSDENIED;
+  }
+  if (fi.isFile() && AssociatedApplication(fi.absoluteFilePath()).isEmpty()) return SE_ERR_NOASSOC;
+  return Start(QStringLiteral("xdg-open"), {fi.absoluteFilePath()}, workDir) >= 0 ? kShellOpened
+                                                                                  : SE_ERR_NOASSOC;
+}
+
+int64_t StartProgram(const QString& commandLine, const QString& workingDirectory) {
+  const QString command = commandLine.trimmed();
+  if (command.isEmpty()) return -1;
+  QString program;
+  QStringList args;
+  if (QFileInfo(command).isFile()) {
+    program = command;
+  } else {
+    args = QProcess::splitCommand(command);
+    if (args.isEmpty()) return -1;
+    program = args.takeFirst();
+  }
+  return Start(program, args, workingDirectory);
+}
+
+std::vector<WindowId> TopLevelWindows() {
+  std::vector<WindowId> windows;
+  X11 x;
+  if (!x.ok()) return windows;
+  std::vector<uint32_t> list;
+  if (x.Cardinals(x.root, x.Atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, list)) {
+    // bottom to top: the topmost comes first here
+    for (auto it = list.rbegin(); it != list.rend(); ++it) windows.push_back(*it);
+  } else if (x.Cardinals(x.root, x.Atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, list)) {
+    windows.assign(list.begin(), list.end());
+  }
+  return windows;
+}
+
+int64_t WindowProcessId(WindowId window) {
+  if (window <= 0 || window > 0xFFFFFFFFll) return 0;
+  X11 x;
+  if (!x.ok()) return 0;
+  std::vector<uint32_t> pid;
+  if (!x.Cardinals(static_cast<xcb_window_t>(window), x.Atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, pid) ||
+      pid.empty())
+    return 0;
+  return pid[0];
+}
+
+WindowId FirstWindowOfProcess(int64_t processId) {
+  if (processId <= 0) return 0;
+  const std::vector<WindowId> windows = TopLevelWindows();
+  if (windows.empty()) return 0;
+  X11 x;
+  if (!x.ok()) return 0;
+  const xcb_atom_t pidAtom = x.Atom("_NET_WM_PID");
+  std::vector<uint32_t> pid;
+  for (WindowId w : windows)
+    if (x.Cardinals(static_cast<xcb_window_t>(w), pidAtom, XCB_ATOM_CARDINAL, pid) && !pid.empty() &&
+        pid[0] == processId)
+      return w;
+  return 0;
+}
+
+bool EnumWindows(const std::function<int32_t(WindowId, int32_t)>& callback, int32_t value) {
+  for (WindowId w : TopLevelWindows())
+    if (callback(w, value) == 0) return false;
+  return true;
+}
+
+}  // namespace os

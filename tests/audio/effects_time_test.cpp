@@ -1,0 +1,158 @@
+// Delay lines, dynamics, and the effects that change pitch, tempo or rate.
+
+#include <gtest/gtest.h>
+
+#include "platform/audio/effects/Effects.h"
+#include "platform/audio/effects/Resampler.h"
+#include "tests/audio/effects_fixture.h"
+
+namespace fx = audio::effects;
+using namespace effects_test;
+
+namespace {
+
+constexpr int kRate = 44100;
+
+TEST(EffectsTime, DelayImpulseResponseHasDecayingEchoes) {
+  // 120 ms at 10 kHz = 1200 frames; mix 50: dry 0.5, echoes 0.5 * 0.1^k.
+  Result r = Apply({Impulse(5000)}, 10000, [](auto& i, auto& o, auto& p) { return fx::Delay(i, o, p, 120, 50, 10); });
+  ASSERT_EQ(r.status, audio::kOk);
+  ASSERT_EQ(r.out[0].size(), 5000u);
+  EXPECT_NEAR(r.out[0][0], 0.5f, 1e-6);
+  EXPECT_NEAR(r.out[0][1200], 0.5f, 1e-6);
+  EXPECT_NEAR(r.out[0][2400], 0.05f, 1e-6);
+  EXPECT_NEAR(r.out[0][3600], 0.005f, 1e-6);
+  double rest = 0;
+  for (size_t i = 1; i < 5000; ++i)
+    if (i % 1200 != 0) rest += std::fabs(r.out[0][i]);
+  EXPECT_EQ(rest, 0.0);
+}
+
+TEST(EffectsTime, FlangerImpulseResponseSitsWithinTheSweep) {
+  // Longest delay 10 ms, sweeping down to 5 ms (depth 50 %), no feedback, mix 50.
+  const int rate = 10000;
+  Result r = Apply({Impulse(2000)}, rate, [](auto& i, auto& o, auto& p) { return fx::Flanger(i, o, p, 10, 50, 0, 50, 5, 0); });
+  ASSERT_EQ(r.status, audio::kOk);
+  EXPECT_NEAR(r.out[0][0], 0.5f, 1e-6);
+  // At t = 0 the LFO starts at the longest delay: the echo lands at about 100 frames.
+  double wetSum = 0, wetFirst = -1;
+  for (size_t i = 1; i < 2000; ++i) {
+    if (r.out[0][i] != 0.0f && wetFirst < 0) wetFirst = static_cast<double>(i);
+    wetSum += r.out[0][i];
+  }
+  EXPECT_GE(wetFirst, 49.0);
+  EXPECT_LE(wetFirst, 101.0);
+  EXPECT_NEAR(wetSum, 0.5, 1e-3);  // linear interpolation keeps the echo's energy sum
+}
+
+TEST(EffectsTime, ModulatedDelaysKeepLengthAndLevel) {
+  const Signal stereo = {Sine(440, kRate, kRate), Sine(440, kRate, kRate)};
+  struct Case {
+    const char* name;
+    Effect fx;
+  } cases[] = {
+      {"Vibrato", [](auto& i, auto& o, auto& p) { return fx::Vibrato(i, o, p, 40, 3, 3); }},
+      {"Chorus", [](auto& i, auto& o, auto& p) { return fx::Chorus(i, o, p, 50, 40, 2, 100, 100, 180); }},
+      {"Flanger", [](auto& i, auto& o, auto& p) { return fx::Flanger(i, o, p, 50, 30, 10, 50, 5, 3); }},
+  };
+  for (const auto& c : cases) {
+    Result r = Apply(stereo, kRate, c.fx);
+    ASSERT_EQ(r.status, audio::kOk) << c.name;
+    ASSERT_EQ(r.out[0].size(), static_cast<size_t>(kRate)) << c.name;
+    EXPECT_GT(Rms(r.out[0], kRate / 2), 0.1) << c.name;
+    EXPECT_LT(Peak(r.out[0]), 1.0) << c.name;
+    EXPECT_NE(r.out[0], r.out[1]) << c.name;  // the channels' sweeps are out of phase
+  }
+  // Vibrato moves the pitch: the delay's slope changes the frequency by up to
+  // 2 pi * 3 Hz * 2 ms = 3.8 %.
+  Result v = Apply({Sine(1000, kRate, kRate)}, kRate, [](auto& i, auto& o, auto& p) { return fx::Vibrato(i, o, p, 40, 3, 0); });
+  EXPECT_LT(AmplitudeAt(v.out[0], 1000, kRate, kRate / 2), 0.45);
+}
+
+TEST(EffectsTime, CompressorAndExpanderActOnTheRightSideOfTheThreshold) {
+  // -6 dBFS sine (RMS -9 dB): above a -30 dB threshold, ratio 1 + 50/10 = 6.
+  const Signal loud = {Sine(1000, kRate, kRate, 0.5)};
+  Result c = Apply(loud, kRate, [](auto& i, auto& o, auto& p) { return fx::Compressor(i, o, p, -30, 50, 10); });
+  const double inDb = ToDb(Rms(loud[0], kRate / 2));
+  const double outDb = ToDb(Rms(c.out[0], kRate / 2));
+  EXPECT_NEAR(outDb, -30 + (inDb + 30) / 6.0, 0.5);
+  // The expander leaves a level above its threshold alone...
+  Result e = Apply(loud, kRate, [](auto& i, auto& o, auto& p) { return fx::Expander(i, o, p, -50, 4, 10); });
+  EXPECT_NEAR(ToDb(Rms(e.out[0], kRate / 2)), inDb, 0.1);
+  // ... and pushes a quieter one down: -40 dB RMS, threshold -30, ratio 1.4: -44 dB.
+  const Signal quiet = {Sine(1000, kRate, kRate, 0.01 * std::sqrt(2.0))};
+  Result q = Apply(quiet, kRate, [](auto& i, auto& o, auto& p) { return fx::Expander(i, o, p, -30, 4, 10); });
+  EXPECT_NEAR(ToDb(Rms(q.out[0], kRate / 2)), -44.0, 0.5);
+}
+
+TEST(EffectsTime, SpeedPitchAndResampleChangeLengthOrFrequencyByTheirFactor) {
+  const int64_t n = kRate * 2;
+  const Signal tone = {Sine(500, kRate, n), Sine(500, kRate, n)};
+  struct Case {
+    const char* name;
+    Effect fx;
+    double lengthFactor;
+    double frequencyFactor;
+  } cases[] = {
+      {"ChangeSpeed 80", [](auto& i, auto& o, auto& p) { return fx::ChangeSpeed(i, o, p, 80); }, 1.25, 1.0},
+      {"ChangeSpeed 120", [](auto& i, auto& o, auto& p) { return fx::ChangeSpeed(i, o, p, 120); }, 1.0 / 1.2, 1.0},
+      {"PitchShift 150", [](auto& i, auto& o, auto& p) { return fx::PitchShift(i, o, p, 150); }, 1.0, 1.5},
+      {"PitchShift 80", [](auto& i, auto& o, auto& p) { return fx::PitchShift(i, o, p, 80); }, 1.0, 0.8},
+      {"Resample 200", [](auto& i, auto& o, auto& p) { return fx::Resample(i, o, p, 200); }, 2.0, 0.5},
+      {"Resample 50", [](auto& i, auto& o, auto& p) { return fx::Resample(i, o, p, 50); }, 0.5, 2.0},
+  };
+  for (const auto& c : cases) {
+    Result r = Apply(tone, kRate, c.fx);
+    ASSERT_EQ(r.status, audio::kOk) << c.name;
+    EXPECT_EQ(static_cast<int64_t>(r.out[0].size()), std::llround(n * c.lengthFactor)) << c.name;
+    const double f = 500 * c.frequencyFactor;
+    EXPECT_NEAR(DominantFrequency(r.out[0], kRate, f - 40, f + 40), f, 3.0) << c.name;
+    EXPECT_GT(Rms(r.out[0], r.out[0].size() / 4, r.out[0].size() * 3 / 4), 0.2) << c.name;
+  }
+}
+
+TEST(EffectsTime, LongStretchJoinsSegmentsWithoutGaps) {
+  // Long enough for several segments; the level must not dip where they are joined.
+  const int rate = 8000;
+  const int64_t n = rate * 100;
+  Result r = Apply({Sine(300, rate, n, 0.5)}, rate, [](auto& i, auto& o, auto& p) { return fx::PitchShift(i, o, p, 120); });
+  ASSERT_EQ(r.status, audio::kOk);
+  ASSERT_EQ(static_cast<int64_t>(r.out[0].size()), n);
+  for (int64_t at = rate; at + rate / 10 < n - rate; at += rate / 10)
+    EXPECT_GT(Rms(r.out[0], at, at + rate / 10), 0.3) << at;
+}
+
+TEST(EffectsTime, ConvertSampleTypeMapsRateAndChannels) {
+  const Signal stereo = {Sine(1000, kRate, kRate, 0.4), Sine(1000, kRate, kRate, 0.2)};
+  Result mono = Apply(stereo, kRate, [](auto& i, auto& o, auto& p) { return fx::ConvertSampleType(i, o, p, 8000, 1); }, 1);
+  ASSERT_EQ(mono.status, audio::kOk);
+  ASSERT_EQ(mono.out.size(), 1u);
+  EXPECT_EQ(mono.out[0].size(), 8000u);
+  EXPECT_NEAR(AmplitudeAt(mono.out[0], 1000, 8000, 2000, 6000), 0.3, 0.01);
+  Result up = Apply({Sine(1000, 8000, 8000, 0.4)}, 8000, [](auto& i, auto& o, auto& p) { return fx::ConvertSampleType(i, o, p, 48000, 2); }, 2);
+  ASSERT_EQ(up.status, audio::kOk);
+  EXPECT_EQ(up.out[1].size(), 48000u);
+  EXPECT_EQ(up.out[0], up.out[1]);
+  EXPECT_NEAR(AmplitudeAt(up.out[0], 1000, 48000, 12000, 36000), 0.4, 0.01);
+  for (int32_t rate : {0, -8000, 999, 1000000})
+    EXPECT_EQ(Apply(stereo, kRate, [&](auto& i, auto& o, auto& p) { return fx::ConvertSampleType(i, o, p, rate, 2); }).status, audio::kInvalidArg);
+  for (int32_t ch : {0, -1, 9})
+    EXPECT_EQ(Apply(stereo, kRate, [&](auto& i, auto& o, auto& p) { return fx::ConvertSampleType(i, o, p, 8000, ch); }).status, audio::kInvalidArg);
+}
+
+TEST(EffectsTime, ResamplerStreamsInPieces) {
+  fx::Resampler rs(1, 44100, 48000);
+  ASSERT_TRUE(rs.Valid());
+  const std::vector<float> x = Sine(1000, 44100, 44100, 0.5);
+  std::vector<std::vector<float>> out;
+  for (size_t pos = 0; pos < x.size(); pos += 1000) {
+    const float* p = x.data() + pos;
+    ASSERT_EQ(rs.Process(&p, std::min<size_t>(1000, x.size() - pos), out), audio::kOk);
+  }
+  ASSERT_EQ(rs.Flush(out), audio::kOk);
+  EXPECT_NEAR(static_cast<double>(out[0].size()), 48000.0, 2.0);
+  EXPECT_NEAR(AmplitudeAt(out[0], 1000, 48000, 12000, 36000), 0.5, 0.01);
+  EXPECT_FALSE(fx::Resampler(1, 0, 48000).Valid());
+}
+
+}  // namespace

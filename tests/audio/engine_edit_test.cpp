@@ -1,0 +1,510 @@
+// Edits, undo/redo, selection, markers, effects and recording against a plain vector model.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tests/audio/engine_Fixtures.h"
+#include "tests/common/TestDirs.h"
+
+using namespace audio;
+using enginetest::Channel;
+using enginetest::Load;
+
+namespace {
+
+struct Events : EditorListener {
+  int selection = 0, view = 0, document = 0;
+  std::vector<int> progress;
+  void Progress(int p) override { progress.push_back(p); }
+  void SelectionChanged() override { ++selection; }
+  void ViewChanged() override { ++view; }
+  void DocumentChanged() override { ++document; }
+};
+
+class EditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(e.SetTempDir(sonvia::test::MakeTempDir("work")), kOk); }
+  void Select(int64_t a, int64_t b) {
+    e.SetSelected(true);
+    e.SetSelectionStart(a);
+    e.SetSelectionEnd(b);
+  }
+  static std::vector<float> Ramp(int64_t n, float offset) {
+    std::vector<float> v(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i) v[static_cast<size_t>(i)] = offset + static_cast<float>(i) * 1e-5f;
+    return v;
+  }
+  Editor e;
+};
+
+using Model = std::vector<std::vector<float>>;
+
+void ExpectDocument(const Editor& e, const Model& m, const std::string& where) {
+  ASSERT_EQ(e.TotalSamples(), static_cast<int64_t>(m[0].size())) << where;
+  for (size_t c = 0; c < m.size(); ++c) {
+    const auto got = Channel(e, static_cast<int>(c));
+    size_t bad = got.size();
+    for (size_t i = 0; i < got.size() && bad == got.size(); ++i)
+      if (std::fabs(got[i] - m[c][i]) > 1e-6f) bad = i;
+    ASSERT_EQ(bad, got.size()) << where << " channel " << c << ": first difference at this frame";
+  }
+}
+
+// A long random run of edits, undos and redos must match a model that copies vectors.
+TEST_F(EditorTest, RandomEditsMatchVectorModel) {
+  std::mt19937 rng(12345);
+  // Uneven sizes so that edits cut through blocks and pieces.
+  Model m = {Ramp(3 * kBlockFrames / 2 + 77, 0.1f), Ramp(3 * kBlockFrames / 2 + 77, -0.2f)};
+  Load(e, m);
+  std::vector<Model> undo{{{}, {}}}, redo;  // the load itself is one step
+  undo[0] = {{}, {}};
+  Model clip;
+  auto pick = [&](int64_t n) { return static_cast<int64_t>(rng() % static_cast<uint32_t>(n + 1)); };
+  for (int step = 0; step < 300; ++step) {
+    const int64_t total = static_cast<int64_t>(m[0].size());
+    const std::string where = "step " + std::to_string(step);
+    const int op = static_cast<int>(rng() % 8);
+    int64_t a = pick(total), b = pick(total);
+    if (op <= 2 && a == b) b = std::min(total, a + 1000);
+    if (a == b) b = std::min(total, a + 1);
+    const int64_t lo = std::min(a, b), hi = std::max(a, b);
+    switch (op) {
+      case 0:  // cut
+      case 1: {  // delete
+        if (lo == hi) break;
+        Select(b, a);  // any order
+        ASSERT_EQ(op == 0 ? e.Cut() : e.Delete(), kOk) << where;
+        if (op == 0) {
+          clip = {};
+          for (auto& ch : m) clip.emplace_back(ch.begin() + lo, ch.begin() + hi);
+        }
+        undo.push_back(m);
+        redo.clear();
+        for (auto& ch : m) ch.erase(ch.begin() + lo, ch.begin() + hi);
+        EXPECT_FALSE(e.Selected());
+        EXPECT_EQ(e.Cursor(), lo);
+        break;
+      }
+      case 2: {  // copy
+        if (lo == hi) break;
+        Select(a, b);
+        ASSERT_EQ(e.Copy(), kOk);
+        clip = {};
+        for (auto& ch : m) clip.emplace_back(ch.begin() + lo, ch.begin() + hi);
+        break;
+      }
+      case 3: {  // paste at the cursor or over a selection
+        if (clip.empty()) {
+          EXPECT_NE(e.Paste(), kOk);
+          break;
+        }
+        const bool over = rng() % 2 && lo < hi;
+        if (over) {
+          Select(lo, hi);
+        } else {
+          e.SetSelected(false);
+          e.SetCursor(a);
+        }
+        ASSERT_EQ(e.Paste(), kOk) << where;
+        undo.push_back(m);
+        redo.clear();
+        const int64_t at = over ? lo : a;
+        for (size_t c = 0; c < m.size(); ++c) {
+          if (over) m[c].erase(m[c].begin() + lo, m[c].begin() + hi);
+          m[c].insert(m[c].begin() + at, clip[c].begin(), clip[c].end());
+        }
+        EXPECT_EQ(e.Cursor(), at + static_cast<int64_t>(clip[0].size()));
+        break;
+      }
+      case 4: {  // mix
+        if (clip.empty()) break;
+        e.SetSelected(false);
+        e.SetCursor(a);
+        const float p1 = 50.0f, p2 = 25.0f;
+        ASSERT_EQ(e.Mix(p1, p2), kOk) << where;
+        undo.push_back(m);
+        redo.clear();
+        for (size_t c = 0; c < m.size(); ++c) {
+          const size_t need = static_cast<size_t>(a) + clip[c].size();
+          if (m[c].size() < need) m[c].resize(need, 0.0f);
+          for (size_t i = 0; i < clip[c].size(); ++i)
+            m[c][static_cast<size_t>(a) + i] = m[c][static_cast<size_t>(a) + i] * (p1 / 100.0f) + clip[c][i] * (p2 / 100.0f);
+        }
+        break;
+      }
+      case 5:
+      case 6: {  // undo
+        if (undo.size() <= 1) break;
+        ASSERT_EQ(e.Undo(), kOk) << where;
+        redo.push_back(m);
+        m = undo.back();
+        undo.pop_back();
+        break;
+      }
+      case 7: {  // redo
+        if (redo.empty()) {
+          EXPECT_NE(e.Redo(), kOk);
+          break;
+        }
+        ASSERT_EQ(e.Redo(), kOk) << where;
+        undo.push_back(m);
+        m = redo.back();
+        redo.pop_back();
+        break;
+      }
+    }
+    if (step % 10 == 0 || op >= 5) ExpectDocument(e, m, where);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  ExpectDocument(e, m, "end");
+}
+
+TEST_F(EditorTest, EditsOnNothingFailWithoutChange) {
+  Load(e, {Ramp(1000, 0), Ramp(1000, 0)});
+  e.SetSelected(false);
+  EXPECT_NE(e.Cut(), kOk);
+  EXPECT_NE(e.Delete(), kOk);
+  EXPECT_NE(e.Copy(), kOk);
+  EXPECT_NE(e.Paste(), kOk);  // empty clipboard
+  EXPECT_NE(e.Mix(50, 50), kOk);
+  EXPECT_EQ(e.TotalSamples(), 1000);
+  ASSERT_EQ(e.CloseFile(), kOk);
+  EXPECT_FALSE(e.HasDocument());
+  EXPECT_EQ(e.TotalSamples(), 0);
+  EXPECT_NE(e.Undo(), kOk);
+}
+
+TEST_F(EditorTest, SelectionIsStoredAsPutAndNormalisedWhenUsed) {
+  Load(e, {Ramp(1000, 0)});
+  Events ev;
+  e.SetListener(&ev);
+  e.SetSelected(true);
+  e.SetSelectionStart(900);  // start beyond the end for a moment
+  e.SetSelectionEnd(100);
+  EXPECT_EQ(e.SelectionStart(), 900);
+  EXPECT_EQ(e.SelectionEnd(), 100);
+  EXPECT_EQ(ev.selection, 3);  // once per change
+  e.SetSelectionEnd(100);      // no change, no event
+  EXPECT_EQ(ev.selection, 3);
+  e.SetSelectionStart(5000);   // beyond the document: kept as put, clamped when used
+  EXPECT_EQ(e.SelectionStart(), 5000);
+  int64_t lo, hi;
+  ASSERT_TRUE(e.SelectionRange(&lo, &hi));
+  EXPECT_EQ(lo, 100);
+  EXPECT_EQ(hi, 1000);
+  ASSERT_EQ(e.Delete(), kOk);
+  EXPECT_EQ(e.TotalSamples(), 100);
+  e.SetCursor(100000);
+  EXPECT_EQ(e.Cursor(), 100);
+  EXPECT_EQ(e.MsToSamples(1000), 44100);
+  EXPECT_EQ(e.SamplesToMs(44100), 1000);
+  e.SetListener(nullptr);
+}
+
+TEST_F(EditorTest, ViewIsClampedToTheDocument) {
+  Load(e, {Ramp(1000, 0)});
+  Events ev;
+  e.SetListener(&ev);
+  e.SetView(-50, 5000);
+  EXPECT_EQ(e.ViewStart(), 0);
+  EXPECT_EQ(e.ViewEnd(), 1000);
+  e.SetView(200, 300);
+  EXPECT_EQ(ev.view, 1);
+  Select(0, 900);
+  ASSERT_EQ(e.Delete(), kOk);
+  EXPECT_LE(e.ViewEnd(), e.TotalSamples());
+  e.SetListener(nullptr);
+}
+
+TEST_F(EditorTest, MarkersStaySortedAndMoveWithEdits) {
+  Load(e, {Ramp(10000, 0)});
+  ASSERT_EQ(e.AddMarker(5000, 0, "Marker 1"), kOk);
+  ASSERT_EQ(e.AddMarker(1000, 2000, "Marker 2"), kOk);  // range 1000..3000
+  ASSERT_EQ(e.AddMarker(8000, 0, "Marker 3"), kOk);
+  EXPECT_EQ(e.MarkerCurrent(), 3);
+  ASSERT_EQ(e.MarkerCount(), 3);
+  e.SetMarkerCurrent(1);
+  EXPECT_EQ(e.MarkerName(), "Marker 2");
+  EXPECT_EQ(e.MarkerLength(), 2000);
+
+  // Delete 2500..5500: the range marker is shortened, the cue at 5000 goes, 8000 moves.
+  Select(2500, 5500);
+  ASSERT_EQ(e.Delete(), kOk);
+  auto m = e.Markers();
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].position, 1000);
+  EXPECT_EQ(m[0].length, 1500);
+  EXPECT_EQ(m[1].position, 5000);
+
+  // Paste 100 frames at 2000 (inside the range marker): it grows, later markers move.
+  Select(0, 100);
+  ASSERT_EQ(e.Copy(), kOk);
+  e.SetSelected(false);
+  e.SetCursor(2000);
+  ASSERT_EQ(e.Paste(), kOk);
+  m = e.Markers();
+  EXPECT_EQ(m[0].length, 1600);
+  EXPECT_EQ(m[1].position, 5100);
+
+  // Undo brings the markers back with the audio.
+  ASSERT_EQ(e.Undo(), kOk);
+  ASSERT_EQ(e.Undo(), kOk);
+  EXPECT_EQ(e.Markers().size(), 3u);
+
+  ASSERT_EQ(e.GoToMarker(2), kOk);
+  EXPECT_EQ(e.Cursor(), 5000);
+  EXPECT_NE(e.GoToMarker(4), kOk);
+  e.SetMarkerCurrent(2);
+  ASSERT_EQ(e.DeleteMarker(), kOk);
+  EXPECT_EQ(e.MarkerCount(), 2);
+  EXPECT_EQ(e.Markers()[1].position, 8000);
+}
+
+TEST_F(EditorTest, UndoLimitAndBatches) {
+  Load(e, {Ramp(10000, 0)});
+  e.SetUndoRedoCount(2);
+  for (int i = 0; i < 3; ++i) {
+    Select(0, 100);
+    ASSERT_EQ(e.Delete(), kOk);
+  }
+  EXPECT_EQ(e.Undo(), kOk);
+  EXPECT_EQ(e.Undo(), kOk);
+  EXPECT_NE(e.Undo(), kOk);
+  EXPECT_EQ(e.TotalSamples(), 9900);
+  EXPECT_EQ(e.Redo(), kOk);
+  EXPECT_EQ(e.TotalSamples(), 9800);
+
+  e.SetUndoRedoCount(0);  // no history kept
+  EXPECT_FALSE(e.CanUndo());
+  Select(0, 100);
+  ASSERT_EQ(e.Delete(), kOk);
+  EXPECT_FALSE(e.CanUndo());
+  e.SetUndoRedoCount(-5);
+  EXPECT_EQ(e.UndoRedoCount(), 0);
+  e.SetUndoRedoCount(20000);
+  EXPECT_EQ(e.UndoRedoCount(), 10000);
+
+  const int64_t before = e.TotalSamples();
+  e.BeginBatch();
+  for (int i = 0; i < 4; ++i) {
+    Select(0, 10);
+    ASSERT_EQ(e.Delete(), kOk);
+  }
+  e.EndBatch();
+  EXPECT_EQ(e.TotalSamples(), before - 40);
+  ASSERT_EQ(e.Undo(), kOk);
+  EXPECT_EQ(e.TotalSamples(), before);
+  EXPECT_FALSE(e.CanUndo());
+}
+
+// A gain and a length-halving effect through the effect hook.
+TEST_F(EditorTest, EffectsActOnEnabledChannelsAsOneStep) {
+  const auto l = Ramp(20000, 0.1f), r = Ramp(20000, -0.1f);
+  Load(e, {l, r});
+  EffectFunction gain = [](const RangeReader& in, RangeWriter& out, Progress& p) {
+    const int ch = in.Channels();
+    std::vector<std::vector<float>> buf(static_cast<size_t>(ch), std::vector<float>(4096));
+    std::vector<float*> ptr;
+    for (auto& b : buf) ptr.push_back(b.data());
+    for (int64_t pos = 0; pos < in.Frames(); pos += 4096) {
+      const int64_t n = std::min<int64_t>(4096, in.Frames() - pos);
+      in.Read(pos, n, ptr.data());
+      for (auto& b : buf)
+        for (int64_t i = 0; i < n; ++i) b[static_cast<size_t>(i)] *= 2.0f;
+      if (Status s = out.Write(ptr.data(), n); s != kOk) return s;
+      if (!p.Report(static_cast<double>(pos) / in.Frames())) return kCancelled;
+    }
+    return kOk;
+  };
+  EffectFunction halve = [](const RangeReader& in, RangeWriter& out, Progress&) {
+    const int ch = in.Channels();
+    std::vector<std::vector<float>> buf(static_cast<size_t>(ch), std::vector<float>(static_cast<size_t>(in.Frames())));
+    std::vector<float*> ptr;
+    for (auto& b : buf) ptr.push_back(b.data());
+    in.Read(0, in.Frames(), ptr.data());
+    return out.Write(ptr.data(), in.Frames() / 2);
+  };
+  Events ev;
+  e.SetListener(&ev);
+  e.SetChannelEnabled(2, false);
+  Select(1000, 3000);
+  ASSERT_EQ(e.ApplyEffect(gain), kOk);
+  ASSERT_FALSE(ev.progress.empty());
+  EXPECT_EQ(ev.progress.back(), 100);
+  auto gl = Channel(e, 0), gr = Channel(e, 1);
+  EXPECT_FLOAT_EQ(gl[999], l[999]);
+  EXPECT_FLOAT_EQ(gl[1000], 2 * l[1000]);
+  EXPECT_FLOAT_EQ(gl[2999], 2 * l[2999]);
+  EXPECT_FLOAT_EQ(gl[3000], l[3000]);
+  EXPECT_EQ(gr, r);  // disabled channel untouched
+
+  // A length change with a channel disabled still keeps both channels equally long.
+  ASSERT_EQ(e.AddMarker(10000, 0, "m"), kOk);
+  ASSERT_EQ(e.ApplyEffect(halve), kOk);
+  EXPECT_EQ(e.TotalSamples(), 19000);
+  EXPECT_EQ(e.Markers()[0].position, 9000);
+  EXPECT_EQ(e.SelectionStart(), 1000);
+  EXPECT_EQ(e.SelectionEnd(), 2000);
+  gr = Channel(e, 1);
+  EXPECT_FLOAT_EQ(gr[1500], r[1500]);
+  EXPECT_FLOAT_EQ(gr[2000], r[3000]);
+
+  // Each effect is one undo step.
+  ASSERT_EQ(e.Undo(), kOk);
+  EXPECT_EQ(e.TotalSamples(), 20000);
+  ASSERT_EQ(e.Undo(), kOk);
+  EXPECT_EQ(Channel(e, 0), l);
+
+  // Nothing selected: the whole document; an insertion point works through ApplyEffectAt.
+  e.SetChannelEnabled(2, true);
+  e.SetSelected(false);
+  ASSERT_EQ(e.ApplyEffect(gain), kOk);
+  EXPECT_FLOAT_EQ(Channel(e, 1)[19999], 2 * r[19999]);
+  EffectFunction silence = [](const RangeReader& in, RangeWriter& out, Progress&) {
+    std::vector<float> z(100, 0.0f);
+    std::vector<const float*> p(static_cast<size_t>(in.Channels()), z.data());
+    return out.Write(p.data(), 100);
+  };
+  ASSERT_EQ(e.ApplyEffectAt(500, 0, silence), kOk);
+  EXPECT_EQ(e.TotalSamples(), 20100);
+  EXPECT_EQ(Channel(e, 0)[550], 0.0f);
+  EffectFunction failing = [](const RangeReader&, RangeWriter&, Progress&) { return kFailed; };
+  EXPECT_EQ(e.ApplyEffect(failing), kFailed);
+  EXPECT_EQ(e.TotalSamples(), 20100);
+  e.SetListener(nullptr);
+}
+
+TEST_F(EditorTest, RecordingGrowsTheDocumentAndIsOneUndoStep) {
+  ASSERT_EQ(e.NewDocument(44100, 2), kOk);
+  ASSERT_EQ(e.BeginRecording(), kOk);
+  EXPECT_EQ(e.NewDocument(44100, 2), kBusy);
+  std::vector<float> l, r;
+  for (int chunk = 0; chunk < 30; ++chunk) {
+    auto a = Ramp(50000, 0.01f * chunk), b = Ramp(50000, -0.01f * chunk);
+    const float* p[2] = {a.data(), b.data()};
+    ASSERT_EQ(e.AppendRecording(p, 50000), kOk);
+    l.insert(l.end(), a.begin(), a.end());
+    r.insert(r.end(), b.begin(), b.end());
+    EXPECT_EQ(e.TotalSamples(), static_cast<int64_t>(l.size()));
+  }
+  ASSERT_EQ(e.EndRecording(), kOk);
+  EXPECT_EQ(Channel(e, 0), l);
+  EXPECT_EQ(Channel(e, 1), r);
+  Peak pk{};
+  e.Summary(0, 0, e.TotalSamples(), 1, &pk);
+  EXPECT_FLOAT_EQ(pk.min, *std::min_element(l.begin(), l.end()));
+  EXPECT_FLOAT_EQ(pk.max, *std::max_element(l.begin(), l.end()));
+  ASSERT_EQ(e.Undo(), kOk);
+  EXPECT_EQ(e.TotalSamples(), 0);
+}
+
+TEST_F(EditorTest, SummariesMatchTheSamples) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> d(-1, 1);
+  std::vector<float> v(300000);
+  for (auto& x : v) x = d(rng);
+  Load(e, {v});
+  // Cut through blocks so pieces start off the summary grid.
+  Select(1001, 70000);
+  ASSERT_EQ(e.Delete(), kOk);
+  v.erase(v.begin() + 1001, v.begin() + 70000);
+  for (int pixels : {1, 7, 300, 5000}) {
+    std::vector<Peak> out(static_cast<size_t>(pixels));
+    const int64_t start = 13, frames = static_cast<int64_t>(v.size()) - 13;
+    e.Summary(0, start, frames, pixels, out.data());
+    for (int p = 0; p < pixels; ++p) {
+      const int64_t a = start + frames * p / pixels, b = start + frames * (p + 1) / pixels;
+      float mn = 2, mx = -2;
+      double sq = 0;
+      for (int64_t i = a; i < b; ++i) {
+        mn = std::min(mn, v[static_cast<size_t>(i)]);
+        mx = std::max(mx, v[static_cast<size_t>(i)]);
+        sq += static_cast<double>(v[static_cast<size_t>(i)]) * v[static_cast<size_t>(i)];
+      }
+      ASSERT_EQ(out[static_cast<size_t>(p)].min, mn) << pixels << " " << p;
+      ASSERT_EQ(out[static_cast<size_t>(p)].max, mx);
+      ASSERT_NEAR(out[static_cast<size_t>(p)].rms, std::sqrt(sq / static_cast<double>(b - a)), 1e-4);
+    }
+  }
+}
+
+TEST_F(EditorTest, ConvertSampleTypeIsOneStep) {
+  Load(e, {enginetest::Signal(44100, 1)});
+  ASSERT_EQ(e.AddMarker(22050, 0, "half"), kOk);
+  ASSERT_EQ(e.ConvertSampleType(22050, 2), kOk);
+  EXPECT_EQ(e.SampleRate(), 22050);
+  EXPECT_EQ(e.Channels(), 2);
+  EXPECT_NEAR(static_cast<double>(e.TotalSamples()), 22050, 2);
+  EXPECT_EQ(e.Markers()[0].position, 11025);
+  EXPECT_EQ(e.FileInfo().description, "PCM 22050 Hz, 16 bit, Stereo");
+  EXPECT_EQ(Channel(e, 0), Channel(e, 1));
+  ASSERT_EQ(e.ConvertSampleType(22050, 1), kOk);
+  EXPECT_EQ(e.Channels(), 1);
+  ASSERT_EQ(e.Undo(), kOk);
+  ASSERT_EQ(e.Undo(), kOk);
+  EXPECT_EQ(e.SampleRate(), 44100);
+  EXPECT_EQ(e.TotalSamples(), 44100);
+  EXPECT_EQ(e.ConvertSampleType(0, 2), kInvalidArg);
+}
+
+// Old blocks are reused, so a long session with a small undo history keeps the work file small.
+TEST_F(EditorTest, WorkFileSpaceIsReused) {
+  Load(e, {Ramp(2 * kBlockFrames, 0), Ramp(2 * kBlockFrames, 0)});
+  e.SetUndoRedoCount(1);
+  EffectFunction copy = [](const RangeReader& in, RangeWriter& out, Progress&) {
+    std::vector<std::vector<float>> b(static_cast<size_t>(in.Channels()), std::vector<float>(static_cast<size_t>(in.Frames())));
+    std::vector<float*> p;
+    for (auto& x : b) p.push_back(x.data());
+    in.Read(0, in.Frames(), p.data());
+    return out.Write(p.data(), in.Frames());
+  };
+  int64_t peak = 0;
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(e.ApplyEffect(copy), kOk);
+    peak = std::max(peak, e.WorkBytesInUse());
+  }
+  // Current document + one undo step, both channels.
+  EXPECT_LE(peak, 3 * 2 * 2 * kBlockFrames * 4 + (int64_t{1} << 20));
+}
+
+TEST(WorkFileTest, TempDirForms) {
+  const std::string dir = sonvia::test::MakeTempDir("tempdir");
+  EXPECT_EQ(WorkFile::ResolvePath(dir), dir + "/Sonvia4.tmp");
+  EXPECT_EQ(WorkFile::ResolvePath(dir + "/"), dir + "/Sonvia4.tmp");
+  EXPECT_EQ(WorkFile::ResolvePath(dir + "/own.tmp"), dir + "/own.tmp");
+  const std::string bare = WorkFile::ResolvePath("SNVA4.tmp");
+  EXPECT_EQ(bare.substr(bare.size() - 10), "/SNVA4.tmp");
+  EXPECT_NE(bare.find('/'), 0u - 1);
+  const std::string def = WorkFile::ResolvePath("");
+  EXPECT_EQ(def.substr(def.size() - 12), "/Sonvia4.tmp");
+  // A file path in a missing folder falls back to the temporary folder.
+  const std::string missing = WorkFile::ResolvePath(dir + "/no/such/x.tmp");
+  EXPECT_EQ(missing.substr(missing.size() - 6), "/x.tmp");
+
+  // Two editors on one path get different files, removed when they go.
+  std::string p1, p2;
+  {
+    Editor a, b;
+    ASSERT_EQ(a.SetTempDir(dir), kOk);
+    ASSERT_EQ(b.SetTempDir(dir), kOk);
+    p1 = a.WorkFilePath();
+    p2 = b.WorkFilePath();
+    EXPECT_NE(p1, p2);
+    EXPECT_EQ(p1, dir + "/Sonvia4.tmp");
+    Load(a, {std::vector<float>(1000, 0.5f)});
+    Load(b, {std::vector<float>(1000, 0.25f)});
+    EXPECT_EQ(Channel(a, 0)[10], 0.5f);
+    EXPECT_EQ(Channel(b, 0)[10], 0.25f);
+  }
+  EXPECT_NE(access(p1.c_str(), F_OK), 0);
+  EXPECT_NE(access(p2.c_str(), F_OK), 0);
+
+  // Changing the work file keeps the document readable.
+  Editor c;
+  ASSERT_EQ(c.SetTempDir(dir + "/first.tmp"), kOk);
+  Load(c, {std::vector<float>(1000, 0.75f)});
+  ASSERT_EQ(c.SetTempDir(""), kOk);
+  EXPECT_EQ(Channel(c, 0)[999], 0.75f);
+}
+
+}  // namespace

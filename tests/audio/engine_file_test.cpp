@@ -1,0 +1,384 @@
+// Opening, saving, pasting and mixing files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <thread>
+
+#include "platform/audio/codecs/Encoder.h"
+#include "platform/audio/codecs/HeaderlessReader.h"
+#include "tests/audio/engine_Fixtures.h"
+#include "tests/common/TestDirs.h"
+
+using namespace audio;
+using enginetest::Channel;
+using enginetest::Signal;
+
+namespace {
+
+class FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = sonvia::test::MakeTempDir("files");
+    ASSERT_EQ(e.SetTempDir(dir + "/work.tmp"), kOk);
+  }
+  std::string dir;
+  Editor e;
+};
+
+// Largest difference between the opened document and the source signal, after skipping
+// `offset` frames of the source.
+double MaxError(const Editor& e, const std::vector<float>& src, int channels, int64_t frames) {
+  double worst = 0;
+  for (int c = 0; c < channels; ++c) {
+    const auto got = Channel(e, c);
+    for (int64_t i = 0; i < frames; ++i)
+      worst = std::max(worst, std::fabs(static_cast<double>(got[static_cast<size_t>(i)]) - src[static_cast<size_t>(i * channels + c)]));
+  }
+  return worst;
+}
+
+struct FormatCase {
+  const char* name;
+  const char* ext;
+  int sndfileFormat;     // 0: written through FFmpeg
+  const char* container; // FFmpeg
+  const char* codec;     // FFmpeg
+  int channels;
+  double tolerance;      // largest sample error; < 0: lossy, only length and format checked
+  int64_t lengthSlack;   // decoded length may exceed the source by this much
+  const char* sampleType;
+};
+
+class FormatTable : public FileTest, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(FormatTable, OpensWithLengthAndSamples) {
+  const FormatCase& fc = GetParam();
+  const int rate = 44100;
+  const int64_t frames = 30000;
+  const auto src = Signal(frames, fc.channels, rate);
+  const std::string path = dir + "/in." + fc.ext;
+  if (fc.sndfileFormat) {
+    ASSERT_TRUE(enginetest::WriteSndfile(path, fc.sndfileFormat, rate, fc.channels, src)) << sf_strerror(nullptr);
+    if ((fc.sndfileFormat & SF_FORMAT_SUBMASK) == SF_FORMAT_IMA_ADPCM) {
+      ASSERT_TRUE(enginetest::PatchFact(path, frames));
+    }
+  } else
+    ASSERT_TRUE(enginetest::WriteFfmpeg(path, fc.container, fc.codec, rate, fc.channels, src, 128000));
+  ASSERT_EQ(e.OpenFile(path), kOk);
+  const FileFormat info = e.FileInfo();
+  EXPECT_EQ(info.sampleRate, rate);
+  EXPECT_EQ(info.channels, fc.channels);
+  EXPECT_EQ(info.sampleType, fc.sampleType);
+  EXPECT_NE(info.description.find(std::to_string(rate) + " Hz"), std::string::npos) << info.description;
+  EXPECT_GE(e.TotalSamples(), frames - fc.lengthSlack);
+  EXPECT_LE(e.TotalSamples(), frames + fc.lengthSlack);
+  if (fc.tolerance >= 0) {
+    EXPECT_LE(MaxError(e, src, fc.channels, frames), fc.tolerance);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, FormatTable,
+    ::testing::Values(
+        FormatCase{"wav_u8", "wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, nullptr, nullptr, 2, 1.0 / 64, 0, "PCM"},
+        FormatCase{"wav_16", "wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, nullptr, nullptr, 2, 1e-4, 0, "PCM"},
+        FormatCase{"wav_24", "wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, nullptr, nullptr, 1, 1e-6, 0, "PCM"},
+        FormatCase{"wav_32", "wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, nullptr, nullptr, 2, 1e-6, 0, "PCM"},
+        FormatCase{"wav_float", "wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, nullptr, nullptr, 2, 0, 0, "IEEE Float"},
+        FormatCase{"wav_alaw", "wav", SF_FORMAT_WAV | SF_FORMAT_ALAW, nullptr, nullptr, 2, 0.02, 0, "A-Law"},
+        FormatCase{"wav_ulaw", "wav", SF_FORMAT_WAV | SF_FORMAT_ULAW, nullptr, nullptr, 1, 0.02, 0, "mu-Law"},
+        FormatCase{"wav_ima", "wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, nullptr, nullptr, 1, 0.2, 0, "IMA ADPCM"},
+        FormatCase{"wav_ms", "wav", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, nullptr, nullptr, 2, 0.2, 0, "MS ADPCM"},
+        FormatCase{"flac", "flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, nullptr, nullptr, 2, 1e-4, 0, "FLAC"},
+        FormatCase{"ogg", "ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, nullptr, nullptr, 2, -1, 0, "Vorbis"},
+        FormatCase{"mp3", "mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, nullptr, nullptr, 2, -1, 0, "MPEG Layer 3"},
+        FormatCase{"mp2", "mp2", 0, "mp2", "mp2", 2, -1, 2 * 1152, "MPEG Layer 2"},
+        FormatCase{"wma", "wma", 0, "asf", "wmav2", 2, -1, 4096, "Windows Media Audio 2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ADPCM decodes to the end of its padded block; the fact count is the true length, unless it
+// is more than a block off.
+TEST_F(FileTest, AdpcmIsTrimmedToTheFactCount) {
+  const auto mono = Signal(30000, 1);
+  const std::string ima = dir + "/ima.wav";
+  ASSERT_TRUE(enginetest::WriteSndfile(ima, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 44100, 1, mono));
+  ASSERT_EQ(e.OpenFile(ima), kOk);
+  const int64_t padded = e.TotalSamples();
+  EXPECT_GT(padded, 30000);
+  ASSERT_TRUE(enginetest::PatchFact(ima, 30000));
+  ASSERT_EQ(e.OpenFile(ima), kOk);
+  EXPECT_EQ(e.TotalSamples(), 30000);
+  ASSERT_TRUE(enginetest::PatchFact(ima, 3));  // nonsense: ignored
+  ASSERT_EQ(e.OpenFile(ima), kOk);
+  EXPECT_EQ(e.TotalSamples(), padded);
+
+  const auto src = Signal(30000, 2);
+  const std::string path = dir + "/ms.wav";
+  ASSERT_TRUE(enginetest::WriteSndfile(path, SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 44100, 2, src));
+  SF_INFO info{};
+  SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
+  ASSERT_NE(sf, nullptr);
+  sf_close(sf);
+  EXPECT_GT(info.frames, 30000);  // what libsndfile alone reports
+  ASSERT_EQ(e.OpenFile(path), kOk);
+  EXPECT_EQ(e.TotalSamples(), 30000);
+}
+
+TEST_F(FileTest, EmptyAndNonsenseFilesOfEveryOfferedEnding) {
+  const char* endings[] = {"wav", "mp3", "mp2", "mpeg", "mpg", "ogg", "avi", "g721", "g723",
+                           "g726", "vox", "raw", "pcm", "wma", "cda"};
+  const std::string nonsense = "This is plain text, not audio at all.\nSecond line of nothing.\n";
+  ASSERT_EQ(e.NewDocument(44100, 2), kOk);
+  for (const char* ext : endings) {
+    for (const std::string& content : {std::string(), nonsense, std::string(4096, '\xff')}) {
+      const std::string path = dir + "/bad." + ext;
+      enginetest::WriteBytes(path, content);
+      const Status st = e.OpenFile(path);
+      if (HeaderlessReader::Handles(path)) {
+        // Header-less data has no way to be wrong; only a clean result is required.
+        if (st != kOk) {
+          EXPECT_EQ(e.TotalSamples(), 0);
+        }
+      } else {
+        EXPECT_EQ(st, kUnsupportedFormat) << ext << " " << content.size();
+      }
+      EXPECT_FALSE(e.Busy());
+    }
+  }
+  EXPECT_EQ(e.OpenFile(dir + "/missing.wav"), kFileNotFound);
+  EXPECT_EQ(e.OpenFile(""), kFileNotFound);
+  EXPECT_NE(e.OpenFile(dir), kOk);
+}
+
+TEST_F(FileTest, DamagedFilesOpenWhatTheyHold) {
+  const auto src = Signal(20000, 2);
+  const std::string good = dir + "/good.wav";
+  ASSERT_TRUE(enginetest::WriteSndfile(good, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, src));
+  const std::string bytes = enginetest::ReadBytes(good);
+
+  // Cut off half-way: the first half opens.
+  enginetest::WriteBytes(dir + "/half.wav", bytes.substr(0, bytes.size() / 2));
+  ASSERT_EQ(e.OpenFile(dir + "/half.wav"), kOk);
+  EXPECT_NEAR(static_cast<double>(e.TotalSamples()), 10000, 20);
+
+  // A data size far larger than the file.
+  std::string lying = bytes;
+  const size_t data = lying.find("data");
+  ASSERT_NE(data, std::string::npos);
+  lying[data + 4] = lying[data + 5] = lying[data + 6] = '\xff';
+  lying[data + 7] = '\x7f';
+  enginetest::WriteBytes(dir + "/lying.wav", lying);
+  const Status st = e.OpenFile(dir + "/lying.wav");
+  if (st == kOk) {
+    EXPECT_EQ(e.TotalSamples(), 20000);
+  }
+
+  // Only a header.
+  enginetest::WriteBytes(dir + "/header.wav", bytes.substr(0, 44));
+  const Status h = e.OpenFile(dir + "/header.wav");
+  if (h == kOk) {
+    EXPECT_EQ(e.TotalSamples(), 0);
+  }
+
+  // Garbage after a valid MP3 start.
+  const std::string mp3 = dir + "/x.mp3";
+  ASSERT_TRUE(enginetest::WriteSndfile(mp3, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2, src));
+  std::string m = enginetest::ReadBytes(mp3);
+  for (size_t i = m.size() / 3; i < m.size(); i += 7) m[i] = static_cast<char>(i * 31);
+  enginetest::WriteBytes(mp3, m);
+  e.OpenFile(mp3);
+  EXPECT_FALSE(e.Busy());
+}
+
+// Large plain files are opened by several threads (WAV read in place, other containers
+// copied in stretches); the samples must come out as a plain read gives them.
+TEST_F(FileTest, LargePcmOpensInPiecesCorrectly) {
+  const int64_t frames = 5 * kBlockFrames + 12345;
+  std::vector<float> src(static_cast<size_t>(frames * 2));
+  for (int64_t i = 0; i < frames * 2; ++i) src[static_cast<size_t>(i)] = static_cast<float>((i * 7919) % 65536 - 32768) / 32768.0f;
+  for (const char* ext : {"wav", "aiff"}) {
+    const std::string path = dir + "/big." + ext;
+    const int container = std::string(ext) == "wav" ? SF_FORMAT_WAV : SF_FORMAT_AIFF;
+    ASSERT_TRUE(enginetest::WriteSndfile(path, container | SF_FORMAT_FLOAT, 48000, 2, src));
+    ASSERT_EQ(e.OpenFile(path), kOk);
+    ASSERT_EQ(e.TotalSamples(), frames);
+    EXPECT_EQ(MaxError(e, src, 2, frames), 0.0) << ext;
+    Peak pk{};
+    e.Summary(1, 0, frames, 1, &pk);
+    float mn = 1;
+    for (int64_t i = 1; i < frames * 2; i += 2) mn = std::min(mn, src[static_cast<size_t>(i)]);
+    EXPECT_EQ(pk.min, mn);
+    std::remove(path.c_str());
+  }
+}
+
+struct Gate : EditorListener {
+  std::mutex m;
+  std::condition_variable cv;
+  bool started = false, release = false;
+  std::vector<int> progress;
+  void Progress(int p) override {
+    progress.push_back(p);
+    std::unique_lock<std::mutex> lock(m);
+    if (!started) {
+      started = true;
+      cv.notify_all();
+      cv.wait(lock, [&] { return release; });
+    }
+  }
+};
+
+// Stop from another thread cancels a long call; meanwhile reads work and edits are refused.
+TEST_F(FileTest, StopCancelsAnOpenFromAnotherThread) {
+  const std::string path = dir + "/long.flac";
+  ASSERT_TRUE(enginetest::WriteSndfile(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, Signal(44100 * 3, 2)));
+  enginetest::Load(e, {std::vector<float>(777, 0.5f)});
+  Gate gate;
+  e.SetListener(&gate);
+  Status result = kOk;
+  std::thread worker([&] { result = e.OpenFile(path); });
+  {
+    std::unique_lock<std::mutex> lock(gate.m);
+    gate.cv.wait(lock, [&] { return gate.started; });
+  }
+  EXPECT_TRUE(e.Busy());
+  EXPECT_EQ(e.TotalSamples(), 777);
+  EXPECT_EQ(e.NewDocument(44100, 2), kBusy);
+  EXPECT_EQ(e.Delete(), kBusy);
+  EXPECT_EQ(e.SaveFile(dir + "/x.wav", false, kTypeWav), kBusy);
+  e.Stop();
+  {
+    std::lock_guard<std::mutex> lock(gate.m);
+    gate.release = true;
+  }
+  gate.cv.notify_all();
+  worker.join();
+  e.SetListener(nullptr);
+  EXPECT_EQ(result, kCancelled);
+  EXPECT_EQ(e.TotalSamples(), 777);
+  EXPECT_EQ(Channel(e, 0)[776], 0.5f);
+  ASSERT_FALSE(gate.progress.empty());
+  EXPECT_EQ(gate.progress.back(), 100);
+  EXPECT_EQ(std::count(gate.progress.begin(), gate.progress.end(), 100), 1);
+  // The next call runs normally.
+  EXPECT_EQ(e.OpenFile(path), kOk);
+  EXPECT_EQ(e.TotalSamples(), 44100 * 3);
+}
+
+TEST_F(FileTest, SaveAndSaveOverTheOpenFile) {
+  const auto src = Signal(20000, 2);
+  const std::string path = dir + "/doc.wav";
+  ASSERT_TRUE(enginetest::WriteSndfile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, src));
+  ASSERT_EQ(e.OpenFile(path), kOk);
+  e.SetSelected(true);
+  e.SetSelectionStart(0);
+  e.SetSelectionEnd(5000);
+  ASSERT_EQ(e.Delete(), kOk);
+  const auto expected = Channel(e, 1);
+  ASSERT_EQ(e.SaveFile(path, false, kTypeWav), kOk);
+  Editor other;
+  ASSERT_EQ(other.SetTempDir(dir), kOk);
+  ASSERT_EQ(other.OpenFile(path), kOk);
+  ASSERT_EQ(other.TotalSamples(), 15000);
+  const auto got = Channel(other, 1);
+  for (size_t i = 0; i < got.size(); i += 97) ASSERT_NEAR(got[i], expected[i], 1e-4);
+  // The document read from the replaced file is still whole.
+  EXPECT_EQ(Channel(e, 1), expected);
+  ASSERT_EQ(e.Undo(), kOk);
+  EXPECT_EQ(e.TotalSamples(), 20000);
+  EXPECT_NEAR(Channel(e, 0)[100], src[200], 1e-4);
+  ASSERT_EQ(e.Redo(), kOk);
+
+  // The selection only.
+  e.SetSelected(true);
+  e.SetSelectionStart(1000);
+  e.SetSelectionEnd(3000);
+  ASSERT_EQ(e.SaveFile(dir + "/part.wav", true), kOk);
+  ASSERT_EQ(other.OpenFile(dir + "/part.wav"), kOk);
+  EXPECT_EQ(other.TotalSamples(), 2000);
+  EXPECT_NEAR(Channel(other, 1)[0], expected[1000], 1e-4);
+  // No temporary files are left beside the targets.
+  int count = 0;
+  for (const auto& f : std::filesystem::directory_iterator(dir))
+    if (f.path().filename().string()[0] == '.') ++count;
+  EXPECT_EQ(count, 0);
+}
+
+struct StopAtProgress : EditorListener {
+  Editor* e = nullptr;
+  void Progress(int p) override {
+    if (p < 100) e->Stop();
+  }
+};
+
+TEST_F(FileTest, FailedSavesLeaveTheOldFileUntouched) {
+  enginetest::Load(e, {std::vector<float>(300000, 0.25f), std::vector<float>(300000, -0.25f)});
+  const std::string target = dir + "/keep.wav";
+  enginetest::WriteBytes(target, "old contents");
+  // A target in a missing folder, a folder as target, a type no encoder takes.
+  EXPECT_NE(e.SaveFile(dir + "/no/such/folder/x.wav", false, kTypeWav), kOk);
+  EXPECT_NE(e.SaveFile(dir, false, kTypeWav), kOk);
+  EXPECT_TRUE(std::filesystem::is_directory(dir));
+  EXPECT_NE(e.SaveFile(target, false, 99), kOk);
+  EXPECT_EQ(enginetest::ReadBytes(target), "old contents");
+  // Stop during the save.
+  StopAtProgress stopper;
+  stopper.e = &e;
+  e.SetListener(&stopper);
+  EXPECT_EQ(e.SaveFile(target, false, kTypeWav), kCancelled);
+  e.SetListener(nullptr);
+  EXPECT_EQ(enginetest::ReadBytes(target), "old contents");
+  for (const auto& f : std::filesystem::directory_iterator(dir))
+    EXPECT_NE(f.path().filename().string()[0], '.') << f.path();
+  // No document, nothing to save.
+  Editor empty;
+  EXPECT_NE(empty.SaveFile(target, false, kTypeWav), kOk);
+  EXPECT_EQ(enginetest::ReadBytes(target), "old contents");
+}
+
+TEST_F(FileTest, PasteAndMixFromFilesOfAnotherFormat) {
+  // A mono 22050 Hz file into a stereo 44100 Hz document.
+  const std::string mono = dir + "/mono.wav";
+  ASSERT_TRUE(enginetest::WriteSndfile(mono, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 1, std::vector<float>(22050, 0.5f)));
+  ASSERT_EQ(e.NewDocument(44100, 2), kOk);
+  ASSERT_EQ(e.PasteFromFile(mono), kOk);
+  EXPECT_NEAR(static_cast<double>(e.TotalSamples()), 44100, 2);
+  EXPECT_NEAR(Channel(e, 1)[20000], 0.5, 1e-3);
+  EXPECT_EQ(e.Cursor(), e.TotalSamples());
+
+  // Mix from the start: 0.5 * 50% + 0.5 * 100%.
+  e.SetCursor(0);
+  ASSERT_EQ(e.MixFromFile(50, mono, 100), kOk);
+  EXPECT_NEAR(Channel(e, 0)[20000], 0.75, 1e-3);
+  ASSERT_EQ(e.Undo(), kOk);
+  EXPECT_NEAR(Channel(e, 0)[20000], 0.5, 1e-3);
+
+  // A stereo file into a mono document is averaged.
+  const std::string stereo = dir + "/stereo.wav";
+  std::vector<float> lr;
+  for (int i = 0; i < 1000; ++i) {
+    lr.push_back(0.2f);
+    lr.push_back(0.6f);
+  }
+  ASSERT_TRUE(enginetest::WriteSndfile(stereo, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, lr));
+  ASSERT_EQ(e.NewDocument(44100, 1), kOk);
+  ASSERT_EQ(e.PasteFromFile(stereo), kOk);
+  ASSERT_EQ(e.TotalSamples(), 1000);
+  EXPECT_NEAR(Channel(e, 0)[500], 0.4, 1e-6);
+
+  // With no document at all the file's format is taken.
+  ASSERT_EQ(e.CloseFile(), kOk);
+  ASSERT_EQ(e.PasteFromFile(stereo), kOk);
+  EXPECT_EQ(e.Channels(), 2);
+  EXPECT_EQ(e.TotalSamples(), 1000);
+
+  EXPECT_EQ(e.PasteFromFile(dir + "/missing.wav"), kFileNotFound);
+  enginetest::WriteBytes(dir + "/text.wav", "not audio");
+  EXPECT_EQ(e.MixFromFile(50, dir + "/text.wav", 50), kUnsupportedFormat);
+  EXPECT_EQ(e.TotalSamples(), 1000);
+}
+
+}  // namespace

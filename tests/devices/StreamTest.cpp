@@ -1,0 +1,389 @@
+// Playback into the test server's sink A while its loop-back source is recorded: what comes back
+// must be what was played.
+#include "tests/devices/Support.h"
+
+#include <algorithm>
+#include <numeric>
+
+using namespace devices;
+using namespace devtest;
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int64_t kSinkSlack = kRate * 70 / 1000;  // the null sink's latency and a margin
+
+class StreamTest : public ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        if (HasFatalFailure()) return;
+        play.SetDevice(-1);  // sonvia_out_a
+        rec.SetDevice(-1);   // sonvia_in_loop
+        // Known volumes: the tests must not depend on each other's leftovers.
+        for (Device* d : {&play, &rec}) {
+            for (int line : {0, 1}) {
+                d->Lines().SetLine(line);
+                d->Lines().SetVolume(65535);
+                d->Lines().SetBalance(0);
+                d->Lines().SetLineSelected(true);
+            }
+            d->Lines().SetLine(0);
+        }
+        player.SetEvents({[this](int32_t l, int32_t r) { levels.push_back({l, r}); },
+                          [this] { ++ended; }, [this] { ++lost; }});
+    }
+    void TearDown() override {
+        player.Stop();
+        recorder.Stop();
+    }
+    void StartRecording(const RecordSettings* settings = nullptr, InputVolumeWatcher* w = nullptr) {
+        ASSERT_EQ(recorder.Start(rec, kRate, 2, SampleFormat::Float32, &sink, settings, w), kOk);
+    }
+    bool WaitEnded(std::chrono::milliseconds t = 3000ms) {
+        return queue.PumpUntil([&] { return ended > 0; }, t);
+    }
+
+    Device play{server, Direction::Playback};
+    Device rec{server, Direction::Recording};
+    PlaybackStream player{server};
+    RecordStream recorder{server};
+    CollectingSink sink;
+    std::vector<std::pair<int32_t, int32_t>> levels;
+    int ended = 0;
+    int lost = 0;
+};
+
+TEST_F(StreamTest, RecordingOfTheLoopMatchesWhatWasPlayed) {
+    BufferSource src(Noise(kRate / 2, 0.5f), 2);
+    StartRecording();
+    ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
+    ASSERT_TRUE(WaitEnded());
+    queue.PumpFor(150ms);
+    recorder.Stop();
+    EXPECT_EQ(sink.ended, 1);
+
+    const int64_t first = FirstSound(sink.samples);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(static_cast<int64_t>(sink.samples.size() / 2), first + src.frames());
+    // Delay-aligned comparison of both channels.
+    double sig = 0, err = 0;
+    for (int64_t i = 0; i < src.frames() * 2; ++i) {
+        const double a = src.data()[static_cast<size_t>(i)];
+        const double b = sink.samples[static_cast<size_t>(first * 2 + i)];
+        sig += a * a;
+        err += (a - b) * (a - b);
+    }
+    const double snr = 10 * std::log10(sig / std::max(err, 1e-20));
+    EXPECT_GT(snr, 60.0) << "the recording differs from the signal";
+    EXPECT_EQ(CountSound(sink.samples), src.frames()) << "no frame lost or repeated";
+    EXPECT_EQ(player.State(), PlayState::Stopped);
+    EXPECT_EQ(player.Position(), src.frames());
+}
+
+TEST_F(StreamTest, PlayEndedComesOnceAndOnlyAtTheNaturalEnd) {
+    BufferSource src(Sine(kRate * 3 / 10, 0.5f, 440), 2);
+    ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
+    EXPECT_EQ(player.State(), PlayState::Playing);
+    ASSERT_TRUE(WaitEnded());
+    queue.PumpFor(400ms);
+    EXPECT_EQ(ended, 1);
+
+    // A stopped playback does not end "naturally" later.
+    ended = 0;
+    ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
+    queue.PumpFor(100ms);
+    player.Stop();
+    queue.PumpFor(500ms);
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(player.State(), PlayState::Stopped);
+}
+
+TEST_F(StreamTest, PlaysTheGivenRangeOnly) {
+    BufferSource src(Noise(kRate, 0.5f), 2);
+    StartRecording();
+    const int64_t from = kRate / 4, to = kRate / 2;
+    ASSERT_EQ(player.Play(play, &src, kRate, 2, from, to), kOk);
+    ASSERT_TRUE(WaitEnded());
+    recorder.Stop();
+    const int64_t first = FirstSound(sink.samples);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(Locate(src.data(), sink.samples, first, 64), from);
+    EXPECT_EQ(CountSound(sink.samples), to - from);
+    EXPECT_EQ(player.Position(), to);
+}
+
+TEST_F(StreamTest, PauseKeepsThePositionAndResumeContinuesWithThatFrame) {
+    BufferSource src(Noise(kRate * 8 / 10, 0.5f), 2);
+    StartRecording();
+    ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
+    queue.PumpFor(300ms);
+    ASSERT_EQ(player.Pause(), kOk);
+    EXPECT_EQ(player.State(), PlayState::Paused);
+    const int64_t paused = player.Position();
+    EXPECT_GT(paused, kRate / 10);
+    EXPECT_LT(paused, src.frames());
+    queue.PumpFor(200ms);
+    EXPECT_EQ(player.Position(), paused);
+    ASSERT_EQ(player.Resume(), kOk);
+    ASSERT_TRUE(WaitEnded());
+    queue.PumpFor(100ms);
+    recorder.Stop();
+    EXPECT_EQ(ended, 1);
+
+    // The recording: sound, a silent gap, sound again.
+    const auto& r = sink.samples;
+    const int64_t first = FirstSound(r);
+    ASSERT_GE(first, 0);
+    int64_t gapStart = -1, gapEnd = -1;
+    for (int64_t i = first; i < static_cast<int64_t>(r.size() / 2); ++i) {
+        if (std::fabs(r[static_cast<size_t>(2 * i)]) <= 1e-6f) {
+            int64_t j = i;
+            while (j < static_cast<int64_t>(r.size() / 2) && std::fabs(r[static_cast<size_t>(2 * j)]) <= 1e-6f) ++j;
+            if (j - i > kRate / 20 && j < static_cast<int64_t>(r.size() / 2)) {
+                gapStart = i;
+                gapEnd = j;
+                break;
+            }
+            i = j;
+        }
+    }
+    ASSERT_GT(gapEnd, 0) << "no pause heard";
+    // The loop hears what the null sink has rendered, up to its latency (some 40 ms) before
+    // the position that a sound card would be playing.
+    const int64_t heard = gapStart - first;  // frames heard before the pause
+    EXPECT_GE(heard, paused - kRate * 5 / 1000) << "pause position ahead of what was heard";
+    EXPECT_LE(heard, paused + kSinkSlack) << "pause position against what was heard";
+    EXPECT_EQ(Locate(src.data(), r, gapEnd, 64), paused) << "resume starts with the paused frame";
+    EXPECT_EQ(player.Position(), src.frames());
+}
+
+TEST_F(StreamTest, StopSilencesAtOnce) {
+    BufferSource src(Noise(kRate, 0.5f), 2);
+    StartRecording();
+    ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
+    queue.PumpFor(250ms);
+    const auto t0 = std::chrono::steady_clock::now();
+    player.Stop();
+    const auto took = std::chrono::steady_clock::now() - t0;
+    const int64_t at = player.Position();
+    queue.PumpFor(300ms);
+    recorder.Stop();
+    EXPECT_LT(took, 100ms);
+    EXPECT_EQ(player.State(), PlayState::Stopped);
+    EXPECT_EQ(ended, 0);
+    const int64_t heard = CountSound(sink.samples);
+    EXPECT_GT(heard, kRate / 10);
+    EXPECT_LE(heard, at + kSinkSlack) << "sound went on after Stop";
+    // Stop when stopped is harmless.
+    player.Stop();
+    recorder.Stop();
+    EXPECT_EQ(sink.ended, 1);
+}
+
+TEST_F(StreamTest, LevelsFollowThePlayedAndTheRecordedPeak) {
+    // A -6 dBFS tone left, silence right: level 94 and 0.
+    std::vector<float> tone = Sine(kRate / 2, 0.5f, 1000);
+    for (size_t i = 1; i < tone.size(); i += 2) tone[i] = 0.0f;
+    BufferSource src(tone, 2);
+    std::vector<std::pair<int32_t, int32_t>> recLevels;
+    recorder.SetEvents({[&](int32_t l, int32_t r) { recLevels.push_back({l, r}); }, {}});
+    StartRecording();
+    ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
+    ASSERT_TRUE(WaitEnded());
+    recorder.Stop();
+    ASSERT_GE(levels.size(), 4u);
+    int near94 = 0;
+    for (auto [l, r] : levels) {
+        EXPECT_EQ(r, 0);
+        EXPECT_LE(l, 95);
+        near94 += std::abs(l - 94) <= 1;
+    }
+    EXPECT_GE(near94, static_cast<int>(levels.size()) / 2);
+    ASSERT_FALSE(recLevels.empty());
+    const auto loudest = *std::max_element(recLevels.begin(), recLevels.end());
+    EXPECT_NEAR(loudest.first, 94, 1);
+    EXPECT_EQ(loudest.second, 0);
+}
+
+TEST_F(StreamTest, MasterVolumeAndBalanceAreHeardOnTheLoop) {
+    struct Case {
+        int32_t volume;
+        int32_t balance;
+    } cases[] = {{32768, 0}, {65535, -100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.volume);
+        sink.samples.clear();
+        ended = 0;
+        play.Lines().SetLine(0);
+        ASSERT_TRUE(play.Lines().SetVolume(c.volume));
+        ASSERT_TRUE(play.Lines().SetBalance(c.balance));
+        BufferSource src(Sine(kRate * 3 / 10, 0.5f, 1000), 2);
+        StartRecording();
+        ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
+        ASSERT_TRUE(WaitEnded());
+        recorder.Stop();
+        float l = 0, r = 0;
+        for (size_t i = 0; i + 1 < sink.samples.size(); i += 2) {
+            l = std::max(l, std::fabs(sink.samples[i]));
+            r = std::max(r, std::fabs(sink.samples[i + 1]));
+        }
+        const double expectL = 0.5 * pa_sw_volume_to_linear(VolumeFromKnob(c.volume));
+        EXPECT_NEAR(l, expectL, 0.01);
+        EXPECT_NEAR(r, c.balance == -100 ? 0.0 : expectL, 0.01);
+    }
+    ASSERT_TRUE(play.Lines().SetVolume(65535));
+    ASSERT_TRUE(play.Lines().SetBalance(0));
+}
+
+TEST_F(StreamTest, ProgramLineMuteSilencesOnlyOurStream) {
+    play.Lines().SetLine(1);
+    ASSERT_TRUE(play.Lines().SetLineSelected(false));
+    BufferSource src(Noise(kRate * 3 / 10, 0.5f), 2);
+    StartRecording();
+    ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
+    queue.PumpFor(100ms);
+    ASSERT_TRUE(play.Lines().SetLineSelected(true));  // reaches the running stream
+    ASSERT_TRUE(WaitEnded());
+    recorder.Stop();
+    const int64_t heard = CountSound(sink.samples);
+    EXPECT_GT(heard, 0);
+    EXPECT_LT(heard, src.frames());
+}
+
+TEST_F(StreamTest, SeekGoesOnFromTheNewFrame) {
+    BufferSource src(Noise(kRate, 0.5f), 2);
+    StartRecording();
+    ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
+    queue.PumpFor(100ms);
+    const int64_t target = kRate * 7 / 10;
+    ASSERT_EQ(player.Seek(target), kOk);
+    EXPECT_GE(player.Position(), target);
+    ASSERT_TRUE(WaitEnded());
+    recorder.Stop();
+    EXPECT_EQ(ended, 1);
+    // The recording: frames 0.. up to the seek, then the target frame and on.
+    const auto& r = sink.samples;
+    const int64_t first = FirstSound(r);
+    ASSERT_GE(first, 0);
+    const int64_t frames = static_cast<int64_t>(r.size() / 2);
+    int64_t k = first;
+    while (k + 16 <= frames && Locate(src.data(), r, k, 16) == k - first) k += 16;
+    bool found = false;
+    for (int64_t j = std::max(first, k - 16); j + 16 <= frames && j < k + kRate / 4 && !found; ++j) {
+        if (std::fabs(r[static_cast<size_t>(2 * j)]) > 1e-6f && Locate(src.data(), r, j, 16) == target) found = true;
+    }
+    EXPECT_TRUE(found) << "no frame of the seek target after the jump";
+    EXPECT_EQ(player.Position(), src.frames());
+}
+
+// A source that has its frames only in pieces, like the streaming player's queue.
+class TrickleSource : public PlaybackSource {
+public:
+    explicit TrickleSource(std::vector<float> data) : all_(std::move(data)) {}
+    size_t ReadFrames(int64_t position, float* out, size_t frames) override {
+        std::lock_guard<std::mutex> g(m_);
+        const int64_t have = std::min<int64_t>(available_, static_cast<int64_t>(all_.size() / 2));
+        if (position >= have) return 0;
+        const size_t n = std::min<size_t>(frames, static_cast<size_t>(have - position));
+        std::copy_n(all_.begin() + position * 2, n * 2, out);
+        return n;
+    }
+    bool AtEnd(int64_t position) override {
+        std::lock_guard<std::mutex> g(m_);
+        return finished_ && position >= available_;
+    }
+    void Add(int64_t frames, bool last) {
+        std::lock_guard<std::mutex> g(m_);
+        available_ += frames;
+        finished_ = last;
+    }
+    int64_t frames() const { return static_cast<int64_t>(all_.size() / 2); }
+
+private:
+    std::mutex m_;
+    std::vector<float> all_;
+    int64_t available_ = 0;
+    bool finished_ = false;
+};
+
+TEST_F(StreamTest, StreamingSourceWaitsForMoreInsteadOfEnding) {
+    TrickleSource src(Noise(kRate * 6 / 10, 0.5f));
+    src.Add(kRate / 5, false);
+    StartRecording();
+    ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
+    queue.PumpFor(400ms);  // runs dry after 200 ms
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(player.State(), PlayState::Playing);
+    src.Add(src.frames() - kRate / 5, true);
+    player.Refill();
+    ASSERT_TRUE(WaitEnded());
+    recorder.Stop();
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(CountSound(sink.samples), src.frames()) << "every frame played once";
+    EXPECT_EQ(player.Position(), src.frames());
+}
+
+TEST_F(StreamTest, RecordsInTheAskedFormat) {
+    struct Case {
+        int rate;
+        int channels;
+        SampleFormat format;
+    } cases[] = {{44100, 2, SampleFormat::Int16}, {22050, 1, SampleFormat::Float32}, {48000, 2, SampleFormat::Float32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        struct Sink : RecordSink {
+            size_t frames = 0;
+            double peak = 0;
+            Case c;
+            void RecordedFrames(const void* data, size_t n) override {
+                for (size_t i = 0; i < n * static_cast<size_t>(c.channels); ++i) {
+                    const double v = c.format == SampleFormat::Int16 ? static_cast<const int16_t*>(data)[i] / 32768.0
+                                                                     : static_cast<const float*>(data)[i];
+                    peak = std::max(peak, std::fabs(v));
+                }
+                frames += n;
+            }
+        } s;
+        s.c = c;
+        ended = 0;
+        BufferSource src(Sine(kRate * 4 / 10, 0.5f, 500), 2);
+        ASSERT_EQ(recorder.Start(rec, c.rate, c.channels, c.format, &s), kOk);
+        ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
+        ASSERT_TRUE(WaitEnded());
+        queue.PumpFor(50ms);
+        recorder.Stop();
+        EXPECT_NEAR(s.peak, 0.5, 0.02);
+        EXPECT_GE(s.frames, static_cast<size_t>(c.rate * 4 / 10));
+        EXPECT_LT(s.frames, static_cast<size_t>(c.rate * 2));
+    }
+}
+
+TEST_F(StreamTest, GainControlRaisesAQuietInput) {
+    RecordSettings settings;
+    settings.SetAGCEnabled(true);
+    settings.SetAGCLowLevel(-30);
+    settings.SetAGCHighLevel(-10);
+    settings.SetAGCAttackTime(100);
+    rec.Lines().SetLine(0);
+    ASSERT_TRUE(rec.Lines().SetVolume(20000));  // about -31 dB
+    std::vector<int32_t> reported;
+    InputVolumeWatcher watcher(server, rec, [&](int32_t v) { reported.push_back(v); });
+    BufferSource src(Sine(kRate, 0.03f, 500), 2);  // -30 dBFS, recorded near -61 dBFS
+    StartRecording(&settings, &watcher);
+    ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
+    ASSERT_TRUE(WaitEnded());
+    recorder.Stop();
+    ASSERT_GE(reported.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+    EXPECT_EQ(reported.back(), rec.Lines().Volume());
+    EXPECT_GT(reported.back(), 40000);
+    // The end of the recording is inside the wanted band.
+    float peak = 0;
+    const size_t tail = sink.samples.size() > 8000 ? sink.samples.size() - 8000 : 0;
+    for (size_t i = tail; i < sink.samples.size(); ++i) peak = std::max(peak, std::fabs(sink.samples[i]));
+    EXPECT_GT(peak, 0.01f) << "the input was not raised";
+    ASSERT_TRUE(rec.Lines().SetVolume(65535));
+}
+
+}  // namespace

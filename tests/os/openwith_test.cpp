@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QUrl>
+#include <QWidget>
+
+#include "platform/os/OpenWith.h"
+#include "platform/os/Shell.h"
+#include "tests/common/TestDirs.h"
+
+namespace {
+
+// A desktop of our own: the user's and the system's application folders hold only the entries
+// a test writes.
+class OpenWithTest : public ::testing::Test {
+ protected:
+  QByteArray savedHome = qgetenv("XDG_DATA_HOME"), savedDirs = qgetenv("XDG_DATA_DIRS");
+  QString home = QString::fromStdString(sonvia::test::MakeTempDir("userdata"));
+  QString system = QString::fromStdString(sonvia::test::MakeTempDir("systemdata"));
+  QString folder = QString::fromStdString(sonvia::test::MakeTempDir("open with"));
+  QLocale savedLocale;
+  std::vector<QStringList> started;
+
+  void SetUp() override {
+    qputenv("XDG_DATA_HOME", home.toLocal8Bit());
+    qputenv("XDG_DATA_DIRS", system.toLocal8Bit());
+    // the file types still come from the system's MIME database
+    QFile::link(QStringLiteral("/usr/share/mime"), system + "/mime");
+    os::SetProgramStarter([this](const QString& p, const QStringList& a, const QString&) -> int64_t {
+      started.push_back(QStringList{p} + a);
+      return 77;
+    });
+    Entry(home, "player.desktop",
+          "[Desktop Entry]\nType=Application\nName=Player\nName[de]=Spieler\n"
+          "Exec=/bin/true --play %U\nMimeType=audio/x-wav;audio/vnd.wave;\n");
+    Entry(system, "player.desktop",  // hidden by the user's own entry of the same id
+          "[Desktop Entry]\nType=Application\nName=System Player\nExec=/bin/true %f\n");
+    Entry(home, "editor.desktop",
+          "[Desktop Entry]\nType=Application\nName=Editor\n"
+          "Exec=\"/bin/true\" \"--open file\" \"a\\\\\\\\$b\" %f\nMimeType=text/plain;\n");
+    Entry(home, "sub/nested.desktop",
+          "# comment\n[Desktop Entry]\nType=Application\nName=Alpha\nIcon=alpha\n"
+          "Exec=/bin/true %F --name=%c %k 100%% %i %d\nMimeType=audio/x-wav;\n"
+          "[Desktop Action Other]\nName=Ignored\nExec=/bin/false\n");
+    Entry(system, "hidden.desktop", "[Desktop Entry]\nType=Application\nName=Hidden\nNoDisplay=true\nExec=/bin/true %f\n");
+    Entry(system, "terminal.desktop", "[Desktop Entry]\nType=Application\nName=Term\nTerminal=true\nExec=/bin/true %f\n");
+    Entry(system, "nofile.desktop", "[Desktop Entry]\nType=Application\nName=No File\nExec=/bin/true\n");
+    Entry(system, "missing.desktop", "[Desktop Entry]\nType=Application\nName=Missing\nExec=/nonexistent/prog %f\n");
+    Entry(system, "tryexec.desktop",
+          "[Desktop Entry]\nType=Application\nName=Try\nTryExec=sonvia-no-such-program\nExec=/bin/true %f\n");
+    Entry(system, "link.desktop", "[Desktop Entry]\nType=Link\nName=Link\nURL=https://example.org\n");
+    Entry(system, "quote.desktop", "[Desktop Entry]\nType=Application\nName=Broken\nExec=/bin/true \"%f\n");
+  }
+  void TearDown() override {
+    qputenv("XDG_DATA_HOME", savedHome);
+    qputenv("XDG_DATA_DIRS", savedDirs);
+    os::SetProgramStarter({});
+    os::SetOpenWithResponder({});
+    QLocale::setDefault(savedLocale);
+  }
+  static void Entry(const QString& base, const QString& name, const char* text) {
+    const QString path = base + "/applications/" + name;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+  QString Wav(const QString& name = "a b.wav") {
+    QFile f(folder + u'/' + name);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("RIFF\x24\0\0\0WAVEfmt ", 16);
+    return f.fileName();
+  }
+  static QStringList Names(const std::vector<os::DesktopApplication>& apps) {
+    QStringList n;
+    for (const auto& a : apps) n << a.name;
+    return n;
+  }
+  static const os::DesktopApplication& ById(const std::vector<os::DesktopApplication>& apps, const QString& id) {
+    for (const auto& a : apps)
+      if (a.id == id) return a;
+    static os::DesktopApplication none;
+    ADD_FAILURE() << "no " << id.toStdString();
+    return none;
+  }
+};
+
+TEST_F(OpenWithTest, OnlyApplicationsThatTakeFilesAndCanStart) {
+  const auto apps = os::DesktopApplications();
+  QStringList names = Names(apps);
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"Alpha", "Editor", "Player"}));
+  EXPECT_EQ(ById(apps, "sub-nested.desktop").name, QStringLiteral("Alpha"));
+}
+
+TEST_F(OpenWithTest, ProgramsForTheTypeComeFirst) {
+  int registered = -1;
+  const auto apps = os::ApplicationsFor(Wav(), &registered);
+  EXPECT_EQ(registered, 2);
+  EXPECT_EQ(Names(apps), (QStringList{"Alpha", "Player", "Editor"}));
+}
+
+TEST_F(OpenWithTest, NamesInTheUsersLanguage) {
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(ById(os::DesktopApplications(), "player.desktop").name, QStringLiteral("Spieler"));
+}
+
+TEST_F(OpenWithTest, CommandTemplatesExpand) {
+  const QString file = Wav();
+  const auto apps = os::DesktopApplications();
+  EXPECT_EQ(os::CommandFor(ById(apps, "player.desktop"), file),
+            (QStringList{"/bin/true", "--play", QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)}));
+  EXPECT_TRUE(os::CommandFor(ById(apps, "player.desktop"), file).last().contains("a%20b.wav"));
+  // quoted arguments, and a backslash escaped once for the entry and once inside quotes
+  EXPECT_EQ(os::CommandFor(ById(apps, "editor.desktop"), file),
+            (QStringList{"/bin/true", "--open file", "a\\$b", file}));
+  const os::DesktopApplication& nested = ById(apps, "sub-nested.desktop");
+  EXPECT_EQ(os::CommandFor(nested, file),
+            (QStringList{"/bin/true", file, "--name=Alpha", nested.path, "100%", "--icon", "alpha", ""}));
+}
+
+TEST_F(OpenWithTest, ChosenProgramStartsWithTheFile) {
+  const QString file = Wav();
+  QStringList offered;
+  os::SetOpenWithResponder([&](const QString& f, const QStringList& names) {
+    EXPECT_EQ(f, file);
+    offered = names;
+    return 1;  // Player
+  });
+  os::ShowOpenWithChooser(file);
+  EXPECT_EQ(offered, (QStringList{"Alpha", "Player", "Editor"}));
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].value(0), QStringLiteral("/bin/true"));
+  EXPECT_EQ(started[0].value(1), QStringLiteral("--play"));
+}
+
+TEST_F(OpenWithTest, CancelledChooserStartsNothing) {
+  os::SetOpenWithResponder([](const QString&, const QStringList&) { return -1; });
+  os::ShowOpenWithChooser(Wav());
+  os::SetOpenWithResponder([](const QString&, const QStringList& names) { return static_cast<int>(names.size()); });
+  os::ShowOpenWithChooser(Wav());
+  EXPECT_TRUE(started.empty());
+}
+
+TEST_F(OpenWithTest, RealChooserIsAWindowThatDoesNotWait) {
+  os::ShowOpenWithChooser(Wav());
+  QWidget* chooser = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == QStringLiteral("Open With")) chooser = w;
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_FALSE(chooser->isModal());
+  EXPECT_TRUE(started.empty());
+  chooser->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace

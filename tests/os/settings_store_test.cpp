@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include "platform/os/Settings.h"
+
+namespace {
+
+const QString kApp = QStringLiteral("Sonvia4");
+
+QString StoreFile(const QString& app) {
+  return QSettings(QSettings::NativeFormat, QSettings::UserScope, app).fileName();
+}
+
+TEST(SettingsStore, MissingKeyGivesTheDefaultAndCreatesNothing) {
+  const QString app = QStringLiteral("SonviaReadOnlyTest");
+  QFile::remove(StoreFile(app));
+  EXPECT_EQ(os::ReadSetting(app, "Init", "ToolBar", "1"), QStringLiteral("1"));
+  EXPECT_FALSE(QFileInfo::exists(StoreFile(app)));
+
+  ASSERT_TRUE(os::WriteSetting(app, "Init", "ToolBar", "2"));
+  // another key, another section of an existing application
+  EXPECT_EQ(os::ReadSetting(app, "Init", "EqualizerRange", "20"), QStringLiteral("20"));
+  EXPECT_EQ(os::ReadSetting(app, "Tools", "Burner", "2"), QStringLiteral("2"));
+  QSettings check(StoreFile(app), QSettings::IniFormat);
+  EXPECT_EQ(check.childGroups(), QStringList{"Init"});
+  EXPECT_EQ(check.allKeys(), QStringList{"Init/ToolBar"});
+}
+
+TEST(SettingsStore, WritesCreateAndReplace) {
+  ASSERT_TRUE(os::WriteSetting(kApp, "WriteTest", "BufferSize", "500"));
+  EXPECT_EQ(os::ReadSetting(kApp, "WriteTest", "BufferSize", "x"), QStringLiteral("500"));
+  ASSERT_TRUE(os::WriteSetting(kApp, "WriteTest", "BufferSize", "250"));
+  EXPECT_EQ(os::ReadSetting(kApp, "WriteTest", "BufferSize", "x"), QStringLiteral("250"));
+  // a stored empty text is a value, not a missing key
+  ASSERT_TRUE(os::WriteSetting(kApp, "WriteTest", "Menu0", ""));
+  EXPECT_EQ(os::ReadSetting(kApp, "WriteTest", "Menu0", "default"), QString());
+}
+
+TEST(SettingsStore, NamesAreExactAndApplicationsAreSeparate) {
+  ASSERT_TRUE(os::WriteSetting(kApp, "CaseTest", "width", "100"));
+  ASSERT_TRUE(os::WriteSetting(kApp, "CaseTest", "Height", "200"));
+  EXPECT_EQ(os::ReadSetting(kApp, "CaseTest", "Width", "none"), QStringLiteral("none"));
+  EXPECT_EQ(os::ReadSetting(kApp, "CaseTest", "width", "none"), QStringLiteral("100"));
+  EXPECT_EQ(os::ReadSetting(kApp, "casetest", "width", "none"), QStringLiteral("none"));
+  EXPECT_EQ(os::ReadSetting("KelAudioTools", "CaseTest", "width", "none"), QStringLiteral("none"));
+
+  ASSERT_TRUE(os::WriteSetting("KelAudioTools", "Init", "Volume", "7"));
+  EXPECT_EQ(os::ReadSetting(kApp, "Init", "Volume", "none"), QStringLiteral("none"));
+  EXPECT_EQ(QFileInfo(StoreFile("KelAudioTools")).fileName(), QStringLiteral("KelAudioTools.conf"));
+  EXPECT_EQ(QFileInfo(StoreFile(kApp)).fileName(), QStringLiteral("Sonvia4.conf"));
+}
+
+TEST(SettingsStore, TextsComeBackUnchanged) {
+  const QStringList values = {
+      "C:\\Temp\\Sonvia4.tmp", "/tmp/with space/file.wav", "a, b", "1,2,3", "\"quoted\"",
+      "@Variant(not really)", " leading and trailing ", "semi;colon=equals", "#hash", "ünï€ode",
+      "line\nbreak", "[Section]", "true", "-0"};
+  int i = 0;
+  for (const QString& v : values) {
+    const QString key = QStringLiteral("Key%1").arg(i++);
+    ASSERT_TRUE(os::WriteSetting(kApp, "TextTest", key, v));
+    EXPECT_EQ(os::ReadSetting(kApp, "TextTest", key, "default"), v) << v.toStdString();
+  }
+}
+
+TEST(SettingsStore, BadAddressesReadTheDefaultAndWriteNothing) {
+  EXPECT_FALSE(os::WriteSetting(kApp, "", "Key", "1"));
+  EXPECT_FALSE(os::WriteSetting(kApp, "Init", "", "1"));
+  EXPECT_FALSE(os::WriteSetting("", "Init", "Key", "1"));
+  EXPECT_FALSE(os::WriteSetting(kApp, "Init/Sub", "Key", "1"));
+  EXPECT_FALSE(os::WriteSetting(kApp, "Init", "A\\B", "1"));
+  EXPECT_EQ(os::ReadSetting(kApp, "Init/Sub", "Key", "d"), QStringLiteral("d"));
+  EXPECT_EQ(os::ReadSetting(kApp, "", "Key", "d"), QStringLiteral("d"));
+}
+
+TEST(SettingsStore, HandEditedListReadsAsOneText) {
+  const QString app = QStringLiteral("SonviaHandEdited");
+  {
+    QDir().mkpath(QFileInfo(StoreFile(app)).absolutePath());
+    QFile f(StoreFile(app));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Favorites]\nMenu0=a,b,c\n");
+  }
+  EXPECT_EQ(os::ReadSetting(app, "Favorites", "Menu0", ""), QStringLiteral("a,b,c"));
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+// The main window, loaded through the window registry (its Form_Load runs) and shown
+// offscreen, for one test.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "platform/ui/Forms.h"
+#include "shell/frmMain.h"
+#include "shell/modGlobals.h"
+
+class FrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAppState();
+    w = &ui::Load<frmMain>();
+    w->show();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    ui::Unload(w);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ResetAppState();
+  }
+
+  frmMain* w = nullptr;
+};
