@@ -30,7 +30,7 @@ std::string MakeWav(int rate, int64_t frames, const std::string& name = "tone.wa
   return path;
 }
 
-class EditorTest : public ::testing::Test {
+class EditorControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ed = std::make_unique<AudioEditor2>();
@@ -41,7 +41,7 @@ class EditorTest : public ::testing::Test {
   std::unique_ptr<AudioEditor2> ed;
 };
 
-TEST_F(EditorTest, EmptyDocumentEdges) {
+TEST_F(EditorControlTest, EmptyDocumentEdges) {
   ASSERT_EQ(ed->NewDocument(44100, 2), 0);
   auto* d = ed->Data();
   EXPECT_EQ(d->TotalSamples(), 0);
@@ -58,7 +58,7 @@ TEST_F(EditorTest, EmptyDocumentEdges) {
   EXPECT_EQ(d->MsToSamples(1000), 44100);
 }
 
-TEST_F(EditorTest, OneSampleAndSelectionPastTheEnd) {
+TEST_F(EditorControlTest, OneSampleAndSelectionPastTheEnd) {
   Open(1);
   auto* d = ed->Data();
   EXPECT_EQ(d->TotalSamples(), 1);
@@ -74,7 +74,7 @@ TEST_F(EditorTest, OneSampleAndSelectionPastTheEnd) {
   EXPECT_NO_FATAL_FAILURE(ed->RenderView(ed->size()));
 }
 
-TEST_F(EditorTest, EventsOncePerChangeAlsoFromCode) {
+TEST_F(EditorControlTest, EventsOncePerChangeAlsoFromCode) {
   Open(16000);
   QSignalSpy sel(ed.get(), &AudioEditor2::SelectionChanged);
   QSignalSpy view(ed.get(), &AudioEditor2::ViewChanged);
@@ -98,7 +98,7 @@ TEST_F(EditorTest, EventsOncePerChangeAlsoFromCode) {
   EXPECT_EQ(sel.count(), 4);
 }
 
-TEST_F(EditorTest, MouseClickDragShiftClickAndWheel) {
+TEST_F(EditorControlTest, MouseClickDragShiftClickAndWheel) {
   Open(8000);
   const ui::ViewLayout l = ui::ViewLayout::Compute(ed->rect(), 2, *ed->HorizontalScale(), *ed->VerticalScale(), true);
   const ui::ViewMapping m{0, 8000, l.wave.left(), l.wave.width()};
@@ -138,7 +138,7 @@ TEST_F(EditorTest, MouseClickDragShiftClickAndWheel) {
   EXPECT_NEAR(static_cast<double>(zoomed.SampleAt(x2)), static_cast<double>(before), (d->ViewEnd() - d->ViewStart()) / 100.0);
 }
 
-TEST_F(EditorTest, ClickingAMarkerReportsItsOneBasedIndex) {
+TEST_F(EditorControlTest, ClickingAMarkerReportsItsOneBasedIndex) {
   Open(8000);
   ed->Markers()->Add(1000, 0, "Marker 1");
   ed->Markers()->Add(6000, 500, "Marker 2");
@@ -151,7 +151,7 @@ TEST_F(EditorTest, ClickingAMarkerReportsItsOneBasedIndex) {
   EXPECT_EQ(clicked[0][0].toInt(), 2);
 }
 
-TEST_F(EditorTest, ColoursAndSaveImage) {
+TEST_F(EditorControlTest, ColoursAndSaveImage) {
   Open(8000);
   ed->Colors()->SetBackground(0x0000FF);  // red in blue-green-red order
   const QImage img = ed->grab().toImage();
@@ -170,7 +170,7 @@ TEST_F(EditorTest, ColoursAndSaveImage) {
   EXPECT_EQ(reader.size(), ed->size());
 }
 
-TEST_F(EditorTest, LongCallKeepsTheWindowAliveAndEndsProgressWith100) {
+TEST_F(EditorControlTest, LongCallKeepsTheWindowAliveAndEndsProgressWith100) {
   const QString path = QString::fromStdString(MakeWav(44100, 44100 * 30, "long.wav"));
   QSignalSpy progress(ed.get(), &AudioEditor2::Progress);
   int ticks = 0;
@@ -186,7 +186,7 @@ TEST_F(EditorTest, LongCallKeepsTheWindowAliveAndEndsProgressWith100) {
   EXPECT_EQ(ed->Data()->TotalSamples(), 44100 * 30);
 }
 
-TEST_F(EditorTest, StopCancelsALongCallAndACallMeanwhileIsRefused) {
+TEST_F(EditorControlTest, StopCancelsALongCallAndACallMeanwhileIsRefused) {
   Open(8000);
   const QString path = QString::fromStdString(MakeWav(44100, 44100 * 120, "longer.wav"));
   int32_t meanwhile = 0;
@@ -204,7 +204,7 @@ TEST_F(EditorTest, StopCancelsALongCallAndACallMeanwhileIsRefused) {
   EXPECT_EQ(ed->Data()->TotalSamples(), 8000);  // the old document stays
 }
 
-TEST_F(EditorTest, SpectralViewDrawsAndWaveViewReturns) {
+TEST_F(EditorControlTest, SpectralViewDrawsAndWaveViewReturns) {
   Open(8000);
   ed->SetViewMode(1);
   EXPECT_EQ(ed->ViewMode(), 1);

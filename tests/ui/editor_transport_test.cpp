@@ -12,7 +12,7 @@ namespace {
 using ui::AudioEditor2;
 
 // These run against the private sound server the test script starts (null devices).
-class TransportTest : public ::testing::Test {
+class EditorTransportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!getenv("PULSE_SERVER")) GTEST_SKIP() << "no private sound server";
@@ -36,7 +36,7 @@ class TransportTest : public ::testing::Test {
   std::unique_ptr<AudioEditor2> ed;
 };
 
-TEST_F(TransportTest, PlayToTheEndRaisesPlayEndedOnceWithLevels) {
+TEST_F(EditorTransportTest, PlayToTheEndRaisesPlayEndedOnceWithLevels) {
   Tone(400);
   QSignalSpy ended(ed.get(), &AudioEditor2::PlayEnded);
   QSignalSpy levels(ed.get(), &AudioEditor2::Levels);
@@ -51,7 +51,7 @@ TEST_F(TransportTest, PlayToTheEndRaisesPlayEndedOnceWithLevels) {
   EXPECT_EQ(progress.count(), 0);  // playback never reports progress
 }
 
-TEST_F(TransportTest, PauseKeepsThePositionAndResumeGoesOn) {
+TEST_F(EditorTransportTest, PauseKeepsThePositionAndResumeGoesOn) {
   Tone(3000);
   ASSERT_EQ(ed->Play(), 0);
   QTest::qWait(500);
@@ -70,7 +70,7 @@ TEST_F(TransportTest, PauseKeepsThePositionAndResumeGoesOn) {
   EXPECT_EQ(ed->PlayPosition(), -1);
 }
 
-TEST_F(TransportTest, RecordingBecomesTheDocumentAsOneUndoStep) {
+TEST_F(EditorTransportTest, RecordingBecomesTheDocumentAsOneUndoStep) {
   ASSERT_EQ(ed->NewDocument(44100, 2), 0);
   QSignalSpy progress(ed.get(), &AudioEditor2::Progress);
   ASSERT_EQ(ed->Record(), 0);
@@ -87,7 +87,7 @@ TEST_F(TransportTest, RecordingBecomesTheDocumentAsOneUndoStep) {
   EXPECT_EQ(ed->Data()->TotalSamples(), recorded);
 }
 
-TEST_F(TransportTest, ClosingTheControlWhileRecordingKeepsTheTake) {
+TEST_F(EditorTransportTest, ClosingTheControlWhileRecordingKeepsTheTake) {
   ASSERT_EQ(ed->NewDocument(44100, 2), 0);
   ASSERT_EQ(ed->Record(), 0);
   QTest::qWait(300);
@@ -98,7 +98,7 @@ TEST_F(TransportTest, ClosingTheControlWhileRecordingKeepsTheTake) {
   EXPECT_EQ(ed->Stop(), 0);
 }
 
-TEST_F(TransportTest, DevicesHaveTwoLinesAtLeast) {
+TEST_F(EditorTransportTest, DevicesHaveTwoLinesAtLeast) {
   auto* rec = ed->RecordDevice();
   auto* play = ed->PlayDevice();
   EXPECT_GE(rec->LastDevice(), 1);
