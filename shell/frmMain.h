@@ -352,6 +352,21 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   // A picture of the frame's image set by key (toolbar keys and image-list keys).
   static QIcon FrameImage(const QString& key);
 
+  // ======== Members of the document commands (documents/) ========
+
+
+  // ======== Members of the editing commands (editing/) ========
+
+
+  // ======== Members of the effect dispatch and dialogs (editing/) ========
+
+
+  // ======== Members of the transport and the sound devices (transport/) ========
+
+
+  // ======== Members of the layout and the loading of the settings (shell/) ========
+
+
  protected:
   // Key preview for the whole window, and the Resize events of the client area and the
   // picture boxes.
