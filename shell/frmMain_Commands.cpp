@@ -172,6 +172,21 @@ void frmMain::ConnectHandlers() {
   connect(cmdApplyGraphic, &QPushButton::clicked, this, [this] { cmdApplyGraphic_Click(); });
   connect(cmdSetZero, &QPushButton::clicked, this, [this] { cmdSetZero_Click(); });
   connect(sldEqualizer, &QSlider::sliderReleased, this, [this] { sldEqualizer_MouseUp(); });
+
+  // ---- editor events and controls of the editing commands ----
+
+
+  // ---- effect dispatch ----
+
+
+  // ---- transport, devices, meters and the equalizer panel ----
+
+
+  // ---- layout ----
+
+
+  // ---- documents ----
+
 }
 
 void frmMain::mnuSetup_Click() {
