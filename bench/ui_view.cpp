@@ -73,6 +73,16 @@ int main(int argc, char** argv) {
   }
   std::printf("whole document, 1920 px:      median %.2f ms (target < 10)\n", Median(whole));
 
+  // The same, with a view that differs each time, so nothing of the last drawing is reused.
+  std::vector<double> fresh;
+  for (int i = 0; i < 15; ++i) {
+    e.SetView(i + 1, total);
+    const auto a = std::chrono::steady_clock::now();
+    paint();
+    fresh.push_back(Ms(std::chrono::steady_clock::now() - a));
+  }
+  std::printf("whole document, new view:      median %.2f ms (target < 10)\n", Median(fresh));
+
   // Zoomed to ten seconds a screen, scroll screen by screen.
   e.SetView(total / 2, total / 2 + int64_t{rate} * 10);
   std::vector<double> scroll;

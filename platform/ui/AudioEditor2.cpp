@@ -39,25 +39,60 @@ class AudioEditor2::Listener : public audio::EditorListener {
   AudioEditor2* o_;
 };
 
+// The document as the view sees it. Column summaries of the last view drawn are kept until
+// the view or the document changes, so repaints (the play cursor moves 30 times a second)
+// only draw; the channels of a new view are summarised in parallel.
 class AudioEditor2::EngineSource : public WaveSource {
  public:
   explicit EngineSource(const audio::Editor& e) : e_(e) {}
   int Channels() const override { return e_.Channels(); }
   int SampleRate() const override { return e_.SampleRate(); }
   int64_t TotalSamples() const override { return e_.TotalSamples(); }
+
+  void Invalidate() { ++generation_; }
+
+  // Summarises every channel of [start, end) over `pixels` columns, ahead of drawing.
+  void Prepare(int64_t start, int64_t end, int pixels) const {
+    const int channels = std::max(1, e_.Channels());
+    if (Cached(start, end, pixels, channels)) return;
+    cache_.assign(static_cast<size_t>(channels), std::vector<audio::Peak>(static_cast<size_t>(std::max(pixels, 1))));
+    if (channels > 1 && end - start > int64_t{pixels} * 64) {
+      std::vector<std::thread> pool;
+      for (int c = 1; c < channels; ++c)
+        pool.emplace_back([this, c, start, end, pixels] { e_.Summary(c, start, end - start, pixels, cache_[c].data()); });
+      e_.Summary(0, start, end - start, pixels, cache_[0].data());
+      for (auto& t : pool) t.join();
+    } else {
+      for (int c = 0; c < channels; ++c) e_.Summary(c, start, end - start, pixels, cache_[c].data());
+    }
+    key_ = {start, end, pixels, channels, generation_};
+  }
+
   void MinMax(int ch, int64_t start, int64_t end, int pixels, float* mins, float* maxs) const override {
-    peaks_.resize(static_cast<size_t>(std::max(pixels, 1)));
-    e_.Summary(ch, start, end - start, pixels, peaks_.data());
+    Prepare(start, end, pixels);
+    const std::vector<audio::Peak>& col = cache_[static_cast<size_t>(ch)];
     for (int i = 0; i < pixels; ++i) {
-      mins[i] = peaks_[i].min;
-      maxs[i] = peaks_[i].max;
+      mins[i] = col[i].min;
+      maxs[i] = col[i].max;
     }
   }
   void Read(int64_t pos, int64_t n, float* const* dst) const override { e_.Read(pos, n, dst); }
 
  private:
+  struct Key {
+    int64_t start = -1, end = -1;
+    int pixels = 0, channels = 0;
+    uint64_t generation = ~uint64_t{0};
+  };
+  bool Cached(int64_t start, int64_t end, int pixels, int channels) const {
+    return key_.start == start && key_.end == end && key_.pixels == pixels && key_.channels == channels &&
+           key_.generation == generation_;
+  }
+
   const audio::Editor& e_;
-  mutable std::vector<audio::Peak> peaks_;
+  uint64_t generation_ = 0;
+  mutable Key key_;
+  mutable std::vector<std::vector<audio::Peak>> cache_;
 };
 
 // Feeds playback from the document; runs on the sound server's thread.
@@ -97,6 +132,7 @@ class AudioEditor2::RecordSink : public devices::RecordSink {
       ptrs[c] = dst;
     }
     o_->engine_->AppendRecording(ptrs.data(), static_cast<int64_t>(frames));
+    o_->source_->Invalidate();
     // The growing wave form, redrawn a few times a second.
     if (o_->recordVisualization_ == 2 && o_->recordRedraw_.elapsed() > 100) {
       o_->recordRedraw_.restart();
@@ -288,6 +324,7 @@ void AudioEditor2::EngineDocumentChanged() {
 void AudioEditor2::OnDocumentChanged() {
   if (!documentDirty_.exchange(false)) return;
   spectra_.Invalidate();
+  source_->Invalidate();
   const int64_t total = engine_->TotalSamples();
   const int64_t vs = engine_->ViewStart(), ve = engine_->ViewEnd();
   // A view that no longer fits, or an empty one over audio, shows the whole document.
