@@ -382,3 +382,39 @@ TEST_F(FileTest, PasteAndMixFromFilesOfAnotherFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+// Small files of each kind the decoders take, as seeds for the open fuzzer (fuzz_open): the
+// first byte picks the ending (index into its list), the rest is the file.
+TEST(FuzzSeeds, WrittenForTheOpenFuzzer) {
+  const std::string seeds = std::string(SONVIA_BINARY_DIR) + "/fuzz-seeds";
+  std::filesystem::create_directories(seeds);
+  const std::string tmp = sonvia::test::MakeTempDir("seeds");
+  const auto src = Signal(3000, 2);
+  struct Seed {
+    const char* name;
+    unsigned char ending;  // index in fuzz_open's list
+    int format;
+  };
+  const Seed list[] = {{"wav16", 0, SF_FORMAT_WAV | SF_FORMAT_PCM_16},   {"wavfloat", 0, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+                       {"wavima", 0, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM}, {"wavms", 0, SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM},
+                       {"wavalaw", 0, SF_FORMAT_WAV | SF_FORMAT_ALAW},     {"ogg", 5, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+                       {"mp3", 1, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III}, {"flac", 15, SF_FORMAT_FLAC | SF_FORMAT_PCM_16}};
+  int written = 0;
+  auto save = [&](const std::string& name, unsigned char ending, const std::string& file) {
+    std::string bytes = enginetest::ReadBytes(file);
+    if (bytes.empty()) return;
+    enginetest::WriteBytes(seeds + "/" + name, std::string(1, static_cast<char>(ending)) + bytes);
+    ++written;
+  };
+  for (const Seed& s : list) {
+    const std::string f = tmp + "/" + s.name;
+    if (enginetest::WriteSndfile(f, s.format, 44100, 2, src)) save(s.name, s.ending, f);
+  }
+  if (enginetest::WriteFfmpeg(tmp + "/x.mp2", "mp2", "mp2", 44100, 2, src, 128000)) save("mp2", 2, tmp + "/x.mp2");
+  if (enginetest::WriteFfmpeg(tmp + "/x.wma", "asf", "wmav2", 44100, 2, src, 128000)) save("wma", 13, tmp + "/x.wma");
+  EXPECT_EQ(written, 10);
+}
+
+}  // namespace
