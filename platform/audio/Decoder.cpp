@@ -84,6 +84,10 @@ WavFacts ReadWavFacts(const std::string& path) {
   return f;
 }
 
+// MPEG audio layer II decoders put this many samples of delay before the signal; files carry
+// no note of it, so it is dropped on reading.
+constexpr int64_t kMp2DecoderDelay = 481;
+
 // ---- libsndfile ----
 
 struct SubtypeInfo {
@@ -155,6 +159,7 @@ class SndfileDecoder final : public Decoder {
     d->format_.description = DescribeFormat(d->format_.sampleType, info.samplerate, st.bits, info.channels);
     d->remaining_ = -1;
     const int sub = info.format & SF_FORMAT_SUBMASK;
+    if (sub == SF_FORMAT_MPEG_LAYER_II) d->skip_ = kMp2DecoderDelay;
     if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && (sub == SF_FORMAT_IMA_ADPCM || sub == SF_FORMAT_MS_ADPCM)) {
       // The decoder runs to the end of the last (padded) block; the fact chunk holds the true
       // count. A fact count more than a block short is not believed.
@@ -169,9 +174,14 @@ class SndfileDecoder final : public Decoder {
   const FileFormat& Format() const override { return format_; }
   int64_t FramesHint() const override {
     if (remaining_ >= 0) return remaining_;
-    return info_.frames > 0 && info_.frames < (int64_t{1} << 40) ? info_.frames : 0;
+    return info_.frames > 0 && info_.frames < (int64_t{1} << 40) ? std::max<int64_t>(0, info_.frames - skip_) : 0;
   }
   int64_t Read(float* dst, int64_t frames) override {
+    while (skip_ > 0) {
+      const sf_count_t n = sf_readf_float(sf_, dst, std::min<int64_t>(skip_, frames));
+      if (n <= 0) return n < 0 ? -1 : 0;
+      skip_ -= n;
+    }
     if (remaining_ >= 0) frames = std::min(frames, remaining_);
     if (frames <= 0) return 0;
     const sf_count_t n = sf_readf_float(sf_, dst, frames);
@@ -193,6 +203,7 @@ class SndfileDecoder final : public Decoder {
   std::string path_;
   FileFormat format_;
   int64_t remaining_ = -1;
+  int64_t skip_ = 0;
 };
 
 // ---- FFmpeg ----
@@ -269,7 +280,10 @@ class FfmpegDecoder final : public Decoder {
     std::string name = codec->long_name ? codec->long_name : codec->name;
     switch (d->codec_->codec_id) {
       case AV_CODEC_ID_MP3: name = "MPEG Layer 3"; break;
-      case AV_CODEC_ID_MP2: name = "MPEG Layer 2"; break;
+      case AV_CODEC_ID_MP2:
+        name = "MPEG Layer 2";
+        d->skip_ = kMp2DecoderDelay;
+        break;
       case AV_CODEC_ID_MP1: name = "MPEG Layer 1"; break;
       case AV_CODEC_ID_WMAV1: name = "Windows Media Audio 1"; break;
       case AV_CODEC_ID_WMAV2: name = "Windows Media Audio 2"; break;
@@ -297,6 +311,13 @@ class FfmpegDecoder final : public Decoder {
   int64_t Read(float* dst, int64_t frames) override {
     int64_t done = 0;
     while (done < frames) {
+      if (skip_ > 0 && pendingPos_ < pending_.size()) {
+        const int64_t have = static_cast<int64_t>(pending_.size() - pendingPos_) / channels_;
+        const int64_t drop = std::min(have, skip_);
+        pendingPos_ += static_cast<size_t>(drop * channels_);
+        skip_ -= drop;
+        continue;
+      }
       if (pendingPos_ < pending_.size()) {
         const int64_t have = static_cast<int64_t>(pending_.size() - pendingPos_) / channels_;
         const int64_t take = std::min(have, frames - done);
@@ -389,6 +410,7 @@ class FfmpegDecoder final : public Decoder {
   int channels_ = 2;
   int64_t hint_ = 0;
   int errors_ = 0;
+  int64_t skip_ = 0;
   bool eofSent_ = false, finished_ = false;
   std::vector<float> pending_;
   size_t pendingPos_ = 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 #include "tests/audio/engine_Fixtures.h"
 #include "tests/common/TestDirs.h"
@@ -372,6 +373,35 @@ TEST_F(EditorTest, EffectsActOnEnabledChannelsAsOneStep) {
   EXPECT_EQ(e.ApplyEffect(failing), kFailed);
   EXPECT_EQ(e.TotalSamples(), 20100);
   e.SetListener(nullptr);
+}
+
+// Stop during an effect leaves the document as it was; reads meanwhile see the old document.
+TEST_F(EditorTest, StoppedEffectChangesNothing) {
+  const auto l = Ramp(50000, 0.1f);
+  Load(e, {l});
+  int64_t seenDuring = -1;
+  EffectFunction stopping = [&](const RangeReader& in, RangeWriter& out, Progress& p) {
+    std::vector<float> buf(1000, 0.0f);
+    const float* ptr[1] = {buf.data()};
+    for (int64_t pos = 0; pos < in.Frames(); pos += 1000) {
+      if (pos == 20000) {
+        std::thread([&] {
+          seenDuring = e.TotalSamples();
+          e.Stop();
+        }).join();
+      }
+      if (Status s = out.Write(ptr, 1000); s != kOk) return s;
+      if (!p.Report(0.5)) return kCancelled;
+    }
+    return kOk;
+  };
+  EXPECT_EQ(e.ApplyEffect(stopping), kCancelled);
+  EXPECT_EQ(seenDuring, 50000);
+  EXPECT_EQ(Channel(e, 0), l);
+  EXPECT_FALSE(e.Busy());
+  // Undo still takes back the load, not a half-applied effect.
+  ASSERT_EQ(e.Undo(), kOk);
+  EXPECT_EQ(e.TotalSamples(), 0);
 }
 
 TEST_F(EditorTest, RecordingGrowsTheDocumentAndIsOneUndoStep) {

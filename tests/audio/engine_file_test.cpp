@@ -99,6 +99,31 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"wma", "wma", 0, "asf", "wmav2", 2, -1, 4096, "Windows Media Audio 2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// MPEG audio starts where the source started: the LAME tag of MP3 and the fixed layer II
+// decoder delay are taken off.
+TEST_F(FileTest, MpegAudioIsNotDelayed) {
+  std::vector<float> src(2 * 44100, 0.0f);
+  for (size_t i = 1000; i < 44100; i += 5000) src[2 * i] = src[2 * i + 1] = 0.9f;
+  for (const std::string ext : {"mp2", "mpg", "mp3"}) {
+    const std::string p = dir + "/clicks." + ext;
+    if (ext == "mp2") {
+      ASSERT_TRUE(enginetest::WriteFfmpeg(p, "mp2", "mp2", 44100, 2, src, 192000));
+    } else if (ext == "mpg") {
+      ASSERT_TRUE(enginetest::WriteFfmpeg(p, "mpeg", "mp2", 44100, 2, src, 192000));
+    } else {
+      ASSERT_TRUE(enginetest::WriteSndfile(p, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2, src));
+    }
+    ASSERT_EQ(e.OpenFile(p), kOk) << ext;
+    const auto l = Channel(e, 0);
+    ASSERT_GE(l.size(), 44100u) << ext;
+    EXPECT_LE(l.size(), 44100u + 1152u) << ext;
+    size_t peak = 0;
+    for (size_t i = 0; i < 3000; ++i)
+      if (std::fabs(l[i]) > std::fabs(l[peak])) peak = i;
+    EXPECT_NEAR(static_cast<double>(peak), 1000, 2) << ext;
+  }
+}
+
 // ADPCM decodes to the end of its padded block; the fact count is the true length, unless it
 // is more than a block off.
 TEST_F(FileTest, AdpcmIsTrimmedToTheFactCount) {
