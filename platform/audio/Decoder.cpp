@@ -649,7 +649,8 @@ Status DecodeFile(const std::string& path, const std::shared_ptr<WorkFile>& file
   Status s = OpenDecoder(path, stop, &dec);
   if (s != kOk) return s;
   const FileFormat fmt = dec->Format();
-  if (fmt.channels <= 0 || fmt.sampleRate <= 0) return kUnsupportedFormat;
+  // More channels than any real recording has: a broken header.
+  if (fmt.channels <= 0 || fmt.channels > 64 || fmt.sampleRate <= 0) return kUnsupportedFormat;
   const int outCh = std::min(fmt.channels, 2);
   const int64_t hint = dec->FramesHint();
   auto cancelled = [&](double fraction) {

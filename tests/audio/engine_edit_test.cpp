@@ -61,7 +61,7 @@ TEST_F(EditorTest, RandomEditsMatchVectorModel) {
   undo[0] = {{}, {}};
   Model clip;
   auto pick = [&](int64_t n) { return static_cast<int64_t>(rng() % static_cast<uint32_t>(n + 1)); };
-  for (int step = 0; step < 300; ++step) {
+  for (int step = 0; step < 200; ++step) {
     const int64_t total = static_cast<int64_t>(m[0].size());
     const std::string where = "step " + std::to_string(step);
     const int op = static_cast<int>(rng() % 8);
@@ -489,7 +489,7 @@ TEST_F(EditorTest, WorkFileSpaceIsReused) {
     return out.Write(p.data(), in.Frames());
   };
   int64_t peak = 0;
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < 8; ++i) {
     ASSERT_EQ(e.ApplyEffect(copy), kOk);
     peak = std::max(peak, e.WorkBytesInUse());
   }

@@ -52,6 +52,8 @@ struct FormatCase {
   const char* sampleType;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
 class FormatTable : public FileTest, public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(FormatTable, OpensWithLengthAndSamples) {
