@@ -283,7 +283,7 @@ bool Editor::ClampView() {
   return changed;
 }
 
-void Editor::Commit(std::shared_ptr<const Doc> doc, const SelState& sel, bool undoStep) {
+void Editor::Commit(std::shared_ptr<const Doc> doc, const SelState& sel, bool undoStep, bool wholeView) {
   bool selChanged = false, viewChanged = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -303,11 +303,14 @@ void Editor::Commit(std::shared_ptr<const Doc> doc, const SelState& sel, bool un
     s.cursor = std::clamp<int64_t>(s.cursor, 0, total);
     selChanged = !(s == sel_);
     sel_ = s;
-    // A view that showed the whole document keeps doing so.
-    if (viewStart_ == 0 && viewEnd_ == oldTotal) viewEnd_ = total;
     const int64_t before[2] = {viewStart_, viewEnd_};
+    // A new document is shown whole; a view that showed the whole document keeps doing so.
+    if (wholeView || (viewStart_ == 0 && viewEnd_ == oldTotal)) {
+      viewStart_ = 0;
+      viewEnd_ = total;
+    }
     ClampView();
-    viewChanged = before[0] != viewStart_ || before[1] != viewEnd_ || (viewEnd_ == total && oldTotal != total);
+    viewChanged = before[0] != viewStart_ || before[1] != viewEnd_;
     const int32_t count = doc_ ? static_cast<int32_t>(doc_->markers.size()) : 0;
     markerCurrent_ = count == 0 ? 0 : std::clamp(markerCurrent_, 1, count);
   }
@@ -342,12 +345,9 @@ Status Editor::OpenFile(const std::string& path) {
     tags_ = Tags();
     undo_.clear();
     redo_.clear();
-    viewStart_ = 0;
-    viewEnd_ = doc->Frames();
     markerCurrent_ = 0;
   }
-  Commit(std::move(doc), SelState{}, false);
-  if (listener_) listener_->ViewChanged();
+  Commit(std::move(doc), SelState{}, false, true);
   return kOk;
 }
 
@@ -370,9 +370,8 @@ Status Editor::NewDocument(int32_t sampleRate, int32_t channels) {
     tags_ = Tags();
     undo_.clear();
     redo_.clear();
-    viewStart_ = viewEnd_ = 0;
   }
-  Commit(std::move(doc), SelState{}, false);
+  Commit(std::move(doc), SelState{}, false, true);
   return kOk;
 }
 
@@ -385,7 +384,7 @@ Status Editor::CloseFile() {
     redo_.clear();
     tags_ = Tags();
   }
-  Commit(nullptr, SelState{}, false);
+  Commit(nullptr, SelState{}, false, true);
   return kOk;
 }
 

@@ -233,7 +233,7 @@ class Editor {
   std::shared_ptr<WorkFile> File();
   // Replaces the document (and selection) under the lock, keeping an undo step when asked,
   // then raises the events.
-  void Commit(std::shared_ptr<const Doc> doc, const SelState& sel, bool undoStep);
+  void Commit(std::shared_ptr<const Doc> doc, const SelState& sel, bool undoStep, bool wholeView = false);
   void RaiseSelectionIfChanged(const SelState& before);
   bool ClampView();
   Status InsertTracks(std::vector<Track> tracks, int rate, int channels, ProgressSink& progress);

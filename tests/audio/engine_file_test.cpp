@@ -334,6 +334,40 @@ TEST_F(FileTest, SaveAndSaveOverTheOpenFile) {
   EXPECT_EQ(count, 0);
 }
 
+struct Counter : EditorListener {
+  int view = 0, document = 0, selection = 0;
+  std::vector<int> progress;
+  void Progress(int p) override { progress.push_back(p); }
+  void ViewChanged() override { ++view; }
+  void DocumentChanged() override { ++document; }
+  void SelectionChanged() override { ++selection; }
+};
+
+TEST_F(FileTest, OpenShowsTheWholeNewDocumentWithOneRoundOfEvents) {
+  const std::string path = dir + "/a.flac";
+  ASSERT_TRUE(enginetest::WriteSndfile(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 1, Signal(200000, 1, 22050)));
+  enginetest::Load(e, {std::vector<float>(100, 0.1f)});
+  e.SetView(10, 20);
+  e.SetSelected(true);
+  e.SetSelectionEnd(50);
+  Counter c;
+  e.SetListener(&c);
+  ASSERT_EQ(e.OpenFile(path), kOk);
+  e.SetListener(nullptr);
+  EXPECT_EQ(c.document, 1);
+  EXPECT_EQ(c.view, 1);
+  EXPECT_EQ(c.selection, 1);
+  ASSERT_FALSE(c.progress.empty());
+  EXPECT_TRUE(std::is_sorted(c.progress.begin(), c.progress.end()));
+  EXPECT_EQ(c.progress.back(), 100);
+  EXPECT_EQ(e.ViewStart(), 0);
+  EXPECT_EQ(e.ViewEnd(), 200000);
+  EXPECT_FALSE(e.Selected());
+  EXPECT_FALSE(e.CanUndo());
+  EXPECT_EQ(e.FileInfo().description, "FLAC 22050 Hz, 16 bit, Mono");
+  EXPECT_EQ(e.MsToSamples(1000), 22050);
+}
+
 struct StopAtProgress : EditorListener {
   Editor* e = nullptr;
   void Progress(int p) override {
