@@ -14,6 +14,9 @@ extern "C" {
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -709,28 +712,91 @@ Status DecodeFile(const std::string& path, const std::shared_ptr<WorkFile>& file
     return kOk;
   }
 
+  // Decoding runs on this thread; splitting channels, summaries and writing to the work file
+  // run on a helper, a few chunks behind.
   std::vector<TrackBuilder> builders;
   for (int c = 0; c < outCh; ++c) builders.emplace_back(file);
-  std::vector<float> buf(static_cast<size_t>(kChunk * fmt.channels));
-  std::vector<std::vector<float>> planes(2);
+  std::mutex m;
+  std::condition_variable cv;
+  std::deque<std::vector<float>> full, spare;
+  bool finished = false, abortStore = false;
+  Status storeStatus = kOk;
+  std::thread store([&] {
+    std::vector<std::vector<float>> planes(2);
+    for (;;) {
+      std::vector<float> chunk;
+      {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return !full.empty() || finished || abortStore; });
+        if (abortStore || full.empty()) return;
+        chunk = std::move(full.front());
+        full.pop_front();
+      }
+      cv.notify_all();
+      const int64_t n = static_cast<int64_t>(chunk.size()) / fmt.channels;
+      Deinterleave(chunk.data(), n, fmt.channels, planes);
+      Status st = kOk;
+      for (int c = 0; c < outCh && st == kOk; ++c) st = builders[static_cast<size_t>(c)].Write(planes[static_cast<size_t>(c)].data(), n);
+      {
+        std::lock_guard<std::mutex> lock(m);
+        spare.push_back(std::move(chunk));
+        if (st != kOk) storeStatus = st;
+      }
+      cv.notify_all();
+      if (st != kOk) return;
+    }
+  });
+  auto endStore = [&](bool abortNow) {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      finished = true;
+      abortStore = abortNow;
+    }
+    cv.notify_all();
+    store.join();
+    return storeStatus;
+  };
   int64_t total = 0;
   for (;;) {
     const double fraction = hint > 0 ? static_cast<double>(total) / static_cast<double>(hint) : 0.0;
-    if (cancelled(std::min(fraction, 0.99))) return kCancelled;
+    if (cancelled(std::min(fraction, 0.99))) {
+      endStore(true);
+      return kCancelled;
+    }
+    std::vector<float> buf;
+    {
+      std::unique_lock<std::mutex> lock(m);
+      cv.wait(lock, [&] { return full.size() < 4 || storeStatus != kOk; });
+      if (storeStatus != kOk) break;
+      if (!spare.empty()) {
+        buf = std::move(spare.front());
+        spare.pop_front();
+      }
+    }
+    buf.resize(static_cast<size_t>(kChunk * fmt.channels));
     const int64_t n = dec->Read(buf.data(), kChunk);
     if (n < 0) {
-      if (stop && stop->load()) return kCancelled;
-      if (total == 0) return kUnsupportedFormat;
+      if (stop && stop->load()) {
+        endStore(true);
+        return kCancelled;
+      }
+      if (total == 0) {
+        endStore(true);
+        return kUnsupportedFormat;
+      }
       break;  // keep what decoded before the damage
     }
     if (n == 0) break;
-    Deinterleave(buf.data(), n, fmt.channels, planes);
-    for (int c = 0; c < outCh; ++c) {
-      s = builders[static_cast<size_t>(c)].Write(planes[static_cast<size_t>(c)].data(), n);
-      if (s != kOk) return s;
+    buf.resize(static_cast<size_t>(n * fmt.channels));
+    {
+      std::lock_guard<std::mutex> lock(m);
+      full.push_back(std::move(buf));
     }
+    cv.notify_all();
     total += n;
   }
+  s = endStore(false);
+  if (s != kOk) return s;
   if (total == 0 && dynamic_cast<FfmpegDecoder*>(dec.get())) return kUnsupportedFormat;
   out->format = fmt;
   out->sampleRate = fmt.sampleRate;
