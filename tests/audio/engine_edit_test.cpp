@@ -175,6 +175,26 @@ TEST_F(EditorTest, EditsOnNothingFailWithoutChange) {
   EXPECT_NE(e.Undo(), kOk);
 }
 
+// The clipboard outlives the document: mixing or pasting into a fresh empty document works.
+TEST_F(EditorTest, ClipboardIntoAFreshDocument) {
+  const auto l = Ramp(5000, 0.2f);
+  Load(e, {l, l});
+  Select(0, 5000);
+  ASSERT_EQ(e.Copy(), kOk);
+  ASSERT_EQ(e.NewDocument(44100, 2), kOk);
+  ASSERT_EQ(e.Mix(100, 50), kOk);
+  ASSERT_EQ(e.TotalSamples(), 5000);
+  EXPECT_FLOAT_EQ(Channel(e, 1)[100], l[100] * 0.5f);
+  ASSERT_EQ(e.NewDocument(22050, 1), kOk);  // another format: converted on the way in
+  ASSERT_EQ(e.Paste(), kOk);
+  EXPECT_NEAR(static_cast<double>(e.TotalSamples()), 2500, 1);
+  ASSERT_EQ(e.CloseFile(), kOk);
+  ASSERT_EQ(e.Paste(), kOk);  // no document: one in the clip's format
+  EXPECT_EQ(e.Channels(), 2);
+  EXPECT_EQ(e.SampleRate(), 44100);
+  EXPECT_EQ(e.TotalSamples(), 5000);
+}
+
 TEST_F(EditorTest, SelectionIsStoredAsPutAndNormalisedWhenUsed) {
   Load(e, {Ramp(1000, 0)});
   Events ev;
