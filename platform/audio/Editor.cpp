@@ -1040,6 +1040,9 @@ Status Editor::EndRecording() {
       redo_.clear();
     }
   }
+  // The growing blocks end here; the room past what they hold goes back to the work file.
+  for (auto& b : recordBlocks_)
+    if (b) b->ShrinkToFit();
   recordBase_.reset();
   recorded_.clear();
   recordBlocks_.clear();

@@ -1,6 +1,7 @@
 // Edits, undo/redo, selection, markers, effects and recording against a plain vector model.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 #include <thread>
 
@@ -446,6 +447,45 @@ TEST_F(EditorTest, RecordingGrowsTheDocumentAndIsOneUndoStep) {
   EXPECT_FLOAT_EQ(pk.max, *std::max_element(l.begin(), l.end()));
   ASSERT_EQ(e.Undo(), kOk);
   EXPECT_EQ(e.TotalSamples(), 0);
+}
+
+// Another thread reading while the document grows and changes sees whole documents: every
+// frame it reads of a channel holds the value that channel was filled with.
+TEST_F(EditorTest, ReadsFromAnotherThreadWhileRecordingAndEditing) {
+  ASSERT_EQ(e.NewDocument(44100, 2), kOk);
+  std::atomic<bool> done{false};
+  std::atomic<int> bad{0}, reads{0};
+  std::thread reader([&] {
+    std::vector<float> l(4096), r(4096);
+    std::vector<Peak> peaks(16);
+    while (!done.load()) {
+      const int64_t total = e.TotalSamples();
+      float* dst[2] = {l.data(), r.data()};
+      const int64_t pos = total > 4096 ? total - 4096 : 0;
+      e.Read(pos, 4096, dst);
+      for (int64_t i = 0; i < std::min<int64_t>(4096, total - pos); ++i)
+        if (l[static_cast<size_t>(i)] != 0.25f || r[static_cast<size_t>(i)] != -0.25f) ++bad;
+      e.Summary(0, 0, total, 16, peaks.data());
+      ++reads;
+    }
+  });
+  ASSERT_EQ(e.BeginRecording(), kOk);
+  std::vector<float> a(4410, 0.25f), b(4410, -0.25f);
+  const float* p[2] = {a.data(), b.data()};
+  for (int i = 0; i < 400; ++i) ASSERT_EQ(e.AppendRecording(p, 4410), kOk);
+  ASSERT_EQ(e.EndRecording(), kOk);
+  for (int i = 0; i < 50; ++i) {
+    Select(1000 * i, 1000 * i + 5000);
+    ASSERT_EQ(e.Cut(), kOk);
+    e.SetCursor(300 * i);
+    ASSERT_EQ(e.Paste(), kOk);
+    ASSERT_EQ(e.Undo(), kOk);
+  }
+  while (reads.load() < 10) std::this_thread::yield();
+  done = true;
+  reader.join();
+  EXPECT_EQ(bad.load(), 0);
+  EXPECT_EQ(e.TotalSamples(), 400 * 4410 - 50 * 5000);
 }
 
 TEST_F(EditorTest, SummariesMatchTheSamples) {
