@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -91,6 +92,10 @@ WavFacts ReadWavFacts(const std::string& path) {
 // no note of it, so it is dropped on reading.
 constexpr int64_t kMp2DecoderDelay = 481;
 
+int LeadingNumber(const char* text) {
+  return text ? static_cast<int>(std::strtol(text, nullptr, 10)) : 0;
+}
+
 // ---- libsndfile ----
 
 struct SubtypeInfo {
@@ -160,6 +165,19 @@ class SndfileDecoder final : public Decoder {
     d->format_.sampleType = st.name;
     if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) d->format_.sampleType = "FLAC";
     d->format_.description = DescribeFormat(d->format_.sampleType, info.samplerate, st.bits, info.channels);
+    auto text = [sf](int id) {
+      const char* v = sf_get_string(sf, id);
+      return std::string(v ? v : "");
+    };
+    Tags& t = d->format_.tags;
+    t.title = text(SF_STR_TITLE);
+    t.artist = text(SF_STR_ARTIST);
+    t.album = text(SF_STR_ALBUM);
+    t.copyright = text(SF_STR_COPYRIGHT);
+    t.comment = text(SF_STR_COMMENT);
+    t.encodedBy = text(SF_STR_SOFTWARE);
+    t.year = LeadingNumber(sf_get_string(sf, SF_STR_DATE));
+    t.track = LeadingNumber(sf_get_string(sf, SF_STR_TRACKNUMBER));
     d->remaining_ = -1;
     const int sub = info.format & SF_FORMAT_SUBMASK;
     if (sub == SF_FORMAT_MPEG_LAYER_II) d->skip_ = kMp2DecoderDelay;
@@ -299,6 +317,21 @@ class FfmpegDecoder final : public Decoder {
                           ? d->codec_->bits_per_raw_sample
                           : 0;
     d->format_.description = DescribeFormat(name, d->format_.sampleRate, d->format_.bits, d->channels_);
+    auto text = [&](const char* key) {
+      const AVDictionaryEntry* e = av_dict_get(d->fmt_->metadata, key, nullptr, 0);
+      if (!e) e = av_dict_get(st->metadata, key, nullptr, 0);
+      return std::string(e && e->value ? e->value : "");
+    };
+    Tags& t = d->format_.tags;
+    t.title = text("title");
+    t.artist = text("artist");
+    t.album = text("album");
+    t.copyright = text("copyright");
+    t.composer = text("composer");
+    t.comment = text("comment");
+    t.encodedBy = text("encoded_by");
+    t.year = LeadingNumber(text("date").empty() ? text("year").c_str() : text("date").c_str());
+    t.track = LeadingNumber(text("track").c_str());
     if (st->duration > 0 && st->time_base.den > 0)
       d->hint_ = av_rescale_q(st->duration, st->time_base, AVRational{1, d->format_.sampleRate});
     else if (d->fmt_->duration > 0)

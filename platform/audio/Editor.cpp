@@ -342,7 +342,7 @@ Status Editor::OpenFile(const std::string& path) {
     fileFormat_ = dec.format;
     fileFormat_.channels = doc->channels;
     fileFormat_.description = DescribeFormat(fileFormat_.sampleType, doc->rate, fileFormat_.bits, doc->channels);
-    tags_ = Tags();
+    tags_ = dec.format.tags;
     undo_.clear();
     redo_.clear();
     markerCurrent_ = 0;
@@ -656,7 +656,7 @@ Status Editor::InsertTracks(std::vector<Track> tracks, int rate, int channels, P
     fresh->tracks.resize(static_cast<size_t>(channels));
     doc = fresh;
     std::lock_guard<std::mutex> lock(mutex_);
-    fileFormat_ = FileFormat{rate, channels, 16, "PCM", DescribeFormat("PCM", rate, 16, channels)};
+    fileFormat_ = FileFormat{rate, channels, 16, "PCM", DescribeFormat("PCM", rate, 16, channels), Tags()};
   }
   if (rate != doc->rate || channels != doc->channels) {
     std::vector<Track> conv;
@@ -687,7 +687,7 @@ Status Editor::MixTracks(float p1, std::vector<Track> tracks, int rate, int chan
     fresh->tracks.resize(static_cast<size_t>(channels));
     doc = fresh;
     std::lock_guard<std::mutex> lock(mutex_);
-    fileFormat_ = FileFormat{rate, channels, 16, "PCM", DescribeFormat("PCM", rate, 16, channels)};
+    fileFormat_ = FileFormat{rate, channels, 16, "PCM", DescribeFormat("PCM", rate, 16, channels), Tags()};
   }
   if (rate != doc->rate || channels != doc->channels) {
     progress.Phase(0, 0.5);

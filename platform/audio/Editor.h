@@ -170,6 +170,8 @@ class Editor {
   // The format of the file last opened (or of the new document), with the document's current
   // rate and channels.
   FileFormat FileInfo() const;
+  // Tags of the document: read from the file on open, emptied by NewDocument and CloseFile,
+  // handed to the encoder on save.
   Tags GetTags() const;
   void SetTags(const Tags& tags);
   bool SaveExtraInfo() const { return saveExtraInfo_.load(); }

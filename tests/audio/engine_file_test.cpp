@@ -368,6 +368,32 @@ TEST_F(FileTest, OpenShowsTheWholeNewDocumentWithOneRoundOfEvents) {
   EXPECT_EQ(e.MsToSamples(1000), 22050);
 }
 
+TEST_F(FileTest, TagsComeFromTheFile) {
+  for (const char* ext : {"wav", "ogg"}) {
+    const std::string path = dir + "/tagged." + ext;
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 1;
+    info.format = std::string(ext) == "wav" ? (SF_FORMAT_WAV | SF_FORMAT_PCM_16) : (SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(sf, nullptr);
+    sf_set_string(sf, SF_STR_TITLE, "A title");
+    sf_set_string(sf, SF_STR_ARTIST, "Someone");
+    sf_set_string(sf, SF_STR_DATE, "1999");
+    const auto data = Signal(4000, 1);
+    sf_writef_float(sf, data.data(), 4000);
+    sf_close(sf);
+    ASSERT_EQ(e.OpenFile(path), kOk);
+    const Tags t = e.GetTags();
+    EXPECT_EQ(t.title, "A title") << ext;
+    EXPECT_EQ(t.artist, "Someone") << ext;
+    EXPECT_EQ(t.year, 1999) << ext;
+    EXPECT_EQ(t.genre, -1);
+  }
+  ASSERT_EQ(e.NewDocument(44100, 2), kOk);
+  EXPECT_EQ(e.GetTags().title, "");
+}
+
 struct StopAtProgress : EditorListener {
   Editor* e = nullptr;
   void Progress(int p) override {
