@@ -184,27 +184,29 @@ int Run(const std::string& dir) {
   audio::Editor s;
   s.SetTempDir(dir);
   s.OpenFile(big);
-  double save = 1e9, soxSave = 1e9;
+  double save = 1e9, soxSave = 1e9, soxFlushed = 1e9;
   for (int i = 0; i < 2; ++i) {
-    soxSave = std::min(soxSave, RunSox({"sox", big, soxOut}));
+    std::system("sync");
+    const double plain = RunSox({"sox", big, soxOut});
+    // The engine's save flushes its file before renaming it over the target; sox does not,
+    // so it is also timed with its output flushed.
+    t0 = Clock::now();
+    const int fd = ::open(soxOut.c_str(), O_RDONLY);
+    if (fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
+    }
+    soxSave = std::min(soxSave, plain);
+    soxFlushed = std::min(soxFlushed, plain + Seconds(t0, Clock::now()));
     std::system("sync");
     t0 = Clock::now();
     const audio::Status st = s.SaveFile(out, false, audio::kTypeWav);
     save = std::min(save, Seconds(t0, Clock::now()));
-    std::system("sync");
     if (st != audio::kOk) std::fprintf(stderr, "save failed: %x\n", static_cast<unsigned>(st));
   }
   std::printf("save 60 min as PCM WAV: %.3f s, sox FILE out.wav: %.3f s, ratio %.2f (target <= 1.5)\n", save, soxSave,
               save / soxSave);
-  // The save flushes its file to disk before renaming it over the target; sox does not.
-  t0 = Clock::now();
-  const int fd = ::open(soxOut.c_str(), O_RDONLY);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-  const double soxSync = Seconds(t0, Clock::now());
-  std::printf("  sox output flushed to disk as well: %.3f s, ratio %.2f\n", soxSave + soxSync, save / (soxSave + soxSync));
+  std::printf("  sox with its output flushed to disk: %.3f s, ratio %.2f\n", soxFlushed, save / soxFlushed);
   std::remove(big.c_str());
   std::remove(small.c_str());
   std::remove(out.c_str());

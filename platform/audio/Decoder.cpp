@@ -13,7 +13,11 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -82,6 +86,14 @@ WavFacts ReadWavFacts(const std::string& path) {
     in.seekg(static_cast<std::streamoff>(size) + (size & 1), std::ios::cur);
   }
   return f;
+}
+
+// MPEG audio layer II decoders put this many samples of delay before the signal; files carry
+// no note of it, so it is dropped on reading.
+constexpr int64_t kMp2DecoderDelay = 481;
+
+int LeadingNumber(const char* text) {
+  return text ? static_cast<int>(std::strtol(text, nullptr, 10)) : 0;
 }
 
 // ---- libsndfile ----
@@ -153,8 +165,22 @@ class SndfileDecoder final : public Decoder {
     d->format_.sampleType = st.name;
     if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) d->format_.sampleType = "FLAC";
     d->format_.description = DescribeFormat(d->format_.sampleType, info.samplerate, st.bits, info.channels);
+    auto text = [sf](int id) {
+      const char* v = sf_get_string(sf, id);
+      return std::string(v ? v : "");
+    };
+    Tags& t = d->format_.tags;
+    t.title = text(SF_STR_TITLE);
+    t.artist = text(SF_STR_ARTIST);
+    t.album = text(SF_STR_ALBUM);
+    t.copyright = text(SF_STR_COPYRIGHT);
+    t.comment = text(SF_STR_COMMENT);
+    t.encodedBy = text(SF_STR_SOFTWARE);
+    t.year = LeadingNumber(sf_get_string(sf, SF_STR_DATE));
+    t.track = LeadingNumber(sf_get_string(sf, SF_STR_TRACKNUMBER));
     d->remaining_ = -1;
     const int sub = info.format & SF_FORMAT_SUBMASK;
+    if (sub == SF_FORMAT_MPEG_LAYER_II) d->skip_ = kMp2DecoderDelay;
     if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && (sub == SF_FORMAT_IMA_ADPCM || sub == SF_FORMAT_MS_ADPCM)) {
       // The decoder runs to the end of the last (padded) block; the fact chunk holds the true
       // count. A fact count more than a block short is not believed.
@@ -169,9 +195,14 @@ class SndfileDecoder final : public Decoder {
   const FileFormat& Format() const override { return format_; }
   int64_t FramesHint() const override {
     if (remaining_ >= 0) return remaining_;
-    return info_.frames > 0 && info_.frames < (int64_t{1} << 40) ? info_.frames : 0;
+    return info_.frames > 0 && info_.frames < (int64_t{1} << 40) ? std::max<int64_t>(0, info_.frames - skip_) : 0;
   }
   int64_t Read(float* dst, int64_t frames) override {
+    while (skip_ > 0) {
+      const sf_count_t n = sf_readf_float(sf_, dst, std::min<int64_t>(skip_, frames));
+      if (n <= 0) return n < 0 ? -1 : 0;
+      skip_ -= n;
+    }
     if (remaining_ >= 0) frames = std::min(frames, remaining_);
     if (frames <= 0) return 0;
     const sf_count_t n = sf_readf_float(sf_, dst, frames);
@@ -193,6 +224,7 @@ class SndfileDecoder final : public Decoder {
   std::string path_;
   FileFormat format_;
   int64_t remaining_ = -1;
+  int64_t skip_ = 0;
 };
 
 // ---- FFmpeg ----
@@ -269,7 +301,10 @@ class FfmpegDecoder final : public Decoder {
     std::string name = codec->long_name ? codec->long_name : codec->name;
     switch (d->codec_->codec_id) {
       case AV_CODEC_ID_MP3: name = "MPEG Layer 3"; break;
-      case AV_CODEC_ID_MP2: name = "MPEG Layer 2"; break;
+      case AV_CODEC_ID_MP2:
+        name = "MPEG Layer 2";
+        d->skip_ = kMp2DecoderDelay;
+        break;
       case AV_CODEC_ID_MP1: name = "MPEG Layer 1"; break;
       case AV_CODEC_ID_WMAV1: name = "Windows Media Audio 1"; break;
       case AV_CODEC_ID_WMAV2: name = "Windows Media Audio 2"; break;
@@ -282,6 +317,21 @@ class FfmpegDecoder final : public Decoder {
                           ? d->codec_->bits_per_raw_sample
                           : 0;
     d->format_.description = DescribeFormat(name, d->format_.sampleRate, d->format_.bits, d->channels_);
+    auto text = [&](const char* key) {
+      const AVDictionaryEntry* e = av_dict_get(d->fmt_->metadata, key, nullptr, 0);
+      if (!e) e = av_dict_get(st->metadata, key, nullptr, 0);
+      return std::string(e && e->value ? e->value : "");
+    };
+    Tags& t = d->format_.tags;
+    t.title = text("title");
+    t.artist = text("artist");
+    t.album = text("album");
+    t.copyright = text("copyright");
+    t.composer = text("composer");
+    t.comment = text("comment");
+    t.encodedBy = text("encoded_by");
+    t.year = LeadingNumber(text("date").empty() ? text("year").c_str() : text("date").c_str());
+    t.track = LeadingNumber(text("track").c_str());
     if (st->duration > 0 && st->time_base.den > 0)
       d->hint_ = av_rescale_q(st->duration, st->time_base, AVRational{1, d->format_.sampleRate});
     else if (d->fmt_->duration > 0)
@@ -297,6 +347,13 @@ class FfmpegDecoder final : public Decoder {
   int64_t Read(float* dst, int64_t frames) override {
     int64_t done = 0;
     while (done < frames) {
+      if (skip_ > 0 && pendingPos_ < pending_.size()) {
+        const int64_t have = static_cast<int64_t>(pending_.size() - pendingPos_) / channels_;
+        const int64_t drop = std::min(have, skip_);
+        pendingPos_ += static_cast<size_t>(drop * channels_);
+        skip_ -= drop;
+        continue;
+      }
       if (pendingPos_ < pending_.size()) {
         const int64_t have = static_cast<int64_t>(pending_.size() - pendingPos_) / channels_;
         const int64_t take = std::min(have, frames - done);
@@ -389,6 +446,7 @@ class FfmpegDecoder final : public Decoder {
   int channels_ = 2;
   int64_t hint_ = 0;
   int errors_ = 0;
+  int64_t skip_ = 0;
   bool eofSent_ = false, finished_ = false;
   std::vector<float> pending_;
   size_t pendingPos_ = 0;
@@ -627,7 +685,8 @@ Status DecodeFile(const std::string& path, const std::shared_ptr<WorkFile>& file
   Status s = OpenDecoder(path, stop, &dec);
   if (s != kOk) return s;
   const FileFormat fmt = dec->Format();
-  if (fmt.channels <= 0 || fmt.sampleRate <= 0) return kUnsupportedFormat;
+  // More channels than any real recording has: a broken header.
+  if (fmt.channels <= 0 || fmt.channels > 64 || fmt.sampleRate <= 0) return kUnsupportedFormat;
   const int outCh = std::min(fmt.channels, 2);
   const int64_t hint = dec->FramesHint();
   auto cancelled = [&](double fraction) {
@@ -686,28 +745,91 @@ Status DecodeFile(const std::string& path, const std::shared_ptr<WorkFile>& file
     return kOk;
   }
 
+  // Decoding runs on this thread; splitting channels, summaries and writing to the work file
+  // run on a helper, a few chunks behind.
   std::vector<TrackBuilder> builders;
   for (int c = 0; c < outCh; ++c) builders.emplace_back(file);
-  std::vector<float> buf(static_cast<size_t>(kChunk * fmt.channels));
-  std::vector<std::vector<float>> planes(2);
+  std::mutex m;
+  std::condition_variable cv;
+  std::deque<std::vector<float>> full, spare;
+  bool finished = false, abortStore = false;
+  Status storeStatus = kOk;
+  std::thread store([&] {
+    std::vector<std::vector<float>> planes(2);
+    for (;;) {
+      std::vector<float> chunk;
+      {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return !full.empty() || finished || abortStore; });
+        if (abortStore || full.empty()) return;
+        chunk = std::move(full.front());
+        full.pop_front();
+      }
+      cv.notify_all();
+      const int64_t n = static_cast<int64_t>(chunk.size()) / fmt.channels;
+      Deinterleave(chunk.data(), n, fmt.channels, planes);
+      Status st = kOk;
+      for (int c = 0; c < outCh && st == kOk; ++c) st = builders[static_cast<size_t>(c)].Write(planes[static_cast<size_t>(c)].data(), n);
+      {
+        std::lock_guard<std::mutex> lock(m);
+        spare.push_back(std::move(chunk));
+        if (st != kOk) storeStatus = st;
+      }
+      cv.notify_all();
+      if (st != kOk) return;
+    }
+  });
+  auto endStore = [&](bool abortNow) {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      finished = true;
+      abortStore = abortNow;
+    }
+    cv.notify_all();
+    store.join();
+    return storeStatus;
+  };
   int64_t total = 0;
   for (;;) {
     const double fraction = hint > 0 ? static_cast<double>(total) / static_cast<double>(hint) : 0.0;
-    if (cancelled(std::min(fraction, 0.99))) return kCancelled;
+    if (cancelled(std::min(fraction, 0.99))) {
+      endStore(true);
+      return kCancelled;
+    }
+    std::vector<float> buf;
+    {
+      std::unique_lock<std::mutex> lock(m);
+      cv.wait(lock, [&] { return full.size() < 4 || storeStatus != kOk; });
+      if (storeStatus != kOk) break;
+      if (!spare.empty()) {
+        buf = std::move(spare.front());
+        spare.pop_front();
+      }
+    }
+    buf.resize(static_cast<size_t>(kChunk * fmt.channels));
     const int64_t n = dec->Read(buf.data(), kChunk);
     if (n < 0) {
-      if (stop && stop->load()) return kCancelled;
-      if (total == 0) return kUnsupportedFormat;
+      if (stop && stop->load()) {
+        endStore(true);
+        return kCancelled;
+      }
+      if (total == 0) {
+        endStore(true);
+        return kUnsupportedFormat;
+      }
       break;  // keep what decoded before the damage
     }
     if (n == 0) break;
-    Deinterleave(buf.data(), n, fmt.channels, planes);
-    for (int c = 0; c < outCh; ++c) {
-      s = builders[static_cast<size_t>(c)].Write(planes[static_cast<size_t>(c)].data(), n);
-      if (s != kOk) return s;
+    buf.resize(static_cast<size_t>(n * fmt.channels));
+    {
+      std::lock_guard<std::mutex> lock(m);
+      full.push_back(std::move(buf));
     }
+    cv.notify_all();
     total += n;
   }
+  s = endStore(false);
+  if (s != kOk) return s;
   if (total == 0 && dynamic_cast<FfmpegDecoder*>(dec.get())) return kUnsupportedFormat;
   out->format = fmt;
   out->sampleRate = fmt.sampleRate;

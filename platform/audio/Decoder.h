@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio/Block.h"
+#include "platform/audio/Metadata.h"
 #include "platform/audio/Status.h"
 
 namespace audio {
@@ -21,6 +22,7 @@ struct FileFormat {
   int bits = 16;               // bits per sample of the file's coding; 0 when it has none
   std::string sampleType;      // "PCM", "IEEE Float", "IMA ADPCM", "MPEG Layer 3", ...
   std::string description;     // "PCM 44100 Hz, 16 bit, Stereo"
+  Tags tags;                   // what the file says of itself (genre is left at -1)
 };
 
 std::string DescribeFormat(const std::string& sampleType, int rate, int bits, int channels);

@@ -283,7 +283,7 @@ bool Editor::ClampView() {
   return changed;
 }
 
-void Editor::Commit(std::shared_ptr<const Doc> doc, const SelState& sel, bool undoStep) {
+void Editor::Commit(std::shared_ptr<const Doc> doc, const SelState& sel, bool undoStep, bool wholeView) {
   bool selChanged = false, viewChanged = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -303,11 +303,14 @@ void Editor::Commit(std::shared_ptr<const Doc> doc, const SelState& sel, bool un
     s.cursor = std::clamp<int64_t>(s.cursor, 0, total);
     selChanged = !(s == sel_);
     sel_ = s;
-    // A view that showed the whole document keeps doing so.
-    if (viewStart_ == 0 && viewEnd_ == oldTotal) viewEnd_ = total;
     const int64_t before[2] = {viewStart_, viewEnd_};
+    // A new document is shown whole; a view that showed the whole document keeps doing so.
+    if (wholeView || (viewStart_ == 0 && viewEnd_ == oldTotal)) {
+      viewStart_ = 0;
+      viewEnd_ = total;
+    }
     ClampView();
-    viewChanged = before[0] != viewStart_ || before[1] != viewEnd_ || (viewEnd_ == total && oldTotal != total);
+    viewChanged = before[0] != viewStart_ || before[1] != viewEnd_;
     const int32_t count = doc_ ? static_cast<int32_t>(doc_->markers.size()) : 0;
     markerCurrent_ = count == 0 ? 0 : std::clamp(markerCurrent_, 1, count);
   }
@@ -339,15 +342,12 @@ Status Editor::OpenFile(const std::string& path) {
     fileFormat_ = dec.format;
     fileFormat_.channels = doc->channels;
     fileFormat_.description = DescribeFormat(fileFormat_.sampleType, doc->rate, fileFormat_.bits, doc->channels);
-    tags_ = Tags();
+    tags_ = dec.format.tags;
     undo_.clear();
     redo_.clear();
-    viewStart_ = 0;
-    viewEnd_ = doc->Frames();
     markerCurrent_ = 0;
   }
-  Commit(std::move(doc), SelState{}, false);
-  if (listener_) listener_->ViewChanged();
+  Commit(std::move(doc), SelState{}, false, true);
   return kOk;
 }
 
@@ -370,9 +370,8 @@ Status Editor::NewDocument(int32_t sampleRate, int32_t channels) {
     tags_ = Tags();
     undo_.clear();
     redo_.clear();
-    viewStart_ = viewEnd_ = 0;
   }
-  Commit(std::move(doc), SelState{}, false);
+  Commit(std::move(doc), SelState{}, false, true);
   return kOk;
 }
 
@@ -385,7 +384,7 @@ Status Editor::CloseFile() {
     redo_.clear();
     tags_ = Tags();
   }
-  Commit(nullptr, SelState{}, false);
+  Commit(nullptr, SelState{}, false, true);
   return kOk;
 }
 
@@ -657,7 +656,7 @@ Status Editor::InsertTracks(std::vector<Track> tracks, int rate, int channels, P
     fresh->tracks.resize(static_cast<size_t>(channels));
     doc = fresh;
     std::lock_guard<std::mutex> lock(mutex_);
-    fileFormat_ = FileFormat{rate, channels, 16, "PCM", DescribeFormat("PCM", rate, 16, channels)};
+    fileFormat_ = FileFormat{rate, channels, 16, "PCM", DescribeFormat("PCM", rate, 16, channels), Tags()};
   }
   if (rate != doc->rate || channels != doc->channels) {
     std::vector<Track> conv;
@@ -688,7 +687,7 @@ Status Editor::MixTracks(float p1, std::vector<Track> tracks, int rate, int chan
     fresh->tracks.resize(static_cast<size_t>(channels));
     doc = fresh;
     std::lock_guard<std::mutex> lock(mutex_);
-    fileFormat_ = FileFormat{rate, channels, 16, "PCM", DescribeFormat("PCM", rate, 16, channels)};
+    fileFormat_ = FileFormat{rate, channels, 16, "PCM", DescribeFormat("PCM", rate, 16, channels), Tags()};
   }
   if (rate != doc->rate || channels != doc->channels) {
     progress.Phase(0, 0.5);
@@ -1041,6 +1040,9 @@ Status Editor::EndRecording() {
       redo_.clear();
     }
   }
+  // The growing blocks end here; the room past what they hold goes back to the work file.
+  for (auto& b : recordBlocks_)
+    if (b) b->ShrinkToFit();
   recordBase_.reset();
   recorded_.clear();
   recordBlocks_.clear();

@@ -14,7 +14,8 @@
 // - Length-changing edits (Cut, Paste, Delete, PasteFromFile, and the inserting part of Mix)
 //   act on all channels, so the channels stay the same length. Length-keeping work (effects,
 //   mixing over existing audio) acts only on the enabled channels. An effect that changes the
-//   length while a channel is disabled is run over all channels.
+//   length while a channel is disabled is run over all channels. With both channels disabled
+//   an effect does nothing and fails.
 // - Paste inserts at the cursor, or replaces the selection when one is made; afterwards the
 //   cursor stands after the pasted audio and nothing is selected.
 // - Mix mixes the whole clip in from the selection start (or the cursor when nothing is
@@ -25,6 +26,10 @@
 //   audio is removed; a range marker that overlaps removed audio is shortened, one that spans
 //   an insertion point grows.
 // - UndoRedoCount 0 keeps no undo history.
+// - A plain PCM or float WAV is read in place: the document refers to the file's samples
+//   (kept open) instead of copying them. Saving over that file is safe, since the save
+//   renames a new file over the path and the old one stays readable until released; a file
+//   changed in place by another program changes the document with it.
 // - With no document (after CloseFile), Paste and PasteFromFile start a document in the format
 //   of what they paste; other edits fail.
 //
@@ -165,6 +170,8 @@ class Editor {
   // The format of the file last opened (or of the new document), with the document's current
   // rate and channels.
   FileFormat FileInfo() const;
+  // Tags of the document: read from the file on open, emptied by NewDocument and CloseFile,
+  // handed to the encoder on save.
   Tags GetTags() const;
   void SetTags(const Tags& tags);
   bool SaveExtraInfo() const { return saveExtraInfo_.load(); }
@@ -233,7 +240,7 @@ class Editor {
   std::shared_ptr<WorkFile> File();
   // Replaces the document (and selection) under the lock, keeping an undo step when asked,
   // then raises the events.
-  void Commit(std::shared_ptr<const Doc> doc, const SelState& sel, bool undoStep);
+  void Commit(std::shared_ptr<const Doc> doc, const SelState& sel, bool undoStep, bool wholeView = false);
   void RaiseSelectionIfChanged(const SelState& before);
   bool ClampView();
   Status InsertTracks(std::vector<Track> tracks, int rate, int channels, ProgressSink& progress);

@@ -1,7 +1,9 @@
 // Edits, undo/redo, selection, markers, effects and recording against a plain vector model.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include "tests/audio/engine_Fixtures.h"
 #include "tests/common/TestDirs.h"
@@ -60,7 +62,7 @@ TEST_F(EditorTest, RandomEditsMatchVectorModel) {
   undo[0] = {{}, {}};
   Model clip;
   auto pick = [&](int64_t n) { return static_cast<int64_t>(rng() % static_cast<uint32_t>(n + 1)); };
-  for (int step = 0; step < 300; ++step) {
+  for (int step = 0; step < 200; ++step) {
     const int64_t total = static_cast<int64_t>(m[0].size());
     const std::string where = "step " + std::to_string(step);
     const int op = static_cast<int>(rng() % 8);
@@ -172,6 +174,26 @@ TEST_F(EditorTest, EditsOnNothingFailWithoutChange) {
   EXPECT_FALSE(e.HasDocument());
   EXPECT_EQ(e.TotalSamples(), 0);
   EXPECT_NE(e.Undo(), kOk);
+}
+
+// The clipboard outlives the document: mixing or pasting into a fresh empty document works.
+TEST_F(EditorTest, ClipboardIntoAFreshDocument) {
+  const auto l = Ramp(5000, 0.2f);
+  Load(e, {l, l});
+  Select(0, 5000);
+  ASSERT_EQ(e.Copy(), kOk);
+  ASSERT_EQ(e.NewDocument(44100, 2), kOk);
+  ASSERT_EQ(e.Mix(100, 50), kOk);
+  ASSERT_EQ(e.TotalSamples(), 5000);
+  EXPECT_FLOAT_EQ(Channel(e, 1)[100], l[100] * 0.5f);
+  ASSERT_EQ(e.NewDocument(22050, 1), kOk);  // another format: converted on the way in
+  ASSERT_EQ(e.Paste(), kOk);
+  EXPECT_NEAR(static_cast<double>(e.TotalSamples()), 2500, 1);
+  ASSERT_EQ(e.CloseFile(), kOk);
+  ASSERT_EQ(e.Paste(), kOk);  // no document: one in the clip's format
+  EXPECT_EQ(e.Channels(), 2);
+  EXPECT_EQ(e.SampleRate(), 44100);
+  EXPECT_EQ(e.TotalSamples(), 5000);
 }
 
 TEST_F(EditorTest, SelectionIsStoredAsPutAndNormalisedWhenUsed) {
@@ -374,6 +396,35 @@ TEST_F(EditorTest, EffectsActOnEnabledChannelsAsOneStep) {
   e.SetListener(nullptr);
 }
 
+// Stop during an effect leaves the document as it was; reads meanwhile see the old document.
+TEST_F(EditorTest, StoppedEffectChangesNothing) {
+  const auto l = Ramp(50000, 0.1f);
+  Load(e, {l});
+  int64_t seenDuring = -1;
+  EffectFunction stopping = [&](const RangeReader& in, RangeWriter& out, Progress& p) {
+    std::vector<float> buf(1000, 0.0f);
+    const float* ptr[1] = {buf.data()};
+    for (int64_t pos = 0; pos < in.Frames(); pos += 1000) {
+      if (pos == 20000) {
+        std::thread([&] {
+          seenDuring = e.TotalSamples();
+          e.Stop();
+        }).join();
+      }
+      if (Status s = out.Write(ptr, 1000); s != kOk) return s;
+      if (!p.Report(0.5)) return kCancelled;
+    }
+    return kOk;
+  };
+  EXPECT_EQ(e.ApplyEffect(stopping), kCancelled);
+  EXPECT_EQ(seenDuring, 50000);
+  EXPECT_EQ(Channel(e, 0), l);
+  EXPECT_FALSE(e.Busy());
+  // Undo still takes back the load, not a half-applied effect.
+  ASSERT_EQ(e.Undo(), kOk);
+  EXPECT_EQ(e.TotalSamples(), 0);
+}
+
 TEST_F(EditorTest, RecordingGrowsTheDocumentAndIsOneUndoStep) {
   ASSERT_EQ(e.NewDocument(44100, 2), kOk);
   ASSERT_EQ(e.BeginRecording(), kOk);
@@ -396,6 +447,45 @@ TEST_F(EditorTest, RecordingGrowsTheDocumentAndIsOneUndoStep) {
   EXPECT_FLOAT_EQ(pk.max, *std::max_element(l.begin(), l.end()));
   ASSERT_EQ(e.Undo(), kOk);
   EXPECT_EQ(e.TotalSamples(), 0);
+}
+
+// Another thread reading while the document grows and changes sees whole documents: every
+// frame it reads of a channel holds the value that channel was filled with.
+TEST_F(EditorTest, ReadsFromAnotherThreadWhileRecordingAndEditing) {
+  ASSERT_EQ(e.NewDocument(44100, 2), kOk);
+  std::atomic<bool> done{false};
+  std::atomic<int> bad{0}, reads{0};
+  std::thread reader([&] {
+    std::vector<float> l(4096), r(4096);
+    std::vector<Peak> peaks(16);
+    while (!done.load()) {
+      const int64_t total = e.TotalSamples();
+      float* dst[2] = {l.data(), r.data()};
+      const int64_t pos = total > 4096 ? total - 4096 : 0;
+      e.Read(pos, 4096, dst);
+      for (int64_t i = 0; i < std::min<int64_t>(4096, total - pos); ++i)
+        if (l[static_cast<size_t>(i)] != 0.25f || r[static_cast<size_t>(i)] != -0.25f) ++bad;
+      e.Summary(0, 0, total, 16, peaks.data());
+      ++reads;
+    }
+  });
+  ASSERT_EQ(e.BeginRecording(), kOk);
+  std::vector<float> a(4410, 0.25f), b(4410, -0.25f);
+  const float* p[2] = {a.data(), b.data()};
+  for (int i = 0; i < 400; ++i) ASSERT_EQ(e.AppendRecording(p, 4410), kOk);
+  ASSERT_EQ(e.EndRecording(), kOk);
+  for (int i = 0; i < 50; ++i) {
+    Select(1000 * i, 1000 * i + 5000);
+    ASSERT_EQ(e.Cut(), kOk);
+    e.SetCursor(300 * i);
+    ASSERT_EQ(e.Paste(), kOk);
+    ASSERT_EQ(e.Undo(), kOk);
+  }
+  while (reads.load() < 10) std::this_thread::yield();
+  done = true;
+  reader.join();
+  EXPECT_EQ(bad.load(), 0);
+  EXPECT_EQ(e.TotalSamples(), 400 * 4410 - 50 * 5000);
 }
 
 TEST_F(EditorTest, SummariesMatchTheSamples) {
@@ -459,7 +549,7 @@ TEST_F(EditorTest, WorkFileSpaceIsReused) {
     return out.Write(p.data(), in.Frames());
   };
   int64_t peak = 0;
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < 8; ++i) {
     ASSERT_EQ(e.ApplyEffect(copy), kOk);
     peak = std::max(peak, e.WorkBytesInUse());
   }

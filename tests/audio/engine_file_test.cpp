@@ -52,6 +52,8 @@ struct FormatCase {
   const char* sampleType;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
 class FormatTable : public FileTest, public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(FormatTable, OpensWithLengthAndSamples) {
@@ -98,6 +100,31 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"mp2", "mp2", 0, "mp2", "mp2", 2, -1, 2 * 1152, "MPEG Layer 2"},
         FormatCase{"wma", "wma", 0, "asf", "wmav2", 2, -1, 4096, "Windows Media Audio 2"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// MPEG audio starts where the source started: the LAME tag of MP3 and the fixed layer II
+// decoder delay are taken off.
+TEST_F(FileTest, MpegAudioIsNotDelayed) {
+  std::vector<float> src(2 * 44100, 0.0f);
+  for (size_t i = 1000; i < 44100; i += 5000) src[2 * i] = src[2 * i + 1] = 0.9f;
+  for (const std::string ext : {"mp2", "mpg", "mp3"}) {
+    const std::string p = dir + "/clicks." + ext;
+    if (ext == "mp2") {
+      ASSERT_TRUE(enginetest::WriteFfmpeg(p, "mp2", "mp2", 44100, 2, src, 192000));
+    } else if (ext == "mpg") {
+      ASSERT_TRUE(enginetest::WriteFfmpeg(p, "mpeg", "mp2", 44100, 2, src, 192000));
+    } else {
+      ASSERT_TRUE(enginetest::WriteSndfile(p, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2, src));
+    }
+    ASSERT_EQ(e.OpenFile(p), kOk) << ext;
+    const auto l = Channel(e, 0);
+    ASSERT_GE(l.size(), 44100u) << ext;
+    EXPECT_LE(l.size(), 44100u + 1152u) << ext;
+    size_t peak = 0;
+    for (size_t i = 0; i < 3000; ++i)
+      if (std::fabs(l[i]) > std::fabs(l[peak])) peak = i;
+    EXPECT_NEAR(static_cast<double>(peak), 1000, 2) << ext;
+  }
+}
 
 // ADPCM decodes to the end of its padded block; the fact count is the true length, unless it
 // is more than a block off.
@@ -307,6 +334,66 @@ TEST_F(FileTest, SaveAndSaveOverTheOpenFile) {
   EXPECT_EQ(count, 0);
 }
 
+struct Counter : EditorListener {
+  int view = 0, document = 0, selection = 0;
+  std::vector<int> progress;
+  void Progress(int p) override { progress.push_back(p); }
+  void ViewChanged() override { ++view; }
+  void DocumentChanged() override { ++document; }
+  void SelectionChanged() override { ++selection; }
+};
+
+TEST_F(FileTest, OpenShowsTheWholeNewDocumentWithOneRoundOfEvents) {
+  const std::string path = dir + "/a.flac";
+  ASSERT_TRUE(enginetest::WriteSndfile(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 1, Signal(200000, 1, 22050)));
+  enginetest::Load(e, {std::vector<float>(100, 0.1f)});
+  e.SetView(10, 20);
+  e.SetSelected(true);
+  e.SetSelectionEnd(50);
+  Counter c;
+  e.SetListener(&c);
+  ASSERT_EQ(e.OpenFile(path), kOk);
+  e.SetListener(nullptr);
+  EXPECT_EQ(c.document, 1);
+  EXPECT_EQ(c.view, 1);
+  EXPECT_EQ(c.selection, 1);
+  ASSERT_FALSE(c.progress.empty());
+  EXPECT_TRUE(std::is_sorted(c.progress.begin(), c.progress.end()));
+  EXPECT_EQ(c.progress.back(), 100);
+  EXPECT_EQ(e.ViewStart(), 0);
+  EXPECT_EQ(e.ViewEnd(), 200000);
+  EXPECT_FALSE(e.Selected());
+  EXPECT_FALSE(e.CanUndo());
+  EXPECT_EQ(e.FileInfo().description, "FLAC 22050 Hz, 16 bit, Mono");
+  EXPECT_EQ(e.MsToSamples(1000), 22050);
+}
+
+TEST_F(FileTest, TagsComeFromTheFile) {
+  for (const char* ext : {"wav", "ogg"}) {
+    const std::string path = dir + "/tagged." + ext;
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 1;
+    info.format = std::string(ext) == "wav" ? (SF_FORMAT_WAV | SF_FORMAT_PCM_16) : (SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(sf, nullptr);
+    sf_set_string(sf, SF_STR_TITLE, "A title");
+    sf_set_string(sf, SF_STR_ARTIST, "Someone");
+    sf_set_string(sf, SF_STR_DATE, "1999");
+    const auto data = Signal(4000, 1);
+    sf_writef_float(sf, data.data(), 4000);
+    sf_close(sf);
+    ASSERT_EQ(e.OpenFile(path), kOk);
+    const Tags t = e.GetTags();
+    EXPECT_EQ(t.title, "A title") << ext;
+    EXPECT_EQ(t.artist, "Someone") << ext;
+    EXPECT_EQ(t.year, 1999) << ext;
+    EXPECT_EQ(t.genre, -1);
+  }
+  ASSERT_EQ(e.NewDocument(44100, 2), kOk);
+  EXPECT_EQ(e.GetTags().title, "");
+}
+
 struct StopAtProgress : EditorListener {
   Editor* e = nullptr;
   void Progress(int p) override {
@@ -379,6 +466,42 @@ TEST_F(FileTest, PasteAndMixFromFilesOfAnotherFormat) {
   enginetest::WriteBytes(dir + "/text.wav", "not audio");
   EXPECT_EQ(e.MixFromFile(50, dir + "/text.wav", 50), kUnsupportedFormat);
   EXPECT_EQ(e.TotalSamples(), 1000);
+}
+
+}  // namespace
+
+namespace {
+
+// Small files of each kind the decoders take, as seeds for the open fuzzer (fuzz_open): the
+// first byte picks the ending (index into its list), the rest is the file.
+TEST(FuzzSeeds, WrittenForTheOpenFuzzer) {
+  const std::string seeds = std::string(SONVIA_BINARY_DIR) + "/fuzz-seeds";
+  std::filesystem::create_directories(seeds);
+  const std::string tmp = sonvia::test::MakeTempDir("seeds");
+  const auto src = Signal(3000, 2);
+  struct Seed {
+    const char* name;
+    unsigned char ending;  // index in fuzz_open's list
+    int format;
+  };
+  const Seed list[] = {{"wav16", 0, SF_FORMAT_WAV | SF_FORMAT_PCM_16},   {"wavfloat", 0, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+                       {"wavima", 0, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM}, {"wavms", 0, SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM},
+                       {"wavalaw", 0, SF_FORMAT_WAV | SF_FORMAT_ALAW},     {"ogg", 5, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+                       {"mp3", 1, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III}, {"flac", 15, SF_FORMAT_FLAC | SF_FORMAT_PCM_16}};
+  int written = 0;
+  auto save = [&](const std::string& name, unsigned char ending, const std::string& file) {
+    std::string bytes = enginetest::ReadBytes(file);
+    if (bytes.empty()) return;
+    enginetest::WriteBytes(seeds + "/" + name, std::string(1, static_cast<char>(ending)) + bytes);
+    ++written;
+  };
+  for (const Seed& s : list) {
+    const std::string f = tmp + "/" + s.name;
+    if (enginetest::WriteSndfile(f, s.format, 44100, 2, src)) save(s.name, s.ending, f);
+  }
+  if (enginetest::WriteFfmpeg(tmp + "/x.mp2", "mp2", "mp2", 44100, 2, src, 128000)) save("mp2", 2, tmp + "/x.mp2");
+  if (enginetest::WriteFfmpeg(tmp + "/x.wma", "asf", "wmav2", 44100, 2, src, 128000)) save("wma", 13, tmp + "/x.wma");
+  EXPECT_EQ(written, 10);
 }
 
 }  // namespace
