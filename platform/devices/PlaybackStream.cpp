@@ -238,11 +238,10 @@ struct PlaybackStream::Core : std::enable_shared_from_this<PlaybackStream::Core>
         }
         if (st == PA_STREAM_READY || st == PA_STREAM_CREATING) {
             pa_stream_disconnect(s);
-            while (server->ContextGood()) {
+            server->WaitFor([s] {
                 const pa_stream_state_t now = pa_stream_get_state(s);
-                if (now == PA_STREAM_TERMINATED || now == PA_STREAM_FAILED) break;
-                pa_threaded_mainloop_wait(server->mainloop());
-            }
+                return now == PA_STREAM_TERMINATED || now == PA_STREAM_FAILED;
+            });
         }
         pa_stream_set_state_callback(s, nullptr, nullptr);
         pa_stream_unref(s);
@@ -335,16 +334,18 @@ int32_t PlaybackStream::Open(int64_t from) {
         c.TearDown();
         return kFailed;
     }
-    for (;;) {
+    server_.WaitFor([s] {
         const pa_stream_state_t st = pa_stream_get_state(s);
-        if (st == PA_STREAM_READY) break;
-        if (!PA_STREAM_IS_GOOD(st) || !server_.ContextGood()) {
+        return st == PA_STREAM_READY || !PA_STREAM_IS_GOOD(st);
+    });
+    {
+        const pa_stream_state_t st = pa_stream_get_state(s);
+        if (st != PA_STREAM_READY || !server_.ContextGood()) {
             c.state = PlayState::Stopped;
             c.generation.fetch_add(1);
             c.TearDown();
             return server_.ContextGood() ? kFailed : kDisconnected;
         }
-        pa_threaded_mainloop_wait(server_.mainloop());
     }
     const char* dev = pa_stream_get_device_name(s);
     server_.RegisterStream(Direction::Playback, dev ? dev : "", pa_stream_get_index(s), map);

@@ -226,11 +226,10 @@ struct RecordStream::Core : std::enable_shared_from_this<RecordStream::Core> {
         const pa_stream_state_t st = pa_stream_get_state(s);
         if (st == PA_STREAM_READY || st == PA_STREAM_CREATING) {
             pa_stream_disconnect(s);
-            while (server->ContextGood()) {
+            server->WaitFor([s] {
                 const pa_stream_state_t now = pa_stream_get_state(s);
-                if (now == PA_STREAM_TERMINATED || now == PA_STREAM_FAILED) break;
-                pa_threaded_mainloop_wait(server->mainloop());
-            }
+                return now == PA_STREAM_TERMINATED || now == PA_STREAM_FAILED;
+            });
         }
         pa_stream_set_state_callback(s, nullptr, nullptr);
         pa_stream_unref(s);
@@ -315,16 +314,18 @@ int32_t RecordStream::Start(Device& device, int rate, int channels, SampleFormat
         c.sink = nullptr;
         return kFailed;
     }
-    for (;;) {
+    server_.WaitFor([s] {
         const pa_stream_state_t st = pa_stream_get_state(s);
-        if (st == PA_STREAM_READY) break;
-        if (!PA_STREAM_IS_GOOD(st) || !server_.ContextGood()) {
+        return st == PA_STREAM_READY || !PA_STREAM_IS_GOOD(st);
+    });
+    {
+        const pa_stream_state_t st = pa_stream_get_state(s);
+        if (st != PA_STREAM_READY || !server_.ContextGood()) {
             c.generation.fetch_add(1);
             c.TearDown(false);
             c.sink = nullptr;
             return server_.ContextGood() ? kFailed : kDisconnected;
         }
-        pa_threaded_mainloop_wait(server_.mainloop());
     }
     const char* dev = pa_stream_get_device_name(s);
     server_.RegisterStream(Direction::Recording, dev ? dev : "", pa_stream_get_index(s), map);

@@ -255,16 +255,28 @@ void SoundServer::RemoveChangeListener(int id) {
     listeners_.erase(id);
 }
 
+bool SoundServer::WaitFor(const std::function<bool()>& done) {
+    if (done()) return true;
+    if (!ContextGood()) return false;
+    Timeout timeout{mainloop_};
+    pa_time_event* te = pa_context_rttime_new(
+        context_, pa_rtclock_now() + static_cast<pa_usec_t>(std::max(replyTimeoutMs_, 1)) * PA_USEC_PER_MSEC,
+        &OnTimeout, &timeout);
+    while (!done() && ContextGood() && !timeout.fired) pa_threaded_mainloop_wait(mainloop_);
+    if (te) pa_threaded_mainloop_get_api(mainloop_)->time_free(te);
+    const bool ok = done();
+    if (!ok && timeout.fired && ContextGood()) {
+        // The server does not answer: give the connection up so nothing waits on it again.
+        pa_context_disconnect(context_);
+    }
+    return ok;
+}
+
 bool SoundServer::WaitOperation(pa_operation* op) {
     if (!op) return false;
     pa_operation_set_state_callback(op, &SignalMainloop, mainloop_);
-    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) {
-        if (!ContextGood()) {
-            pa_operation_cancel(op);
-            break;
-        }
-        pa_threaded_mainloop_wait(mainloop_);
-    }
+    WaitFor([op] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING; });
+    if (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_operation_cancel(op);
     const bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
     pa_operation_set_state_callback(op, nullptr, nullptr);
     pa_operation_unref(op);

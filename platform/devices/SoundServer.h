@@ -74,6 +74,11 @@ public:
     void UnregisterStream(Direction dir, uint32_t index);
     // Waits (lock held) until the operation is done or the connection is gone; unrefs it.
     bool WaitOperation(pa_operation* op);
+    // Waits (lock held) until `done` holds, the connection is gone or the server has not
+    // answered for the reply timeout; a server that does not answer is given up (the
+    // connection counts as lost). Answers done().
+    bool WaitFor(const std::function<bool()>& done);
+    void SetReplyTimeout(int ms) { replyTimeoutMs_ = ms; }
     bool ContextGood() const;  // lock held
 
     class Lock {
@@ -105,6 +110,7 @@ private:
     pa_threaded_mainloop* mainloop_ = nullptr;
     pa_context* context_ = nullptr;
     std::atomic<bool> lost_{false};
+    int replyTimeoutMs_ = 3000;
     std::atomic<bool> changePosted_{false};
     std::shared_ptr<std::atomic<bool>> alive_;
 

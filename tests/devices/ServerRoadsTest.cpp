@@ -142,6 +142,32 @@ TEST_F(ServerLossTest, ServerKilledWhilePlayingAndRecording) {
     EXPECT_EQ(player.Pause(), kFailed);
 }
 
+TEST_F(ServerLossTest, AServerThatStopsAnsweringIsGivenUp) {
+    server.SetReplyTimeout(300);
+    Device play(server, Direction::Playback);
+    play.SetDevice(-1);
+    BufferSource src(Noise(kRate * 5, 0.5f), 2);
+    PlaybackStream player(server);
+    int playLost = 0;
+    player.SetEvents({{}, {}, [&] { ++playLost; }});
+    ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
+    queue.PumpFor(100ms);
+    daemon.Signal("STOP");
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(play.Lines().Volume(), 0);  // no answer: nothing to show
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 2000ms);
+    EXPECT_TRUE(server.Lost());
+    EXPECT_TRUE(queue.PumpUntil([&] { return playLost > 0; }, 2000ms));
+    const auto t1 = std::chrono::steady_clock::now();
+    player.Stop();
+    EXPECT_EQ(play.LastDevice(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - t1, 100ms);
+    daemon.Signal("CONT");
+    // The server answers again: a new connection works.
+    EXPECT_TRUE(server.Connect());
+    EXPECT_EQ(play.LastDevice(), 2);
+}
+
 TEST_F(ServerLossTest, DevicesRemovedWhilePlayingAndRecording) {
     Device play(server, Direction::Playback);
     Device rec(server, Direction::Recording);
