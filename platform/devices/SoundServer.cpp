@@ -354,25 +354,34 @@ bool SoundServer::SetDevicePort(Direction dir, const std::string& name, const st
     return WaitOperation(op) && r.ok;
 }
 
-StreamLineState& SoundServer::LineState(Direction dir, const std::string& device) {
-    auto key = std::make_pair(static_cast<int>(dir), device);
+StreamLineState& SoundServer::LineState(Direction dir, const std::string& device, const std::string& role) {
+    auto key = std::make_tuple(static_cast<int>(dir), role, device);
     auto it = lines_.find(key);
     if (it == lines_.end()) it = lines_.emplace(key, DefaultLine()).first;
     return it->second;
 }
 
 StreamLineState SoundServer::StreamLine(Direction dir, const std::string& device) {
-    if (!mainloop_) return DefaultLine();
-    Lock l(*this);
-    return LineState(dir, device);
+    return StreamLine(dir, device, std::string());
 }
 
 bool SoundServer::SetStreamLine(Direction dir, const std::string& device, const StreamLineState& s) {
+    return SetStreamLine(dir, device, std::string(), s);
+}
+
+StreamLineState SoundServer::StreamLine(Direction dir, const std::string& device, const std::string& role) {
+    if (!mainloop_) return DefaultLine();
+    Lock l(*this);
+    return LineState(dir, device, role);
+}
+
+bool SoundServer::SetStreamLine(Direction dir, const std::string& device, const std::string& role,
+                                const StreamLineState& s) {
     if (!mainloop_ || !pa_cvolume_valid(&s.volume)) return false;
     Lock l(*this);
-    LineState(dir, device) = s;
+    LineState(dir, device, role) = s;
     for (auto& [key, live] : liveStreams_) {
-        if (live.dir == dir && live.device == device) ApplyStreamLine(key.second, live, s);
+        if (live.dir == dir && live.device == device && live.role == role) ApplyStreamLine(key.second, live, s);
     }
     return true;
 }
@@ -398,11 +407,11 @@ void SoundServer::ApplyStreamLine(uint32_t index, const Live& live, const Stream
     if (b) pa_operation_unref(b);
 }
 
-void SoundServer::RegisterStream(Direction dir, const std::string& device, uint32_t index,
-                                 const pa_channel_map& map) {
-    Live live{dir, device, map};
+void SoundServer::RegisterStream(Direction dir, const std::string& device, const std::string& role,
+                                 uint32_t index, const pa_channel_map& map) {
+    Live live{dir, device, role, map};
     liveStreams_[{static_cast<int>(dir), index}] = live;
-    ApplyStreamLine(index, live, LineState(dir, device));
+    ApplyStreamLine(index, live, LineState(dir, device, role));
 }
 
 void SoundServer::UnregisterStream(Direction dir, uint32_t index) {

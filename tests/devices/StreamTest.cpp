@@ -385,6 +385,26 @@ TEST_F(StreamTest, NonSilenceDetectionKeepsOnlyTheSound) {
     EXPECT_GT(loud, kRate * 25 / 100);
 }
 
+TEST_F(StreamTest, AStreamOfAnotherRoleHasItsOwnLine) {
+    StreamLineState quiet = server.StreamLine(Direction::Playback, "sonvia_out_a", "player");
+    quiet.mute = true;
+    ASSERT_TRUE(server.SetStreamLine(Direction::Playback, "sonvia_out_a", "player", quiet));
+    play.Lines().SetLine(1);
+    EXPECT_TRUE(play.Lines().LineSelected()) << "the mixer's program line is a different line";
+    player.SetRole("player");
+    BufferSource src(Noise(kRate * 3 / 10, 0.5f), 2);
+    StartRecording();
+    ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
+    queue.PumpFor(100ms);
+    EXPECT_EQ(CountSound(sink.samples), 0);
+    quiet.mute = false;
+    ASSERT_TRUE(server.SetStreamLine(Direction::Playback, "sonvia_out_a", "player", quiet));
+    ASSERT_TRUE(WaitEnded());
+    recorder.Stop();
+    EXPECT_GT(CountSound(sink.samples), 0);
+    EXPECT_LT(CountSound(sink.samples), src.frames());
+}
+
 TEST_F(StreamTest, GainControlRaisesAQuietInput) {
     RecordSettings settings;
     settings.SetAGCEnabled(true);
