@@ -54,7 +54,6 @@ struct PlaybackStream::Core : std::enable_shared_from_this<PlaybackStream::Core>
     };
     std::deque<Block> blocks;
     float lastLeft = 0, lastRight = 0;
-    std::vector<float> scratch;
 
     int64_t CurrentPosition() {
         if (!stream) return position;
