@@ -169,6 +169,71 @@ void Latency(SoundServer& server, Queue& q, int bufferMs, int intervalMs) {
                 cursor[cursor.size() / 2], cursor.front(), cursor.back());
 }
 
+// Seek and Stop while playing: how long the calls take and when the new frames are heard.
+void SeekAndStop(SoundServer& server, Queue& q, int bufferMs, int intervalMs) {
+    Device play(server, Direction::Playback);
+    Device rec(server, Direction::Recording);
+    play.SetDevice(-1);
+    rec.SetDevice(-1);
+    play.SetBufferSize(bufferMs);
+    play.SetTimeInterval(intervalMs);
+    rec.SetTimeInterval(5);
+    // A quiet tone before the target frame, a loud one from it on.
+    struct Src : PlaybackSource {
+        int64_t target = kRate;
+        size_t ReadFrames(int64_t pos, float* out, size_t frames) override {
+            const size_t n = static_cast<size_t>(std::clamp<int64_t>(2 * kRate - pos, 0, static_cast<int64_t>(frames)));
+            for (size_t i = 0; i < n; ++i) {
+                const int64_t p = pos + static_cast<int64_t>(i);
+                const float v = (p >= target ? 1.8f : 0.5f) * ToneSource::Value(p);
+                out[2 * i] = out[2 * i + 1] = v;
+            }
+            return n;
+        }
+    } src;
+    struct Loud : RecordSink {
+        bool heard = false;
+        Clock::time_point when;
+        void RecordedFrames(const void* data, size_t frames) override {
+            const float* f = static_cast<const float*>(data);
+            for (size_t i = 0; i < frames && !heard; ++i) {
+                if (std::fabs(f[2 * i]) > 0.6f) {
+                    heard = true;
+                    when = Clock::now();
+                }
+            }
+        }
+    };
+    std::vector<double> seekCall, seekHeard, stopCall;
+    for (int round = 0; round < 5; ++round) {
+        Loud sink;
+        RecordStream recorder(server);
+        PlaybackStream player(server);
+        recorder.Start(rec, kRate, 2, SampleFormat::Float32, &sink);
+        player.Play(play, &src, kRate, 2, 0, 2 * kRate);
+        q.PumpFor(std::chrono::milliseconds(300));
+        const auto t0 = Clock::now();
+        player.Seek(src.target);
+        const auto t1 = Clock::now();
+        q.PumpUntil([&] { return sink.heard; }, std::chrono::milliseconds(3000));
+        q.PumpFor(std::chrono::milliseconds(100));
+        const auto t2 = Clock::now();
+        player.Stop();
+        const auto t3 = Clock::now();
+        recorder.Stop();
+        seekCall.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        if (sink.heard) seekHeard.push_back(std::chrono::duration<double, std::milli>(sink.when - t0).count());
+        stopCall.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
+    }
+    auto med = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? -1.0 : v[v.size() / 2];
+    };
+    std::printf("BufferSize %4d ms: Seek call %.1f ms, new frames heard %.1f ms after Seek, Stop call %.1f ms "
+                "(medians of 5)\n",
+                bufferMs, med(seekCall), med(seekHeard), med(stopCall));
+}
+
 void Endurance(SoundServer& server, Queue& q, int seconds, int bufferMs, int intervalMs) {
     Device play(server, Direction::Playback);
     Device rec(server, Direction::Recording);
@@ -289,6 +354,8 @@ int main(int argc, char** argv) {
     for (auto [b, t] : {std::pair{500, 50}, std::pair{200, 20}, std::pair{50, 10}, std::pair{20, 5}})
         Latency(server, q, b, t);
     PausePositions(server, q);
+    SeekAndStop(server, q, 500, 50);
+    SeekAndStop(server, q, 50, 10);
     Endurance(server, q, seconds, bufferMs, intervalMs);
     return 0;
 }

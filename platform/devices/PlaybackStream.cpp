@@ -23,6 +23,7 @@ void SignalOnly(pa_stream*, void* ml) { pa_threaded_mainloop_signal(static_cast<
 
 struct PlaybackStream::Core : std::enable_shared_from_this<PlaybackStream::Core> {
     SoundServer* server = nullptr;
+    std::string role;  // main-loop lock held
     PlaybackEvents events;
     std::atomic<uint64_t> generation{0};
     std::atomic<uint64_t> underruns{0};
@@ -53,7 +54,6 @@ struct PlaybackStream::Core : std::enable_shared_from_this<PlaybackStream::Core>
     };
     std::deque<Block> blocks;
     float lastLeft = 0, lastRight = 0;
-    std::vector<float> scratch;
 
     int64_t CurrentPosition() {
         if (!stream) return position;
@@ -238,11 +238,10 @@ struct PlaybackStream::Core : std::enable_shared_from_this<PlaybackStream::Core>
         }
         if (st == PA_STREAM_READY || st == PA_STREAM_CREATING) {
             pa_stream_disconnect(s);
-            while (server->ContextGood()) {
+            server->WaitFor([s] {
                 const pa_stream_state_t now = pa_stream_get_state(s);
-                if (now == PA_STREAM_TERMINATED || now == PA_STREAM_FAILED) break;
-                pa_threaded_mainloop_wait(server->mainloop());
-            }
+                return now == PA_STREAM_TERMINATED || now == PA_STREAM_FAILED;
+            });
         }
         pa_stream_set_state_callback(s, nullptr, nullptr);
         pa_stream_unref(s);
@@ -255,6 +254,12 @@ PlaybackStream::PlaybackStream(SoundServer& server) : server_(server), core_(std
 }
 
 PlaybackStream::~PlaybackStream() { Stop(); }
+
+void PlaybackStream::SetRole(std::string role) {
+    if (!server_.mainloop()) return;
+    SoundServer::Lock l(server_);
+    core_->role = std::move(role);
+}
 
 void PlaybackStream::SetEvents(PlaybackEvents events) { core_->events = std::move(events); }
 
@@ -326,7 +331,7 @@ int32_t PlaybackStream::Open(int64_t from) {
     attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(c.intervalMs) * PA_USEC_PER_MSEC, &ss));
     attr.fragsize = static_cast<uint32_t>(-1);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
-                                                      PA_STREAM_ADJUST_LATENCY);
+                                                      PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
     // The program's own line on this device (volume, mute) is applied once the stream is up.
     if (pa_stream_connect_playback(s, c.deviceName.empty() ? nullptr : c.deviceName.c_str(), &attr, flags, nullptr,
                                    nullptr) < 0) {
@@ -335,19 +340,24 @@ int32_t PlaybackStream::Open(int64_t from) {
         c.TearDown();
         return kFailed;
     }
-    for (;;) {
+    server_.WaitFor([s] {
         const pa_stream_state_t st = pa_stream_get_state(s);
-        if (st == PA_STREAM_READY) break;
-        if (!PA_STREAM_IS_GOOD(st) || !server_.ContextGood()) {
+        return st == PA_STREAM_READY || !PA_STREAM_IS_GOOD(st);
+    });
+    {
+        const pa_stream_state_t st = pa_stream_get_state(s);
+        if (st != PA_STREAM_READY || !server_.ContextGood()) {
             c.state = PlayState::Stopped;
             c.generation.fetch_add(1);
             c.TearDown();
             return server_.ContextGood() ? kFailed : kDisconnected;
         }
-        pa_threaded_mainloop_wait(server_.mainloop());
     }
     const char* dev = pa_stream_get_device_name(s);
-    server_.RegisterStream(Direction::Playback, dev ? dev : "", pa_stream_get_index(s), map);
+    server_.RegisterStream(Direction::Playback, dev ? dev : "", c.role, pa_stream_get_index(s), map);
+    // Started corked so that the line's volume and mute are in place before the first sample;
+    // the server handles the requests in order.
+    if (pa_operation* op = pa_stream_cork(s, 0, nullptr, nullptr)) pa_operation_unref(op);
     const pa_usec_t period = static_cast<pa_usec_t>(std::clamp(c.intervalMs, 10, 100)) * PA_USEC_PER_MSEC;
     c.tick = pa_context_rttime_new(server_.context(), pa_rtclock_now() + period, &Core::OnTick, &c);
     return kOk;

@@ -62,6 +62,7 @@ void InputVolumeWatcher::Report(int32_t v) {
 
 struct RecordStream::Core : std::enable_shared_from_this<RecordStream::Core> {
     SoundServer* server = nullptr;
+    std::string role;  // main-loop lock held
     RecordEvents events;
     std::atomic<uint64_t> generation{0};
     std::atomic<uint64_t> overruns{0};
@@ -226,11 +227,10 @@ struct RecordStream::Core : std::enable_shared_from_this<RecordStream::Core> {
         const pa_stream_state_t st = pa_stream_get_state(s);
         if (st == PA_STREAM_READY || st == PA_STREAM_CREATING) {
             pa_stream_disconnect(s);
-            while (server->ContextGood()) {
+            server->WaitFor([s] {
                 const pa_stream_state_t now = pa_stream_get_state(s);
-                if (now == PA_STREAM_TERMINATED || now == PA_STREAM_FAILED) break;
-                pa_threaded_mainloop_wait(server->mainloop());
-            }
+                return now == PA_STREAM_TERMINATED || now == PA_STREAM_FAILED;
+            });
         }
         pa_stream_set_state_callback(s, nullptr, nullptr);
         pa_stream_unref(s);
@@ -242,6 +242,12 @@ RecordStream::RecordStream(SoundServer& server) : server_(server), core_(std::ma
 }
 
 RecordStream::~RecordStream() { Stop(); }
+
+void RecordStream::SetRole(std::string role) {
+    if (!server_.mainloop()) return;
+    SoundServer::Lock l(server_);
+    core_->role = std::move(role);
+}
 
 void RecordStream::SetEvents(RecordEvents events) { core_->events = std::move(events); }
 
@@ -308,26 +314,31 @@ int32_t RecordStream::Start(Device& device, int rate, int channels, SampleFormat
     attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(
         pa_usec_to_bytes(static_cast<pa_usec_t>(device.TimeInterval()) * PA_USEC_PER_MSEC, &ss));
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
     if (pa_stream_connect_record(s, name.empty() ? nullptr : name.c_str(), &attr, flags) < 0) {
         c.generation.fetch_add(1);
         c.TearDown(false);
         c.sink = nullptr;
         return kFailed;
     }
-    for (;;) {
+    server_.WaitFor([s] {
         const pa_stream_state_t st = pa_stream_get_state(s);
-        if (st == PA_STREAM_READY) break;
-        if (!PA_STREAM_IS_GOOD(st) || !server_.ContextGood()) {
+        return st == PA_STREAM_READY || !PA_STREAM_IS_GOOD(st);
+    });
+    {
+        const pa_stream_state_t st = pa_stream_get_state(s);
+        if (st != PA_STREAM_READY || !server_.ContextGood()) {
             c.generation.fetch_add(1);
             c.TearDown(false);
             c.sink = nullptr;
             return server_.ContextGood() ? kFailed : kDisconnected;
         }
-        pa_threaded_mainloop_wait(server_.mainloop());
     }
     const char* dev = pa_stream_get_device_name(s);
-    server_.RegisterStream(Direction::Recording, dev ? dev : "", pa_stream_get_index(s), map);
+    server_.RegisterStream(Direction::Recording, dev ? dev : "", c.role, pa_stream_get_index(s), map);
+    // Started corked so that the line's volume and mute are in place before the first sample;
+    // the server handles the requests in order.
+    if (pa_operation* op = pa_stream_cork(s, 0, nullptr, nullptr)) pa_operation_unref(op);
     return kOk;
 }
 

@@ -255,16 +255,28 @@ void SoundServer::RemoveChangeListener(int id) {
     listeners_.erase(id);
 }
 
+bool SoundServer::WaitFor(const std::function<bool()>& done) {
+    if (done()) return true;
+    if (!ContextGood()) return false;
+    Timeout timeout{mainloop_};
+    pa_time_event* te = pa_context_rttime_new(
+        context_, pa_rtclock_now() + static_cast<pa_usec_t>(std::max(replyTimeoutMs_, 1)) * PA_USEC_PER_MSEC,
+        &OnTimeout, &timeout);
+    while (!done() && ContextGood() && !timeout.fired) pa_threaded_mainloop_wait(mainloop_);
+    if (te) pa_threaded_mainloop_get_api(mainloop_)->time_free(te);
+    const bool ok = done();
+    if (!ok && timeout.fired && ContextGood()) {
+        // The server does not answer: give the connection up so nothing waits on it again.
+        pa_context_disconnect(context_);
+    }
+    return ok;
+}
+
 bool SoundServer::WaitOperation(pa_operation* op) {
     if (!op) return false;
     pa_operation_set_state_callback(op, &SignalMainloop, mainloop_);
-    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) {
-        if (!ContextGood()) {
-            pa_operation_cancel(op);
-            break;
-        }
-        pa_threaded_mainloop_wait(mainloop_);
-    }
+    WaitFor([op] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING; });
+    if (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_operation_cancel(op);
     const bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
     pa_operation_set_state_callback(op, nullptr, nullptr);
     pa_operation_unref(op);
@@ -342,25 +354,34 @@ bool SoundServer::SetDevicePort(Direction dir, const std::string& name, const st
     return WaitOperation(op) && r.ok;
 }
 
-StreamLineState& SoundServer::LineState(Direction dir, const std::string& device) {
-    auto key = std::make_pair(static_cast<int>(dir), device);
+StreamLineState& SoundServer::LineState(Direction dir, const std::string& device, const std::string& role) {
+    auto key = std::make_tuple(static_cast<int>(dir), role, device);
     auto it = lines_.find(key);
     if (it == lines_.end()) it = lines_.emplace(key, DefaultLine()).first;
     return it->second;
 }
 
 StreamLineState SoundServer::StreamLine(Direction dir, const std::string& device) {
-    if (!mainloop_) return DefaultLine();
-    Lock l(*this);
-    return LineState(dir, device);
+    return StreamLine(dir, device, std::string());
 }
 
 bool SoundServer::SetStreamLine(Direction dir, const std::string& device, const StreamLineState& s) {
+    return SetStreamLine(dir, device, std::string(), s);
+}
+
+StreamLineState SoundServer::StreamLine(Direction dir, const std::string& device, const std::string& role) {
+    if (!mainloop_) return DefaultLine();
+    Lock l(*this);
+    return LineState(dir, device, role);
+}
+
+bool SoundServer::SetStreamLine(Direction dir, const std::string& device, const std::string& role,
+                                const StreamLineState& s) {
     if (!mainloop_ || !pa_cvolume_valid(&s.volume)) return false;
     Lock l(*this);
-    LineState(dir, device) = s;
+    LineState(dir, device, role) = s;
     for (auto& [key, live] : liveStreams_) {
-        if (live.dir == dir && live.device == device) ApplyStreamLine(key.second, live, s);
+        if (live.dir == dir && live.device == device && live.role == role) ApplyStreamLine(key.second, live, s);
     }
     return true;
 }
@@ -386,11 +407,11 @@ void SoundServer::ApplyStreamLine(uint32_t index, const Live& live, const Stream
     if (b) pa_operation_unref(b);
 }
 
-void SoundServer::RegisterStream(Direction dir, const std::string& device, uint32_t index,
-                                 const pa_channel_map& map) {
-    Live live{dir, device, map};
+void SoundServer::RegisterStream(Direction dir, const std::string& device, const std::string& role,
+                                 uint32_t index, const pa_channel_map& map) {
+    Live live{dir, device, role, map};
     liveStreams_[{static_cast<int>(dir), index}] = live;
-    ApplyStreamLine(index, live, LineState(dir, device));
+    ApplyStreamLine(index, live, LineState(dir, device, role));
 }
 
 void SoundServer::UnregisterStream(Direction dir, uint32_t index) {

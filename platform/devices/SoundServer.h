@@ -1,8 +1,10 @@
 #pragma once
 // The connection to the sound server, shared by the device lists, mixer lines and streams.
 // Everything the server reports arrives on its own thread; the owner hands a Dispatcher that
-// moves each notification onto the user-interface thread. All public members are called from
-// that one thread.
+// moves each notification onto the user-interface thread. The Dispatcher is called on the
+// server's thread with its lock held: it must only queue the task (never run it there, never
+// block). All public members are called from that one user-interface thread. Streams and
+// device objects must be destroyed before the SoundServer they use.
 
 #include "platform/devices/MixerBackend.h"
 
@@ -16,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace devices {
@@ -67,13 +70,24 @@ public:
 
     std::string DefaultDeviceName(Direction dir);
 
+    // Own-stream lines of other parts of the program (a player window keeps its own volume per
+    // device): `role` tells them apart; the mixer lines use the role "".
+    StreamLineState StreamLine(Direction dir, const std::string& device, const std::string& role);
+    bool SetStreamLine(Direction dir, const std::string& device, const std::string& role,
+                       const StreamLineState& s);
+
     // For the streams (main-loop lock held): a running stream of ours, so its line's volume
     // and mute reach it. `device` is the name the server reports for the stream's device.
-    void RegisterStream(Direction dir, const std::string& device, uint32_t index,
-                        const pa_channel_map& map);
+    void RegisterStream(Direction dir, const std::string& device, const std::string& role,
+                        uint32_t index, const pa_channel_map& map);
     void UnregisterStream(Direction dir, uint32_t index);
     // Waits (lock held) until the operation is done or the connection is gone; unrefs it.
     bool WaitOperation(pa_operation* op);
+    // Waits (lock held) until `done` holds, the connection is gone or the server has not
+    // answered for the reply timeout; a server that does not answer is given up (the
+    // connection counts as lost). Answers done().
+    bool WaitFor(const std::function<bool()>& done);
+    void SetReplyTimeout(int ms) { replyTimeoutMs_ = ms; }
     bool ContextGood() const;  // lock held
 
     class Lock {
@@ -91,13 +105,14 @@ private:
     struct Live {
         Direction dir;
         std::string device;
+        std::string role;
         pa_channel_map map;
     };
     static void ContextState(pa_context* c, void* self);
     static void Subscribed(pa_context* c, pa_subscription_event_type_t t, uint32_t idx, void* self);
     void Notify(ServerChange what);
     void DropContext();  // lock held
-    StreamLineState& LineState(Direction dir, const std::string& device);
+    StreamLineState& LineState(Direction dir, const std::string& device, const std::string& role);
     void ApplyStreamLine(uint32_t index, const Live& live, const StreamLineState& s);  // lock held
 
     Dispatcher dispatcher_;
@@ -105,6 +120,7 @@ private:
     pa_threaded_mainloop* mainloop_ = nullptr;
     pa_context* context_ = nullptr;
     std::atomic<bool> lost_{false};
+    int replyTimeoutMs_ = 3000;
     std::atomic<bool> changePosted_{false};
     std::shared_ptr<std::atomic<bool>> alive_;
 
@@ -112,7 +128,7 @@ private:
     std::map<int, std::function<void(ServerChange)>> listeners_;
     int nextListener_ = 1;
 
-    std::map<std::pair<int, std::string>, StreamLineState> lines_;
+    std::map<std::tuple<int, std::string, std::string>, StreamLineState> lines_;
     std::map<std::pair<int, uint32_t>, Live> liveStreams_;
 };
 

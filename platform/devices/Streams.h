@@ -48,6 +48,9 @@ public:
     PlaybackStream& operator=(const PlaybackStream&) = delete;
 
     void SetEvents(PlaybackEvents events);
+    // Whose own-stream line (volume, mute) this stream follows: "" = the mixer lines' line 1;
+    // another name keeps a separate line per device (SoundServer::StreamLine with that role).
+    void SetRole(std::string role);
 
     // Plays frames [start, end) of `source` on the device's current device with its buffer
     // settings. `source` must outlive the playback. kOk, kDisconnected (no server: a new
@@ -126,6 +129,7 @@ public:
     RecordStream& operator=(const RecordStream&) = delete;
 
     void SetEvents(RecordEvents events);
+    void SetRole(std::string role);  // as PlaybackStream::SetRole
 
     // Records from the device's current device at `rate` and `channels` (the server converts).
     // `settings` (optional) brings the gain control and the non-silence detection; the gain

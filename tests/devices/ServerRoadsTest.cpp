@@ -142,6 +142,70 @@ TEST_F(ServerLossTest, ServerKilledWhilePlayingAndRecording) {
     EXPECT_EQ(player.Pause(), kFailed);
 }
 
+TEST_F(ServerLossTest, AServerThatStopsAnsweringIsGivenUp) {
+    server.SetReplyTimeout(300);
+    Device play(server, Direction::Playback);
+    play.SetDevice(-1);
+    BufferSource src(Noise(kRate * 5, 0.5f), 2);
+    PlaybackStream player(server);
+    int playLost = 0;
+    player.SetEvents({{}, {}, [&] { ++playLost; }});
+    ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
+    queue.PumpFor(100ms);
+    daemon.Signal("STOP");
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(play.Lines().Volume(), 0);  // no answer: nothing to show
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 2000ms);
+    EXPECT_TRUE(server.Lost());
+    EXPECT_TRUE(queue.PumpUntil([&] { return playLost > 0; }, 2000ms));
+    const auto t1 = std::chrono::steady_clock::now();
+    player.Stop();
+    EXPECT_EQ(play.LastDevice(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - t1, 100ms);
+    daemon.Signal("CONT");
+    // The server answers again: a new connection works.
+    EXPECT_TRUE(server.Connect());
+    EXPECT_EQ(play.LastDevice(), 2);
+}
+
+TEST_F(ServerLossTest, DevicesRemovedWhilePlayingAndRecording) {
+    Device play(server, Direction::Playback);
+    Device rec(server, Direction::Recording);
+    play.SetDevice(-1);
+    rec.SetDevice(-1);
+    BufferSource src(Noise(kRate * 5, 0.5f), 2);
+    PlaybackStream player(server);
+    RecordStream recorder(server);
+    CollectingSink sink;
+    int playLost = 0, recLost = 0;
+    player.SetEvents({{}, {}, [&] { ++playLost; }});
+    recorder.SetEvents({{}, [&] { ++recLost; }});
+    ASSERT_EQ(recorder.Start(rec, kRate, 2, SampleFormat::Float32, &sink), kOk);
+    ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
+    queue.PumpFor(200ms);
+    // Unload the loop source and sink A (by module index: unloading by name takes every sink).
+    ASSERT_EQ(Pactl("unload-module $(PULSE_SERVER='" + daemon.address() +
+                    "' pactl list short modules | awk '/module-remap-source/ {print $1}')"), 0);
+    ASSERT_EQ(Pactl("unload-module $(PULSE_SERVER='" + daemon.address() +
+                    "' pactl list short modules | awk '/sonvia_out_a/ {print $1}')"), 0);
+    queue.PumpFor(300ms);
+    // The server either moved the streams elsewhere or ended them; with the recording kept.
+    if (recLost) {
+        EXPECT_EQ(sink.ended, 1);
+        EXPECT_TRUE(sink.endedLost);
+        EXPECT_FALSE(recorder.Recording());
+    }
+    if (playLost) {
+        EXPECT_EQ(player.State(), PlayState::Stopped);
+    }
+    EXPECT_GT(CountSound(sink.samples), kRate / 20);
+    player.Stop();
+    recorder.Stop();
+    EXPECT_EQ(sink.ended, 1);
+    EXPECT_EQ(play.LastDevice(), 1);
+    EXPECT_EQ(rec.LastDevice(), 2);
+}
+
 TEST_F(ServerLossTest, RecordAfterARestartedServerAsksForARetryThatWorks) {
     Device rec(server, Direction::Recording);
     rec.SetDevice(-1);

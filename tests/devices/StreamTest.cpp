@@ -359,6 +359,52 @@ TEST_F(StreamTest, RecordsInTheAskedFormat) {
     }
 }
 
+TEST_F(StreamTest, NonSilenceDetectionKeepsOnlyTheSound) {
+    RecordSettings settings;
+    settings.SetAccuEnabled(true);
+    settings.SetAccuAttackLevel(-40);
+    settings.SetAccuReleaseLevel(-40);
+    settings.SetAccuAttackTime(10);
+    settings.SetAccuReleaseTime(100);
+    rec.SetTimeInterval(10);
+    // 300 ms of near silence (-66 dBFS), then 300 ms of sound.
+    std::vector<float> sig = Noise(kRate * 6 / 10, 0.5f);
+    for (size_t i = 0; i < static_cast<size_t>(kRate * 3 / 10) * 2; ++i) sig[i] *= 0.001f;
+    BufferSource src(sig, 2);
+    StartRecording(&settings);
+    queue.PumpFor(150ms);  // silence before the playback is dropped too
+    ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
+    ASSERT_TRUE(WaitEnded());
+    queue.PumpFor(300ms);  // silence after it: kept for the release time, then dropped
+    recorder.Stop();
+    const int64_t kept = static_cast<int64_t>(sink.samples.size() / 2);
+    EXPECT_GT(kept, kRate * 25 / 100);
+    EXPECT_LT(kept, kRate * 50 / 100);
+    const int64_t loud = std::count_if(sink.samples.begin(), sink.samples.end(),
+                                       [](float v) { return std::fabs(v) > 0.02f; }) / 2;
+    EXPECT_GT(loud, kRate * 25 / 100);
+}
+
+TEST_F(StreamTest, AStreamOfAnotherRoleHasItsOwnLine) {
+    StreamLineState quiet = server.StreamLine(Direction::Playback, "sonvia_out_a", "player");
+    quiet.mute = true;
+    ASSERT_TRUE(server.SetStreamLine(Direction::Playback, "sonvia_out_a", "player", quiet));
+    play.Lines().SetLine(1);
+    EXPECT_TRUE(play.Lines().LineSelected()) << "the mixer's program line is a different line";
+    player.SetRole("player");
+    BufferSource src(Noise(kRate * 3 / 10, 0.5f), 2);
+    StartRecording();
+    ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
+    queue.PumpFor(100ms);
+    EXPECT_EQ(CountSound(sink.samples), 0);
+    quiet.mute = false;
+    ASSERT_TRUE(server.SetStreamLine(Direction::Playback, "sonvia_out_a", "player", quiet));
+    ASSERT_TRUE(WaitEnded());
+    recorder.Stop();
+    EXPECT_GT(CountSound(sink.samples), 0);
+    EXPECT_LT(CountSound(sink.samples), src.frames());
+}
+
 TEST_F(StreamTest, GainControlRaisesAQuietInput) {
     RecordSettings settings;
     settings.SetAGCEnabled(true);

@@ -106,6 +106,11 @@ public:
         stopped_ = true;
         std::system(("'" + sonvia::test::SourcePath("scripts/pulse-daemon") + "' stop '" + dir_ + "'").c_str());
     }
+    // Sends a signal to the server (STOP freezes it, CONT lets it go on).
+    void Signal(const char* sig) {
+        if (dir_.empty() || stopped_) return;
+        std::system(("kill -" + std::string(sig) + " \"$(cat '" + dir_ + "/pid')\" 2>/dev/null").c_str());
+    }
     // Kills the server at once, as a crash would.
     void Kill() {
         if (dir_.empty() || stopped_) return;
