@@ -364,6 +364,12 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   // ======== Members of the transport and the sound devices (transport/) ========
 
 
+  // ======== Members of the save commands (documents/) ========
+
+
+  // ======== Members of the options dialog (shell/) ========
+
+
   // ======== Members of the layout and the loading of the settings (shell/) ========
 
 
