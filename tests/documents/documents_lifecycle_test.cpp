@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 #include "documents/frmOpensWith.h"
 #include "platform/os/Program.h"
@@ -162,6 +163,19 @@ TEST_F(DocumentsLifecycle, ExitAsksOnlyForUnsavedSamplesAndNoKeepsTheProgram) {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
   }
+}
+
+TEST_F(DocumentsLifecycle, ExitWhileRecordingKeepsTheRecordingAndAsks) {
+  Start();
+  ASSERT_EQ(w->AudioEditor1->Record(), ui::kEditorOk);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->AudioEditor1->Data()->TotalSamples() > 4410; }, 5000));
+  answers = {os::vbNo};
+  w->mnuExit_Click();
+  EXPECT_EQ(Prompts(), QStringList{kExit});
+  EXPECT_TRUE(ui::IsFormLoaded("frmMain"));
+  EXPECT_EQ(w->AudioEditor1->Status(), 0) << "the recording stopped";
+  EXPECT_GT(w->AudioEditor1->Data()->TotalSamples(), 4410) << "and it is the document";
+  EXPECT_TRUE(bModified);
 }
 
 TEST_F(DocumentsLifecycle, CloseWritesTheWindowSettingsAndTheNextStartReadsThemBack) {
