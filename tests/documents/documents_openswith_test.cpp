@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,6 +82,22 @@ TEST_F(DocumentsOpensWith, ChoosingAFileWithoutAProgramKeepsThePreviousProgram) 
   chosenFile.clear();
   d.Command1_Click();
   EXPECT_EQ(d.txtFileName->text(), File("b.abc"));
+}
+
+TEST_F(DocumentsOpensWith, TheProgramShownIsTheOneThatRunsTheDesktopEntry) {
+  Start();
+  const QString apps = qEnvironmentVariable("XDG_DATA_HOME") + "/applications";
+  QDir().mkpath(apps);
+  doctest::WriteText(apps + "/sonvia-test-player.desktop",
+                     "[Desktop Entry]\nType=Application\nName=Test Player\nIcon=media-playback-start\n"
+                     "Exec=/bin/true --play %U\nMimeType=audio/x-wav;\n");
+  association = "sonvia-test-player.desktop";
+  auto& d = ui::Load<frmOpensWith>();
+  d.txtFileName->setText(File("x.wav"));
+  EXPECT_TRUE(d.GetAssociation());
+  EXPECT_EQ(d.lblEXEName->text(), "/bin/true");
+  EXPECT_EQ(FileIconInfo.szDisplayName, "Test Player");
+  QFile::remove(apps + "/sonvia-test-player.desktop");
 }
 
 TEST_F(DocumentsOpensWith, DefaultProgramPlaysTheFileAsOneArgumentWhileANewDocumentRecords) {
