@@ -91,6 +91,12 @@ void SetFavoritePath(QAction* a, const QString& path) {
   a->setText(caption.replace(u'&', QStringLiteral("&&")));
 }
 
+// Both level meters drop to zero for a newly loaded document.
+void ClearLevelBars(const std::array<QWidget*, 2>& bars) {
+  for (QWidget* bar : bars)
+    if (auto* level = qobject_cast<ui::AmpBar2*>(bar)) level->SetLevel(0);
+}
+
 QString StoredFavorite(int slot) { return ReadSetting(kAppSonvia, kSectionFavorites, FavoriteKey(slot), QString()); }
 
 }  // namespace
@@ -215,6 +221,7 @@ bool frmMain::OpenSourceFile() {
   tbPlayAndRecord->Buttons(QStringLiteral("Play"))->setEnabled(true);
   txtSource->setText(path);
   docs::EnableCommands(this, false, false);
+  ClearLevelBars(AmpBar);
   UpdateFavorites(QStringLiteral("add"), txtSource->text());
   return true;
 }
@@ -247,6 +254,7 @@ void frmMain::OpenCommandline(const QString& sCommandLine) {
   tbPlayAndRecord->Buttons(QStringLiteral("Play"))->setEnabled(true);
   txtSource->setText(sCommandLine);
   docs::EnableCommands(this, false, false);
+  ClearLevelBars(AmpBar);
 }
 
 // ---- Recent files
@@ -350,8 +358,7 @@ void frmMain::OpenFavorite(const QString& path) {
   StatusBar1->Panels(1)->setText(txtSource->text());
   StatusBar1->Panels(2)->setText(GetFormatString());
   StatusBar1->Panels(3)->setText(QString::number(AudioEditor1->Data()->TotalSamples()));
-  for (QWidget* bar : AmpBar)
-    if (auto* level = qobject_cast<ui::AmpBar2*>(bar)) level->SetLevel(0);
+  ClearLevelBars(AmpBar);
   bDocumentLoaded = true;
   bModified = false;
   mnuFileInformation->setVisible(true);
@@ -382,8 +389,7 @@ void frmMain::ShowFileStatus() {
   StatusBar1->Panels(1)->setText(sDialogFileName);
   StatusBar1->Panels(2)->setText(GetFormatString());
   StatusBar1->Panels(3)->setText(QString::number(AudioEditor1->Data()->TotalSamples()));
-  for (QWidget* bar : AmpBar)
-    if (auto* level = qobject_cast<ui::AmpBar2*>(bar)) level->SetLevel(0);
+  ClearLevelBars(AmpBar);
   docs::ShowSelectionInfo(this);
 }
 
