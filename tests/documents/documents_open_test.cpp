@@ -166,6 +166,51 @@ TEST_F(DocumentsOpenRoad, AcceptedOfferShowsTheFileAndItsProgramInOpensWith) {
   EXPECT_TRUE(started.empty()) << "Cancel starts no program";
 }
 
+const QString kFailedPlayer =
+    "An error occurred while trying to open your file. The file could be corrupt or it\r\n"
+    "might be unsupported for editing. If the file is not corrupt you may be\r\n"
+    "able to play it in the default player and record it in Sonvia to create\r\n"
+    "a clean, editable version in the same or a different format.\r\n\r\n"
+    "Would you like to try to play it with the associated player?";
+const QString kFailedNoPlayer =
+    "An error occurred while trying to open your file. The file may be corrupt, an\r\n"
+    "invalid sound file or perhaps the format is not supported for editing. Because\r\n"
+    "it is not supported for playback on this computer you cannot play and record\r\n"
+    "it to create a new file.  If you are confident that the file is a valid sound file, you\r\n"
+    "may be be able to use it by obtaining and installing a player or codecs which\r\n"
+    "were written to support the file.";
+
+struct FailureCase {
+  const char* name;
+  int32_t code;
+  bool player;
+  QString message;
+  int style;
+};
+
+// The editor's result codes fall into two classes, each with and without a program to play it.
+TEST_F(DocumentsOpenRoad, FailureCodesPickTheirMessage) {
+  const FailureCase cases[] = {
+      {"no decoder, player", static_cast<int32_t>(0x80040304), true, kUnsupportedPlayer, os::vbYesNo},
+      {"protected, player", static_cast<int32_t>(0x80040309), true, kUnsupportedPlayer, os::vbYesNo},
+      {"no decoder, no player", static_cast<int32_t>(0x80040304), false, kUnsupportedNoPlayer, os::vbOKOnly},
+      {"other failure, player", audio::kFailed, true, kFailedPlayer, os::vbYesNo},
+      {"access denied, no player", audio::kAccessDenied, false, kFailedNoPlayer, os::vbOKOnly},
+  };
+  Start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.clear();
+    association = c.player ? QStringLiteral("player.desktop") : QString();
+    w->OpenFailed(File("some.file"), c.code);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].prompt, c.message);
+    EXPECT_EQ(boxes[0].style, c.style);
+    EXPECT_FALSE(ui::IsFormLoaded("frmOpensWith"));
+    EXPECT_TRUE(modals.isEmpty());
+  }
+}
+
 struct CommandLineCase {
   const char* name;
   Kind kind;
