@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "documents/LateCalls.h"
+#include "documents/TopMost.h"
 #include "documents/frmOpensWith.h"
 #include "platform/os/CommonDialog.h"
 #include "platform/os/MsgBox.h"
@@ -165,12 +166,7 @@ QString frmMain::ShowOpenDialog() {
   return chosen.fileName;
 }
 
-void frmMain::SetTopMost(bool topMost) {
-  if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == topMost) return;
-  const bool visible = isVisible();
-  setWindowFlag(Qt::WindowStaysOnTopHint, topMost);
-  if (visible) show();
-}
+void frmMain::SetTopMost(bool topMost) { docs::SetWindowTopMost(this, topMost); }
 
 void frmMain::OpenFailed(const QString& path, int32_t result) {
   QPointer<frmOpensWith> dialog = &ui::Load<frmOpensWith>();
@@ -416,7 +412,7 @@ void frmMain::mnuOpenWith_Click() {
   settings->SetAccuEnabled(detecting);
   // A recording started from the dialog kept this window on top for a moment; it goes back
   // to the normal order of windows after the same pause as on the open road.
-  if (windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+  if (docs::IsWindowTopMost(this)) {
     WaitSeconds(4.0f);
     SetTopMost(false);
   }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
+#include "documents/TopMost.h"
 #include "platform/os/CommonDialog.h"
 #include "platform/os/MsgBox.h"
 #include "platform/os/OpenWith.h"
@@ -151,12 +152,7 @@ void frmOpensWith::Command1_Click() {
 
 void frmOpensWith::chkPlayRecord_Click() { cmdRecord->setEnabled(!chkPlayRecord->isChecked()); }
 
-void frmOpensWith::SetTopMost(bool topMost) {
-  if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == topMost) return;
-  const bool visible = isVisible();
-  setWindowFlag(Qt::WindowStaysOnTopHint, topMost);
-  if (visible) show();
-}
+void frmOpensWith::SetTopMost(bool topMost) { docs::SetWindowTopMost(this, topMost); }
 
 void frmOpensWith::cmdPlayWithDefault_Click() {
   const QString path = txtFileName->text();

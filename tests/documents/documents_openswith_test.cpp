@@ -1,9 +1,12 @@
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "documents/TopMost.h"
 #include "documents/frmOpensWith.h"
 #include "tests/documents/documents_fixture.h"
 
@@ -168,6 +171,24 @@ TEST_F(DocumentsOpensWith, AnotherProgramRecordsOnlyAfterOk) {
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(chooserFiles.size(), 1);
   EXPECT_TRUE(started.empty());
+}
+
+// The default-program button makes its modal dialog top-most and keeps it open for "Begin
+// Recording": the change must not end the dialog's modal loop.
+TEST(DocumentsTopMost, AModalDialogStaysInItsLoop) {
+  QDialog dialog;
+  dialog.resize(200, 100);
+  bool stillRunning = false;
+  QTimer::singleShot(50, &dialog, [&] { docs::SetWindowTopMost(&dialog, true); });
+  QTimer::singleShot(300, &dialog, [&] {
+    stillRunning = dialog.isVisible();
+    dialog.accept();
+  });
+  dialog.exec();
+  EXPECT_TRUE(stillRunning);
+  EXPECT_TRUE(docs::IsWindowTopMost(&dialog));
+  docs::SetWindowTopMost(&dialog, false);
+  EXPECT_FALSE(docs::IsWindowTopMost(&dialog));
 }
 
 }  // namespace
