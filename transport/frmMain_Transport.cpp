@@ -92,7 +92,14 @@ void frmMain::mnuPausePlay_Click() {
 
 void frmMain::mnuResumePlay_Click() {
   if (bEditorPlaying || !bEditorPaused) return;
-  AudioEditor1->Resume();
+  if (AudioEditor1->Resume() != ui::kEditorOk && AudioEditor1->Status() == 0) {
+    // Nothing is left to resume (the device went away while paused): the transport stops.
+    SetFlags(false, false, false);
+    SetTransportButtons(tbsStopped);
+    SyncTransportMenus();
+    os::MsgBox(QStringLiteral("The playback device cannot be opened."), os::vbOKOnly | os::vbExclamation);
+    return;
+  }
   SetFlags(true, false, false);
   SetTransportButtons(tbsPlaying);
   SyncTransportMenus();
