@@ -314,6 +314,40 @@ TEST_F(TransportUiCommands, ResumingAfterTheServerWentAwayStops) {
   }
 }
 
+// Start Recording after the server went away: a server that is back at its address is found
+// again on the second try; with none, the command says so and changes nothing.
+TEST_F(TransportUiCommands, StartRecordingAfterTheServerWentAway) {
+  Opened();
+  daemon->Restart();
+  ASSERT_FALSE(daemon->address().empty());
+  QTest::qWait(200);
+  w->mnuStartRecord_Click();
+  EXPECT_TRUE(bEditorRecording);
+  EXPECT_EQ(w->AudioEditor1->Status(), 3);
+  EXPECT_EQ(Buttons(), kRecording);
+  EXPECT_TRUE(prompts.isEmpty()) << prompts.join(QLatin1Char('|')).toStdString();
+  w->mnuStopRecord_Click();
+
+  bModified = false;
+  ASSERT_EQ(w->AudioEditor1->NewDocument(44100, 2), 0);
+  daemon->Kill();
+  QTest::qWait(200);
+  w->mnuStartRecord_Click();
+  EXPECT_FALSE(bEditorRecording);
+  EXPECT_FALSE(bModified);
+  EXPECT_EQ(Buttons(), kStopped);
+  EXPECT_EQ(Menus(), kStopped);
+  EXPECT_EQ(prompts, QStringList{QStringLiteral("The recording device cannot be opened.")});
+
+  // Play says the same of the playback device.
+  Document(devtest::Sine(4410, 0.3f, 440.0));
+  prompts.clear();
+  w->mnuPlay_Click();
+  EXPECT_FALSE(bEditorPlaying);
+  EXPECT_EQ(Buttons(), kStopped);
+  EXPECT_EQ(prompts, QStringList{QStringLiteral("The playback device cannot be opened.")});
+}
+
 TEST_F(TransportUiCommands, PlusAndMinusStepTheVolumeOfTheStateAndReachTheLine) {
   Choose(w->cmbDevOutput, "Sonvia Test Output A");
   Choose(w->cmbDevInput, "Sonvia Test Input Silence");
