@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <sstream>
 
 #include "platform/os/Program.h"
 #include "platform/ui/AmpBar2.h"
@@ -280,6 +281,52 @@ TEST_F(TransportUiCommands, ALostServerStopsTheTransportAndKeepsTheRecording) {
     EXPECT_EQ(Buttons(), kStopped) << c.state;
     EXPECT_EQ(w->AudioEditor1->Status(), 0) << c.state;
     EXPECT_GE(w->AudioEditor1->Data()->TotalSamples(), before) << c.state;
+    EXPECT_GT(w->AudioEditor1->Data()->TotalSamples(), 0) << c.state;
+  }
+}
+
+// A device unloaded while in use stops the transport the same way.
+TEST_F(TransportUiCommands, AnUnloadedDeviceStopsTheTransportAndKeepsTheRecording) {
+  struct Case {
+    const char* state;
+    const char* module;  // the module whose device is in use
+    std::function<void(frmMain*)> start;
+  };
+  const Case cases[] = {
+      {"recording", "module-remap-source", [](frmMain* m) { m->mnuStartRecord_Click(); }},
+      {"playing", "sonvia_out_b", [](frmMain* m) { m->mnuPlay_Click(); }},
+  };
+  Choose(w->cmbDevInput, "Sonvia Test Input (loop of A)");
+  Choose(w->cmbDevOutput, "Sonvia Test Output B");
+  for (const Case& c : cases) {
+    if (std::string(c.state) == "recording") ASSERT_EQ(w->AudioEditor1->NewDocument(44100, 2), 0);
+    else Document(devtest::Sine(44100 * 30, 0.3f, 440.0));
+    Opened();
+    c.start(w);
+    ASSERT_TRUE(bEditorPlaying || bEditorRecording) << c.state;
+    QTest::qWait(400);
+    // The module's index: the first field of its line.
+    std::string index;
+    std::istringstream modules(Pactl("list short modules"));
+    for (std::string line; std::getline(modules, line);)
+      if (line.find(c.module) != std::string::npos) index = line.substr(0, line.find('\t'));
+    ASSERT_FALSE(index.empty()) << c.module;
+    if (std::string(c.state) == "recording") {
+      // Moved by the user in the system mixer, the recording goes on.
+      const std::string out = Pactl("list short source-outputs");
+      ASSERT_FALSE(out.empty());
+      Pactl("move-source-output " + out.substr(0, out.find('\t')) + " sonvia_in_silence");
+      QTest::qWait(300);
+      EXPECT_TRUE(bEditorRecording);
+      EXPECT_EQ(w->AudioEditor1->Status(), 3);
+      Pactl("move-source-output " + out.substr(0, out.find('\t')) + " sonvia_in_loop");
+      QTest::qWait(200);
+    }
+    Pactl("unload-module " + index);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !bEditorPlaying && !bEditorPaused && !bEditorRecording; }, 8000))
+        << c.state;
+    EXPECT_EQ(Buttons(), kStopped) << c.state;
+    EXPECT_EQ(w->AudioEditor1->Status(), 0) << c.state;
     EXPECT_GT(w->AudioEditor1->Data()->TotalSamples(), 0) << c.state;
   }
 }
