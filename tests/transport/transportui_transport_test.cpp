@@ -13,6 +13,7 @@
 namespace {
 
 using Row = std::array<bool, 6>;  // Play, Record, StopRecord, ResumePlay, PausePlay, StopPlay
+constexpr Row kEmpty{false, true, false, false, false, false};
 constexpr Row kStopped{true, true, false, false, false, false};
 constexpr Row kPlaying{false, false, false, false, true, true};
 constexpr Row kPaused{false, false, false, true, false, true};
@@ -139,6 +140,16 @@ TEST_F(TransportUiCommands, FlagsButtonsAndMenusFollowEachCommandKeyAndRequest) 
        {false, false, false}, kStopped, kStopped, 0},
       {"Stop Recording while stopped", [](frmMain* m) { m->mnuStopRecord_Click(); }, {false, false, false}, kStopped,
        kStopped, 0},
+      {"Empty, menus in step",
+       [](frmMain* m) {
+         m->SetTransportButtons(frmMain::tbsEmpty);
+         m->SyncTransportMenus();
+       },
+       {false, false, false}, kEmpty, kEmpty, 0},
+      {"key p with Play's menu item off", [](frmMain* m) { int k = 'p'; m->Form_KeyPress(k); }, {false, false, false},
+       kEmpty, kEmpty, 0},
+      {"ResumeRequest when empty", [](frmMain* m) { emit m->AudioEditor1->ResumeRequest(0, 0, 0, 0); },
+       {false, false, false}, kStopped, kEmpty, 0},
   };
   for (const Step& s : steps) {
     s.run(w);
