@@ -180,6 +180,13 @@ void frmMain::ConnectHandlers() {
 
 
   // ---- transport, devices, meters and the equalizer panel ----
+  InstallSoundControls();
+  connect(AudioEditor1, &ui::AudioEditor2::PlayRequest, this, [this] { AudioEditor1_PlayRequest(); });
+  connect(AudioEditor1, &ui::AudioEditor2::PauseRequest, this, &frmMain::AudioEditor1_PauseRequest);
+  connect(AudioEditor1, &ui::AudioEditor2::ResumeRequest, this, &frmMain::AudioEditor1_ResumeRequest);
+  connect(AudioEditor1, &ui::AudioEditor2::PlayEnded, this, [this] { AudioEditor1_PlayEnded(); });
+  connect(AudioEditor1, &ui::AudioEditor2::Levels, this, &frmMain::AudioEditor1_Levels);
+  connect(AudioEditor1, &ui::AudioEditor2::InputVolumeChanged, this, &frmMain::AudioEditor1_InputVolumeChanged);
 
 
   // ---- layout ----

@@ -157,6 +157,23 @@ struct PlaybackStream::Core : std::enable_shared_from_this<PlaybackStream::Core>
         pa_threaded_mainloop_signal(c->server->mainloop(), 0);
     }
 
+    // The server moved the stream to another device: when it did so because the device we
+    // play on is gone, playback ends as lost. A stream on the server's default device follows
+    // the default.
+    static void OnMoved(pa_stream* s, void* ud) {
+        auto* c = static_cast<Core*>(ud);
+        if (c->state != PlayState::Playing || c->stream != s || c->deviceName.empty()) return;
+        c->Post([](Core& core) {
+            std::string name;
+            {
+                SoundServer::Lock lk(*core.server);
+                if (core.state != PlayState::Playing) return;
+                name = core.deviceName;
+            }
+            if (!core.server->DeviceByName(Direction::Playback, name)) core.Lost();
+        });
+    }
+
     void Lost() {  // owner's thread
         {
             SoundServer::Lock l(*server);
@@ -231,6 +248,7 @@ struct PlaybackStream::Core : std::enable_shared_from_this<PlaybackStream::Core>
         server->UnregisterStream(Direction::Playback, pa_stream_get_index(s));
         pa_stream_set_write_callback(s, nullptr, nullptr);
         pa_stream_set_underflow_callback(s, nullptr, nullptr);
+        pa_stream_set_moved_callback(s, nullptr, nullptr);
         pa_stream_set_state_callback(s, &SignalOnly, server->mainloop());
         const pa_stream_state_t st = pa_stream_get_state(s);
         if (st == PA_STREAM_READY && server->ContextGood()) {
@@ -321,6 +339,7 @@ int32_t PlaybackStream::Open(int64_t from) {
     c.lastLeft = c.lastRight = 0;
     c.state = PlayState::Playing;
     pa_stream_set_state_callback(s, &Core::OnState, &c);
+    pa_stream_set_moved_callback(s, &Core::OnMoved, &c);
     pa_stream_set_write_callback(s, &Core::OnWrite, &c);
     pa_stream_set_underflow_callback(s, &Core::OnUnderflow, &c);
 

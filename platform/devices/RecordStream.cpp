@@ -79,6 +79,7 @@ struct RecordStream::Core : std::enable_shared_from_this<RecordStream::Core> {
     // Main-loop lock held.
     pa_stream* stream = nullptr;
     bool recording = false;
+    std::string deviceName;  // the device asked for; "" = the server's default
     int rate = 44100;
     int channels = 2;
     SampleFormat format = SampleFormat::Int16;
@@ -165,6 +166,23 @@ struct RecordStream::Core : std::enable_shared_from_this<RecordStream::Core> {
         pa_threaded_mainloop_signal(c->server->mainloop(), 0);
     }
 
+    // The server moved the stream to another device: when it did so because the device we
+    // record from is gone, the recording ends as lost (what was read is kept). A stream on the
+    // server's default device follows the default.
+    static void OnMoved(pa_stream* s, void* ud) {
+        auto* c = static_cast<Core*>(ud);
+        if (!c->recording || c->stream != s || c->deviceName.empty()) return;
+        c->Post([](Core& core) {
+            std::string name;
+            {
+                SoundServer::Lock lk(*core.server);
+                if (!core.recording) return;
+                name = core.deviceName;
+            }
+            if (!core.server->DeviceByName(Direction::Recording, name)) core.Lost();
+        });
+    }
+
     // Owner's thread: hand what was read to the sink; levels, gain control.
     void Drain(bool live) {
         std::vector<uint8_t> data;
@@ -223,6 +241,7 @@ struct RecordStream::Core : std::enable_shared_from_this<RecordStream::Core> {
         server->UnregisterStream(Direction::Recording, pa_stream_get_index(s));
         pa_stream_set_read_callback(s, nullptr, nullptr);
         pa_stream_set_overflow_callback(s, nullptr, nullptr);
+        pa_stream_set_moved_callback(s, nullptr, nullptr);
         pa_stream_set_state_callback(s, &SignalOnly, server->mainloop());
         const pa_stream_state_t st = pa_stream_get_state(s);
         if (st == PA_STREAM_READY || st == PA_STREAM_CREATING) {
@@ -306,7 +325,9 @@ int32_t RecordStream::Start(Device& device, int rate, int channels, SampleFormat
     c.format = format;
     c.frameBytes = pa_frame_size(&ss);
     c.recording = true;
+    c.deviceName = name;
     pa_stream_set_state_callback(s, &Core::OnState, &c);
+    pa_stream_set_moved_callback(s, &Core::OnMoved, &c);
     pa_stream_set_read_callback(s, &Core::OnRead, &c);
     pa_stream_set_overflow_callback(s, &Core::OnOverflow, &c);
     pa_buffer_attr attr;

@@ -423,7 +423,15 @@ int32_t AudioEditor2::Pause() {
 int32_t AudioEditor2::Resume() {
   if (status_ != 2) return kEditorFailed;
   const int32_t s = player_->Resume();
-  if (s == devices::kOk) status_ = 1;
+  if (s == devices::kOk) {
+    status_ = 1;
+  } else {
+    // The player could not go on (the server or the device went away while paused): it has
+    // stopped, and so has the control.
+    status_ = 0;
+    playTimer_.stop();
+    SetPlayCursor(-1);
+  }
   return s;
 }
 

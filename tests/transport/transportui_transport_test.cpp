@@ -1,0 +1,450 @@
+// Play, pause, resume, stop and record through the main window's commands, keys and the
+// editor's requests, against a real sound server with null devices.
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <sstream>
+
+#include "platform/os/Program.h"
+#include "platform/ui/AmpBar2.h"
+#include "tests/transport/transportui_fixture.h"
+
+namespace {
+
+using Row = std::array<bool, 6>;  // Play, Record, StopRecord, ResumePlay, PausePlay, StopPlay
+constexpr Row kEmpty{false, true, false, false, false, false};
+constexpr Row kStopped{true, true, false, false, false, false};
+constexpr Row kPlaying{false, false, false, false, true, true};
+constexpr Row kPaused{false, false, false, true, false, true};
+constexpr Row kRecording{false, false, true, false, false, false};
+
+struct Flags {
+  bool playing, paused, recording;
+};
+
+class TransportUiCommands : public TransportUiFixture {
+ protected:
+  void ExpectFlags(Flags f, const char* step) {
+    EXPECT_EQ(bEditorPlaying, f.playing) << step;
+    EXPECT_EQ(bEditorPaused, f.paused) << step;
+    EXPECT_EQ(bEditorRecording, f.recording) << step;
+  }
+  // The state an opened file leaves: Play enabled.
+  void Opened() {
+    w->SetTransportButtons(frmMain::tbsStopped);
+    w->SyncTransportMenus();
+  }
+};
+
+// The recording of the loop-back source holds exactly what was played into its sink.
+TEST_F(TransportUiCommands, RecordingOfTheLoopBackMatchesThePlayedSignal) {
+  Choose(w->cmbDevInput, "Sonvia Test Input (loop of A)");
+  ASSERT_EQ(w->AudioEditor1->RecordDevice()->ResolvedName(), "sonvia_in_loop");
+  w->AudioEditor1->RecordSettings()->SetAGCEnabled(false);
+  Opened();
+
+  // 0.8 s of noise whose left and right differ, played by another program into sink A.
+  const std::vector<float> played = devtest::Noise(44100 * 8 / 10, 0.4f);
+  QTemporaryDir dir;
+  const QString raw = dir.filePath(QStringLiteral("signal.raw"));
+  {
+    QFile f(raw);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(played.data()), static_cast<qint64>(played.size() * sizeof(float)));
+  }
+
+  w->mnuStartRecord_Click();
+  ExpectFlags({false, false, true}, "recording");
+  EXPECT_EQ(Buttons(), kRecording);
+  EXPECT_EQ(Menus(), kRecording);
+  EXPECT_TRUE(bModified);
+  QTest::qWait(300);
+
+  QProcess pacat;
+  pacat.setStandardInputFile(raw);
+  pacat.start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--device=sonvia_out_a"),
+                                        QStringLiteral("--format=float32le"), QStringLiteral("--rate=44100"),
+                                        QStringLiteral("--channels=2"), QStringLiteral("--latency-msec=50")});
+  ASSERT_TRUE(pacat.waitForStarted(5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pacat.state() == QProcess::NotRunning; }, 15000));
+  EXPECT_EQ(pacat.exitCode(), 0) << pacat.readAllStandardError().toStdString();
+  QTest::qWait(400);
+
+  w->mnuStopRecord_Click();
+  ExpectFlags({false, false, false}, "stopped");
+  EXPECT_EQ(Buttons(), kStopped);
+  EXPECT_EQ(Menus(), kStopped);
+  EXPECT_EQ(w->AudioEditor1->Status(), 0);
+
+  const std::vector<float> rec = Recorded();
+  const int64_t start = devtest::FirstSound(rec, 0.01f);
+  ASSERT_GE(start, 0) << "nothing was heard";
+  const int64_t frames = static_cast<int64_t>(played.size() / 2);
+  ASSERT_GE(static_cast<int64_t>(rec.size() / 2) - start, frames) << "the recording ends before the signal";
+  // The whole signal, both channels, at the server's 16-bit precision.
+  EXPECT_EQ(devtest::Locate(played, rec, start, frames), 0);
+  int64_t wrongRight = 0;
+  for (int64_t i = 0; i < frames; ++i)
+    if (std::abs(devtest::Quantize(played[2 * i + 1]) - devtest::Quantize(rec[2 * (start + i) + 1])) > 1) ++wrongRight;
+  EXPECT_EQ(wrongRight, 0);
+}
+
+// Each step's flags, buttons and menu items. The editor's pause and resume requests move the
+// buttons but leave the menus as they were, and a play request follows the menu.
+TEST_F(TransportUiCommands, FlagsButtonsAndMenusFollowEachCommandKeyAndRequest) {
+  Document(devtest::Sine(44100 * 20, 0.3f, 440.0));
+  Opened();
+  struct Step {
+    const char* what;
+    std::function<void(frmMain*)> run;
+    Flags flags;
+    Row buttons, menus;
+    int status;  // the editor's Status afterwards
+  };
+  const Step steps[] = {
+      {"Play", [](frmMain* m) { m->mnuPlay_Click(); }, {true, false, false}, kPlaying, kPlaying, 1},
+      {"Start Recording while playing", [](frmMain* m) { m->mnuStartRecord_Click(); }, {true, false, false},
+       kPlaying, kPlaying, 1},
+      {"Stop Recording while playing", [](frmMain* m) { m->mnuStopRecord_Click(); }, {true, false, false}, kPlaying,
+       kPlaying, 1},
+      {"Resume while playing", [](frmMain* m) { m->mnuResumePlay_Click(); }, {true, false, false}, kPlaying,
+       kPlaying, 1},
+      {"key p", [](frmMain* m) { int k = 'p'; m->Form_KeyPress(k); }, {false, true, false}, kPaused, kPaused, 2},
+      {"Pause while paused", [](frmMain* m) { m->mnuPausePlay_Click(); }, {false, true, false}, kPaused, kPaused, 2},
+      {"key R", [](frmMain* m) { int k = 'R'; m->Form_KeyPress(k); }, {true, false, false}, kPlaying, kPlaying, 1},
+      {"PauseRequest", [](frmMain* m) { emit m->AudioEditor1->PauseRequest(1, 2, 3, 4); }, {false, true, false},
+       kPaused, kPlaying, 2},
+      {"PlayRequest with Play's menu item off", [](frmMain* m) { emit m->AudioEditor1->PlayRequest(); },
+       {false, true, false}, kPaused, kPlaying, 2},
+      {"ResumeRequest", [](frmMain* m) { emit m->AudioEditor1->ResumeRequest(1, 2, 3, 4); }, {true, false, false},
+       kPlaying, kPlaying, 1},
+      {"ResumeRequest while playing", [](frmMain* m) { emit m->AudioEditor1->ResumeRequest(0, 0, 0, 0); },
+       {true, false, false}, kPlaying, kPlaying, 1},
+      {"key S", [](frmMain* m) { int k = 'S'; m->Form_KeyPress(k); }, {false, false, false}, kStopped, kStopped, 0},
+      {"Pause while stopped", [](frmMain* m) { m->mnuPausePlay_Click(); }, {false, false, false}, kStopped,
+       kStopped, 0},
+      {"key r while stopped", [](frmMain* m) { int k = 'r'; m->Form_KeyPress(k); }, {false, false, false}, kStopped,
+       kStopped, 0},
+      {"PlayRequest", [](frmMain* m) { emit m->AudioEditor1->PlayRequest(); }, {true, false, false}, kPlaying,
+       kPlaying, 1},
+      {"Pause from the toolbar",
+       [](frmMain* m) { m->tbPlayAndRecord_ButtonClick(m->tbPlayAndRecord->Buttons(QStringLiteral("PausePlay"))); },
+       {false, true, false}, kPaused, kPaused, 2},
+      {"key s while paused", [](frmMain* m) { int k = 's'; m->Form_KeyPress(k); }, {false, false, false}, kStopped,
+       kStopped, 0},
+      {"key P while stopped", [](frmMain* m) { int k = 'P'; m->Form_KeyPress(k); }, {true, false, false}, kPlaying,
+       kPlaying, 1},
+      {"Stop from the toolbar",
+       [](frmMain* m) { m->tbPlayAndRecord_ButtonClick(m->tbPlayAndRecord->Buttons(QStringLiteral("StopPlay"))); },
+       {false, false, false}, kStopped, kStopped, 0},
+      {"Stop Recording while stopped", [](frmMain* m) { m->mnuStopRecord_Click(); }, {false, false, false}, kStopped,
+       kStopped, 0},
+      {"Empty, menus in step",
+       [](frmMain* m) {
+         m->SetTransportButtons(frmMain::tbsEmpty);
+         m->SyncTransportMenus();
+       },
+       {false, false, false}, kEmpty, kEmpty, 0},
+      {"key p with Play's menu item off", [](frmMain* m) { int k = 'p'; m->Form_KeyPress(k); }, {false, false, false},
+       kEmpty, kEmpty, 0},
+      {"ResumeRequest when empty", [](frmMain* m) { emit m->AudioEditor1->ResumeRequest(0, 0, 0, 0); },
+       {false, false, false}, kStopped, kEmpty, 0},
+  };
+  for (const Step& s : steps) {
+    s.run(w);
+    QApplication::processEvents();
+    ExpectFlags(s.flags, s.what);
+    EXPECT_EQ(Buttons(), s.buttons) << s.what;
+    EXPECT_EQ(Menus(), s.menus) << s.what;
+    EXPECT_EQ(w->AudioEditor1->Status(), s.status) << s.what;
+  }
+  EXPECT_TRUE(prompts.isEmpty()) << prompts.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(TransportUiCommands, PlayingToTheEndStopsTheTransportAndResetsTheMetersLater) {
+  Document(devtest::Sine(44100 * 3 / 10, 0.5f, 440.0));
+  Opened();
+  w->mnuPlay_Click();
+  ASSERT_TRUE(bEditorPlaying);
+  auto* bar = qobject_cast<ui::AmpBar2*>(w->AmpBar[0]);
+  ASSERT_NE(bar, nullptr);
+  int highest = 0;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        highest = std::max(highest, bar->Level());
+        return !bEditorPlaying;
+      },
+      5000));
+  EXPECT_GT(highest, 0) << "the meters did not move";
+  EXPECT_EQ(Buttons(), kStopped);
+  EXPECT_EQ(Menus(), kStopped);
+  EXPECT_TRUE(w->TimerAmpBar->isActive());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !w->TimerAmpBar->isActive(); }, 2000));
+  EXPECT_EQ(bar->Level(), 0);
+  EXPECT_EQ(qobject_cast<ui::AmpBar2*>(w->AmpBar[1])->Level(), 0);
+}
+
+TEST_F(TransportUiCommands, PlayWithoutSamplesStartsNothingAndEmptiesTheSourceBox) {
+  Opened();
+  w->txtSource->setText(QStringLiteral("/tmp/gone.wav"));
+  w->mnuPlay_Click();
+  EXPECT_FALSE(bEditorPlaying);
+  EXPECT_EQ(w->AudioEditor1->Status(), 0);
+  EXPECT_TRUE(w->txtSource->text().isEmpty());
+  EXPECT_EQ(Buttons(), kStopped);
+}
+
+// Start Recording over a document asks first; the answer decides.
+TEST_F(TransportUiCommands, StartRecordingOverADocumentAsksFirst) {
+  struct Case {
+    bool modified;
+    int answer;
+    const char* source;
+    const char* question;
+    bool records;
+    QString sourceAfter;
+  };
+  const QString unsaved = os::ProgramFile(QStringLiteral("\\Unsaved.wav"));
+  const Case cases[] = {
+      {true, os::vbNo, "/music/a.wav", "Do you want to abandon the loaded file without saving?", false,
+       QStringLiteral("/music/a.wav")},
+      {true, os::vbYes, "/music/a.wav", "Do you want to abandon the loaded file without saving?", true, unsaved},
+      {false, os::vbNo, "", "Do you want to abandon the loaded file?", false, QString()},
+      {false, os::vbYes, "", "Do you want to abandon the loaded file?", true, QString()},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.question) + (c.answer == os::vbYes ? " Yes" : " No");
+    Document(devtest::Sine(4410, 0.3f, 440.0));
+    Opened();
+    bModified = c.modified;
+    w->txtSource->setText(QString::fromLatin1(c.source));
+    answer = c.answer;
+    prompts.clear();
+    w->mnuStartRecord_Click();
+    ASSERT_EQ(prompts.size(), 1) << what;
+    EXPECT_EQ(prompts[0].toStdString(), c.question);
+    EXPECT_EQ(bEditorRecording, c.records) << what;
+    EXPECT_EQ(Buttons(), c.records ? kRecording : kStopped) << what;
+    EXPECT_EQ(bModified, c.records || c.modified) << what;
+    EXPECT_EQ(w->txtSource->text(), c.sourceAfter) << what;
+    w->StopTransport();
+    EXPECT_EQ(w->AudioEditor1->Status(), 0) << what;
+  }
+}
+
+// Start Recording from a paused playback ends the playback and records.
+TEST_F(TransportUiCommands, StartRecordingWhilePausedRecords) {
+  Document(devtest::Sine(44100 * 5, 0.3f, 440.0));
+  Opened();
+  w->mnuPlay_Click();
+  w->mnuPausePlay_Click();
+  ASSERT_EQ(w->AudioEditor1->Status(), 2);
+  answer = os::vbYes;
+  w->mnuStartRecord_Click();
+  EXPECT_EQ(prompts.size(), 1);
+  EXPECT_TRUE(bEditorRecording);
+  EXPECT_FALSE(bEditorPaused);
+  EXPECT_EQ(w->AudioEditor1->Status(), 3);
+  EXPECT_EQ(Buttons(), kRecording);
+  w->mnuStopRecord_Click();
+  EXPECT_EQ(Buttons(), kStopped);
+}
+
+// The stop rule that closing and other commands apply keeps what was recorded, as a modified
+// document.
+TEST_F(TransportUiCommands, StoppingARecordingKeepsTheTakeAsAModifiedDocument) {
+  Opened();
+  w->mnuStartRecord_Click();
+  ASSERT_TRUE(bEditorRecording);
+  QTest::qWait(500);
+  w->StopTransport();
+  EXPECT_FALSE(bEditorRecording);
+  EXPECT_EQ(Buttons(), kStopped);
+  EXPECT_GT(w->AudioEditor1->Data()->TotalSamples(), 44100 / 4);
+  EXPECT_TRUE(bModified);
+}
+
+// A sound server that goes away stops the transport without a hang; what was recorded stays.
+TEST_F(TransportUiCommands, ALostServerStopsTheTransportAndKeepsTheRecording) {
+  struct Case {
+    const char* state;
+    std::function<void(frmMain*)> start;
+  };
+  const Case cases[] = {
+      {"recording", [](frmMain* m) { m->mnuStartRecord_Click(); }},
+      {"playing", [](frmMain* m) { m->mnuPlay_Click(); }},
+  };
+  for (const Case& c : cases) {
+    daemon->Restart();
+    ASSERT_FALSE(daemon->address().empty());
+    QTest::qWait(100);
+    Document(devtest::Sine(44100 * 30, 0.3f, 440.0));
+    if (std::string(c.state) == "recording") ASSERT_EQ(w->AudioEditor1->NewDocument(44100, 2), 0);
+    Opened();
+    c.start(w);
+    ASSERT_TRUE(bEditorPlaying || bEditorPaused || bEditorRecording) << c.state;
+    QTest::qWait(400);
+    const int32_t before = w->AudioEditor1->Data()->TotalSamples();
+    daemon->Kill();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !bEditorPlaying && !bEditorPaused && !bEditorRecording; }, 8000))
+        << c.state;
+    EXPECT_EQ(Buttons(), kStopped) << c.state;
+    EXPECT_EQ(w->AudioEditor1->Status(), 0) << c.state;
+    EXPECT_GE(w->AudioEditor1->Data()->TotalSamples(), before) << c.state;
+    EXPECT_GT(w->AudioEditor1->Data()->TotalSamples(), 0) << c.state;
+  }
+}
+
+// A device unloaded while in use stops the transport the same way.
+TEST_F(TransportUiCommands, AnUnloadedDeviceStopsTheTransportAndKeepsTheRecording) {
+  struct Case {
+    const char* state;
+    const char* module;  // the module whose device is in use
+    std::function<void(frmMain*)> start;
+  };
+  const Case cases[] = {
+      {"recording", "module-remap-source", [](frmMain* m) { m->mnuStartRecord_Click(); }},
+      {"playing", "sonvia_out_b", [](frmMain* m) { m->mnuPlay_Click(); }},
+  };
+  Choose(w->cmbDevInput, "Sonvia Test Input (loop of A)");
+  Choose(w->cmbDevOutput, "Sonvia Test Output B");
+  for (const Case& c : cases) {
+    if (std::string(c.state) == "recording") ASSERT_EQ(w->AudioEditor1->NewDocument(44100, 2), 0);
+    else Document(devtest::Sine(44100 * 30, 0.3f, 440.0));
+    Opened();
+    c.start(w);
+    ASSERT_TRUE(bEditorPlaying || bEditorRecording) << c.state;
+    QTest::qWait(400);
+    // The module's index: the first field of its line.
+    std::string index;
+    std::istringstream modules(Pactl("list short modules"));
+    for (std::string line; std::getline(modules, line);)
+      if (line.find(c.module) != std::string::npos) index = line.substr(0, line.find('\t'));
+    ASSERT_FALSE(index.empty()) << c.module;
+    if (std::string(c.state) == "recording") {
+      // Moved by the user in the system mixer, the recording goes on.
+      const std::string out = Pactl("list short source-outputs");
+      ASSERT_FALSE(out.empty());
+      Pactl("move-source-output " + out.substr(0, out.find('\t')) + " sonvia_in_silence");
+      QTest::qWait(300);
+      EXPECT_TRUE(bEditorRecording);
+      EXPECT_EQ(w->AudioEditor1->Status(), 3);
+      Pactl("move-source-output " + out.substr(0, out.find('\t')) + " sonvia_in_loop");
+      QTest::qWait(200);
+    }
+    Pactl("unload-module " + index);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !bEditorPlaying && !bEditorPaused && !bEditorRecording; }, 8000))
+        << c.state;
+    EXPECT_EQ(Buttons(), kStopped) << c.state;
+    EXPECT_EQ(w->AudioEditor1->Status(), 0) << c.state;
+    EXPECT_GT(w->AudioEditor1->Data()->TotalSamples(), 0) << c.state;
+  }
+}
+
+// Paused playback holds no stream; a server lost meanwhile shows when the user resumes: the
+// transport stops and says why instead of claiming to play.
+TEST_F(TransportUiCommands, ResumingAfterTheServerWentAwayStops) {
+  struct Case {
+    const char* how;
+    std::function<void(frmMain*)> resume;
+  };
+  const Case cases[] = {
+      {"Resume Play", [](frmMain* m) { m->mnuResumePlay_Click(); }},
+      {"ResumeRequest", [](frmMain* m) { emit m->AudioEditor1->ResumeRequest(0, 0, 0, 0); }},
+  };
+  for (const Case& c : cases) {
+    daemon->Restart();
+    ASSERT_FALSE(daemon->address().empty());
+    Document(devtest::Sine(44100 * 30, 0.3f, 440.0));
+    Opened();
+    w->mnuPlay_Click();
+    QTest::qWait(200);
+    w->mnuPausePlay_Click();
+    ASSERT_TRUE(bEditorPaused) << c.how;
+    daemon->Kill();
+    QTest::qWait(200);
+    prompts.clear();
+    c.resume(w);
+    EXPECT_FALSE(bEditorPlaying || bEditorPaused || bEditorRecording) << c.how;
+    EXPECT_EQ(Buttons(), kStopped) << c.how;
+    EXPECT_EQ(w->AudioEditor1->Status(), 0) << c.how;
+  }
+}
+
+// Start Recording after the server went away: a server that is back at its address is found
+// again on the second try; with none, the command says so and changes nothing.
+TEST_F(TransportUiCommands, StartRecordingAfterTheServerWentAway) {
+  Opened();
+  daemon->Restart();
+  ASSERT_FALSE(daemon->address().empty());
+  QTest::qWait(200);
+  w->mnuStartRecord_Click();
+  EXPECT_TRUE(bEditorRecording);
+  EXPECT_EQ(w->AudioEditor1->Status(), 3);
+  EXPECT_EQ(Buttons(), kRecording);
+  EXPECT_TRUE(prompts.isEmpty()) << prompts.join(QLatin1Char('|')).toStdString();
+  w->mnuStopRecord_Click();
+
+  bModified = false;
+  ASSERT_EQ(w->AudioEditor1->NewDocument(44100, 2), 0);
+  daemon->Kill();
+  QTest::qWait(200);
+  w->mnuStartRecord_Click();
+  EXPECT_FALSE(bEditorRecording);
+  EXPECT_FALSE(bModified);
+  EXPECT_EQ(Buttons(), kStopped);
+  EXPECT_EQ(Menus(), kStopped);
+  EXPECT_EQ(prompts, QStringList{QStringLiteral("The recording device cannot be opened.")});
+
+  // Play says the same of the playback device.
+  Document(devtest::Sine(4410, 0.3f, 440.0));
+  prompts.clear();
+  w->mnuPlay_Click();
+  EXPECT_FALSE(bEditorPlaying);
+  EXPECT_EQ(Buttons(), kStopped);
+  EXPECT_EQ(prompts, QStringList{QStringLiteral("The playback device cannot be opened.")});
+}
+
+TEST_F(TransportUiCommands, PlusAndMinusStepTheVolumeOfTheStateAndReachTheLine) {
+  Choose(w->cmbDevOutput, "Sonvia Test Output A");
+  Choose(w->cmbDevInput, "Sonvia Test Input Silence");
+  Document(devtest::Sine(44100 * 10, 0.3f, 440.0));
+  Opened();
+  ui::VolumeKnob* out = KnobOut();
+  ui::VolumeKnob* in = KnobIn();
+  ASSERT_TRUE(out && in);
+  // Stopped: the keys do nothing.
+  out->SetValue(30000);
+  Key('+');
+  EXPECT_EQ(out->Value(), 30000);
+
+  w->mnuPlay_Click();
+  out->SetValue(out->Max() - 500);
+  Key('+');
+  EXPECT_EQ(out->Value(), out->Max());
+  EXPECT_EQ(w->AudioEditor1->PlayDevice()->Lines().Volume(), out->Max());
+  out->SetValue(out->Min() + 300);
+  Key('-');
+  EXPECT_EQ(out->Value(), out->Min());
+  EXPECT_EQ(Volumes("get-sink-volume sonvia_out_a"), (std::vector<int>{0, 0}));
+  out->SetValue(20000);
+  Key('+');
+  EXPECT_EQ(out->Value(), 21000);
+  EXPECT_NEAR(w->AudioEditor1->PlayDevice()->Lines().Volume(), 21000, 2);
+  w->mnuStopPlay_Click();
+
+  w->mnuStartRecord_Click();
+  ASSERT_TRUE(bEditorRecording);
+  in->SetValue(40000);
+  Key('-');
+  EXPECT_EQ(in->Value(), 39000);
+  EXPECT_NEAR(w->AudioEditor1->RecordDevice()->Lines().Volume(), 39000, 2);
+  const int atOut = out->Value();
+  Key('+');
+  EXPECT_EQ(in->Value(), 40000);
+  EXPECT_EQ(out->Value(), atOut);
+  w->mnuStopRecord_Click();
+}
+
+}  // namespace
