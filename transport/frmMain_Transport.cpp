@@ -123,6 +123,8 @@ void frmMain::mnuStopRecord_Click() {
 
 void frmMain::mnuStartRecord_Click() {
   if (bEditorPlaying) return;
+  // The New command below empties the source box; what it held before decides the name.
+  const bool hadSource = !txtSource->text().isEmpty();
   if (AudioEditor1->Data()->TotalSamples() >= 1) {
     if (bModified) {
       if (os::MsgBox(QStringLiteral("Do you want to abandon the loaded file without saving?"), os::vbYesNo) !=
@@ -143,6 +145,7 @@ void frmMain::mnuStartRecord_Click() {
     result = AudioEditor1->Record();
   }
   if (result != ui::kEditorOk || AudioEditor1->Status() != 3) {
+    SyncTransportMenus();  // a second try began with a new document
     if (result != ui::kEditorBusy)
       os::MsgBox(QStringLiteral("The recording device cannot be opened."), os::vbOKOnly | os::vbExclamation);
     return;
@@ -151,7 +154,7 @@ void frmMain::mnuStartRecord_Click() {
   SetTransportButtons(tbsRecording);
   SyncTransportMenus();
   bModified = true;
-  if (!txtSource->text().isEmpty()) txtSource->setText(os::ProgramFile(QStringLiteral("\\Unsaved.wav")));
+  if (hadSource) txtSource->setText(os::ProgramFile(QStringLiteral("\\Unsaved.wav")));
 }
 
 void frmMain::tbPlayAndRecord_ButtonClick(QAction* Button) {

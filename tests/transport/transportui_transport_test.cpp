@@ -280,7 +280,9 @@ TEST_F(TransportUiCommands, ALostServerStopsTheTransportAndKeepsTheRecording) {
     ASSERT_FALSE(daemon->address().empty());
     QTest::qWait(100);
     Document(devtest::Sine(44100 * 30, 0.3f, 440.0));
-    if (std::string(c.state) == "recording") ASSERT_EQ(w->AudioEditor1->NewDocument(44100, 2), 0);
+    if (std::string(c.state) == "recording") {
+      ASSERT_EQ(w->AudioEditor1->NewDocument(44100, 2), 0);
+    }
     Opened();
     c.start(w);
     ASSERT_TRUE(bEditorPlaying || bEditorPaused || bEditorRecording) << c.state;
@@ -310,7 +312,9 @@ TEST_F(TransportUiCommands, AnUnloadedDeviceStopsTheTransportAndKeepsTheRecordin
   Choose(w->cmbDevInput, "Sonvia Test Input (loop of A)");
   Choose(w->cmbDevOutput, "Sonvia Test Output B");
   for (const Case& c : cases) {
-    if (std::string(c.state) == "recording") ASSERT_EQ(w->AudioEditor1->NewDocument(44100, 2), 0);
+    if (std::string(c.state) == "recording") {
+      ASSERT_EQ(w->AudioEditor1->NewDocument(44100, 2), 0);
+    }
     else Document(devtest::Sine(44100 * 30, 0.3f, 440.0));
     Opened();
     c.start(w);
@@ -393,12 +397,14 @@ TEST_F(TransportUiCommands, StartRecordingAfterTheServerWentAway) {
   w->mnuStartRecord_Click();
   EXPECT_FALSE(bEditorRecording);
   EXPECT_FALSE(bModified);
-  EXPECT_EQ(Buttons(), kStopped);
-  EXPECT_EQ(Menus(), kStopped);
+  // The second try began with a fresh, empty document.
+  EXPECT_EQ(Buttons(), kEmpty);
+  EXPECT_EQ(Menus(), kEmpty);
   EXPECT_EQ(prompts, QStringList{QStringLiteral("The recording device cannot be opened.")});
 
   // Play says the same of the playback device.
   Document(devtest::Sine(4410, 0.3f, 440.0));
+  Opened();
   prompts.clear();
   w->mnuPlay_Click();
   EXPECT_FALSE(bEditorPlaying);
