@@ -56,8 +56,12 @@ double frmMain::WindowWidthTwips() const { return ui::Twips(width()); }
 double frmMain::WindowHeightTwips() const { return ui::Twips(height()); }
 
 void frmMain::SetSidePanelWidth(double twips) {
+  const int before = picVolume->width();
   SetWidth(picVolume, twips);
   AlignEdgeControls();
+  // The editor was placed from the panel's old left edge: place it again, so that it neither
+  // runs under the panel nor leaves a gap.
+  if (picVolume->width() != before) PlaceEditorBlock();
 }
 
 double frmMain::SidePanelNeededHeight() const {
