@@ -1,6 +1,8 @@
 #include "shell/frmMain.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QResizeEvent>
@@ -10,12 +12,42 @@
 #include "platform/ui/Twips.h"
 #include "shell/modGlobals.h"
 
+namespace {
+
+class NoAnimation : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == QStyle::SH_Widget_Animation_Duration) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+QStyle* NoAnimationStyle() {
+  static QPointer<QStyle> style;
+  if (!style) {
+    style = new NoAnimation;
+    style->setParent(qApp);
+  }
+  return style;
+}
+
+}  // namespace
+
 frmMain::frmMain() {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("Sonvia 4"));
   setWindowIcon(FrameImage(QStringLiteral("AppIcon")));
 
+  // The window has no docking areas of its own (the cool bar holds the toolbars): nothing
+  // to animate when it changes size.
+  setAnimated(false);
+
   client_ = new QWidget(this);
+  // The window's layout would move the client area by a zero-length animation, which the
+  // pending events that Form_Resize lets run can delete while the layout still uses it; the
+  // client area takes its place at once instead.
+  client_->setStyle(NoAnimationStyle());
   client_->setObjectName(QStringLiteral("ClientArea"));
   setCentralWidget(client_);
 
