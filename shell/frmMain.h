@@ -374,7 +374,8 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   // The editor and what sits around it (equalizer strip, progress bar, meters, scroll bar's
   // height), placed from the side panel's size.
   void PlaceEditorBlock();
-  // The window's outer size in twips as the layout reads and sets it.
+  // The window's size in twips (menu bar and client area, as ResizeTwips sets it), as the
+  // layout reads and sets it.
   double WindowWidthTwips() const;
   double WindowHeightTwips() const;
   // Gives the right-aligned side panel a new width and aligns it again.
