@@ -239,3 +239,39 @@ TEST_F(LayoutAbout, SystemInfoStartsTheProgramOrSaysItIsMissing) {
   qputenv("PATH", path);
   ui::Unload(&about);
 }
+
+// The build compiles the user's guide beside the program when the compiler is installed:
+// every page of the project is in it.
+TEST(LayoutHelpFile, BuiltHelpFileHoldsEveryPage) {
+  const QString chm = QStringLiteral(SONVIA_BINARY_DIR "/Sonvia4.chm");
+  if (!QFileInfo::exists(chm)) GTEST_SKIP() << "no help file built (chmcmd missing)";
+  QFile f(chm);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray data = f.readAll();
+  EXPECT_TRUE(data.startsWith("ITSF"));
+  QFile project(QStringLiteral(SONVIA_SOURCE_DIR "/help/Sonvia4.hhp"));
+  ASSERT_TRUE(project.open(QIODevice::ReadOnly | QIODevice::Text));
+  bool files = false;
+  int pages = 0;
+  for (const QByteArray& raw : project.readAll().split('\n')) {
+    const QByteArray line = raw.trimmed();
+    if (line.startsWith('[')) {
+      files = line == "[FILES]";
+      continue;
+    }
+    if (!files || line.isEmpty()) continue;
+    ++pages;
+    EXPECT_TRUE(data.contains("/" + line)) << line.constData();
+    // Every page exists in the sources and links only to pages that exist.
+    QFile page(QStringLiteral(SONVIA_SOURCE_DIR "/help/") + QString::fromLatin1(line));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << line.constData();
+    const QString html = QString::fromUtf8(page.readAll());
+    QRegularExpression link(QStringLiteral("href=\"([^\"#]+)\""));
+    for (auto it = link.globalMatch(html); it.hasNext();) {
+      const QString target = it.next().captured(1);
+      EXPECT_TRUE(QFileInfo::exists(QStringLiteral(SONVIA_SOURCE_DIR "/help/") + target))
+          << line.constData() << " -> " << target.toStdString();
+    }
+  }
+  EXPECT_GE(pages, 5);
+}
