@@ -283,3 +283,14 @@ TEST_F(LayoutSettings, NonSilenceSwitchReadsTrueFalseOrANumber) {
     }
   }
 }
+
+// A work-file path that is empty or cannot be made leaves a working editor behind.
+TEST_F(LayoutSettings, UnusableWorkFilePathLeavesTheEditorWorking) {
+  for (const char* path : {"", "/nonexistent-folder/deeper/work.tmp", "relative.tmp"}) {
+    Store(kSectionSystem, kKeyTempDir, QString::fromLatin1(path));
+    w->GetFormSettings();
+    EXPECT_EQ(w->AudioEditor1->NewDocument(44100, 2), 0) << '"' << path << '"';
+    EXPECT_FALSE(w->AudioEditor1->Engine().WorkFilePath().empty()) << '"' << path << '"';
+  }
+}
+
