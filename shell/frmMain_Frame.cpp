@@ -439,7 +439,9 @@ void frmMain::BuildSidePanel() {
   Picture5 = Place(new QWidget(z), "Picture5", 75, 2430, 2370, 285);
   lstIndex = Place(new QListWidget(Picture5), "lstIndex", 0, 0, 2370, 285);
   lstIndex->setFlow(QListView::LeftToRight);
-  lstIndex->setFont(ui::FontPt(QStringLiteral("Sans Serif"), 8.25));
+  lstIndex->setFont(ui::FontPt(QStringLiteral("Sans Serif"), 6.75));
+  // The six values side by side fill the box's width.
+  lstIndex->setSpacing(0);
   lstIndex->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   lstIndex->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   for (const char* v : {"1", "10", "100", "1000", "10000", "100000"}) lstIndex->addItem(QString::fromLatin1(v));
