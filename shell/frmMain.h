@@ -385,8 +385,11 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   // Where the help file and the on-line help page are.
   static QString HelpFilePath();
   static QString OnlineHelpAddress();
+  // One run of Form_Resize's steps.
+  void FormResizeOnce();
   bool m_Aligning = false;
   int m_ResizeDepth = 0;
+  bool m_ResizeAgain = false;
 
 
  protected:

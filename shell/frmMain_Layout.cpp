@@ -98,10 +98,22 @@ void frmMain::PlaceEditorBlock() {
 
 void frmMain::Form_Resize() {
   if (!client_ || !picVolume) return;
-  // A size change made here raises the Resize event again at once; the outer run reads the
-  // new size and does the work.
-  if (m_ResizeDepth > 0) return;
-  ++m_ResizeDepth;
+  // A size change made here, or one among the pending events it lets run, raises the Resize
+  // event again at once; the outer run then lays the window out once more at the new size.
+  if (m_ResizeDepth > 0) {
+    m_ResizeAgain = true;
+    return;
+  }
+  for (int run = 0; run < 3; ++run) {
+    m_ResizeAgain = false;
+    ++m_ResizeDepth;
+    FormResizeOnce();
+    --m_ResizeDepth;
+    if (!m_ResizeAgain) break;
+  }
+}
+
+void frmMain::FormResizeOnce() {
   const bool minMax = MinimisedOrMaximised(this);
   // The platform refuses to size or move a minimised or maximised window.
   if (!minMax) {
@@ -132,7 +144,6 @@ void frmMain::Form_Resize() {
   if (Panel1[0]->isHidden()) {
     // The side panel is collapsed: only the toolbars follow.
     SetToolBars();
-    --m_ResizeDepth;
     return;
   }
   if (WindowHeightTwips() >= SidePanelNeededHeight()) {
@@ -147,7 +158,6 @@ void frmMain::Form_Resize() {
   SetToolBars();
   ProcessPendingEvents();
   ArrangeSidePanels();
-  --m_ResizeDepth;
 }
 
 void frmMain::picVolume_Resize() {

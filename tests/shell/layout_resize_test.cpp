@@ -66,6 +66,9 @@ TEST_F(LayoutResize, WindowSnapsBackToItsMinimumSize) {
   SizeWindow(6000, 4000);
   EXPECT_EQ(w->width(), ui::Px(9600));
   EXPECT_EQ(w->height(), ui::Px(kMinHeight));
+  // The controls are laid out for the size the window snapped to.
+  EXPECT_TWIPS(W(w->AudioEditor1), L(w->picVolume) - 60);
+  EXPECT_LE(w->AmpBar[1]->geometry().bottom(), w->picSource->y());
   // Larger sizes stay as they are.
   SizeWindow(10500, 8100);
   EXPECT_EQ(w->width(), ui::Px(10500));
