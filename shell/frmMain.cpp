@@ -1,8 +1,6 @@
 #include "shell/frmMain.h"
 
 #include <QApplication>
-#include <QPointer>
-#include <QProxyStyle>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QResizeEvent>
@@ -11,28 +9,6 @@
 
 #include "platform/ui/Twips.h"
 #include "shell/modGlobals.h"
-
-namespace {
-
-class NoAnimation : public QProxyStyle {
- public:
-  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                QStyleHintReturn* returnData) const override {
-    if (hint == QStyle::SH_Widget_Animation_Duration) return 0;
-    return QProxyStyle::styleHint(hint, option, widget, returnData);
-  }
-};
-
-QStyle* NoAnimationStyle() {
-  static QPointer<QStyle> style;
-  if (!style) {
-    style = new NoAnimation;
-    style->setParent(qApp);
-  }
-  return style;
-}
-
-}  // namespace
 
 frmMain::frmMain() {
   setObjectName(QStringLiteral("frmMain"));

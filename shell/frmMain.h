@@ -385,6 +385,8 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   // Where the help file and the on-line help page are.
   static QString HelpFilePath();
   static QString OnlineHelpAddress();
+  // A style that never animates, for the client area.
+  static QStyle* NoAnimationStyle();
   // One run of Form_Resize's steps.
   void FormResizeOnce();
   bool m_Aligning = false;

@@ -5,7 +5,9 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -51,6 +53,28 @@ bool MinimisedOrMaximised(const QWidget* w) {
 void ProcessPendingEvents() { QApplication::processEvents(); }
 
 }  // namespace
+
+namespace {
+
+class NoAnimation : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == QStyle::SH_Widget_Animation_Duration) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+}  // namespace
+
+QStyle* frmMain::NoAnimationStyle() {
+  static QPointer<QStyle> style;
+  if (!style) {
+    style = new NoAnimation;
+    style->setParent(qApp);
+  }
+  return style;
+}
 
 double frmMain::WindowWidthTwips() const { return ui::Twips(width()); }
 double frmMain::WindowHeightTwips() const { return ui::Twips(height()); }
