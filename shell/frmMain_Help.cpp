@@ -15,7 +15,6 @@ namespace {
 
 // The product's web site, which holds the on-line help page; the store may name another.
 const QString kDefaultHelpSite = QStringLiteral("https://sonvia.sourceforge.io/");
-const QString kHelpSiteKey = QStringLiteral("HelpSite");
 const QString kOnlineHelpPage = QStringLiteral("series_4_help.htm");
 constexpr int32_t kShowNormal = 1;
 
@@ -24,7 +23,7 @@ constexpr int32_t kShowNormal = 1;
 QString frmMain::HelpFilePath() { return os::ProgramFile(QStringLiteral("\\Sonvia4.chm")); }
 
 QString frmMain::OnlineHelpAddress() {
-  QString site = ReadText(kAppSonvia, kSectionSystem, kHelpSiteKey, kDefaultHelpSite).trimmed();
+  QString site = ReadText(kAppSonvia, kSectionSystem, kKeyHelpSite, kDefaultHelpSite).trimmed();
   if (site.isEmpty()) site = kDefaultHelpSite;
   if (!site.endsWith(u'/')) site += u'/';
   return site + kOnlineHelpPage;

@@ -128,9 +128,9 @@ TEST_F(LayoutHelp, WithoutTheHelpFileTheOnlinePageIsOffered) {
 
 TEST_F(LayoutHelp, OnlineAddressIsASetting) {
   EXPECT_TRUE(frmMain::OnlineHelpAddress().endsWith(QStringLiteral("/series_4_help.htm")));
-  WriteSetting(kAppSonvia, kSectionSystem, QStringLiteral("HelpSite"), QStringLiteral("https://help.example.org/sonvia"));
+  WriteSetting(kAppSonvia, kSectionSystem, kKeyHelpSite, QStringLiteral("https://help.example.org/sonvia"));
   EXPECT_EQ(frmMain::OnlineHelpAddress(), QStringLiteral("https://help.example.org/sonvia/series_4_help.htm"));
-  WriteSetting(kAppSonvia, kSectionSystem, QStringLiteral("HelpSite"), QString());
+  WriteSetting(kAppSonvia, kSectionSystem, kKeyHelpSite, QString());
   EXPECT_TRUE(frmMain::OnlineHelpAddress().startsWith(QStringLiteral("https://")));
 }
 
