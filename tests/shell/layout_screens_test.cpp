@@ -79,9 +79,9 @@ TEST(LayoutScreens, ToolbarsAndLayoutFollowTheScreenSize) {
 class LayoutScreenChild : public LayoutTest {
  protected:
   void SetUp() override {
-    const QString spec = qEnvironmentVariable("SONVIA_LAYOUT_SCREEN");
-    if (spec.isEmpty()) GTEST_SKIP() << "runs in a child process of LayoutScreens";
-    const QStringList v = spec.split(u',');
+    const QString screenCase = qEnvironmentVariable("SONVIA_LAYOUT_SCREEN");
+    if (screenCase.isEmpty()) GTEST_SKIP() << "runs in a child process of LayoutScreens";
+    const QStringList v = screenCase.split(u',');
     c = {v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt(), v[4].toInt(), v[5] == QLatin1String("1")};
     LayoutTest::SetUp();
   }
