@@ -15,7 +15,15 @@ frmMain::frmMain() {
   setWindowTitle(QStringLiteral("Sonvia 4"));
   setWindowIcon(FrameImage(QStringLiteral("AppIcon")));
 
+  // The window has no docking areas of its own (the cool bar holds the toolbars): nothing
+  // to animate when it changes size.
+  setAnimated(false);
+
   client_ = new QWidget(this);
+  // The window's layout would move the client area by a zero-length animation, which the
+  // pending events that Form_Resize lets run can delete while the layout still uses it; the
+  // client area takes its place at once instead.
+  client_->setStyle(NoAnimationStyle());
   client_->setObjectName(QStringLiteral("ClientArea"));
   setCentralWidget(client_);
 
@@ -41,9 +49,6 @@ frmMain::frmMain() {
 
 frmMain::~frmMain() { qApp->removeEventFilter(this); }
 
-void frmMain::GetFormSettings() {}
-
-void frmMain::mnuHelp_Click() {}
 
 void frmMain::StopTransport() {
   if (bEditorPlaying || bEditorPaused) mnuStopPlay_Click();
@@ -51,31 +56,28 @@ void frmMain::StopTransport() {
 }
 
 void frmMain::AlignEdgeControls() {
-  if (!client_ || !CoolBar1) return;
+  if (!client_ || !CoolBar1 || m_Aligning) return;
+  m_Aligning = true;
   const int w = client_->width();
-  int top = 0;
-  int bottom = client_->height();
-  // The status bar is the outermost control at the bottom edge.
+  QRect area(0, 0, w, client_->height());
+  // The status bar is the outermost control at the bottom edge; the source strip takes the
+  // edge opposite the cool bar.
   const int sbH = ui::Px(255);
-  StatusBar1->setGeometry(0, bottom - sbH, w, sbH);
-  bottom -= sbH;
-  CoolBar1->resize(w, CoolBar1->height());
-  CoolBar1->Refresh();
-  const int cbH = CoolBar1->RowsHeight();
+  StatusBar1->setGeometry(0, area.bottom() + 1 - sbH, w, sbH);
+  area.setBottom(area.bottom() - sbH);
   const int srcH = picSource->height();
-  if (CoolBar1->Align() == CoolBarHost::vbAlignBottom) {
-    picSource->setGeometry(0, top, w, srcH);
-    top += srcH;
-    CoolBar1->setGeometry(0, bottom - cbH, w, cbH);
-    bottom -= cbH;
+  if (CoolBar1->Align() == ui::CoolBar::vbAlignBottom) {
+    picSource->setGeometry(0, area.top(), w, srcH);
+    area.setTop(area.top() + srcH);
+    area = CoolBar1->Dock(area);
   } else {
-    CoolBar1->setGeometry(0, top, w, cbH);
-    top += cbH;
-    picSource->setGeometry(0, bottom - srcH, w, srcH);
-    bottom -= srcH;
+    area = CoolBar1->Dock(area);
+    picSource->setGeometry(0, area.bottom() + 1 - srcH, w, srcH);
+    area.setBottom(area.bottom() - srcH);
   }
   const int pvW = picVolume->width();
-  picVolume->setGeometry(w - pvW, top, pvW, std::max(0, bottom - top));
+  picVolume->setGeometry(w - pvW, area.top(), pvW, std::max(0, area.height()));
+  m_Aligning = false;
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {

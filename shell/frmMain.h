@@ -17,7 +17,7 @@
 
 #include "platform/ui/AudioEditor2.h"
 #include "platform/ui/Forms.h"
-#include "shell/CoolBarHost.h"
+#include "platform/ui/CoolBar.h"
 #include "shell/FrameControls.h"
 
 class QAction;
@@ -257,7 +257,7 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   QAction *mnuHelp, *mnuB5, *mnuAbout;
 
   // ---- Cool bar and toolbars ----
-  CoolBarHost* CoolBar1;
+  ui::CoolBar* CoolBar1;
   KeyedToolBar *tbFileAndEdit, *tbPlayAndRecord, *tbSystem, *tbAudioEdit, *tbSound, *tbZoom, *tbTools,
       *tbProTools;
   QWidget* picMisc;          // band 5: tbSound, the divider and the select switch
@@ -420,6 +420,27 @@ class frmMain : public ui::FormWindow<QMainWindow> {
 
 
   // ======== Members of the layout and the loading of the settings (shell/) ========
+  // The editor and what sits around it (equalizer strip, progress bar, meters, scroll bar's
+  // height), placed from the side panel's size.
+  void PlaceEditorBlock();
+  // The window's size in twips (menu bar and client area, as ResizeTwips sets it), as the
+  // layout reads and sets it.
+  double WindowWidthTwips() const;
+  double WindowHeightTwips() const;
+  // Gives the right-aligned side panel a new width and aligns it again.
+  void SetSidePanelWidth(double twips);
+  // The height the four side-panel boxes need, in twips.
+  double SidePanelNeededHeight() const;
+  // Where the help file and the on-line help page are.
+  static QString HelpFilePath();
+  static QString OnlineHelpAddress();
+  // A style that never animates, for the client area.
+  static QStyle* NoAnimationStyle();
+  // One run of Form_Resize's steps.
+  void FormResizeOnce();
+  bool m_Aligning = false;
+  int m_ResizeDepth = 0;
+  bool m_ResizeAgain = false;
 
 
  protected:

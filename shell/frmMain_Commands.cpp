@@ -190,6 +190,9 @@ void frmMain::ConnectHandlers() {
 
 
   // ---- layout ----
+  // The flat "Sound Devices" button of the side panel's header.
+  if (auto* devices = qobject_cast<QAbstractButton*>(cmdDevices))
+    connect(devices, &QAbstractButton::clicked, this, [this] { cmdDevices_Click(); });
 
 
   // ---- documents ----

@@ -14,7 +14,12 @@
 #include <QSlider>
 #include <QTimer>
 
+#include "platform/ui/AmpBar2.h"
+#include "platform/ui/Equalizer2.h"
+#include "platform/ui/FlatButton2.h"
+#include "platform/ui/FlatSlider2.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/VolumeButtonB2.h"
 #include "shell/frmMain.h"
 
 namespace {
@@ -87,15 +92,6 @@ FrameClickLabel* Image(QWidget* parent, const char* name, const QString& imageKe
   if (!toolTip.isEmpty()) img->setToolTip(toolTip);
   img->setCursor(Qt::PointingHandCursor);
   return img;
-}
-
-// Stands in for a control of the kit (level bar, equalizer, flat button or slider, volume
-// knob) until that control takes its place; it keeps the name and geometry.
-QWidget* KitControl(QWidget* parent, const char* name, double l, double t, double w, double h) {
-  auto* f = Place(new QFrame(parent), name, l, t, w, h);
-  f->setFrameShape(QFrame::StyledPanel);
-  f->setFrameShadow(QFrame::Sunken);
-  return f;
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption, double l, double t, double w,
@@ -305,17 +301,20 @@ void frmMain::BuildWindowControls() {
   ProgressBar1->hide();
   imgFirst = Image(c, "imgFirst", QStringLiteral("ImgFirst"), 30, 5490, 135, 135, QStringLiteral("First sample"));
   imgLast = Image(c, "imgLast", QStringLiteral("ImgLast"), 6300, 5475, 135, 135, QStringLiteral("Last sample"));
-  AmpBar[0] = KitControl(c, "AmpBar(0)", 15, 5700, 6435, 135);
-  AmpBar[1] = KitControl(c, "AmpBar(1)", 15, 5880, 6435, 135);
+  AmpBar[0] = Place(new ui::AmpBar2(c), "AmpBar(0)", 15, 5700, 6435, 135);
+  AmpBar[1] = Place(new ui::AmpBar2(c), "AmpBar(1)", 15, 5880, 6435, 135);
 }
 
 void frmMain::BuildEqualizerStrip() {
   picEqualizer = Place(new QWidget(client_), "picEqualizer", 15, 1140, 6495, 1365);
-  GraphicEqualizer = KitControl(picEqualizer, "GraphicEqualizer", 30, 0, 5385, 1350);
+  GraphicEqualizer = Place(new ui::Equalizer2(picEqualizer), "GraphicEqualizer", 30, 0, 5385, 1350);
   pnlEqualizer = Panel(picEqualizer, "pnlEqualizer", 5445, 0, 975, 1350);
   Picture4 = Place(new QWidget(pnlEqualizer), "Picture4", 30, 195, 900, 435);
   sldEqualizer = Place(new QSlider(Qt::Horizontal, Picture4), "sldEqualizer", 0, 30, 945, 270);
-  sldEqualizer->setRange(1, 40);
+  sldEqualizer->setRange(10, 92);
+  sldEqualizer->setValue(20);
+  sldEqualizer->setSingleStep(1);
+  sldEqualizer->setPageStep(5);
   Label7 = Place(new QLabel(QStringLiteral("Range dB"), Picture4), "Label7", 135, 270, 700, 165);
   Label7->setFont(ui::FontPt(QStringLiteral("Sans Serif"), 6.75));
   cmdApplyGraphic = Button(pnlEqualizer, "cmdApplyGraphic", QStringLiteral("Apply"), 60, 735, 870, 270);
@@ -332,7 +331,10 @@ void frmMain::BuildSidePanel() {
   VScroll1->setPageStep(100);
 
   pnlVolume = Panel(picVolume, "pnlVolume", 0, -15, 2520, 285);
-  cmdDevices = KitControl(pnlVolume, "cmdDevices", 1050, 60, 1410, 195);
+  auto* devices = Place(new ui::FlatButton2(QStringLiteral("Sound Devices"), pnlVolume), "cmdDevices", 1050, 60,
+                        1410, 195);
+  devices->setFont(ui::FontPt(QStringLiteral("Sans Serif"), 8.25));
+  cmdDevices = devices;
   imgHide = Image(pnlVolume, "imgHide", QStringLiteral("ImgCollapse"), 60, 75, 165, 165, QStringLiteral("Minimize"),
                   true);
   imgShow = Image(pnlVolume, "imgShow", QStringLiteral("ImgExpand"), 315, 75, 165, 165, QStringLiteral("Restore"),
@@ -354,10 +356,12 @@ void frmMain::BuildSidePanel() {
     Panel4[k] = srcPanel;
     QComboBox* src = DropDownList(srcPanel, play ? "cmbSrcOutput" : "cmbSrcInput", 30, 30, 2340, 285);
     QLabel* imgL = Image(box, play ? "Img(0)" : "Img(3)", QStringLiteral("ImgSpeakerLeft"), 60, 1290, 240, 240);
-    QWidget* balance = KitControl(box, play ? "sldrVolBalanceOut" : "sldrVolBalanceInp", 330, 1320, 1260, 195);
+    QWidget* balance =
+        Place(new ui::FlatSlider2(box), play ? "sldrVolBalanceOut" : "sldrVolBalanceInp", 330, 1320, 1260, 195);
     balance->setToolTip(QStringLiteral("Balance"));
     QLabel* imgR = Image(box, play ? "Img(1)" : "Img(2)", QStringLiteral("ImgSpeakerRight"), 1620, 1290, 240, 240);
-    QWidget* knob = KitControl(box, play ? "VolumeButtonOut" : "VolumeButtonInput", 1905, 1200, 540, 540);
+    QWidget* knob =
+        Place(new ui::VolumeButtonB2(box), play ? "VolumeButtonOut" : "VolumeButtonInput", 1905, 1200, 540, 540);
     QCheckBox* sel = Check(box, play ? "chSelectOutput" : "chSelectInput",
                            play ? QStringLiteral("Select :") : QStringLiteral("Select:"), 60, 1830, 900, 255);
     sel->setLayoutDirection(Qt::RightToLeft);
@@ -417,11 +421,11 @@ void frmMain::BuildSidePanel() {
   udZV->SetBuddy(txtZV);
   udZV->SetRange(0, 10000);
   opVStype[1] = Option(z, "opVStype(1)", QStringLiteral("Samples"), 75, 600, 1200, 240);
-  opVStype[2] = Option(z, "opVStype(2)", QStringLiteral("Normal Value"), 75, 840, 1300, 240);
+  opVStype[2] = Option(z, "opVStype(2)", QStringLiteral("Normal Value"), 75, 840, 1485, 240);
   opVStype[3] = Option(z, "opVStype(3)", QStringLiteral("dB Value"), 75, 1080, 1200, 240, true);
-  Picture1 = Place(new QWidget(z), "Picture1", 1440, 600, 1000, 540);
-  opVSOrien[1] = Option(Picture1, "opVSOrien(1)", QStringLiteral("Right"), 0, 0, 960, 240, true);
-  opVSOrien[2] = Option(Picture1, "opVSOrien(2)", QStringLiteral("Left"), 0, 240, 960, 240);
+  Picture1 = Place(new QWidget(z), "Picture1", 1590, 600, 900, 540);
+  opVSOrien[1] = Option(Picture1, "opVSOrien(1)", QStringLiteral("Right"), 0, 0, 900, 240, true);
+  opVSOrien[2] = Option(Picture1, "opVSOrien(2)", QStringLiteral("Left"), 0, 240, 900, 240);
   Picture2 = Place(new QWidget(z), "Picture2", 0, 1380, 2520, 780);
   Label5[1] = Label(Picture2, "Label5(1)", QStringLiteral("Horizontal Scale"), 75, 0, 1500);
   Label5[1]->setFont(ui::FontPt(QStringLiteral("Sans Serif"), 8.25, true));
@@ -435,20 +439,22 @@ void frmMain::BuildSidePanel() {
   Picture5 = Place(new QWidget(z), "Picture5", 75, 2430, 2370, 285);
   lstIndex = Place(new QListWidget(Picture5), "lstIndex", 0, 0, 2370, 285);
   lstIndex->setFlow(QListView::LeftToRight);
-  lstIndex->setFont(ui::FontPt(QStringLiteral("Sans Serif"), 8.25));
+  lstIndex->setFont(ui::FontPt(QStringLiteral("Sans Serif"), 6.75));
+  // The six values side by side fill the box's width.
+  lstIndex->setSpacing(0);
   lstIndex->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   lstIndex->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   for (const char* v : {"1", "10", "100", "1000", "10000", "100000"}) lstIndex->addItem(QString::fromLatin1(v));
   lstIndex->setToolTip(QStringLiteral("Bump Value"));
-  Label6[1] = Label(z, "Label6(1)", QStringLiteral("Selected"), 75, 2790, 640);
-  Label4[0] = Label(z, "Label4(0)", QStringLiteral("[L]"), 720, 2790, 240);
-  txtSelStart = Field(z, "txtSelStart", 960, 2790, 660, 195, true);
-  txtSelEnd = Field(z, "txtSelEnd", 1620, 2790, 600, 195, true);
+  Label6[1] = Label(z, "Label6(1)", QStringLiteral("Selected"), 75, 2790, 780);
+  Label4[0] = Label(z, "Label4(0)", QStringLiteral("[L]"), 855, 2790, 240);
+  txtSelStart = Field(z, "txtSelStart", 1095, 2790, 585, 195, true);
+  txtSelEnd = Field(z, "txtSelEnd", 1680, 2790, 555, 195, true);
   Label4[1] = Label(z, "Label4(1)", QStringLiteral("[R]"), 2235, 2790, 240);
-  Label6[0] = Label(z, "Label6(0)", QStringLiteral("Zoom"), 75, 3060, 640);
-  Label4[2] = Label(z, "Label4(2)", QStringLiteral("[L]"), 720, 3060, 240);
-  txtZHstart = Field(z, "txtZHstart", 960, 3060, 660, 195, true);
-  txtZHend = Field(z, "txtZHend", 1620, 3060, 600, 195, true);
+  Label6[0] = Label(z, "Label6(0)", QStringLiteral("Zoom"), 75, 3060, 780);
+  Label4[2] = Label(z, "Label4(2)", QStringLiteral("[L]"), 855, 3060, 240);
+  txtZHstart = Field(z, "txtZHstart", 1095, 3060, 585, 195, true);
+  txtZHend = Field(z, "txtZHend", 1680, 3060, 555, 195, true);
   Label4[3] = Label(z, "Label4(3)", QStringLiteral("[R]"), 2235, 3060, 240);
 }
 

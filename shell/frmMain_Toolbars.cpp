@@ -172,12 +172,15 @@ void frmMain::BuildToolbars() {
 }
 
 void frmMain::BuildCoolBar() {
-  CoolBar1 = new CoolBarHost(client_);
+  CoolBar1 = new ui::CoolBar(client_);
+  CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
 
   // Band 5: the sound toolbar with the select switch beside it.
   picMisc = new QWidget(this);
   picMisc->setObjectName(QStringLiteral("picMisc"));
   ui::ResizeTwips(picMisc, 5595, 330);
+  // The band takes the panel's height from its minimum.
+  picMisc->setFixedHeight(ui::Px(330));
   tbSound->setParent(picMisc);
   ui::MoveTwips(tbSound, -45, 15, 1440, 330);
   tbSound->move(0, tbSound->y());
@@ -216,9 +219,13 @@ void frmMain::BuildCoolBar() {
   CoolBar1->AddBand(tbZoom, 1500, 1500, false);
   CoolBar1->AddBand(tbTools, 5655, 5655, true);
   CoolBar1->AddBand(tbProTools, 2880, 2880, false);
-  CoolBar1->SetAlign(CoolBarHost::vbAlignTop);
+  CoolBar1->SetAlign(ui::CoolBar::vbAlignTop);
   ui::MoveTwips(CoolBar1, 0, 0, 10395, 1110);
-  connect(CoolBar1, &CoolBarHost::HeightChanged, this, [this] { AlignEdgeControls(); });
+  // A new height of the cool bar moves the side panel, and the editor follows it.
+  connect(CoolBar1, &ui::CoolBar::HeightChanged, this, [this](int) {
+    AlignEdgeControls();
+    PlaceEditorBlock();
+  });
 }
 
 void frmMain::SwitchToolBar(KeyedToolBar* tb, bool large) {
@@ -255,25 +262,25 @@ void frmMain::SetToolBars() {
   }
 
   // 3. The pro-tools band takes a row of its own on a large screen with both options on.
-  CoolBar1->SetBandNewRow(8, wide && winH > heightCap && bLargeIcons && bAddBar);
+  CoolBar1->Bands(8).SetNewRow(wide && winH > heightCap && bLargeIcons && bAddBar);
 
   // 4. The lead toolbar.
   if (wide && bLargeIcons && lToolbarState == 0 && tbFileAndEdit->HeightTwips() < 340) {
     SwitchToolBar(tbFileAndEdit, true);
-    CoolBar1->SetBandMinHeight(1, bandHeight);
-    CoolBar1->SetBandWidth(1, 6315);
-    CoolBar1->SetBandMinWidth(1, 6315);
+    CoolBar1->Bands(1).SetMinHeight(bandHeight);
+    CoolBar1->Bands(1).SetWidth(6315);
+    CoolBar1->Bands(1).SetMinWidth(6315);
   } else if (wide && !bLargeIcons && lToolbarState == 0 && winH > 340) {
     SwitchToolBar(tbFileAndEdit, false);
     // The band keeps the height of the small images it shows.
-    CoolBar1->SetBandMinHeight(1, 310);
-    CoolBar1->SetBandWidth(1, 6315);
-    CoolBar1->SetBandMinWidth(1, 6315);
+    CoolBar1->Bands(1).SetMinHeight(310);
+    CoolBar1->Bands(1).SetWidth(6315);
+    CoolBar1->Bands(1).SetMinWidth(6315);
   } else if (!wide && lToolbarState == 1 && tbFileAndEdit->HeightTwips() > 340) {
     SwitchToolBar(tbFileAndEdit, false);
-    CoolBar1->SetBandMinHeight(1, bandHeight);
-    CoolBar1->SetBandWidth(1, 3930);
-    CoolBar1->SetBandMinWidth(1, 3930);
+    CoolBar1->Bands(1).SetMinHeight(bandHeight);
+    CoolBar1->Bands(1).SetWidth(3930);
+    CoolBar1->Bands(1).SetMinWidth(3930);
   }
 
   // 5. From here on 0 means the lead shows large images, 1 small ones.
@@ -288,15 +295,15 @@ void frmMain::SetToolBars() {
     KeyedToolBar* tb = followers[band];
     if (growCase && tb->HeightTwips() < 340) {
       SwitchToolBar(tb, true);
-      CoolBar1->SetBandMinHeight(band, bandHeight);
+      CoolBar1->Bands(band).SetMinHeight(bandHeight);
       if (band == 8) {
         // 8. The large pro-tools toolbar takes its own band's widths.
-        CoolBar1->SetBandMinHeight(8, bandHeight);
-        CoolBar1->SetBandWidth(8, kBands[8].largeWidth);
-        CoolBar1->SetBandMinWidth(8, kBands[8].largeMin);
+        CoolBar1->Bands(8).SetMinHeight(bandHeight);
+        CoolBar1->Bands(8).SetWidth(kBands[8].largeWidth);
+        CoolBar1->Bands(8).SetMinWidth(kBands[8].largeMin);
       } else {
-        CoolBar1->SetBandWidth(band, kBands[band].largeWidth);
-        CoolBar1->SetBandMinWidth(band, band == 7 && !bAddBar ? 0 : kBands[band].largeMin);
+        CoolBar1->Bands(band).SetWidth(kBands[band].largeWidth);
+        CoolBar1->Bands(band).SetMinWidth(band == 7 && !bAddBar ? 0 : kBands[band].largeMin);
       }
       if (band == 5) {
         // 7. The sound toolbar grows and the labels beside it move right.
@@ -307,9 +314,9 @@ void frmMain::SetToolBars() {
       }
     } else if (shrinkCase && tb->HeightTwips() > 340) {
       SwitchToolBar(tb, false);
-      CoolBar1->SetBandMinHeight(band, bandHeight);
-      CoolBar1->SetBandWidth(band, kBands[band].smallWidth);
-      CoolBar1->SetBandMinWidth(band, kBands[band].smallMin);
+      CoolBar1->Bands(band).SetMinHeight(bandHeight);
+      CoolBar1->Bands(band).SetWidth(kBands[band].smallWidth);
+      CoolBar1->Bands(band).SetMinWidth(kBands[band].smallMin);
       if (band == 5) {
         Label8->move(ui::Px(1395), Label8->y());
         lblSelectMenu->move(ui::Px(1485), lblSelectMenu->y());
@@ -322,7 +329,7 @@ void frmMain::SetToolBars() {
       lblSelectMenu->move(lblSelectMenu->x(), tbSound->height() / 2 - lblSelectMenu->height() / 2);
       Panel6->move(Panel6->x(), tbSound->height() / 2 - Panel6->height() / 2);
       Label8->resize(Label8->width(), tbSound->height());
-      picMisc->resize(picMisc->width(), std::max(ui::Px(330), tbSound->height()));
+      picMisc->setFixedHeight(std::max(ui::Px(330), tbSound->height()));
       tbSound->move(tbSound->x(), 0);
     }
   }
@@ -337,8 +344,8 @@ void frmMain::SetBandWidths() {
   for (int band = 1; band <= 8; ++band) {
     const double w = kBands[band].start;
     ui::ResizeTwips(children[band], w, ui::Twips(children[band]->height()));
-    CoolBar1->SetBandWidth(band, w);
-    CoolBar1->SetBandMinWidth(band, w);
+    CoolBar1->Bands(band).SetWidth(w);
+    CoolBar1->Bands(band).SetMinWidth(w);
   }
   mnuFileInformation->setVisible(false);
   CoolBar1->Refresh();
@@ -347,7 +354,7 @@ void frmMain::SetBandWidths() {
 void frmMain::mnuEditorToolbar_Click() {
   const bool state = !mnuEditorToolbar->isChecked();
   tbAudioEdit->setVisible(state);
-  CoolBar1->SetBandVisible(4, state);
+  CoolBar1->Bands(4).SetVisible(state);
   mnuEditorToolbar->setChecked(state);
 }
 
@@ -355,14 +362,14 @@ void frmMain::mnutbTools_Click() {
   if (mnutbTools->isChecked()) {
     mnutbTools->setChecked(false);
     tbTools->setVisible(false);
-    CoolBar1->SetBandVisible(7, false);
-    CoolBar1->SetBandVisible(5, false);
-    CoolBar1->SetBandWidth(6, 4000);
+    CoolBar1->Bands(7).SetVisible(false);
+    CoolBar1->Bands(5).SetVisible(false);
+    CoolBar1->Bands(6).SetWidth(4000);
   } else {
     mnutbTools->setChecked(true);
     tbTools->setVisible(true);
-    CoolBar1->SetBandVisible(7, true);
-    CoolBar1->SetBandVisible(5, true);
+    CoolBar1->Bands(7).SetVisible(true);
+    CoolBar1->Bands(5).SetVisible(true);
   }
   CoolBar1->Refresh();
   Form_Resize();
@@ -371,7 +378,7 @@ void frmMain::mnutbTools_Click() {
 void frmMain::mnuProTools_Click() {
   const bool state = !mnuProTools->isChecked();
   mnuProTools->setChecked(state);
-  CoolBar1->SetBandVisible(8, state);
+  CoolBar1->Bands(8).SetVisible(state);
   tbProTools->setVisible(state);
   CoolBar1->Refresh();
   Form_Resize();
@@ -379,7 +386,7 @@ void frmMain::mnuProTools_Click() {
 
 void frmMain::mnuTBTop_Click() {
   if (mnuTBTop->isChecked()) return;
-  CoolBar1->SetAlign(CoolBarHost::vbAlignTop);
+  CoolBar1->SetAlign(ui::CoolBar::vbAlignTop);
   AlignEdgeControls();
   Form_Resize();
   mnuTBTop->setChecked(true);
@@ -388,7 +395,7 @@ void frmMain::mnuTBTop_Click() {
 
 void frmMain::mnuTBBottom_Click() {
   if (mnuTBBottom->isChecked()) return;
-  CoolBar1->SetAlign(CoolBarHost::vbAlignBottom);
+  CoolBar1->SetAlign(ui::CoolBar::vbAlignBottom);
   AlignEdgeControls();
   mnuTBTop->setChecked(false);
   mnuTBBottom->setChecked(true);

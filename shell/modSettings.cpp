@@ -59,7 +59,8 @@ std::optional<bool> SwitchTrueFalseFromText(const QString& text) {
   if (t.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) return true;
   if (t.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0) return false;
   const auto v = RegionalNumber(text);
-  if (!v || std::isnan(*v)) return std::nullopt;
+  // A number too large for a double ("1e999") does not convert either.
+  if (!v || !std::isfinite(*v)) return std::nullopt;
   return *v != 0.0;
 }
 

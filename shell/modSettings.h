@@ -104,6 +104,8 @@ bool WriteCode(const QString& app, const QString& section, const QString& key, c
 // "System"
 inline const QString kKeyTempDir = QStringLiteral("TempDir");
 inline const QString kKeyTempFile = QStringLiteral("TempFile");
+// The web site that holds the on-line help page (Text; default: the product's site).
+inline const QString kKeyHelpSite = QStringLiteral("HelpSite");
 // The work file that Reset Defaults stores: a bare file name.
 inline const QString kResetTempDir = QStringLiteral("SNVA4.tmp");
 // Defaults of "TempDir" and "TempFile": files in the temporary folder.

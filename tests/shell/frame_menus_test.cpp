@@ -280,13 +280,21 @@ TEST_F(FrameMenus, ControlsHaveTheirDesignPlacesAndStates) {
     int l, t, width, height;
   };
   const Place places[] = {
-      {w->txtSource, 165, 30, 6990, 225},      {w->GraphicEqualizer, 30, 0, 5385, 1350},
-      {w->pnlEqualizer, 5445, 0, 975, 1350},   {w->VScroll1, 2550, 15, 240, 4740},
-      {w->pnlVolume, 0, -15, 2520, 285},       {w->cmdDevices, 1050, 60, 1410, 195},
-      {w->Panel1[0], 0, 315, 2520, 2205},      {w->Panel1[1], 0, 2580, 2520, 2205},
-      {w->pnlZoom, 0, 4815, 2520, 3360},       {w->AudioEditor1, 15, 2550, 6420, 2460},
-      {w->ProgressBar1, 240, 5490, 6000, 150}, {w->AmpBar[1], 15, 5880, 6435, 135},
+      {w->cmdDevices, 1050, 60, 1410, 195},
   };
+  // The strips, boxes and the editor follow the window (the layout tests check them); their
+  // other design values stay.
+  EXPECT_EQ(w->VScroll1->geometry().topLeft(), QPoint(ui::Px(2550), ui::Px(15)));
+  EXPECT_EQ(w->AudioEditor1->x(), ui::Px(15));
+  EXPECT_EQ(w->ProgressBar1->x(), ui::Px(240));
+  EXPECT_EQ(w->AmpBar[1]->height(), ui::Px(135));
+  EXPECT_EQ(w->txtSource->pos(), QPoint(ui::Px(165), ui::Px(30)));
+  EXPECT_EQ(w->pnlEqualizer->width(), ui::Px(975));
+  for (QWidget* box : {static_cast<QWidget*>(w->pnlVolume), static_cast<QWidget*>(w->Panel1[0]),
+                       static_cast<QWidget*>(w->Panel1[1]), static_cast<QWidget*>(w->pnlZoom)})
+    EXPECT_EQ(box->geometry().left(), 0) << box->objectName().toStdString();
+  EXPECT_EQ(w->Panel1[0]->height(), ui::Px(2205));
+  EXPECT_EQ(w->pnlZoom->height(), ui::Px(3360));
   for (const Place& p : places) {
     SCOPED_TRACE(p.w->objectName().toStdString());
     EXPECT_EQ(p.w->geometry(), QRect(ui::Px(p.l), ui::Px(p.t), ui::Px(p.width), ui::Px(p.height)));

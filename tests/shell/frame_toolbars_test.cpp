@@ -182,23 +182,23 @@ TEST_F(FrameToolBars, CoolBarHoldsEightBandsInOrder) {
   ASSERT_EQ(w->CoolBar1->BandCount(), 8);
   QWidget* const children[] = {w->tbFileAndEdit, w->tbPlayAndRecord, w->tbSystem, w->tbAudioEdit,
                                w->picMisc,       w->tbZoom,          w->tbTools,  w->tbProTools};
-  for (int i = 1; i <= 8; ++i) EXPECT_EQ(w->CoolBar1->BandChild(i), children[i - 1]) << i;
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(w->CoolBar1->Bands(i).Child(), children[i - 1]) << i;
   EXPECT_EQ(w->tbSound->parentWidget(), w->picMisc);
   // Rows start at bands 4 and 7.
-  EXPECT_EQ(w->CoolBar1->BandRow(1), 1);
-  EXPECT_EQ(w->CoolBar1->BandRow(3), 1);
-  EXPECT_EQ(w->CoolBar1->BandRow(4), 2);
-  EXPECT_EQ(w->CoolBar1->BandRow(6), 2);
-  EXPECT_EQ(w->CoolBar1->BandRow(7), 3);
-  EXPECT_EQ(w->CoolBar1->BandRow(8), 3);
+  EXPECT_EQ(w->CoolBar1->Bands(1).Row() + 1, 1);
+  EXPECT_EQ(w->CoolBar1->Bands(3).Row() + 1, 1);
+  EXPECT_EQ(w->CoolBar1->Bands(4).Row() + 1, 2);
+  EXPECT_EQ(w->CoolBar1->Bands(6).Row() + 1, 2);
+  EXPECT_EQ(w->CoolBar1->Bands(7).Row() + 1, 3);
+  EXPECT_EQ(w->CoolBar1->Bands(8).Row() + 1, 3);
 }
 
 // Start-up gives every band its start width.
 TEST_F(FrameToolBars, BandWidthsAtStart) {
   const double start[] = {3930, 2280, 798, 2700, 3555, 1500, 5955, 2760};
   for (int i = 1; i <= 8; ++i) {
-    EXPECT_EQ(w->CoolBar1->BandWidth(i), start[i - 1]) << i;
-    EXPECT_EQ(w->CoolBar1->BandMinWidth(i), start[i - 1]) << i;
+    EXPECT_EQ(w->CoolBar1->Bands(i).Width(), start[i - 1]) << i;
+    EXPECT_EQ(w->CoolBar1->Bands(i).MinWidth(), start[i - 1]) << i;
   }
   EXPECT_FALSE(w->mnuFileInformation->isVisible());
 }
@@ -243,7 +243,7 @@ TEST_F(FrameSetToolBars, NarrowWindowKeepsSmallImages) {
   SizeAndSet(ui::Px(9600), ui::Px(7080));
   EXPECT_EQ(IconSizes(), std::vector<int>(8, 16));
   EXPECT_EQ(w->lToolbarState, 1);
-  EXPECT_FALSE(w->CoolBar1->BandNewRow(8));
+  EXPECT_FALSE(w->CoolBar1->Bands(8).NewRow());
 }
 
 TEST_F(FrameSetToolBars, WideWindowWithLargeIconsSwitchesEveryToolbar) {
@@ -258,16 +258,16 @@ TEST_F(FrameSetToolBars, WideWindowWithLargeIconsSwitchesEveryToolbar) {
   const Band large[] = {{6315, 6315}, {3840, 2280}, {1455, 1455}, {4340, 4340},
                         {4890, 3550}, {2685, 2685}, {9350, 0},    {6105, 0}};
   for (int i = 1; i <= 8; ++i) {
-    EXPECT_EQ(w->CoolBar1->BandWidth(i), large[i - 1].width) << i;
-    EXPECT_EQ(w->CoolBar1->BandMinWidth(i), large[i - 1].minWidth) << i;
-    EXPECT_EQ(w->CoolBar1->BandMinHeight(i), 620) << i;
+    EXPECT_EQ(w->CoolBar1->Bands(i).Width(), large[i - 1].width) << i;
+    EXPECT_EQ(w->CoolBar1->Bands(i).MinWidth(), large[i - 1].minWidth) << i;
+    EXPECT_EQ(w->CoolBar1->Bands(i).MinHeight(), 620) << i;
   }
   // The labels beside the sound toolbar move right of its wider strip.
   EXPECT_EQ(w->tbSound->width(), ui::Px(2440));
   EXPECT_EQ(w->Label8->x(), ui::Px(2470));
   EXPECT_EQ(w->lblSelectMenu->x(), w->Label8->x() + w->Label8->width() + ui::Px(60));
   EXPECT_EQ(w->Panel6->x(), w->lblSelectMenu->x() + w->lblSelectMenu->width() + ui::Px(30));
-  EXPECT_FALSE(w->CoolBar1->BandNewRow(8));
+  EXPECT_FALSE(w->CoolBar1->Bands(8).NewRow());
 
   // Narrow again: every toolbar returns to its small images and small widths.
   SizeAndSet(ui::Px(9600), ui::Px(7080));
@@ -275,9 +275,9 @@ TEST_F(FrameSetToolBars, WideWindowWithLargeIconsSwitchesEveryToolbar) {
   const Band small[] = {{3930, 3930}, {2280, 2280}, {795, 795},   {2600, 2600},
                         {3555, 3550}, {1500, 1500}, {5655, 5655}, {2685, 2685}};
   for (int i = 1; i <= 8; ++i) {
-    EXPECT_EQ(w->CoolBar1->BandWidth(i), small[i - 1].width) << i;
-    EXPECT_EQ(w->CoolBar1->BandMinWidth(i), small[i - 1].minWidth) << i;
-    EXPECT_EQ(w->CoolBar1->BandMinHeight(i), 310) << i;
+    EXPECT_EQ(w->CoolBar1->Bands(i).Width(), small[i - 1].width) << i;
+    EXPECT_EQ(w->CoolBar1->Bands(i).MinWidth(), small[i - 1].minWidth) << i;
+    EXPECT_EQ(w->CoolBar1->Bands(i).MinHeight(), 310) << i;
   }
   EXPECT_EQ(w->Label8->x(), ui::Px(1395));
   EXPECT_EQ(w->lblSelectMenu->x(), ui::Px(1485));
@@ -289,11 +289,11 @@ TEST_F(FrameSetToolBars, AddedRowTakesBandEightOnATallWideWindow) {
   bLargeIcons = true;
   bAddBar = true;
   SizeAndSet(WidePx(), TallPx());
-  EXPECT_TRUE(w->CoolBar1->BandNewRow(8));
-  EXPECT_EQ(w->CoolBar1->BandMinWidth(7), 9350);
+  EXPECT_TRUE(w->CoolBar1->Bands(8).NewRow());
+  EXPECT_EQ(w->CoolBar1->Bands(7).MinWidth(), 9350);
   // Lower than the height cap: band 8 goes back to its row.
   SizeAndSet(WidePx(), ui::Px(7080));
-  EXPECT_FALSE(w->CoolBar1->BandNewRow(8));
+  EXPECT_FALSE(w->CoolBar1->Bands(8).NewRow());
   EXPECT_EQ(IconSizes(), std::vector<int>(8, 32));
 }
 
@@ -301,10 +301,10 @@ TEST_F(FrameSetToolBars, WideWindowWithoutLargeIconsWidensOnlyTheLeadBand) {
   bLargeIcons = false;
   SizeAndSet(WidePx(), ui::Px(7080));
   EXPECT_EQ(IconSizes(), std::vector<int>(8, 16));
-  EXPECT_EQ(w->CoolBar1->BandWidth(1), 6315);
-  EXPECT_EQ(w->CoolBar1->BandMinWidth(1), 6315);
-  EXPECT_EQ(w->CoolBar1->BandWidth(2), 2280);
-  EXPECT_EQ(w->CoolBar1->BandWidth(7), 5955);
+  EXPECT_EQ(w->CoolBar1->Bands(1).Width(), 6315);
+  EXPECT_EQ(w->CoolBar1->Bands(1).MinWidth(), 6315);
+  EXPECT_EQ(w->CoolBar1->Bands(2).Width(), 2280);
+  EXPECT_EQ(w->CoolBar1->Bands(7).Width(), 5955);
 }
 
 // With large images the cool bar needs more height; the side panel follows it down.
@@ -324,32 +324,32 @@ TEST_F(FrameViewCommands, FilterToolbarHidesBandsFiveAndSevenAndWidensTheZoomBan
   w->mnutbTools->trigger();
   EXPECT_FALSE(w->mnutbTools->isChecked());
   EXPECT_TRUE(w->tbTools->isHidden());
-  EXPECT_FALSE(w->CoolBar1->BandVisible(7));
-  EXPECT_FALSE(w->CoolBar1->BandVisible(5));
+  EXPECT_FALSE(w->CoolBar1->Bands(7).Visible());
+  EXPECT_FALSE(w->CoolBar1->Bands(5).Visible());
   EXPECT_FALSE(w->picMisc->isVisible());
-  EXPECT_EQ(w->CoolBar1->BandWidth(6), 4000);
+  EXPECT_EQ(w->CoolBar1->Bands(6).Width(), 4000);
 
   w->mnutbTools->trigger();
   EXPECT_TRUE(w->mnutbTools->isChecked());
   EXPECT_FALSE(w->tbTools->isHidden());
-  EXPECT_TRUE(w->CoolBar1->BandVisible(7));
-  EXPECT_TRUE(w->CoolBar1->BandVisible(5));
-  EXPECT_EQ(w->CoolBar1->BandWidth(6), 4000);
+  EXPECT_TRUE(w->CoolBar1->Bands(7).Visible());
+  EXPECT_TRUE(w->CoolBar1->Bands(5).Visible());
+  EXPECT_EQ(w->CoolBar1->Bands(6).Width(), 4000);
 }
 
 TEST_F(FrameViewCommands, EditorAndProToolbarsFollowTheirItems) {
   w->mnuEditorToolbar->trigger();
   EXPECT_FALSE(w->mnuEditorToolbar->isChecked());
   EXPECT_TRUE(w->tbAudioEdit->isHidden());
-  EXPECT_FALSE(w->CoolBar1->BandVisible(4));
+  EXPECT_FALSE(w->CoolBar1->Bands(4).Visible());
   w->mnuProTools->trigger();
   EXPECT_FALSE(w->mnuProTools->isChecked());
   EXPECT_TRUE(w->tbProTools->isHidden());
-  EXPECT_FALSE(w->CoolBar1->BandVisible(8));
+  EXPECT_FALSE(w->CoolBar1->Bands(8).Visible());
   // Only two rows remain: bands 1-3 and 5-7 (band 7 starts its own row).
-  EXPECT_EQ(w->CoolBar1->BandRow(5), 2);
+  EXPECT_EQ(w->CoolBar1->Bands(5).Row() + 1, 2);
   w->mnuProTools->trigger();
-  EXPECT_TRUE(w->CoolBar1->BandVisible(8));
+  EXPECT_TRUE(w->CoolBar1->Bands(8).Visible());
   EXPECT_FALSE(w->tbProTools->isHidden());
 }
 
@@ -357,7 +357,7 @@ TEST_F(FrameViewCommands, CoolBarMovesBetweenTopAndBottom) {
   w->resize(ui::Px(9600), ui::Px(7080));
   QApplication::processEvents();
   w->mnuTBBottom->trigger();
-  EXPECT_EQ(w->CoolBar1->Align(), CoolBarHost::vbAlignBottom);
+  EXPECT_EQ(w->CoolBar1->Align(), ui::CoolBar::vbAlignBottom);
   EXPECT_FALSE(w->mnuTBTop->isChecked());
   EXPECT_TRUE(w->mnuTBBottom->isChecked());
   EXPECT_EQ(w->picSource->y(), 0);
@@ -371,7 +371,7 @@ TEST_F(FrameViewCommands, CoolBarMovesBetweenTopAndBottom) {
   EXPECT_TRUE(w->mnuTBBottom->isChecked());
 
   w->mnuTBTop->trigger();
-  EXPECT_EQ(w->CoolBar1->Align(), CoolBarHost::vbAlignTop);
+  EXPECT_EQ(w->CoolBar1->Align(), ui::CoolBar::vbAlignTop);
   EXPECT_TRUE(w->mnuTBTop->isChecked());
   EXPECT_FALSE(w->mnuTBBottom->isChecked());
   EXPECT_EQ(w->CoolBar1->y(), 0);
