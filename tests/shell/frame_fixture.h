@@ -25,3 +25,21 @@ class FrameTest : public ::testing::Test {
 
   frmMain* w = nullptr;
 };
+
+// The main window as its constructor builds it, before start-up has set anything from the
+// devices, the settings or the plug-ins: the design state.
+class FrameDesign : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAppState();
+    w = new frmMain();
+    w->show();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    delete w;
+    ResetAppState();
+  }
+
+  frmMain* w = nullptr;
+};

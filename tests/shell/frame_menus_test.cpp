@@ -172,7 +172,7 @@ TEST_F(FrameMenus, MenuBarHoldsTheMenusInOrder) {
                                    "&Audio Filters", "&Tools", "&Sound", "&Help"}));
 }
 
-TEST_F(FrameMenus, EveryMenuHasItsItemsCaptionsShortcutsAndStates) {
+TEST_F(FrameDesign, EveryMenuHasItsItemsCaptionsShortcutsAndStates) {
   for (const MenuDef& m : MenuTable()) {
     SCOPED_TRACE(m.name);
     auto* menu = w->findChild<QMenu*>(QString::fromLatin1(m.name));
@@ -216,7 +216,7 @@ TEST_F(FrameMenus, NoTwoItemsShareACaption) {
 
 // A checked item changes its check only through its handler: a click on the View switches
 // toggles them once, and a click on the already checked "Top" leaves both checks alone.
-TEST_F(FrameMenus, ClickingACheckedItemLetsItsHandlerDecide) {
+TEST_F(FrameDesign, ClickingACheckedItemLetsItsHandlerDecide) {
   w->mnuEditorToolbar->trigger();
   EXPECT_FALSE(w->mnuEditorToolbar->isChecked());
   w->mnuEditorToolbar->trigger();
@@ -231,7 +231,7 @@ TEST_F(FrameMenus, ClickingACheckedItemLetsItsHandlerDecide) {
   EXPECT_TRUE(w->mnuLeft->isChecked());
 }
 
-TEST_F(FrameMenus, StatusBarHasSevenPanelsWithTheirDesignTexts) {
+TEST_F(FrameDesign, StatusBarHasSevenPanelsWithTheirDesignTexts) {
   ASSERT_EQ(w->StatusBar1->PanelCount(), 7);
   const char* texts[] = {"Source file", "File Format", "Total Samples", "Start view",
                          "End view",    "Start select", "End select"};

@@ -104,7 +104,7 @@ const std::vector<ToolBarDef>& ToolBarTable() {
 
 using FrameToolBars = FrameTest;
 
-TEST_F(FrameToolBars, EveryToolbarHasItsButtonsKeysAndToolTipsInOrder) {
+TEST_F(FrameDesign, EveryToolbarHasItsButtonsKeysAndToolTipsInOrder) {
   for (const ToolBarDef& d : ToolBarTable()) {
     SCOPED_TRACE(d.name);
     KeyedToolBar* tb = w->*d.bar;
@@ -125,7 +125,7 @@ TEST_F(FrameToolBars, EveryToolbarHasItsButtonsKeysAndToolTipsInOrder) {
   }
 }
 
-TEST_F(FrameToolBars, ButtonsHaveTheirDesignStyles) {
+TEST_F(FrameDesign, ButtonsHaveTheirDesignStyles) {
   // Transport buttons wait for the transport to enable them.
   for (const char* k : {"Play", "PausePlay", "StopPlay", "ResumePlay", "Record", "StopRecord"})
     EXPECT_FALSE(w->tbPlayAndRecord->Buttons(QString::fromLatin1(k))->isEnabled()) << k;
@@ -158,7 +158,7 @@ TEST_F(FrameToolBars, ToolsDropDownHoldsItsItemsInOrder) {
   EXPECT_EQ(b->popupMode(), QToolButton::InstantPopup);
 }
 
-TEST_F(FrameToolBars, ClicksReachTheirToolbarsHandlersWithTheButton) {
+TEST_F(FrameDesign, ClicksReachTheirToolbarsHandlersWithTheButton) {
   QAction* seen = nullptr;
   QObject::connect(w->tbTools, &KeyedToolBar::ButtonClick, [&](QAction* b) { seen = b; });
   w->tbTools->Buttons(QStringLiteral("Flanger"))->trigger();

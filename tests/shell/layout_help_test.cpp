@@ -120,7 +120,9 @@ TEST_F(LayoutHelp, WithoutTheHelpFileTheOnlinePageIsOffered) {
     EXPECT_EQ(messages[0].style, os::vbYesNo);
     EXPECT_EQ(messages[0].title, QString::fromLatin1(os::kAppTitle));
     EXPECT_EQ(messages.size(), c.secondMessage.isEmpty() ? 1u : 2u);
-    if (!c.secondMessage.isEmpty() && messages.size() == 2) EXPECT_EQ(messages[1].prompt, c.secondMessage);
+    if (!c.secondMessage.isEmpty() && messages.size() == 2) {
+      EXPECT_EQ(messages[1].prompt, c.secondMessage);
+    }
     EXPECT_EQ(StartedWith(frmMain::OnlineHelpAddress()), c.opensPage);
     EXPECT_FALSE(StartedWith(frmMain::HelpFilePath()));
   }

@@ -104,8 +104,9 @@ TEST_F(LayoutScreenChild, OneScreen) {
     EXPECT_EQ(tb->iconSize().height(), c.iconSize) << tb->objectName().toStdString();
   EXPECT_EQ(w->CoolBar1->Bands(8).NewRow(), c.proToolsNewRow);
   const double bandHeight = c.iconSize == 32 ? 620 : 310;
-  if (c.iconSize == 32)
+  if (c.iconSize == 32) {
     for (int band = 1; band <= 8; ++band) EXPECT_EQ(w->CoolBar1->Bands(band).MinHeight(), bandHeight) << band;
+  }
 
   // The layout below the cool bar follows whatever height the bar took.
   EXPECT_EQ(w->picVolume->y(), w->CoolBar1->geometry().bottom() + 1);
