@@ -13,6 +13,7 @@
 
 #include "platform/audio/Convert.h"
 #include "platform/audio/codecs/Encoder.h"
+#include "platform/audio/codecs/TagIO.h"
 
 namespace audio {
 
@@ -333,6 +334,10 @@ Status Editor::OpenFile(const std::string& path) {
   const Status st = DecodeFile(path, file, &stop_, progress.Fn(), &dec);
   if (st != kOk) return st;
   if (stop_.load()) return kCancelled;
+  // TagLib reads every tag the save writes (genre, composer and link included); the decoder's
+  // own set stands in for files TagLib does not know.
+  Tags fileTags;
+  const bool tagged = ReadTags(path, &fileTags) == kOk;
   auto doc = std::make_shared<Doc>();
   doc->rate = dec.sampleRate;
   doc->channels = static_cast<int>(dec.tracks.size());
@@ -342,7 +347,7 @@ Status Editor::OpenFile(const std::string& path) {
     fileFormat_ = dec.format;
     fileFormat_.channels = doc->channels;
     fileFormat_.description = DescribeFormat(fileFormat_.sampleType, doc->rate, fileFormat_.bits, doc->channels);
-    tags_ = dec.format.tags;
+    tags_ = tagged ? fileTags : dec.format.tags;
     undo_.clear();
     redo_.clear();
     markerCurrent_ = 0;
