@@ -105,6 +105,11 @@ std::optional<int32_t> TypedWhole(const QString& text, int32_t min, int32_t max)
   return d < 0 ? min : max;
 }
 
+// The engine crossfades edit boundaries with the editor's smoothing options.
+void SyncSmoothing(ui::AudioEditor2* ed) {
+  ed->Engine().SetSmoothing(ed->Effects()->SmoothEnabled(), ed->Effects()->SmoothTime());
+}
+
 }  // namespace
 
 frmSetup::frmSetup() {
@@ -384,6 +389,7 @@ void frmSetup::Form_Load() {
   ui::IEditorEffects* fx = ed->Effects();
   if (auto v = sw("SmoothEnabled", fx->SmoothEnabled())) LoadCheck(chSmooth, *v, &frmSetup::chSmooth_Click);
   if (auto v = whole("SmoothTime", fx->SmoothTime())) udSmooth->SetValue(*v);
+  SyncSmoothing(ed);
   if (auto v = sw("MarkerBarEnabled", ed->MarkerBarEnabled())) LoadCheck(chMB, *v, &frmSetup::chMB_Click);
   if (auto v = sw("MarkerBackgroundEnabled", ed->MarkerBackgroundEnabled())) LoadCheck(chMS, *v, &frmSetup::chMS_Click);
   if (auto n = whole16("RecordVisualizationType", ed->RecordVisualizationType()))
@@ -427,6 +433,7 @@ void frmSetup::chMS_Click() { Editor()->SetMarkerBackgroundEnabled(chMS->isCheck
 void frmSetup::chSmooth_Click() {
   const bool on = chSmooth->isChecked();
   Editor()->Effects()->SetSmoothEnabled(on);
+  SyncSmoothing(Editor());
   tSmooth->setEnabled(on);
   udSmooth->setEnabled(on);
 }
@@ -490,7 +497,10 @@ void frmSetup::udRLevel_Change() { m_RecordSettings->SetAccuReleaseLevel(udRLeve
 void frmSetup::udAGCLowLevel_Change() { m_RecordSettings->SetAGCLowLevel(udAGCLowLevel->Value()); }
 void frmSetup::udAGCHighLevel_Change() { m_RecordSettings->SetAGCHighLevel(udAGCHighLevel->Value()); }
 void frmSetup::udAGCAttackTime_Change() { m_RecordSettings->SetAGCAttackTime(udAGCAttackTime->Value()); }
-void frmSetup::udSmooth_Change() { Editor()->Effects()->SetSmoothTime(udSmooth->Value()); }
+void frmSetup::udSmooth_Change() {
+  Editor()->Effects()->SetSmoothTime(udSmooth->Value());
+  SyncSmoothing(Editor());
+}
 void frmSetup::udUR_Change() { Editor()->SetUndoRedoCount(udUR->Value()); }
 
 // ---- typed boxes ----
