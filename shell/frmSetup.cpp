@@ -549,10 +549,18 @@ void frmSetup::tPRt_KeyPress(int& KeyAscii) {
   ApplyBuffer(tPRt, 2);
 }
 
+bool frmSetup::ApplyTempDir() {
+  if (Editor()->Engine().SetTempDir(tDir->text().toStdString()) == audio::kOk) return true;
+  // The editor keeps its work file where it was.
+  os::MsgBox(QStringLiteral("The work file cannot be created in this folder:") + QLatin1Char('\n') + tDir->text(),
+             os::vbOKOnly | os::vbExclamation);
+  return false;
+}
+
 void frmSetup::tDir_KeyPress(int& KeyAscii) {
   if (KeyAscii != 13) return;
   KeyAscii = 0;
-  Editor()->SetTempDir(tDir->text());
+  ApplyTempDir();
 }
 
 void frmSetup::tUR_LostFocus() {
@@ -646,9 +654,10 @@ void frmSetup::Command4_Click() {
 
 void frmSetup::cmdApply_Click() {
   ui::AudioEditor2* ed = Editor();
+  // A folder that cannot hold the work file is not stored: the next start would fail on it.
+  if (!ApplyTempDir()) return;
   bool ok = true;
   ok &= WriteText(kAppSonvia, kSectionSystem, kKeyTempDir, tDir->text());
-  ed->SetTempDir(tDir->text());
   for (const ColourKey& k : kColourKeys)
     ok &= WriteWhole(kAppSonvia, kSectionColors, QString::fromLatin1(k.key),
                      lstColors->item(k.position)->data(Qt::UserRole).toInt());

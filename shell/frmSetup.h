@@ -150,4 +150,6 @@ class frmSetup : public ui::FormWindow<QDialog> {
   void LoadOption(std::array<QRadioButton*, N>& group, int index, void (frmSetup::*handler)(int));
   int SelectedBurner() const;
   void ApplyBuffer(QLineEdit* box, int which);
+  // Hands tDir to the editor as its work-file place; false (with a message) when refused.
+  bool ApplyTempDir();
 };

@@ -440,6 +440,15 @@ TEST_F(OptionsDialogTest, FolderChoiceMovesTheWorkFileOnEnter) {
   ASSERT_EQ(ed->NewDocument(44100, 2), 0);
   ed->Effects()->InsertSilence(500);
   EXPECT_GT(QFileInfo(QString::fromStdString(ed->Engine().WorkFilePath())).size(), 0);
+
+  // A folder that has gone meanwhile: the work file falls back into the temporary folder.
+  dialogAnswer.fileName = folder + "/no/such/folder";
+  d.Command1_Click();
+  QTest::keyClick(d.tDir, Qt::Key_Return);
+  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_EQ(ed->Engine().WorkFilePath().rfind(GetTempFolder().toStdString(), 0), 0u);
+  ed->Effects()->InsertSilence(500);
+  EXPECT_EQ(ed->Data()->TotalSamples(), 44100);
 }
 
 TEST_F(OptionsDialogTest, BurnerPageButtonsAndTest) {
