@@ -13,6 +13,7 @@
 
 #include "platform/audio/Convert.h"
 #include "platform/audio/codecs/Encoder.h"
+#include "platform/audio/codecs/TagIO.h"
 
 namespace audio {
 
@@ -248,6 +249,58 @@ int64_t Editor::WorkBytesInUse() const {
   return file_ ? file_->BytesInUse() : 0;
 }
 
+void Editor::SetSmoothing(bool enabled, int32_t ms) {
+  smoothEnabled_ = enabled;
+  smoothMs_ = std::clamp<int32_t>(ms, 0, 1000);
+}
+
+Status Editor::SmoothJoins(const Track& orig, int64_t lo, int64_t hi, const Track& insert, int rate, Track* result) {
+  if (!smoothEnabled_.load()) return kOk;
+  const int64_t fade = static_cast<int64_t>(smoothMs_.load()) * rate / 1000;
+  const int64_t total = orig.Frames();
+  const int64_t ins = insert.Frames();
+  if (fade <= 0) return kOk;
+  const bool left = lo > 0, right = hi < total;
+  auto file = File();
+  if (!file) return kAccessDenied;
+  // Region [at, at + f) of the result becomes from[i] * (1 - w) + to[i] * w, w rising.
+  auto crossfade = [&](int64_t at, int64_t f, const Track& fromTrack, int64_t fromPos, const Track& toTrack,
+                       int64_t toPos) -> Status {
+    if (f <= 0) return kOk;
+    std::vector<float> a(static_cast<size_t>(f)), b(static_cast<size_t>(f));
+    fromTrack.Read(fromPos, f, a.data());
+    toTrack.Read(toPos, f, b.data());
+    for (int64_t i = 0; i < f; ++i) {
+      const float w = (static_cast<float>(i) + 0.5f) / static_cast<float>(f);
+      a[static_cast<size_t>(i)] = a[static_cast<size_t>(i)] * (1.0f - w) + b[static_cast<size_t>(i)] * w;
+    }
+    TrackBuilder builder(file);
+    Status st = builder.Write(a.data(), f);
+    Track faded;
+    if (st == kOk) st = builder.Finish(&faded);
+    if (st != kOk) return st;
+    *result = result->Replace(at, f, faded);
+    return kOk;
+  };
+  if (ins == 0) {
+    // One join: what followed the left side fades into the right side.
+    if (!left || !right) return kOk;
+    const int64_t f = std::min(fade, total - hi);
+    return crossfade(lo, f, orig, lo, orig, hi);
+  }
+  // Both joins share the insertion: each gets at most half of it.
+  const int64_t room = left && right ? ins / 2 : ins;
+  if (left) {
+    const int64_t f = std::min({fade, room, total - lo});
+    if (const Status st = crossfade(lo, f, orig, lo, insert, 0); st != kOk) return st;
+  }
+  if (right) {
+    const int64_t f = std::min({fade, room, hi});
+    if (const Status st = crossfade(lo + ins - f, f, insert, ins - f, orig, hi - f); st != kOk) return st;
+  }
+  return kOk;
+}
+
 void Editor::SetUndoRedoCount(int32_t count) {
   std::lock_guard<std::mutex> lock(mutex_);
   undoLimit_ = std::clamp<int32_t>(count, 0, 10000);
@@ -333,6 +386,10 @@ Status Editor::OpenFile(const std::string& path) {
   const Status st = DecodeFile(path, file, &stop_, progress.Fn(), &dec);
   if (st != kOk) return st;
   if (stop_.load()) return kCancelled;
+  // TagLib reads every tag the save writes (genre, composer and link included); the decoder's
+  // own set stands in for files TagLib does not know.
+  Tags fileTags;
+  const bool tagged = ReadTags(path, &fileTags) == kOk;
   auto doc = std::make_shared<Doc>();
   doc->rate = dec.sampleRate;
   doc->channels = static_cast<int>(dec.tracks.size());
@@ -342,7 +399,7 @@ Status Editor::OpenFile(const std::string& path) {
     fileFormat_ = dec.format;
     fileFormat_.channels = doc->channels;
     fileFormat_.description = DescribeFormat(fileFormat_.sampleType, doc->rate, fileFormat_.bits, doc->channels);
-    tags_ = dec.format.tags;
+    tags_ = tagged ? fileTags : dec.format.tags;
     undo_.clear();
     redo_.clear();
     markerCurrent_ = 0;
@@ -614,7 +671,11 @@ Status Editor::Delete() {
   int64_t lo, hi;
   if (!doc || !SelectionRange(&lo, &hi)) return kFailed;
   auto next = std::make_shared<Doc>(*doc);
-  for (auto& t : next->tracks) t = t.Replace(lo, hi - lo, Track());
+  for (size_t c = 0; c < next->tracks.size(); ++c) {
+    next->tracks[c] = doc->tracks[c].Replace(lo, hi - lo, Track());
+    if (const Status st = SmoothJoins(doc->tracks[c], lo, hi, Track(), doc->rate, &next->tracks[c]); st != kOk)
+      return st;
+  }
   AdjustMarkers(next->markers, lo, hi - lo, 0);
   SelState sel;
   sel.selected = false;
@@ -669,7 +730,11 @@ Status Editor::InsertTracks(std::vector<Track> tracks, int rate, int channels, P
   if (!SelectionRange(&lo, &hi)) lo = hi = std::clamp<int64_t>(Cursor(), 0, doc->Frames());
   const int64_t n = tracks[0].Frames();
   auto next = std::make_shared<Doc>(*doc);
-  for (size_t c = 0; c < next->tracks.size(); ++c) next->tracks[c] = next->tracks[c].Replace(lo, hi - lo, tracks[c]);
+  for (size_t c = 0; c < next->tracks.size(); ++c) {
+    next->tracks[c] = doc->tracks[c].Replace(lo, hi - lo, tracks[c]);
+    if (const Status st = SmoothJoins(doc->tracks[c], lo, hi, tracks[c], doc->rate, &next->tracks[c]); st != kOk)
+      return st;
+  }
   AdjustMarkers(next->markers, lo, hi - lo, n);
   SelState sel;
   sel.selected = false;

@@ -98,6 +98,14 @@ class Editor {
   // before a change stay in the old file until nothing refers to them.
   Status SetTempDir(const std::string& tempDir);
   std::string WorkFilePath() const;
+  // Smoothing of edit boundaries: while on, every join that Delete, Cut, Paste and
+  // PasteFromFile make is crossfaded over `ms` milliseconds (clamped to 0..1000): the audio
+  // that used to follow the left side fades into the new right side, and where an insertion
+  // meets the old audio after it, the insertion's end fades into the audio that used to lead
+  // there. Lengths stay as without smoothing; a join with nothing on one side is left alone.
+  void SetSmoothing(bool enabled, int32_t ms);
+  bool SmoothingEnabled() const { return smoothEnabled_.load(); }
+  int32_t SmoothingTime() const { return smoothMs_.load(); }
   // Undo steps kept, clamped to 0..10000; lowering it drops the oldest steps.
   void SetUndoRedoCount(int32_t count);
   int32_t UndoRedoCount() const;
@@ -267,6 +275,10 @@ class Editor {
   bool tempDirSet_ = false;
   OutputFormat output_;
   std::atomic<bool> saveExtraInfo_{true};
+  std::atomic<bool> smoothEnabled_{false};
+  std::atomic<int32_t> smoothMs_{10};
+  // Crossfades the joins of `result`, which is `orig` with [lo, hi) replaced by `insert`.
+  Status SmoothJoins(const Track& orig, int64_t lo, int64_t hi, const Track& insert, int rate, Track* result);
 
   std::atomic<bool> busy_{false};
   std::atomic<bool> stop_{false};
