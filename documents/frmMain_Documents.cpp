@@ -9,6 +9,4 @@ void frmMain::mnuSaveSelected_Click() {}
 
 void frmMain::mnuConvert_Click() {}
 
-void frmMain::mnuFileInformation_Click() {}
 
-void frmMain::mnuInfo_Click() {}

@@ -28,6 +28,4 @@ void ShowTagInformation(frmMain& main) {
   if (frmInfo* still = ui::Loaded<frmInfo>()) ui::Unload(still);
 }
 
-// Defined weak: an empty placeholder of this member elsewhere in the program takes precedence
-// until it is removed.
-__attribute__((weak)) void frmMain::mnuInfo_Click() { ShowTagInformation(*this); }
+void frmMain::mnuInfo_Click() { ShowTagInformation(*this); }

@@ -25,7 +25,5 @@ void FileInformationCommand(frmMain& main) {
   if (frmFileInfo* still = ui::Loaded<frmFileInfo>()) ui::Unload(still);
 }
 
-// Defined weak: an empty placeholder of these members elsewhere in the program takes
-// precedence until it is removed.
-__attribute__((weak)) void frmMain::mnuConvertSampleType_Click() { ConvertSampleTypeCommand(*this); }
-__attribute__((weak)) void frmMain::mnuFileInformation_Click() { FileInformationCommand(*this); }
+void frmMain::mnuConvertSampleType_Click() { ConvertSampleTypeCommand(*this); }
+void frmMain::mnuFileInformation_Click() { FileInformationCommand(*this); }

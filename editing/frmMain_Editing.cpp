@@ -81,7 +81,6 @@ void frmMain::mnuLowShelf_Click() {}
 
 void frmMain::mnuHighShelf_Click() {}
 
-void frmMain::mnuConvertSampleType_Click() {}
 
 void frmMain::mnuResample_Click() {}
 

@@ -34,9 +34,11 @@ class TagDialogTest : public ::testing::Test {
     dir = QString::fromStdString(sonvia::test::MakeTempDir("tags"));
   }
   void TearDown() override {
+    // The window closes without its exit question: the tests leave documents modified.
+    bModified = false;
+    ui::UnloadAllForms();
     ui::SetModalResponder({});
     os::SetMsgBoxResponder({});
-    ui::UnloadAllForms();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ResetAppState();
   }

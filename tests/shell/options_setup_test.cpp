@@ -23,8 +23,6 @@ namespace {
 
 using Check = std::function<bool(ui::AudioEditor2*)>;
 
-QString Hex(int32_t v) { return QString::number(static_cast<uint32_t>(v), 16).toUpper(); }
-
 }  // namespace
 
 // ---- loading ----
@@ -175,7 +173,9 @@ TEST_F(OptionsDialogTest, FullStoreFillsTheControlsAndReachesTheEditorAtLoad) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.section) + "/" + c.key);
     EXPECT_TRUE(c.shows(d));
-    if (c.editor) EXPECT_TRUE(c.editor(ed));
+    if (c.editor) {
+      EXPECT_TRUE(c.editor(ed));
+    }
   }
   // Opening applies nothing typed: the buffers stay in the devices as they were.
   EXPECT_EQ(ed->PlayDevice()->BufferSize(), 500);
