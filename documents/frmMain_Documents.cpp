@@ -9,14 +9,6 @@ void frmMain::mnuNew_Click() {}
 
 void frmMain::mnuOpen_Click() {}
 
-void frmMain::mnuSaveNoChange_Click() {}
-
-void frmMain::mnuSave_Click() {}
-
-void frmMain::mnuSaveSelected_Click() {}
-
-void frmMain::mnuConvert_Click() {}
-
 void frmMain::mnuClose_Click() {}
 
 void frmMain::mnuFileInformation_Click() {}

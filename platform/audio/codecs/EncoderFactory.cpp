@@ -1,4 +1,8 @@
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cctype>
@@ -92,9 +96,51 @@ std::unique_ptr<Encoder> WavFamily(const OutputFormat& f) {
   }
 }
 
+std::unique_ptr<Encoder> MakeEncoder(const OutputFormat& format, int fileType, const std::string& targetPath);
+
+// Hands everything to the format's encoder and, once it has finished, pushes the file to the
+// disk, so that a save renames only a complete file over the target.
+class SyncingEncoder final : public Encoder {
+ public:
+  explicit SyncingEncoder(std::unique_ptr<Encoder> inner) : inner_(std::move(inner)) {}
+  Status Open(const std::string& path, const EncodeInput& input) override {
+    path_ = path;
+    return inner_->Open(path, input);
+  }
+  Status Write(const float* interleaved, int64_t frames) override { return inner_->Write(interleaved, frames); }
+  Status Finish() override {
+    const Status s = inner_->Finish();
+    if (s != kOk) return s;
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return kFailed;
+    const int rc = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0) {
+      error_ = "the file could not be written to the disk";
+      return err == ENOSPC || err == EDQUOT ? kDiskFull : kFailed;
+    }
+    return kOk;
+  }
+  std::string Error() const override { return error_.empty() ? inner_->Error() : error_; }
+
+ private:
+  std::unique_ptr<Encoder> inner_;
+  std::string path_;
+  std::string error_;
+};
+
 }  // namespace
 
 std::unique_ptr<Encoder> CreateEncoder(const OutputFormat& format, int fileType, const std::string& targetPath) {
+  auto inner = MakeEncoder(format, fileType, targetPath);
+  if (!inner) return nullptr;
+  return std::make_unique<SyncingEncoder>(std::move(inner));
+}
+
+namespace {
+
+std::unique_ptr<Encoder> MakeEncoder(const OutputFormat& format, int fileType, const std::string& targetPath) {
   if (fileType == kTypeChoose) {
     const std::string ext = Ending(targetPath);
     if (ext == "mp3") return format.last == Codec::Mp3Ex ? MakeMp3ExEncoder(format.mp3ex) : MakeMp3Encoder(format.mp3);
@@ -127,5 +173,7 @@ std::unique_ptr<Encoder> CreateEncoder(const OutputFormat& format, int fileType,
     default: return nullptr;
   }
 }
+
+}  // namespace
 
 }  // namespace audio
