@@ -134,6 +134,7 @@ int32_t frmMain::SaveDocumentFile(const QString& path, bool selectionOnly, int32
 
 QString frmMain::ShowFileDialog(int16_t mode, bool selectionOnly) {
   bSaveFailed = false;
+  bSavedWhole = false;
   if (mode != 1 && mode != 2) return {};
   os::CommonDialogRequest rq;
   rq.fileName.clear();
@@ -197,6 +198,9 @@ QString frmMain::ShowFileDialog(int16_t mode, bool selectionOnly) {
       repaint();
       // A page that wrote nothing (cancelled, closed, or its write failed) stored nothing.
       if (bDialogCancelled) return {};
+      // A page writes the selection whenever one exists: the document itself is then not
+      // stored, as with Save selected as.
+      if (AudioEditor1->Data()->Selected()) return N;
       break;
     }
     case Road::Raw: {
@@ -226,7 +230,10 @@ QString frmMain::ShowFileDialog(int16_t mode, bool selectionOnly) {
       break;
     }
   }
-  if (!selectionOnly) txtSource->setText(N);
+  if (!selectionOnly) {
+    txtSource->setText(N);
+    bSavedWhole = true;
+  }
   return N;
 }
 
@@ -235,7 +242,8 @@ void frmMain::SaveFileAs() {
   const QString written = ShowFileDialog(2, false);
   // A failed write leaves the document's state as it was.
   if (bSaveFailed) return;
-  bModified = written.isEmpty();
+  if (written.isEmpty()) bModified = true;
+  else if (bSavedWhole) bModified = false;
 }
 
 void frmMain::mnuSaveNoChange_Click() {
@@ -303,7 +311,7 @@ void frmMain::mnuConvert_Click() {
   f.txtSaveFileName->setText(res.fileName);
   f.txtSaveFileName->setReadOnly(false);
   QPalette pal = f.txtSaveFileName->palette();
-  pal.setColor(QPalette::Base, QApplication::palette().color(QPalette::Window));
+  pal.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
   f.txtSaveFileName->setPalette(pal);
   ShowAndUnload(f, this);
   ShowFormatPanel(*this);

@@ -495,6 +495,7 @@ void frmSaveAs::cmdSave_Click(int Index) {
   ui::AudioEditor2* ed = Editor();
   if (!ed) return;
   saving_ = true;
+  const bool selection = ed->Data()->Selected();
   for (QPushButton* b : cmdCancel) b->setEnabled(false);
   for (QPushButton* b : cmdSave) b->setEnabled(false);
   ui::IEditorOutputFormat* of = ed->OutputFormat();
@@ -543,7 +544,8 @@ void frmSaveAs::cmdSave_Click(int Index) {
   // A write that failed or was declined leaves the document marked as it was and the window
   // open, so that other options can be tried or the window cancelled.
   if (!written) return;
-  bModified = false;
+  // Only a write of the whole document saves it; a selection leaves its changes unsaved.
+  if (!selection) bModified = false;
   bDialogCancelled = false;
   ui::Unload(this);
 }

@@ -376,6 +376,8 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   // Set by ShowFileDialog when the write itself failed (the user has been told); the save
   // commands then leave txtSource and bModified as they were.
   bool bSaveFailed = false;
+  // Set by ShowFileDialog when the whole document was stored under the returned name.
+  bool bSavedWhole = false;
 
 
   // ======== Members of the options dialog (shell/) ========

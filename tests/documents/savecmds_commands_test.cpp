@@ -212,6 +212,27 @@ TEST_F(SaveCmdsFixture, SaveSelectedWritesExactlyTheSelectedSamples) {
   ASSERT_TRUE(savecmds_test::DecodeFfmpeg(chosen.toStdString(), &got));
   EXPECT_NEAR(static_cast<double>(got.Frames()), 4000.0, 1200.0);
   EXPECT_EQ(w->txtSource->text(), source);
+  EXPECT_TRUE(bModified);
+
+  // Save as with a selection: a page writes the selection and the document stays unsaved and
+  // keeps its file; the direct roads write the whole document and it then belongs to the name.
+  const struct {
+    const char* file;
+    int64_t frames;
+    bool saved;
+  } saveAs[] = {{"sel.mp3", 4000, false}, {"whole.wav", 44100, true}};
+  for (const auto& c : saveAs) {
+    SCOPED_TRACE(c.file);
+    w->txtSource->setText(source);
+    bModified = true;
+    chosen = Path(QString::fromLatin1(c.file));
+    AnswerSaveAs();
+    w->mnuSave_Click();
+    ASSERT_TRUE(savecmds_test::DecodeFfmpeg(chosen.toStdString(), &got));
+    EXPECT_NEAR(static_cast<double>(got.Frames()), static_cast<double>(c.frames), 1200.0);
+    EXPECT_EQ(bModified, !c.saved);
+    EXPECT_EQ(w->txtSource->text(), c.saved ? chosen : source);
+  }
 }
 
 TEST_F(SaveCmdsFixture, GuardMessagesOfTheSaveCommands) {
