@@ -320,7 +320,13 @@ QWidget* frmSaveAs::BuildPage(int index) {
       chkErrorProtection = NewCheck(other, "chkErrorProtection", "Error Protection", true);
       o.Row(nullptr, chkErrorProtection, 1);
       SSTab2->addTab(other, QStringLiteral("Other"));
-      g.Wide(SSTab2);
+      // The inner page control takes the page's free room, and at least what its pages need.
+      int needed = 0;
+      for (QWidget* p : {freq, stream, other}) needed = std::max(needed, p->sizeHint().height());
+      SSTab2->setMinimumHeight(needed + SSTab2->tabBar()->rowHeight() + ui::Px(120));
+      SSTab2->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+      delete g.outer()->takeAt(1);  // the free room below the rows
+      g.outer()->addWidget(SSTab2, 1);
       break;
     }
     case kOggVorbis:
