@@ -538,6 +538,21 @@ TEST_F(SaveCmdsFixture, SaveWritesTheOwnFileOnly) {
   EXPECT_TRUE(messages.empty());
 }
 
+// MP3, Ogg and WMA files carry the document's tags.
+TEST_F(SaveCmdsFixture, TaggedFormatsCarryTheDocumentsTags) {
+  OpenSource(44100, 0.5);
+  w->AudioEditor1->FileInfo()->SetTitle("Night Train");
+  w->AudioEditor1->FileInfo()->SetArtist("Kestrel Quartet");
+  for (const char* file : {"t.mp3", "t.ogg", "t.wma"}) {
+    SCOPED_TRACE(file);
+    chosen = Path(QString::fromLatin1(file));
+    AnswerSaveAs();  // the page of the ending
+    w->mnuConvert_Click();
+    EXPECT_EQ(savecmds_test::ReadTag(chosen.toStdString(), "title"), "Night Train");
+    EXPECT_EQ(savecmds_test::ReadTag(chosen.toStdString(), "artist"), "Kestrel Quartet");
+  }
+}
+
 // A long save shows progress while the window keeps handling events.
 TEST_F(SaveCmdsFixture, ProgressIsShownWhileSaving) {
   OpenSource(44100, 20.0);

@@ -126,6 +126,18 @@ bool DecodeSndfile(const std::string& path, Audio* out, int rawFormat, int rate,
   return true;
 }
 
+std::string ReadTag(const std::string& path, const char* key) {
+  AVFormatContext* fc = nullptr;
+  if (avformat_open_input(&fc, path.c_str(), nullptr, nullptr) < 0) return {};
+  avformat_find_stream_info(fc, nullptr);
+  std::string value;
+  const AVDictionaryEntry* e = av_dict_get(fc->metadata, key, nullptr, 0);
+  for (unsigned i = 0; !e && i < fc->nb_streams; ++i) e = av_dict_get(fc->streams[i]->metadata, key, nullptr, 0);
+  if (e) value = e->value;
+  avformat_close_input(&fc);
+  return value;
+}
+
 double SnrAgainstSignal(const Audio& got, int64_t maxLag) {
   const Audio ref = MakeSignal(got.rate, got.channels, static_cast<double>(got.Frames()) / got.rate + 0.5);
   const int ch = got.channels;

@@ -30,6 +30,9 @@ bool DecodeFfmpeg(const std::string& path, Audio* out, const char* forcedFormat 
 // libsndfile; `rawFormat` (SF_FORMAT_RAW | ...) with rate and channels for header-less files.
 bool DecodeSndfile(const std::string& path, Audio* out, int rawFormat = 0, int rate = 0, int channels = 0);
 
+// A tag as FFmpeg reads it from the file or its audio stream ("" when absent).
+std::string ReadTag(const std::string& path, const char* key);
+
 // SNR in dB of `got` against the signal at got's rate and channels, at the best delay up to
 // maxLag frames.
 double SnrAgainstSignal(const Audio& got, int64_t maxLag);
