@@ -251,6 +251,29 @@ TEST_F(SaveCmdsFixture, GuardMessagesOfTheSaveCommands) {
   EXPECT_TRUE(requests.empty());
 }
 
+// Open mode only asks for a name; other modes show nothing.
+TEST_F(SaveCmdsFixture, FileDialogOpenModeAndUnknownModes) {
+  OpenSource(44100, 0.2);
+  bModified = true;
+  chosen = source;
+  EXPECT_EQ(w->ShowFileDialog(1, true), source);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].kind, os::DialogKind::Open);
+  EXPECT_EQ(requests[0].title, QStringLiteral("Open ..."));
+  EXPECT_EQ(requests[0].filterIndex, 1);
+  const QStringList filters = os::FilterList(requests[0].filter);
+  ASSERT_EQ(filters.size(), 11);
+  EXPECT_TRUE(filters[7].startsWith(QStringLiteral("RAW Files")));
+  EXPECT_TRUE(requests[0].filter.contains(QStringLiteral("RAW Files (*.raw; *.pcm)|*.raw;*.pcm|")));
+  chosen.clear();
+  EXPECT_EQ(w->ShowFileDialog(1, false), QString());
+  for (int16_t mode : {0, 3}) EXPECT_EQ(w->ShowFileDialog(mode, false), QString());
+  EXPECT_EQ(requests.size(), 2u);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(bModified);
+  EXPECT_EQ(w->txtSource->text(), source);
+}
+
 // ---- Saving over files ----
 
 TEST_F(SaveCmdsFixture, SaveAsOverTheDocumentsOwnFile) {
