@@ -99,23 +99,41 @@ std::unique_ptr<Encoder> WavFamily(const OutputFormat& f) {
 std::unique_ptr<Encoder> MakeEncoder(const OutputFormat& format, int fileType, const std::string& targetPath);
 
 // Hands everything to the format's encoder and, once it has finished, pushes the file to the
-// disk, so that a save renames only a complete file over the target.
+// disk, so that a save renames only a complete file over the target. Write-back of what is
+// already written starts while encoding goes on, so the final flush has little left to do.
 class SyncingEncoder final : public Encoder {
  public:
   explicit SyncingEncoder(std::unique_ptr<Encoder> inner) : inner_(std::move(inner)) {}
+  ~SyncingEncoder() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
   Status Open(const std::string& path, const EncodeInput& input) override {
     path_ = path;
-    return inner_->Open(path, input);
+    const Status s = inner_->Open(path, input);
+    if (s == kOk) fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    return s;
   }
-  Status Write(const float* interleaved, int64_t frames) override { return inner_->Write(interleaved, frames); }
+  Status Write(const float* interleaved, int64_t frames) override {
+    const Status s = inner_->Write(interleaved, frames);
+    pending_ += frames;
+    if (fd_ >= 0 && pending_ >= kWritebackFrames) {
+      ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+      pending_ = 0;
+    }
+    return s;
+  }
   Status Finish() override {
     const Status s = inner_->Finish();
     if (s != kOk) return s;
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return kFailed;
-    const int rc = ::fsync(fd);
+    // The encoder may have replaced the file it wrote (header-less ADPCM): flush the one at
+    // the path.
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return kFailed;
+    const int rc = ::fsync(fd_);
     const int err = errno;
-    ::close(fd);
+    ::close(fd_);
+    fd_ = -1;
     if (rc != 0) {
       error_ = "the file could not be written to the disk";
       return err == ENOSPC || err == EDQUOT ? kDiskFull : kFailed;
@@ -125,9 +143,12 @@ class SyncingEncoder final : public Encoder {
   std::string Error() const override { return error_.empty() ? inner_->Error() : error_; }
 
  private:
+  static constexpr int64_t kWritebackFrames = 1 << 20;  // about 24 s of audio at 44.1 kHz
   std::unique_ptr<Encoder> inner_;
   std::string path_;
   std::string error_;
+  int fd_ = -1;
+  int64_t pending_ = 0;
 };
 
 }  // namespace
