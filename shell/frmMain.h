@@ -414,6 +414,19 @@ class frmMain : public ui::FormWindow<QMainWindow> {
 
 
   // ======== Members of the save commands (documents/) ========
+  // The common file dialog: mode 1 open, 2 save. In save mode the document (or only the
+  // selected range) is also stored, by the road that the chosen name's ending selects. The
+  // chosen path, or "" when nothing was chosen or nothing was written.
+  QString ShowFileDialog(int16_t mode, bool selectionOnly);
+  void SaveFileAs();
+  // Writes through the editor with the progress bar shown; a failure is reported to the user
+  // with its reason. The editor's result code.
+  int32_t SaveDocumentFile(const QString& path, bool selectionOnly, int32_t fileType = -1);
+  // Set by ShowFileDialog when the write itself failed (the user has been told); the save
+  // commands then leave txtSource and bModified as they were.
+  bool bSaveFailed = false;
+  // Set by ShowFileDialog when the whole document was stored under the returned name.
+  bool bSavedWhole = false;
 
 
   // ======== Members of the options dialog (shell/) ========

@@ -1,4 +1,8 @@
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cctype>
@@ -92,9 +96,72 @@ std::unique_ptr<Encoder> WavFamily(const OutputFormat& f) {
   }
 }
 
+std::unique_ptr<Encoder> MakeEncoder(const OutputFormat& format, int fileType, const std::string& targetPath);
+
+// Hands everything to the format's encoder and, once it has finished, pushes the file to the
+// disk, so that a save renames only a complete file over the target. Write-back of what is
+// already written starts while encoding goes on, so the final flush has little left to do.
+class SyncingEncoder final : public Encoder {
+ public:
+  explicit SyncingEncoder(std::unique_ptr<Encoder> inner) : inner_(std::move(inner)) {}
+  ~SyncingEncoder() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Status Open(const std::string& path, const EncodeInput& input) override {
+    path_ = path;
+    const Status s = inner_->Open(path, input);
+    if (s == kOk) fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    return s;
+  }
+  Status Write(const float* interleaved, int64_t frames) override {
+    const Status s = inner_->Write(interleaved, frames);
+    pending_ += frames;
+    if (fd_ >= 0 && pending_ >= kWritebackFrames) {
+      ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+      pending_ = 0;
+    }
+    return s;
+  }
+  Status Finish() override {
+    const Status s = inner_->Finish();
+    if (s != kOk) return s;
+    // The encoder may have replaced the file it wrote (header-less ADPCM): flush the one at
+    // the path.
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return kFailed;
+    const int rc = ::fsync(fd_);
+    const int err = errno;
+    ::close(fd_);
+    fd_ = -1;
+    if (rc != 0) {
+      error_ = "the file could not be written to the disk";
+      return err == ENOSPC || err == EDQUOT ? kDiskFull : kFailed;
+    }
+    return kOk;
+  }
+  std::string Error() const override { return error_.empty() ? inner_->Error() : error_; }
+
+ private:
+  static constexpr int64_t kWritebackFrames = 1 << 20;  // about 24 s of audio at 44.1 kHz
+  std::unique_ptr<Encoder> inner_;
+  std::string path_;
+  std::string error_;
+  int fd_ = -1;
+  int64_t pending_ = 0;
+};
+
 }  // namespace
 
 std::unique_ptr<Encoder> CreateEncoder(const OutputFormat& format, int fileType, const std::string& targetPath) {
+  auto inner = MakeEncoder(format, fileType, targetPath);
+  if (!inner) return nullptr;
+  return std::make_unique<SyncingEncoder>(std::move(inner));
+}
+
+namespace {
+
+std::unique_ptr<Encoder> MakeEncoder(const OutputFormat& format, int fileType, const std::string& targetPath) {
   if (fileType == kTypeChoose) {
     const std::string ext = Ending(targetPath);
     if (ext == "mp3") return format.last == Codec::Mp3Ex ? MakeMp3ExEncoder(format.mp3ex) : MakeMp3Encoder(format.mp3);
@@ -127,5 +194,7 @@ std::unique_ptr<Encoder> CreateEncoder(const OutputFormat& format, int fileType,
     default: return nullptr;
   }
 }
+
+}  // namespace
 
 }  // namespace audio

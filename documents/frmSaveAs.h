@@ -1,0 +1,107 @@
+#pragma once
+// The save-format dialog: one page per save format with its encoder options. Each page's
+// "Save" writes the document (the selected range when a selection exists) to the path in
+// txtSaveFileName with that page's options; "Cancel" closes without writing.
+//
+// Openers set the caption, the path, which tabs are visible and the current page after
+// loading the window and before showing it; every opening starts from the defaults.
+//
+// After the window has closed, bDialogCancelled tells the opener whether a file was written
+// (False) or not (True: cancelled, closed, or the write failed and the user gave up).
+
+#include <QDialog>
+#include <array>
+#include <cstdint>
+
+#include "platform/ui/Forms.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ui {
+class AudioEditor2;
+class MultiRowTabWidget;
+}  // namespace ui
+
+class frmSaveAs : public ui::FormWindow<QDialog> {
+  Q_OBJECT
+ public:
+  // Page indexes, in tab order.
+  enum Page : int {
+    kADPCM = 0, kALAW, kDSP, kG721, kG723, kG726, kGSM, kMP2, kMP3, kMP3Ex, kOggVorbis, kPCM, kRAW,
+    kULAW, kVOX, kWMA, kPageCount
+  };
+
+  frmSaveAs();
+
+  void Form_Load() override;
+  void Form_QueryUnload(bool& cancel, int unloadMode) override;
+
+  // ---- handlers ----
+  void SSTab1_Click();
+  void cmdSave_Click(int Index);
+  void cmdCancel_Click(int Index);
+
+  // ---- routines ----
+  void FillFrequencyList(QComboBox* list, int entry);
+  void FillWMAProfiles();
+  void SetG726Defaults();
+  // The message for a save that failed with the editor's result code `status`.
+  static QString SaveFailureText(int32_t status, const QString& path);
+  // Hz of entry `entry` of a rate list; 0 for none (-1) or out of range.
+  static int32_t GetFrequency(int entry);
+  // The page's save; false when the write failed (the user was told why).
+  bool SaveADPCM();
+  bool SaveALaw();
+  bool SaveG721();
+  bool SaveG723();
+  bool SaveG726();
+  bool SaveGSM();
+  bool SaveMP2();
+  bool SaveMP3();
+  bool SaveMP3Ex();
+  bool SaveOggVorbis();
+
+  // ---- controls ----
+  QLabel* lblFileName;
+  QLineEdit* txtSaveFileName;
+  QLabel* lblDescription;
+  std::array<QLabel*, kPageCount> Label1{};  // hidden description labels, by page
+  ui::MultiRowTabWidget* SSTab1;
+  std::array<QPushButton*, kPageCount> cmdSave{};
+  std::array<QPushButton*, kPageCount> cmdCancel{};
+
+  std::array<QComboBox*, 14> cboFrequency{};
+  std::array<QCheckBox*, 14> chkStereo{};  // 0, 1, 7, 8, 9, 10, 11, 12, 13
+  QComboBox *cboG723BPS, *cboG726BPS;
+  QComboBox* cboMP2BitRate;
+  QCheckBox* chkJointStereo;
+  QComboBox* cboMP3BitRate;
+  // "MP3 Ex"
+  ui::MultiRowTabWidget* SSTab2;
+  QComboBox *cboMP3ExHighPassFreq, *cboMP3ExHighPassWidth, *cboMP3ExLowPassFreq, *cboMP3ExLowPassWidth,
+      *cboMP3ExATH;
+  QComboBox *cboMP3ExABRVBR, *cboMP3ExBitRate, *cboMP3ExVBitRate, *cboMP3ExLameMethod;
+  QCheckBox *chkBitReservoir, *chkBlockTypeControl, *chkWriteHeader;
+  QComboBox *cboMP3ExEmphasis, *cboMP3ExEncoderQuailty, *cboMP3ExVBRQual, *cboStereoType;
+  QCheckBox *chkShortBlocks, *chkISOCompliance, *chkEnforceMinBitRate, *chkErrorProtection;
+  // "Ogg Vorbis"
+  QComboBox *cboOGGNominalBR, *cboOGGMinBR, *cboOGGMaxBR, *cboOGGQuality;
+  // "PCM", "RAW"
+  QComboBox* cboPCDBitsPerSample;
+  QComboBox *cboRAWCompressionType, *cboRAWBitsPerSample;
+  // "WMA"
+  QComboBox* cboWMA;
+
+ private:
+  ui::AudioEditor2* Editor() const;
+  // SaveFile with the page's type code; reports a failure.
+  bool WriteFile(int32_t fileType);
+  void BuildPages();
+  QWidget* BuildPage(int index);
+
+  bool saving_ = false;
+};
