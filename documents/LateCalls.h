@@ -29,15 +29,4 @@ void FillOutputSources(W* w) {
   if constexpr (requires { w->FillOutputSources(); }) w->FillOutputSources();
 }
 
-// The file dialog in open mode: the window's shared dialog when it has one, else `fallback`.
-template <class W, class F>
-QString ShowFileDialogOpen(W* w, F fallback) {
-  if constexpr (requires {
-                  { w->ShowFileDialog(1, false) } -> std::convertible_to<QString>;
-                })
-    return w->ShowFileDialog(1, false);
-  else
-    return fallback();
-}
-
 }  // namespace docs

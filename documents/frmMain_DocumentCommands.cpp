@@ -66,20 +66,6 @@ const QString& FailedNoPlayer() {
   return s;
 }
 
-const char* const kOpenFilter =
-    "All Supported Files (*.wav;*.mp3;*.mp2;*.mpeg;*.mpg;*.ogg;*.avi;*.g721;*.g723;*.g726;*.vox;*.raw;*.pcm;*.wma;"
-    "*.cda)|*.wav;*.mp3;*.mp2;*.mpeg;*.mpg;*.ogg;*.avi;*.g721;*.g723;*.g726;*.vox;*.raw;*.pcm;*.wma;*.cda|"
-    "Wav Files (*.wav)|*.wav|"
-    "MPEG Files (*.mp3;*.mp2;*.mpeg;*.mpg)|*.mp3;*.mp2;*.mpeg;*.mpg|"
-    "OggVorbis Files (*.ogg)|*.ogg|"
-    "AVI Files (*.avi)|*.avi|"
-    "G.72x Files (*.g721;*.g723;*.g726)|*.g721;*.g723;*.g726|"
-    "VOX Files (*.vox)|*.vox|"
-    "RAW Files (*.raw; *.pcm)|*.raw;*.pcm|"
-    "WMA Files (*.wma)|*.wma|"
-    "CD Audio (*.cda)|*.cda|"
-    "All Files (*.*)|*.*";
-
 // An open the user stopped, or one refused while another long call runs, ends without a word.
 bool SilentOpenEnd(int32_t result) { return result == audio::kCancelled || result == audio::kBusy; }
 
@@ -153,19 +139,6 @@ void frmMain::mnuExit_Click() {
 
 // ---- Opening
 
-QString frmMain::ShowOpenDialog() {
-  os::CommonDialogRequest request;
-  request.kind = os::DialogKind::Open;
-  request.title = QStringLiteral("Open ...");
-  request.filter = QString::fromLatin1(kOpenFilter);
-  request.filterIndex = 1;
-  const os::CommonDialogResult chosen = os::ShowCommonDialog(request, this);
-  update();
-  if (!chosen.ok) return QString();
-  sDialogFileName = chosen.fileName;
-  return chosen.fileName;
-}
-
 void frmMain::SetTopMost(bool topMost) { docs::SetWindowTopMost(this, topMost); }
 
 void frmMain::OpenFailed(const QString& path, int32_t result) {
@@ -201,7 +174,7 @@ bool frmMain::OpenSourceFile() {
   if (AudioEditor1->Data()->TotalSamples() > 0 && bModified) {
     if (os::MsgBox(QString::fromLatin1(kAbandonPrompt), os::vbYesNo) == os::vbNo) return false;
   }
-  const QString path = docs::ShowFileDialogOpen(this, [this] { return ShowOpenDialog(); });
+  const QString path = ShowFileDialog(1, false);
   if (path.isEmpty()) return false;
   if (!os::FileExists(path)) return false;
   const int32_t result = AudioEditor1->OpenFile(path);

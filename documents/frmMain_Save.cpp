@@ -157,6 +157,7 @@ QString frmMain::ShowFileDialog(int16_t mode, bool selectionOnly) {
   repaint();
   if (!res.ok || res.fileName.isEmpty()) return {};
   const QString N = res.fileName;
+  sDialogFileName = N;  // the status bar shows the name last chosen in the dialog
   if (mode == 1) return N;
 
   if (os::FileExists(N)) {

@@ -364,15 +364,13 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   bool OpenSourceFile();
   // A failed open: offers the file's own program and reports the failure.
   void OpenFailed(const QString& path, int32_t result);
-  // The open file dialog; "" when cancelled.
-  QString ShowOpenDialog();
   // The window settings written at every close.
   void SaveFormSettings();
   // Keeps the main window above other windows, or returns it to the normal order.
   void SetTopMost(bool topMost);
   // The desktop's sound settings program, if one is installed: program and arguments.
   static QStringList SoundSettingsCommand();
-  // The name last chosen in the open dialog.
+  // The name last chosen in the file dialog.
   QString sDialogFileName;
   // NewFile replaced the document (false when the user kept the old one).
   bool bNewFileDone = false;

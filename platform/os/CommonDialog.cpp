@@ -14,11 +14,17 @@ CommonDialogResponder& Responder() {
   return r;
 }
 
+CommonDialogResponder& Fallback() {
+  static CommonDialogResponder f;
+  return f;
+}
+
 QWidget* Owner(QWidget* owner) { return owner ? owner : QApplication::activeWindow(); }
 
 }  // namespace
 
 void SetCommonDialogResponder(CommonDialogResponder responder) { Responder() = std::move(responder); }
+void SetCommonDialogFallback(CommonDialogResponder fallback) { Fallback() = std::move(fallback); }
 
 QStringList FilterList(const QString& filter) {
   QStringList parts = filter.split(QLatin1Char('|'));
@@ -37,6 +43,7 @@ QStringList FilterList(const QString& filter) {
 
 CommonDialogResult ShowCommonDialog(const CommonDialogRequest& rq, QWidget* owner) {
   if (Responder()) return Responder()(rq);
+  if (Fallback()) return Fallback()(rq);
   CommonDialogResult res;
   switch (rq.kind) {
     case DialogKind::Open:

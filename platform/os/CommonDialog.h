@@ -50,6 +50,8 @@ QString BrowseForFolder(QWidget* owner, const QString& title);
 // A test answers the dialogs through this; an empty function restores the real dialogs.
 using CommonDialogResponder = std::function<CommonDialogResult(const CommonDialogRequest&)>;
 void SetCommonDialogResponder(CommonDialogResponder responder);
+// Answers in place of a real dialog whenever no responder is set (test programs).
+void SetCommonDialogFallback(CommonDialogResponder fallback);
 
 // "Text|*.a;*.b|" -> Qt's "Text (*.a *.b)" entries, one per pair.
 QStringList FilterList(const QString& filter);

@@ -12,6 +12,11 @@ MsgBoxResponder& Responder() {
   return responder;
 }
 
+MsgBoxResponder& Fallback() {
+  static MsgBoxResponder fallback;
+  return fallback;
+}
+
 struct ButtonSpec {
   QMessageBox::StandardButton button;
   int result;
@@ -33,10 +38,12 @@ std::vector<ButtonSpec> ButtonsOf(int style) {
 }  // namespace
 
 void SetMsgBoxResponder(MsgBoxResponder responder) { Responder() = std::move(responder); }
+void SetMsgBoxFallback(MsgBoxResponder fallback) { Fallback() = std::move(fallback); }
 
 int MsgBox(const QString& prompt, int style, const QString& title) {
   MsgBoxCall call{prompt, style, title.isEmpty() ? QString::fromUtf8(kAppTitle) : title};
   if (Responder()) return Responder()(call);
+  if (Fallback()) return Fallback()(call);
 
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(call.title);

@@ -52,5 +52,8 @@ int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = Q
 // Pass an empty function to go back to real message boxes.
 using MsgBoxResponder = std::function<int(const MsgBoxCall&)>;
 void SetMsgBoxResponder(MsgBoxResponder responder);
+// Answers in place of a real message box whenever no responder is set (test programs, which
+// have no one to press a button).
+void SetMsgBoxFallback(MsgBoxResponder fallback);
 
 }  // namespace os

@@ -1,6 +1,7 @@
 // A test that reaches a message box or a common dialog it did not answer would wait for
-// ever for a user on an invisible screen. Before every test, both are answered by a guard
-// that fails the test instead: the box gets its first button, the dialog is cancelled.
+// ever for a user on an invisible screen. Whenever no responder is set, both are answered by
+// a guard that fails the running test instead: the box gets its first button, the dialog is
+// cancelled.
 #include <gtest/gtest.h>
 
 #include "platform/os/CommonDialog.h"
@@ -19,21 +20,15 @@ int FirstButton(int style) {
   }
 }
 
-class DialogGuard : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo&) override {
-    os::SetMsgBoxResponder([](const os::MsgBoxCall& c) {
-      ADD_FAILURE() << "unanswered message box: " << c.prompt.toStdString();
-      return FirstButton(c.style);
-    });
-    os::SetCommonDialogResponder([](const os::CommonDialogRequest& r) {
-      ADD_FAILURE() << "unanswered common dialog: " << r.title.toStdString();
-      return os::CommonDialogResult{};
-    });
-  }
-};
-
-const bool registered = [] {
-  ::testing::UnitTest::GetInstance()->listeners().Append(new DialogGuard);
+const bool installed = [] {
+  os::SetMsgBoxFallback([](const os::MsgBoxCall& c) {
+    ADD_FAILURE() << "unanswered message box: " << c.prompt.toStdString();
+    return FirstButton(c.style);
+  });
+  os::SetCommonDialogFallback([](const os::CommonDialogRequest& r) {
+    ADD_FAILURE() << "unanswered common dialog: " << r.title.toStdString();
+    return os::CommonDialogResult{};
+  });
   return true;
 }();
 

@@ -54,10 +54,12 @@ class SaveCmdsFixture : public ::testing::Test {
   }
 
   void TearDown() override {
+    // The window closes without its exit question: the tests leave documents modified.
+    bModified = false;
+    ui::UnloadAllForms();
     ui::SetModalResponder({});
     os::SetCommonDialogResponder({});
     os::SetMsgBoxResponder({});
-    ui::UnloadAllForms();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ResetAppState();
   }
