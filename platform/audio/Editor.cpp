@@ -891,7 +891,9 @@ int64_t Editor::ClipboardFrames() const {
 
 // ---- effects ----
 
-Status Editor::ApplyEffect(const EffectFunction& fx) {
+Status Editor::ApplyEffect(const EffectFunction& fx) { return ApplyEffect(fx, EffectOptions{}); }
+
+Status Editor::ApplyEffect(const EffectFunction& fx, const EffectOptions& options) {
   BusyScope busy(*this);
   if (!busy.ok()) return kBusy;
   ProgressSink progress(*this);
@@ -902,7 +904,7 @@ Status Editor::ApplyEffect(const EffectFunction& fx) {
     lo = 0;
     hi = doc->Frames();
   }
-  return ApplyEffectLocked(lo, hi - lo, fx, progress);
+  return ApplyEffectLocked(lo, hi - lo, fx, progress, options);
 }
 
 Status Editor::ApplyEffectAt(int64_t start, int64_t frames, const EffectFunction& fx) {
@@ -912,7 +914,8 @@ Status Editor::ApplyEffectAt(int64_t start, int64_t frames, const EffectFunction
   return ApplyEffectLocked(start, frames, fx, progress);
 }
 
-Status Editor::ApplyEffectLocked(int64_t start, int64_t frames, const EffectFunction& fx, ProgressSink& progress) {
+Status Editor::ApplyEffectLocked(int64_t start, int64_t frames, const EffectFunction& fx, ProgressSink& progress,
+                                 const EffectOptions& options) {
   auto doc = Snapshot();
   if (!doc || !fx) return kFailed;
   const int64_t total = doc->Frames();
@@ -925,6 +928,10 @@ Status Editor::ApplyEffectLocked(int64_t start, int64_t frames, const EffectFunc
       if (c >= 2 || enabled_[c]) active.push_back(c);
   }
   if (active.empty()) return kFailed;
+  if (options.allChannels) {
+    active.clear();
+    for (int c = 0; c < doc->channels; ++c) active.push_back(c);
+  }
   auto file = File();
   std::vector<Track> out;
   int64_t written = 0;
@@ -947,14 +954,38 @@ Status Editor::ApplyEffectLocked(int64_t start, int64_t frames, const EffectFunc
     auto& t = next->tracks[static_cast<size_t>(active[i])];
     t = t.Replace(start, frames, out[i]);
   }
-  if (written < frames)
-    AdjustMarkers(next->markers, start + written, frames - written, 0);
-  else if (written > frames)
-    AdjustMarkers(next->markers, start + frames, 0, written - frames);
   SelState sel;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     sel = sel_;
+  }
+  if (written != frames && frames == 0) {
+    // An insertion point: as a paste there.
+    AdjustMarkers(next->markers, start, 0, written);
+    if (sel.cursor > start) sel.cursor += written;
+  } else if (written != frames) {
+    // Positions inside the range follow the effect's map (or scale in proportion); those
+    // after it move by the change.
+    auto place = [&](int64_t x) -> int64_t {
+      if (x <= start) return x;
+      if (x >= start + frames) return x + (written - frames);
+      int64_t y;
+      if (options.map) {
+        y = options.map(x - start, frames, written);
+      } else {
+        y = static_cast<int64_t>(std::llround(static_cast<double>(x - start) * static_cast<double>(written) /
+                                              static_cast<double>(frames)));
+      }
+      return start + std::clamp<int64_t>(y, 0, written);
+    };
+    for (auto& m : next->markers) {
+      const int64_t a = place(m.position), b = place(m.position + m.length);
+      m.position = a;
+      m.length = std::max<int64_t>(0, b - a);
+    }
+    std::stable_sort(next->markers.begin(), next->markers.end(),
+                     [](const Marker& x, const Marker& y) { return x.position < y.position; });
+    sel.cursor = place(sel.cursor);
   }
   if (written != frames) {
     int64_t lo, hi;

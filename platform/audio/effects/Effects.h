@@ -119,6 +119,7 @@
 //                             copies, otherwise channel i takes input channel i modulo count.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/EffectIO.h"
@@ -157,10 +158,17 @@ Status ChangeSpeed(const RangeReader& in, RangeWriter& out, Progress& progress, 
 Status PitchShift(const RangeReader& in, RangeWriter& out, Progress& progress, float percent);
 Status Resample(const RangeReader& in, RangeWriter& out, Progress& progress, float percent);
 
+// Frames [first, second) of the range that an effect left out of its output, in order.
+using Cuts = std::vector<std::pair<int64_t, int64_t>>;
+// Where position pos (0..frames of the old range) lies in the output once the cuts are gone;
+// a position inside a cut goes to the join.
+int64_t PositionAfterCuts(const Cuts& cuts, int64_t pos);
+
+// Both fill `cuts` (when given) with the stretches they removed.
 Status RemoveSilence(const RangeReader& in, RangeWriter& out, Progress& progress,
-                     float thresholdDb, float attackMs, float releaseMs);
+                     float thresholdDb, float attackMs, float releaseMs, Cuts* cuts = nullptr);
 Status Trim(const RangeReader& in, RangeWriter& out, Progress& progress, float amplitudeDb,
-            float fadeTime, int32_t side);
+            float fadeTime, int32_t side, Cuts* cuts = nullptr);
 
 Status Compressor(const RangeReader& in, RangeWriter& out, Progress& progress,
                   float thresholdDb, float rate, float rmsTimeMs);

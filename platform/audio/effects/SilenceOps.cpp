@@ -52,8 +52,18 @@ inline bool Loud(const Planar& buf, int64_t i, float threshold) {
 
 }  // namespace
 
+int64_t PositionAfterCuts(const Cuts& cuts, int64_t pos) {
+  int64_t removed = 0;
+  for (const auto& [a, b] : cuts) {
+    if (a >= pos) break;
+    removed += std::min(pos, b) - a;
+  }
+  return pos - removed;
+}
+
 Status RemoveSilence(const RangeReader& in, RangeWriter& out, Progress& progress,
-                     float thresholdDb, float attackMs, float releaseMs) {
+                     float thresholdDb, float attackMs, float releaseMs, Cuts* cuts) {
+  if (cuts) cuts->clear();
   return Guarded([&]() -> Status {
     Status st = CheckRange(in);
     if (!Succeeded(st)) return st;
@@ -109,6 +119,9 @@ Status RemoveSilence(const RangeReader& in, RangeWriter& out, Progress& progress
     if (quietStart >= 0) quietRun(quietStart, total);
     if (haveCur && cur.b - cur.a >= release) removed.push_back(cur);
 
+    if (cuts)
+      for (const Run& r : removed) cuts->emplace_back(r.a, r.b);
+
     // Pass 2: write everything between the removed stretches.
     Planar chunk(channels, std::max<int64_t>(1, std::min(kScanChunk, total)));
     int64_t keptTotal = total;
@@ -135,7 +148,8 @@ Status RemoveSilence(const RangeReader& in, RangeWriter& out, Progress& progress
 }
 
 Status Trim(const RangeReader& in, RangeWriter& out, Progress& progress, float amplitudeDb,
-            float fadeTime, int32_t side) {
+            float fadeTime, int32_t side, Cuts* cuts) {
+  if (cuts) cuts->clear();
   return Guarded([&]() -> Status {
     if (side < 0 || side > 2) return kInvalidArg;
     Status st = CheckRange(in);
@@ -160,7 +174,10 @@ Status Trim(const RangeReader& in, RangeWriter& out, Progress& progress, float a
       if (!progress.Report(0.25 * static_cast<double>(pos + n) / static_cast<double>(total)))
         return kCancelled;
     }
-    if (first < 0) return progress.Report(1.0) ? kOk : kCancelled;  // quiet throughout
+    if (first < 0) {  // quiet throughout
+      if (cuts && total > 0) cuts->emplace_back(0, total);
+      return progress.Report(1.0) ? kOk : kCancelled;
+    }
     // Last loud frame, scanning backwards.
     int64_t last = first;
     for (int64_t end = total; end > first;) {
@@ -181,6 +198,10 @@ Status Trim(const RangeReader& in, RangeWriter& out, Progress& progress, float a
     const bool right = side == 1 || side == 2;
     const int64_t start = left ? std::max<int64_t>(0, first - fade) : 0;
     const int64_t stop = right ? std::min<int64_t>(total, last + 1 + fade) : total;
+    if (cuts) {
+      if (start > 0) cuts->emplace_back(0, start);
+      if (stop < total) cuts->emplace_back(stop, total);
+    }
     SubReader kept(in, start, stop - start);
     const int64_t fadeIn = left ? first - start : 0;   // frames [0, fadeIn) of kept rise
     const int64_t fadeOutFrom = right ? last + 1 - start : stop - start;  // frames after fall
