@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/audio/effects/Effects.h"
 #include "tests/audio/effects_fixture.h"
 
@@ -111,6 +113,12 @@ TEST(EffectsBasic, EnvelopeSpreadsTheCurveOverTheRange) {
   for (size_t i = 0; i < 5; ++i) EXPECT_NEAR(r.out[0][i], expected[i], 1e-6) << i;
   Result none = Apply(ones, 8000, [](auto& in, auto& out, auto& p) { return fx::Envelope(in, out, p, {}); });
   EXPECT_EQ(none.status, audio::kInvalidArg);
+  // The curve the envelope dialog builds for an empty selection (0 / 0 inside the sine) reaches
+  // the whole document: it must leave the audio alone rather than silence it.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  Result undefined = Apply(ones, 8000, [&](auto& in, auto& out, auto& p) { return fx::Envelope(in, out, p, {nan}); });
+  ASSERT_EQ(undefined.status, audio::kOk);
+  EXPECT_EQ(undefined.out, ones);
 }
 
 TEST(EffectsBasic, AddNoiseHasTheRequestedRmsLevel) {

@@ -6,6 +6,15 @@
 // as soon as Progress::Report returns false. Output samples are always finite; effects that
 // can raise the level limit their output to full scale (-1..1).
 //
+// On a document (Editor::ApplyEffect, driven by the editor control's IEditorEffects): the range
+// is the selection (the whole document without one) of the enabled channels, and each call is
+// one undo step. Effects that change the length (ChangeSpeed, Resample, RemoveSilence, Trim)
+// run over every channel, since the channels must stay equally long. Afterwards a selection
+// becomes the new range; markers and the cursor inside the range keep their place in the
+// material (scaled for ChangeSpeed and Resample; for RemoveSilence and Trim a position in a
+// removed stretch goes to the join, so a marker in a pause is kept); those after it move by
+// the change. InsertSilence inserts at the cursor and moves what lies after it.
+//
 // What the values mean. Callers (menus, dialogs, the tool box, script files) may pass any
 // value; the ranges in brackets are what the function actually uses, with the reason.
 //
@@ -57,7 +66,10 @@
 //                             boundary before frame i, and the curve is spread over the range
 //                             so that the first frame takes gains[0] and the last gains[n]
 //                             (linear interpolation between values; any count >= 1 is
-//                             spread the same way). [-1000..1000 each; non-finite = 0].
+//                             spread the same way). [-1000..1000 each]. A value that is not a
+//                             number counts as 1 (frames left alone): the dialog's curve for
+//                             an empty selection is all NaN (0 / 0) and then reaches the whole
+//                             document, which must not be silenced by it.
 // ChangeSpeed(percent)        tempo change keeping the pitch (Rubber Band): new length =
 //                             length * 100 / percent (80 stretches by 25 %, 120 shrinks).
 //                             [10..1000 %].
