@@ -12,6 +12,7 @@ using namespace detail;
 namespace {
 
 constexpr int64_t kScanChunk = 1 << 16;
+constexpr double kJoinFadeMs = 3.0;  // fade on either side of a join where silence was removed
 
 // Frames [start, start + length) of another range.
 class SubReader final : public RangeReader {
@@ -122,17 +123,32 @@ Status RemoveSilence(const RangeReader& in, RangeWriter& out, Progress& progress
     if (cuts)
       for (const Run& r : removed) cuts->emplace_back(r.a, r.b);
 
-    // Pass 2: write everything between the removed stretches.
+    // Pass 2: write everything between the removed stretches. The sound on either side of a
+    // join is at the threshold level or above, so each kept piece fades in after a join and
+    // out before one over a few milliseconds: the join does not click.
     Planar chunk(channels, std::max<int64_t>(1, std::min(kScanChunk, total)));
     int64_t keptTotal = total;
     for (const Run& r : removed) keptTotal -= r.b - r.a;
+    const int64_t joinFade = std::max<int64_t>(1, std::llround(kJoinFadeMs * fs / 1000.0));
     int64_t done = 0;
     int64_t start = 0;
     for (size_t k = 0; k <= removed.size(); ++k) {
       const int64_t end = k < removed.size() ? removed[k].a : total;
+      const bool cutBefore = start > 0, cutAfter = end < total;
+      const int64_t fade = std::min(joinFade, (end - start) / 2);
       for (int64_t pos = start; pos < end;) {
         const int64_t n = std::min(chunk.Capacity(), end - pos);
         in.Read(pos, n, chunk.Ptrs());
+        if (fade > 0 && ((cutBefore && pos - start < fade) || (cutAfter && end - (pos + n) < fade))) {
+          for (int64_t i = 0; i < n; ++i) {
+            const int64_t fromStart = pos + i - start, toEnd = end - (pos + i) - 1;
+            double g = 1.0;
+            if (cutBefore && fromStart < fade) g = (fromStart + 0.5) / static_cast<double>(fade);
+            if (cutAfter && toEnd < fade) g = std::min(g, (toEnd + 0.5) / static_cast<double>(fade));
+            if (g < 1.0)
+              for (int c = 0; c < channels; ++c) chunk[c][i] = static_cast<float>(chunk[c][i] * g);
+          }
+        }
         st = out.Write(chunk.CPtrs(), n);
         if (!Succeeded(st)) return st;
         pos += n;
