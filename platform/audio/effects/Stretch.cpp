@@ -17,6 +17,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <thread>
 
@@ -204,7 +205,7 @@ Status Stretch(const RangeReader& in, RangeWriter& out, Progress& progress, doub
     std::atomic<size_t> nextTake{0}, written{0};
     std::mutex slotsMutex, writeMutex;
     std::vector<std::unique_ptr<Planar>> slots(count);  // done, not yet written
-    Status failure = kOk;
+    std::atomic<Status> failure{kOk};
     if (!progress.Report(0.0)) return kCancelled;
 
     // Writes every finished segment that is next in order. One thread at a time; a thread
@@ -259,8 +260,24 @@ Status Stretch(const RangeReader& in, RangeWriter& out, Progress& progress, doub
           std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         if (stop) return;
-        auto seg = std::make_unique<Planar>();
-        StretchSegment(in, segs[k], timeRatio, pitchScale, *seg, stop);
+        std::unique_ptr<Planar> seg;
+        try {
+          seg = std::make_unique<Planar>();
+          StretchSegment(in, segs[k], timeRatio, pitchScale, *seg, stop);
+        } catch (...) {
+          // The others would wait for this segment for ever: stop them all.
+          Status why = kFailed;
+          try {
+            throw;
+          } catch (const std::bad_alloc&) {
+            why = kOutOfMemory;
+          } catch (...) {
+          }
+          Status ok = kOk;
+          failure.compare_exchange_strong(ok, why);
+          stop = true;
+          return;
+        }
         {
           std::lock_guard<std::mutex> lock(slotsMutex);
           slots[k] = std::move(seg);
@@ -269,7 +286,7 @@ Status Stretch(const RangeReader& in, RangeWriter& out, Progress& progress, doub
       }
     });
     writeReady();
-    if (!Succeeded(failure)) return failure;
+    if (!Succeeded(failure.load())) return failure.load();
     if (stop) return kCancelled;
     if (written.load() != count) return kFailed;
     return kOk;
