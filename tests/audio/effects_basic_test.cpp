@@ -171,4 +171,34 @@ TEST(EffectsBasic, ProgressRisesToOneAndCancellationStops) {
   }
 }
 
+// A document that cannot take the result (a full disk) ends the effect with the writer's
+// status; effects that work on several cores at once must not leave a core waiting.
+TEST(EffectsBasic, WriterFailureEndsTheEffect) {
+  class FullWriter final : public audio::RangeWriter {
+   public:
+    audio::Status Write(const float* const*, int64_t) override { return audio::kOutOfMemory; }
+  };
+  const int rate = 8000;
+  const Signal tone = {Sine(300, rate, rate * 100), Sine(500, rate, rate * 100)};
+  VectorReader r(tone, rate);
+  struct Case {
+    const char* name;
+    Effect fx;
+  } cases[] = {
+      {"Amplify", [](auto& in, auto& out, auto& p) { return fx::Amplify(in, out, p, 50); }},
+      {"HighPass", [](auto& in, auto& out, auto& p) { return fx::HighPass(in, out, p, 100, 100); }},
+      {"PitchShift", [](auto& in, auto& out, auto& p) { return fx::PitchShift(in, out, p, 120); }},
+      {"ChangeSpeed", [](auto& in, auto& out, auto& p) { return fx::ChangeSpeed(in, out, p, 80); }},
+      {"Resample", [](auto& in, auto& out, auto& p) { return fx::Resample(in, out, p, 50); }},
+      {"FftFilter", [](auto& in, auto& out, auto& p) { return fx::FftFilter(in, out, p, std::vector<float>(512, 1.0f)); }},
+      {"RemoveSilence", [](auto& in, auto& out, auto& p) { return fx::RemoveSilence(in, out, p, -40, 1, 10); }},
+      {"InsertSilence", [](auto& in, auto& out, auto& p) { return fx::InsertSilence(in, out, p, 100); }},
+  };
+  for (const auto& c : cases) {
+    FullWriter w;
+    audio::NoProgress p;
+    EXPECT_EQ(c.fx(r, w, p), audio::kOutOfMemory) << c.name;
+  }
+}
+
 }  // namespace
