@@ -24,7 +24,8 @@
 // - Effects work on the selection, or on the whole document when nothing is selected.
 // - Markers move with the audio after an edit point; a marker whose start lies in removed
 //   audio is removed; a range marker that overlaps removed audio is shortened, one that spans
-//   an insertion point grows.
+//   an insertion point grows. An effect that changes the length of its range is no edit
+//   point: markers inside the range keep their place in the material (EffectOptions).
 // - UndoRedoCount 0 keeps no undo history.
 // - A plain PCM or float WAV is read in place: the document refers to the file's samples
 //   (kept open) instead of copying them. Saving over that file is safe, since the save
