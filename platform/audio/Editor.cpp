@@ -13,6 +13,7 @@
 
 #include "platform/audio/Convert.h"
 #include "platform/audio/codecs/Encoder.h"
+#include "platform/audio/effects/Effects.h"
 
 namespace audio {
 
@@ -560,10 +561,18 @@ Status Editor::ConvertSampleType(int32_t sampleRate, int32_t channels) {
   if (!doc) return kFailed;
   auto next = std::make_shared<Doc>(*doc);
   if (doc->rate != sampleRate || doc->channels != channels) {
-    std::vector<Track> tracks;
-    const Status st = ConvertTracks(doc->tracks, doc->rate, sampleRate, channels, File(), progress.Fn(), &tracks);
-    if (st != kOk) return st;
+    // Through the effects' converter: the channels are resampled on several cores at once
+    // and the result is limited to full scale.
+    std::vector<int> all;
+    for (int c = 0; c < doc->channels; ++c) all.push_back(c);
+    RangeReaderImpl reader(doc, all, 0, doc->Frames());
+    RangeWriterImpl writer(File(), static_cast<size_t>(channels), stop_);
+    Status st = effects::ConvertSampleType(reader, writer, progress, sampleRate, channels);
     if (stop_.load()) return kCancelled;
+    if (st != kOk) return st < 0 ? st : kFailed;
+    std::vector<Track> tracks;
+    st = writer.Finish(&tracks);
+    if (st != kOk) return st;
     next->tracks = std::move(tracks);
     next->channels = channels;
     const double ratio = static_cast<double>(sampleRate) / doc->rate;
