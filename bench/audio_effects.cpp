@@ -3,7 +3,8 @@
 //   bench_audio_effects [--minutes N] [--wav PATH] [--only name,name] [--no-sox] [--dir DIR]
 //
 // Without --wav a file of N minutes (default 60) is generated in DIR (default the temporary
-// folder). Ours runs from the decoded float samples in memory through a range reader and a
+// folder) and removed at the end; a --wav file that does not exist yet is generated there and
+// kept. Ours runs from the decoded float samples in memory through a range reader and a
 // writer that copies into memory; SoX runs as `sox in.wav out.wav <effect>` (decoding and
 // encoding included). The table prints both times and the ratio ours/SoX.
 
@@ -161,7 +162,14 @@ int main(int argc, char** argv) {
     }
   }
   bool generated = false;
-  if (wav.empty()) {
+  if (!wav.empty() && !std::filesystem::exists(wav)) {
+    // A named file that is not there yet is made and kept for later runs.
+    std::printf("writing %d minutes to %s ...\n", minutes, wav.c_str());
+    if (!WriteTestFile(wav, minutes)) {
+      std::fprintf(stderr, "cannot write %s\n", wav.c_str());
+      return 1;
+    }
+  } else if (wav.empty()) {
     wav = dir + "/sonvia_bench_effects_in.wav";
     std::printf("writing %d minutes to %s ...\n", minutes, wav.c_str());
     if (!WriteTestFile(wav, minutes)) {

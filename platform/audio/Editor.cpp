@@ -14,6 +14,7 @@
 #include "platform/audio/Convert.h"
 #include "platform/audio/codecs/Encoder.h"
 #include "platform/audio/codecs/TagIO.h"
+#include "platform/audio/effects/Effects.h"
 
 namespace audio {
 
@@ -617,10 +618,18 @@ Status Editor::ConvertSampleType(int32_t sampleRate, int32_t channels) {
   if (!doc) return kFailed;
   auto next = std::make_shared<Doc>(*doc);
   if (doc->rate != sampleRate || doc->channels != channels) {
-    std::vector<Track> tracks;
-    const Status st = ConvertTracks(doc->tracks, doc->rate, sampleRate, channels, File(), progress.Fn(), &tracks);
-    if (st != kOk) return st;
+    // Through the effects' converter: the channels are resampled on several cores at once
+    // and the result is limited to full scale.
+    std::vector<int> all;
+    for (int c = 0; c < doc->channels; ++c) all.push_back(c);
+    RangeReaderImpl reader(doc, all, 0, doc->Frames());
+    RangeWriterImpl writer(File(), static_cast<size_t>(channels), stop_);
+    Status st = effects::ConvertSampleType(reader, writer, progress, sampleRate, channels);
     if (stop_.load()) return kCancelled;
+    if (st != kOk) return st < 0 ? st : kFailed;
+    std::vector<Track> tracks;
+    st = writer.Finish(&tracks);
+    if (st != kOk) return st;
     next->tracks = std::move(tracks);
     next->channels = channels;
     const double ratio = static_cast<double>(sampleRate) / doc->rate;
@@ -956,7 +965,9 @@ int64_t Editor::ClipboardFrames() const {
 
 // ---- effects ----
 
-Status Editor::ApplyEffect(const EffectFunction& fx) {
+Status Editor::ApplyEffect(const EffectFunction& fx) { return ApplyEffect(fx, EffectOptions{}); }
+
+Status Editor::ApplyEffect(const EffectFunction& fx, const EffectOptions& options) {
   BusyScope busy(*this);
   if (!busy.ok()) return kBusy;
   ProgressSink progress(*this);
@@ -967,7 +978,7 @@ Status Editor::ApplyEffect(const EffectFunction& fx) {
     lo = 0;
     hi = doc->Frames();
   }
-  return ApplyEffectLocked(lo, hi - lo, fx, progress);
+  return ApplyEffectLocked(lo, hi - lo, fx, progress, options);
 }
 
 Status Editor::ApplyEffectAt(int64_t start, int64_t frames, const EffectFunction& fx) {
@@ -977,7 +988,8 @@ Status Editor::ApplyEffectAt(int64_t start, int64_t frames, const EffectFunction
   return ApplyEffectLocked(start, frames, fx, progress);
 }
 
-Status Editor::ApplyEffectLocked(int64_t start, int64_t frames, const EffectFunction& fx, ProgressSink& progress) {
+Status Editor::ApplyEffectLocked(int64_t start, int64_t frames, const EffectFunction& fx, ProgressSink& progress,
+                                 const EffectOptions& options) {
   auto doc = Snapshot();
   if (!doc || !fx) return kFailed;
   const int64_t total = doc->Frames();
@@ -990,6 +1002,10 @@ Status Editor::ApplyEffectLocked(int64_t start, int64_t frames, const EffectFunc
       if (c >= 2 || enabled_[c]) active.push_back(c);
   }
   if (active.empty()) return kFailed;
+  if (options.allChannels) {
+    active.clear();
+    for (int c = 0; c < doc->channels; ++c) active.push_back(c);
+  }
   auto file = File();
   std::vector<Track> out;
   int64_t written = 0;
@@ -1012,14 +1028,38 @@ Status Editor::ApplyEffectLocked(int64_t start, int64_t frames, const EffectFunc
     auto& t = next->tracks[static_cast<size_t>(active[i])];
     t = t.Replace(start, frames, out[i]);
   }
-  if (written < frames)
-    AdjustMarkers(next->markers, start + written, frames - written, 0);
-  else if (written > frames)
-    AdjustMarkers(next->markers, start + frames, 0, written - frames);
   SelState sel;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     sel = sel_;
+  }
+  if (written != frames && frames == 0) {
+    // An insertion point: as a paste there.
+    AdjustMarkers(next->markers, start, 0, written);
+    if (sel.cursor > start) sel.cursor += written;
+  } else if (written != frames) {
+    // Positions inside the range follow the effect's map (or scale in proportion); those
+    // after it move by the change.
+    auto place = [&](int64_t x) -> int64_t {
+      if (x <= start) return x;
+      if (x >= start + frames) return x + (written - frames);
+      int64_t y;
+      if (options.map) {
+        y = options.map(x - start, frames, written);
+      } else {
+        y = static_cast<int64_t>(std::llround(static_cast<double>(x - start) * static_cast<double>(written) /
+                                              static_cast<double>(frames)));
+      }
+      return start + std::clamp<int64_t>(y, 0, written);
+    };
+    for (auto& m : next->markers) {
+      const int64_t a = place(m.position), b = place(m.position + m.length);
+      m.position = a;
+      m.length = std::max<int64_t>(0, b - a);
+    }
+    std::stable_sort(next->markers.begin(), next->markers.end(),
+                     [](const Marker& x, const Marker& y) { return x.position < y.position; });
+    sel.cursor = place(sel.cursor);
   }
   if (written != frames) {
     int64_t lo, hi;

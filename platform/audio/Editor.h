@@ -24,7 +24,8 @@
 // - Effects work on the selection, or on the whole document when nothing is selected.
 // - Markers move with the audio after an edit point; a marker whose start lies in removed
 //   audio is removed; a range marker that overlaps removed audio is shortened, one that spans
-//   an insertion point grows.
+//   an insertion point grows. An effect that changes the length of its range is no edit
+//   point: markers inside the range keep their place in the material (EffectOptions).
 // - UndoRedoCount 0 keeps no undo history.
 // - A plain PCM or float WAV is read in place: the document refers to the file's samples
 //   (kept open) instead of copying them. Saving over that file is safe, since the save
@@ -77,6 +78,20 @@ class EditorListener {
 };
 
 using EffectFunction = std::function<Status(const RangeReader&, RangeWriter&, Progress&)>;
+
+// How an effect that changes the length of its range moves what points into the range
+// (markers, cursor): `map` takes a position 0..frames within the old range and returns its
+// place 0..written within the new one. It is asked only after the effect has run, so an
+// effect may fill in what the map needs (the stretches it removed, say) while it runs.
+using EffectTimeMap = std::function<int64_t(int64_t pos, int64_t frames, int64_t written)>;
+
+struct EffectOptions {
+  // The effect changes the length: run it over every channel at once (the channels must stay
+  // equally long), instead of first over the enabled ones only.
+  bool allChannels = false;
+  // Empty: positions inside the range scale in proportion (right for stretching).
+  EffectTimeMap map;
+};
 
 struct Peak {
   float min = 0, max = 0, rms = 0;
@@ -151,6 +166,10 @@ class Editor {
   // Runs `fx` over the selection (the whole document when nothing is selected) of the enabled
   // channels and splices its output in as one undo step.
   Status ApplyEffect(const EffectFunction& fx);
+  // The same, with the effect's own channel and position rules (see EffectOptions). When the
+  // length changes, markers and the cursor inside the range follow the map, those after it
+  // move by the change, and a selection becomes the new range.
+  Status ApplyEffect(const EffectFunction& fx, const EffectOptions& options);
   // The same over frames [start, start + frames) (frames may be 0: an insertion point).
   Status ApplyEffectAt(int64_t start, int64_t frames, const EffectFunction& fx);
 
@@ -253,7 +272,8 @@ class Editor {
   bool ClampView();
   Status InsertTracks(std::vector<Track> tracks, int rate, int channels, ProgressSink& progress);
   Status MixTracks(float p1, std::vector<Track> tracks, int rate, int channels, ProgressSink& progress);
-  Status ApplyEffectLocked(int64_t start, int64_t frames, const EffectFunction& fx, ProgressSink& progress);
+  Status ApplyEffectLocked(int64_t start, int64_t frames, const EffectFunction& fx, ProgressSink& progress,
+                           const EffectOptions& options = {});
   Status DecodeForPaste(const std::string& path, ProgressSink& progress, std::vector<Track>* tracks, int* rate, int* channels);
   void TrimUndo();
 

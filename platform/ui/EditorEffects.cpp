@@ -47,17 +47,31 @@ int32_t IEditorEffects::Chorus(float delayRate, float mixDepth, float feedbackGa
 int32_t IEditorEffects::Envelope(const std::vector<float>& gains) {
   return SONVIA_EFFECT(fx::Envelope(in, out, p, gains));
 }
-int32_t IEditorEffects::ChangeSpeed(float percent) { return SONVIA_EFFECT(fx::ChangeSpeed(in, out, p, percent)); }
+int32_t IEditorEffects::ChangeSpeed(float percent) {
+  return Stretching([=](const RangeReader& in, RangeWriter& out, Progress& p) {
+    return fx::ChangeSpeed(in, out, p, percent);
+  });
+}
 int32_t IEditorEffects::PitchShift(float percent) { return SONVIA_EFFECT(fx::PitchShift(in, out, p, percent)); }
-int32_t IEditorEffects::Resample(float percent) { return SONVIA_EFFECT(fx::Resample(in, out, p, percent)); }
+int32_t IEditorEffects::Resample(float percent) {
+  return Stretching([=](const RangeReader& in, RangeWriter& out, Progress& p) {
+    return fx::Resample(in, out, p, percent);
+  });
+}
 int32_t IEditorEffects::AddNoise(float levelDb, int32_t noiseType) {
   return SONVIA_EFFECT(fx::AddNoise(in, out, p, levelDb, noiseType));
 }
 int32_t IEditorEffects::RemoveSilence(float thresholdDb, float attackMs, float releaseMs) {
-  return SONVIA_EFFECT(fx::RemoveSilence(in, out, p, thresholdDb, attackMs, releaseMs));
+  auto cuts = std::make_shared<fx::Cuts>();
+  return Cutting(cuts, [=](const RangeReader& in, RangeWriter& out, Progress& p) {
+    return fx::RemoveSilence(in, out, p, thresholdDb, attackMs, releaseMs, cuts.get());
+  });
 }
 int32_t IEditorEffects::Trim(float amplitudeDb, float fadeTime, int32_t side) {
-  return SONVIA_EFFECT(fx::Trim(in, out, p, amplitudeDb, fadeTime, side));
+  auto cuts = std::make_shared<fx::Cuts>();
+  return Cutting(cuts, [=](const RangeReader& in, RangeWriter& out, Progress& p) {
+    return fx::Trim(in, out, p, amplitudeDb, fadeTime, side, cuts.get());
+  });
 }
 int32_t IEditorEffects::Compressor(float thresholdDb, float rate, float rmsTimeMs) {
   return SONVIA_EFFECT(fx::Compressor(in, out, p, thresholdDb, rate, rmsTimeMs));
@@ -99,6 +113,28 @@ int32_t IEditorEffects::FftFilter(const std::vector<float>& linearGains) {
 }
 
 #undef SONVIA_EFFECT
+
+int32_t IEditorEffects::Run(const audio::EffectFunction& f, const audio::EffectOptions& options) {
+  if (o_->Status() != 0) return kEditorBusy;
+  return o_->RunLong([&] { return o_->Engine().ApplyEffect(f, options); });
+}
+
+// Tempo and rate changes: every channel at once, and what lies inside the range keeps its
+// place relative to the material (a marker at a third of the range stays at a third).
+int32_t IEditorEffects::Stretching(const audio::EffectFunction& f) {
+  audio::EffectOptions o;
+  o.allChannels = true;
+  return Run(f, o);
+}
+
+// Effects that leave stretches out: every channel at once, and what pointed into a removed
+// stretch moves to the join.
+int32_t IEditorEffects::Cutting(const std::shared_ptr<audio::effects::Cuts>& cuts, const audio::EffectFunction& f) {
+  audio::EffectOptions o;
+  o.allChannels = true;
+  o.map = [cuts](int64_t pos, int64_t, int64_t) { return fx::PositionAfterCuts(*cuts, pos); };
+  return Run(f, o);
+}
 
 // ---- output format
 

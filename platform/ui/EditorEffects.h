@@ -4,10 +4,13 @@
 // each; output-format setters fix the encoding of the next save).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/audio/Editor.h"
 #include "platform/audio/codecs/LameEncoderSettings.h"
+#include "platform/audio/effects/Effects.h"
 
 namespace ui {
 
@@ -56,6 +59,9 @@ class IEditorEffects {
   int32_t FftFilter(const std::vector<float>& linearGains);
 
  private:
+  int32_t Run(const audio::EffectFunction& f, const audio::EffectOptions& options);
+  int32_t Stretching(const audio::EffectFunction& f);
+  int32_t Cutting(const std::shared_ptr<audio::effects::Cuts>& cuts, const audio::EffectFunction& f);
   AudioEditor2* o_;
   bool smoothEnabled_ = true;
   int32_t smoothTime_ = 10;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/audio/effects/Effects.h"
 #include "tests/audio/effects_fixture.h"
 
@@ -111,6 +113,12 @@ TEST(EffectsBasic, EnvelopeSpreadsTheCurveOverTheRange) {
   for (size_t i = 0; i < 5; ++i) EXPECT_NEAR(r.out[0][i], expected[i], 1e-6) << i;
   Result none = Apply(ones, 8000, [](auto& in, auto& out, auto& p) { return fx::Envelope(in, out, p, {}); });
   EXPECT_EQ(none.status, audio::kInvalidArg);
+  // The curve the envelope dialog builds for an empty selection (0 / 0 inside the sine) reaches
+  // the whole document: it must leave the audio alone rather than silence it.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  Result undefined = Apply(ones, 8000, [&](auto& in, auto& out, auto& p) { return fx::Envelope(in, out, p, {nan}); });
+  ASSERT_EQ(undefined.status, audio::kOk);
+  EXPECT_EQ(undefined.out, ones);
 }
 
 TEST(EffectsBasic, AddNoiseHasTheRequestedRmsLevel) {
@@ -160,6 +168,36 @@ TEST(EffectsBasic, ProgressRisesToOneAndCancellationStops) {
     RecordingProgress p(1);  // the second report asks to stop
     EXPECT_EQ(c.fx(r, w, p), audio::kCancelled) << c.name;
     EXPECT_LT(w.Frames(), 600000) << c.name;
+  }
+}
+
+// A document that cannot take the result (a full disk) ends the effect with the writer's
+// status; effects that work on several cores at once must not leave a core waiting.
+TEST(EffectsBasic, WriterFailureEndsTheEffect) {
+  class FullWriter final : public audio::RangeWriter {
+   public:
+    audio::Status Write(const float* const*, int64_t) override { return audio::kOutOfMemory; }
+  };
+  const int rate = 8000;
+  const Signal tone = {Sine(300, rate, rate * 100), Sine(500, rate, rate * 100)};
+  VectorReader r(tone, rate);
+  struct Case {
+    const char* name;
+    Effect fx;
+  } cases[] = {
+      {"Amplify", [](auto& in, auto& out, auto& p) { return fx::Amplify(in, out, p, 50); }},
+      {"HighPass", [](auto& in, auto& out, auto& p) { return fx::HighPass(in, out, p, 100, 100); }},
+      {"PitchShift", [](auto& in, auto& out, auto& p) { return fx::PitchShift(in, out, p, 120); }},
+      {"ChangeSpeed", [](auto& in, auto& out, auto& p) { return fx::ChangeSpeed(in, out, p, 80); }},
+      {"Resample", [](auto& in, auto& out, auto& p) { return fx::Resample(in, out, p, 50); }},
+      {"FftFilter", [](auto& in, auto& out, auto& p) { return fx::FftFilter(in, out, p, std::vector<float>(512, 1.0f)); }},
+      {"RemoveSilence", [](auto& in, auto& out, auto& p) { return fx::RemoveSilence(in, out, p, -40, 1, 10); }},
+      {"InsertSilence", [](auto& in, auto& out, auto& p) { return fx::InsertSilence(in, out, p, 100); }},
+  };
+  for (const auto& c : cases) {
+    FullWriter w;
+    audio::NoProgress p;
+    EXPECT_EQ(c.fx(r, w, p), audio::kOutOfMemory) << c.name;
   }
 }
 

@@ -46,13 +46,17 @@ TEST(EffectsSilence, RemoveSilenceDeletesLongQuietStretchesOnly) {
     EXPECT_EQ(r.out[0].size(), c.expectedFrames) << c.name;
     EXPECT_EQ(r.out[0], r.out[1]) << c.name;
   }
-  // What stays is the sound itself, in order.
+  // What stays is the sound itself, in order, faded in and out over a few frames at each
+  // join so that the join does not click.
   const Signal in = Pattern({100, 50, 200, 50});
   Result r = Apply(in, kRate, [](auto& i, auto& o, auto& p) { return fx::RemoveSilence(i, o, p, -40, 1, 10); });
   ASSERT_EQ(r.out[0].size(), 100u);
-  EXPECT_EQ(r.out[0][0], in[0][100]);
-  EXPECT_EQ(r.out[0][50], in[0][350]);
-  EXPECT_EQ(r.out[0][99], in[0][399]);
+  EXPECT_EQ(r.out[0][25], in[0][125]);
+  EXPECT_EQ(r.out[0][75], in[0][375]);
+  EXPECT_EQ(r.out[0][99], in[0][399]);  // the end of the range is no join
+  EXPECT_LT(r.out[0][0], 0.5f * in[0][100]);    // faded in after a removed stretch
+  EXPECT_LT(r.out[0][49], 0.5f * in[0][149]);   // faded out before the join
+  EXPECT_LT(r.out[0][50], 0.5f * in[0][350]);   // and in after it
 }
 
 TEST(EffectsSilence, TrimRemovesQuietEndsKeepingAFadedLeadIn) {

@@ -106,8 +106,11 @@ TEST(EffectsTime, SpeedPitchAndResampleChangeLengthOrFrequencyByTheirFactor) {
     ASSERT_EQ(r.status, audio::kOk) << c.name;
     EXPECT_EQ(static_cast<int64_t>(r.out[0].size()), std::llround(n * c.lengthFactor)) << c.name;
     const double f = 500 * c.frequencyFactor;
-    EXPECT_NEAR(DominantFrequency(r.out[0], kRate, f - 40, f + 40), f, 3.0) << c.name;
-    EXPECT_GT(Rms(r.out[0], r.out[0].size() / 4, r.out[0].size() * 3 / 4), 0.2) << c.name;
+    const double found = DominantFrequency(r.out[0], kRate, f - 40, f + 40);
+    EXPECT_NEAR(found, f, 3.0) << c.name;
+    // The tone keeps its level (0.5) within a decibel.
+    const size_t size = r.out[0].size();
+    EXPECT_NEAR(ToDb(AmplitudeAt(r.out[0], found, kRate, size / 4, size * 3 / 4) / 0.5), 0.0, 1.0) << c.name;
   }
 }
 

@@ -196,7 +196,9 @@ Status Envelope(const RangeReader& in, RangeWriter& out, Progress& progress,
     const int64_t total = in.Frames();
     const int64_t last = static_cast<int64_t>(gains.size()) - 1;
     auto gain = [&](int64_t i) {
-      return Clamp(Finite(gains[static_cast<size_t>(i)], 0.0), -1000.0, 1000.0);
+      // A value that is not a number leaves its frames as they are: the envelope dialog's
+      // curve over an empty range is sin(0 / 0) + factor.
+      return Clamp(Finite(gains[static_cast<size_t>(i)], 1.0), -1000.0, 1000.0);
     };
     // Frame j takes the curve at point j * last / (total - 1).
     const double step = total > 1 ? static_cast<double>(last) / static_cast<double>(total - 1) : 0.0;

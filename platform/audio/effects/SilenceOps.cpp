@@ -12,6 +12,7 @@ using namespace detail;
 namespace {
 
 constexpr int64_t kScanChunk = 1 << 16;
+constexpr double kJoinFadeMs = 3.0;  // fade on either side of a join where silence was removed
 
 // Frames [start, start + length) of another range.
 class SubReader final : public RangeReader {
@@ -52,8 +53,18 @@ inline bool Loud(const Planar& buf, int64_t i, float threshold) {
 
 }  // namespace
 
+int64_t PositionAfterCuts(const Cuts& cuts, int64_t pos) {
+  int64_t removed = 0;
+  for (const auto& [a, b] : cuts) {
+    if (a >= pos) break;
+    removed += std::min(pos, b) - a;
+  }
+  return pos - removed;
+}
+
 Status RemoveSilence(const RangeReader& in, RangeWriter& out, Progress& progress,
-                     float thresholdDb, float attackMs, float releaseMs) {
+                     float thresholdDb, float attackMs, float releaseMs, Cuts* cuts) {
+  if (cuts) cuts->clear();
   return Guarded([&]() -> Status {
     Status st = CheckRange(in);
     if (!Succeeded(st)) return st;
@@ -109,17 +120,35 @@ Status RemoveSilence(const RangeReader& in, RangeWriter& out, Progress& progress
     if (quietStart >= 0) quietRun(quietStart, total);
     if (haveCur && cur.b - cur.a >= release) removed.push_back(cur);
 
-    // Pass 2: write everything between the removed stretches.
+    if (cuts)
+      for (const Run& r : removed) cuts->emplace_back(r.a, r.b);
+
+    // Pass 2: write everything between the removed stretches. The sound on either side of a
+    // join is at the threshold level or above, so each kept piece fades in after a join and
+    // out before one over a few milliseconds: the join does not click.
     Planar chunk(channels, std::max<int64_t>(1, std::min(kScanChunk, total)));
     int64_t keptTotal = total;
     for (const Run& r : removed) keptTotal -= r.b - r.a;
+    const int64_t joinFade = std::max<int64_t>(1, std::llround(kJoinFadeMs * fs / 1000.0));
     int64_t done = 0;
     int64_t start = 0;
     for (size_t k = 0; k <= removed.size(); ++k) {
       const int64_t end = k < removed.size() ? removed[k].a : total;
+      const bool cutBefore = start > 0, cutAfter = end < total;
+      const int64_t fade = std::min(joinFade, (end - start) / 2);
       for (int64_t pos = start; pos < end;) {
         const int64_t n = std::min(chunk.Capacity(), end - pos);
         in.Read(pos, n, chunk.Ptrs());
+        if (fade > 0 && ((cutBefore && pos - start < fade) || (cutAfter && end - (pos + n) < fade))) {
+          for (int64_t i = 0; i < n; ++i) {
+            const int64_t fromStart = pos + i - start, toEnd = end - (pos + i) - 1;
+            double g = 1.0;
+            if (cutBefore && fromStart < fade) g = (fromStart + 0.5) / static_cast<double>(fade);
+            if (cutAfter && toEnd < fade) g = std::min(g, (toEnd + 0.5) / static_cast<double>(fade));
+            if (g < 1.0)
+              for (int c = 0; c < channels; ++c) chunk[c][i] = static_cast<float>(chunk[c][i] * g);
+          }
+        }
         st = out.Write(chunk.CPtrs(), n);
         if (!Succeeded(st)) return st;
         pos += n;
@@ -135,7 +164,8 @@ Status RemoveSilence(const RangeReader& in, RangeWriter& out, Progress& progress
 }
 
 Status Trim(const RangeReader& in, RangeWriter& out, Progress& progress, float amplitudeDb,
-            float fadeTime, int32_t side) {
+            float fadeTime, int32_t side, Cuts* cuts) {
+  if (cuts) cuts->clear();
   return Guarded([&]() -> Status {
     if (side < 0 || side > 2) return kInvalidArg;
     Status st = CheckRange(in);
@@ -160,7 +190,10 @@ Status Trim(const RangeReader& in, RangeWriter& out, Progress& progress, float a
       if (!progress.Report(0.25 * static_cast<double>(pos + n) / static_cast<double>(total)))
         return kCancelled;
     }
-    if (first < 0) return progress.Report(1.0) ? kOk : kCancelled;  // quiet throughout
+    if (first < 0) {  // quiet throughout
+      if (cuts && total > 0) cuts->emplace_back(0, total);
+      return progress.Report(1.0) ? kOk : kCancelled;
+    }
     // Last loud frame, scanning backwards.
     int64_t last = first;
     for (int64_t end = total; end > first;) {
@@ -181,6 +214,10 @@ Status Trim(const RangeReader& in, RangeWriter& out, Progress& progress, float a
     const bool right = side == 1 || side == 2;
     const int64_t start = left ? std::max<int64_t>(0, first - fade) : 0;
     const int64_t stop = right ? std::min<int64_t>(total, last + 1 + fade) : total;
+    if (cuts) {
+      if (start > 0) cuts->emplace_back(0, start);
+      if (stop < total) cuts->emplace_back(stop, total);
+    }
     SubReader kept(in, start, stop - start);
     const int64_t fadeIn = left ? first - start : 0;   // frames [0, fadeIn) of kept rise
     const int64_t fadeOutFrom = right ? last + 1 - start : stop - start;  // frames after fall

@@ -1,14 +1,25 @@
 // Tempo and pitch changes with Rubber Band's finer engine in its short-window form: the
-// faster engine leaves pure tones several dB too quiet at some frequencies. Long ranges are cut into segments that run on
-// several cores at once, each with its own stretcher fed a second of audio before its
-// segment so that it has settled; neighbouring segments overlap by a short raised-cosine
-// crossfade.
+// faster engine leaves pure tones several dB too quiet at some frequencies. Rubber Band only
+// ever stretches here: a pitch change first resamples the input (libsoxr) by 1 / pitch, which
+// moves the pitch and the length together, and then stretches the length back. That gives the
+// same sound as Rubber Band's own pitch shifting at well under half the work.
+// Long ranges are cut into segments that run on several cores at once, each with its own
+// stretcher fed a second of audio before its segment so that it has settled; neighbouring
+// segments overlap by a short raised-cosine crossfade. Segments are handed out in order and
+// written as soon as they and all before them are done, so no core waits for a whole round.
 
 #include <rubberband/RubberBandStretcher.h>
+#include <soxr.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <thread>
 
 #include "platform/audio/effects/Effects.h"
 #include "platform/audio/effects/Pipeline.h"
@@ -21,6 +32,7 @@ namespace {
 constexpr int64_t kFeedBlock = 4096;
 constexpr int64_t kCrossfade = 2048;
 constexpr double kSegmentSeconds = 30.0;
+constexpr double kMinSegmentSeconds = 10.0;
 
 struct Segment {
   int64_t a = 0, b = 0;  // input frames [a, b)
@@ -47,16 +59,30 @@ void StretchSegment(const RangeReader& in, const Segment& seg, double timeRatio,
                : std::min<int64_t>(total, seg.b + static_cast<int64_t>(std::ceil(extra / timeRatio)) +
                                               rate / 4);
 
+  // Rubber Band stretches by the whole length change; the pitch change comes from the
+  // resampler in front of it.
+  const double rbRatio = timeRatio * pitchScale;
   RubberBandStretcher rb(rate, channels,
                          RubberBandStretcher::OptionProcessRealTime |
                              RubberBandStretcher::OptionThreadingNever |
                              RubberBandStretcher::OptionEngineFiner |
                              RubberBandStretcher::OptionWindowShort,
-                         timeRatio, pitchScale);
+                         rbRatio, 1.0);
   rb.setMaxProcessSize(kFeedBlock);
   Planar feed(channels, kFeedBlock);
-  const int64_t retrieveCap = static_cast<int64_t>(kFeedBlock * std::max(1.0, timeRatio)) + 8192;
+  const int64_t retrieveCap = static_cast<int64_t>(kFeedBlock * std::max(1.0, rbRatio)) + 8192;
   Planar got(channels, retrieveCap);
+  std::unique_ptr<soxr, void (*)(soxr_t)> sx(nullptr, soxr_delete);
+  Planar shifted;
+  if (pitchScale != 1.0) {
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_S, SOXR_FLOAT32_S);
+    const soxr_quality_spec_t q = soxr_quality_spec(SOXR_HQ, 0);
+    const soxr_runtime_spec_t rt = soxr_runtime_spec(1);
+    soxr_error_t err = nullptr;
+    sx.reset(soxr_create(pitchScale, 1.0, channels, &err, &io, &q, &rt));
+    if (err || !sx) throw std::runtime_error("resampler");
+    shifted.Resize(channels, static_cast<int64_t>(kFeedBlock / pitchScale) + 1024);
+  }
   int64_t drop = static_cast<int64_t>(rb.getStartDelay());
   int64_t j = 0;  // local output index after the start delay
   int64_t filled = 0;
@@ -90,12 +116,46 @@ void StretchSegment(const RangeReader& in, const Segment& seg, double timeRatio,
     pad -= n;
     collect();
   }
+  // Feeds n frames to the stretcher in pieces it accepts.
+  auto push = [&](const float* const* src, int64_t n, bool final) {
+    std::vector<const float*> p(src, src + channels);
+    do {
+      const int64_t m = std::min(n, kFeedBlock);
+      rb.process(p.data(), static_cast<size_t>(m), final && m == n);
+      for (auto& q : p) q += m;
+      n -= m;
+      collect();
+    } while (n > 0);
+  };
   for (int64_t pos = s0; pos < inEnd && j < jEnd && !stop;) {
     const int64_t n = std::min(kFeedBlock, inEnd - pos);
     in.Read(pos, n, feed.Ptrs());
     pos += n;
-    rb.process(feed.CPtrs(), n, pos >= inEnd);
-    collect();
+    const bool final = pos >= inEnd;
+    if (!sx) {
+      push(feed.CPtrs(), n, final);
+      continue;
+    }
+    // Through the resampler; at the end it gives back what it still holds.
+    size_t fed = 0;
+    for (bool flushing = false;;) {
+      std::vector<const float*> src(static_cast<size_t>(channels));
+      for (int c = 0; c < channels; ++c) src[c] = feed[c] + fed;
+      size_t idone = 0, odone = 0;
+      soxr_error_t err = soxr_process(sx.get(), flushing ? nullptr : src.data(),
+                                      flushing ? 0 : static_cast<size_t>(n) - fed, &idone,
+                                      const_cast<float**>(shifted.Ptrs()), static_cast<size_t>(shifted.Capacity()), &odone);
+      if (err) throw std::runtime_error("resampler");
+      fed += idone;
+      const bool inputDone = fed >= static_cast<size_t>(n);
+      const bool last = final && flushing && odone == 0;
+      if (odone > 0 || last) push(shifted.CPtrs(), static_cast<int64_t>(odone), last);
+      if (last) break;
+      if (inputDone && odone < static_cast<size_t>(shifted.Capacity())) {
+        if (!final) break;
+        flushing = true;
+      }
+    }
   }
   if (j < jEnd && !stop) {
     // Whatever the stretcher still holds after the final block.
@@ -124,8 +184,12 @@ Status Stretch(const RangeReader& in, RangeWriter& out, Progress& progress, doub
     const int channels = in.Channels();
     const int64_t total = in.Frames();
     if (total == 0) return progress.Report(1.0) ? kOk : kCancelled;
+    // Segments of 10 to 30 seconds of output: enough of them to keep every core busy, long
+    // enough that the second of lead-in each one needs costs little.
+    const double seconds = static_cast<double>(total) / in.SampleRate() * timeRatio;
+    const double segSeconds = Clamp(seconds / Workers(), kMinSegmentSeconds, kSegmentSeconds);
     const int64_t segIn = std::max<int64_t>(
-        kFeedBlock, std::llround(kSegmentSeconds * in.SampleRate() / std::max(1.0, timeRatio)));
+        kFeedBlock, std::llround(segSeconds * in.SampleRate() / std::max(1.0, timeRatio)));
     std::vector<Segment> segs;
     for (int64_t a = 0; a < total;) {
       int64_t b = std::min(total, a + segIn);
@@ -134,42 +198,97 @@ Status Stretch(const RangeReader& in, RangeWriter& out, Progress& progress, doub
       a = b;
     }
     const int workers = Workers();
+    const size_t count = segs.size();
     Planar tail(channels, kCrossfade);
     bool haveTail = false;
     std::atomic<bool> stop{false};
+    std::atomic<size_t> nextTake{0}, written{0};
+    std::mutex slotsMutex, writeMutex;
+    std::vector<std::unique_ptr<Planar>> slots(count);  // done, not yet written
+    std::atomic<Status> failure{kOk};
     if (!progress.Report(0.0)) return kCancelled;
-    for (size_t r = 0; r < segs.size(); r += workers) {
-      const int m = static_cast<int>(std::min<size_t>(workers, segs.size() - r));
-      std::vector<Planar> outs(m);
-      ParallelFor(m, [&](int i) {
-        StretchSegment(in, segs[r + i], timeRatio, pitchScale, outs[i], stop);
-      });
-      for (int i = 0; i < m; ++i) {
-        Planar& s = outs[i];
-        const Segment& seg = segs[r + i];
+
+    // Writes every finished segment that is next in order. One thread at a time; a thread
+    // that finds another one writing leaves it to that one (and to the last call below).
+    auto writeReady = [&]() {
+      std::unique_lock<std::mutex> w(writeMutex, std::try_to_lock);
+      if (!w.owns_lock()) return;
+      for (size_t k = written.load(); k < count && !stop; k = written.load()) {
+        std::unique_ptr<Planar> seg;
+        {
+          std::lock_guard<std::mutex> lock(slotsMutex);
+          seg = std::move(slots[k]);
+        }
+        if (!seg) return;
+        Planar& s = *seg;
         const int64_t len = s.Capacity();
         if (haveTail) {
           const int64_t x = std::min(kCrossfade, len);
           for (int c = 0; c < channels; ++c)
-            for (int64_t k = 0; k < x; ++k) {
-              const double w = 0.5 - 0.5 * std::cos(M_PI * (k + 0.5) / kCrossfade);
-              s[c][k] = static_cast<float>(tail[c][k] * (1.0 - w) + s[c][k] * w);
+            for (int64_t i = 0; i < x; ++i) {
+              const double wt = 0.5 - 0.5 * std::cos(M_PI * (i + 0.5) / kCrossfade);
+              s[c][i] = static_cast<float>(tail[c][i] * (1.0 - wt) + s[c][i] * wt);
             }
         }
-        const int64_t body = seg.last ? len : len - kCrossfade;
+        const bool last = segs[k].last;
+        const int64_t body = last ? len : len - kCrossfade;
         if (body > 0) {
-          st = out.Write(s.CPtrs(), body);
-          if (!Succeeded(st)) return st;
+          const Status ws = out.Write(s.CPtrs(), body);
+          if (!Succeeded(ws)) {
+            failure = ws;
+            stop = true;
+            return;
+          }
         }
-        if (!seg.last) {
-          for (int c = 0; c < channels; ++c)
-            std::copy(s[c] + body, s[c] + len, tail[c]);
+        if (!last) {
+          for (int c = 0; c < channels; ++c) std::copy(s[c] + body, s[c] + len, tail[c]);
           haveTail = true;
         }
+        written = k + 1;
+        if (!progress.Report(static_cast<double>(k + 1) / static_cast<double>(count))) stop = true;
       }
-      if (!progress.Report(static_cast<double>(r + m) / static_cast<double>(segs.size())))
-        return kCancelled;
-    }
+    };
+    // Each core takes the next segment, but stays within a few segments of the writer so
+    // that finished output does not pile up in memory.
+    const size_t window = static_cast<size_t>(2 * workers);
+    ParallelFor(workers, [&](int) {
+      for (;;) {
+        const size_t k = nextTake++;
+        if (k >= count || stop) return;
+        while (!stop && k >= written.load() + window) {
+          writeReady();
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (stop) return;
+        std::unique_ptr<Planar> seg;
+        try {
+          seg = std::make_unique<Planar>();
+          StretchSegment(in, segs[k], timeRatio, pitchScale, *seg, stop);
+        } catch (...) {
+          // The others would wait for this segment for ever: stop them all.
+          Status why = kFailed;
+          try {
+            throw;
+          } catch (const std::bad_alloc&) {
+            why = kOutOfMemory;
+          } catch (...) {
+          }
+          Status ok = kOk;
+          failure.compare_exchange_strong(ok, why);
+          stop = true;
+          return;
+        }
+        {
+          std::lock_guard<std::mutex> lock(slotsMutex);
+          slots[k] = std::move(seg);
+        }
+        writeReady();
+      }
+    });
+    writeReady();
+    if (!Succeeded(failure.load())) return failure.load();
+    if (stop) return kCancelled;
+    if (written.load() != count) return kFailed;
     return kOk;
   });
 }
