@@ -205,6 +205,10 @@ QWidget* EffectDialog::BuildSliderRow(const EffectSlider& s, int i, QWidget* par
 }
 
 void EffectDialog::Form_Load() {
+  // The design size, or what the controls need where this system's fonts are larger.
+  const QSize need = layout()->totalSizeHint();
+  const QSize design = size();
+  setFixedSize(std::max(design.width(), need.width()), std::max(design.height(), need.height()));
   ui::CentreOnScreen(this);
   bDialogCancelled = true;
 }

@@ -146,7 +146,6 @@ frmEnvelope::frmEnvelope() : SelfApplyingDialog(EnvelopeSpec()) {
     l->installEventFilter(this);
     lblVal[k] = l;
   }
-  lblVal[kUnchoosable]->setEnabled(false);
   imgSplitter = new QLabel(picScale);
   imgSplitter->setObjectName(QStringLiteral("imgSplitter"));
   QPixmap thumb(ui::Px(kThumbWidth), ui::Px(kThumbHeight));

@@ -27,7 +27,7 @@ frmFFTFilter::frmFFTFilter() : EffectDialog(FFTFilterSpec()) {
   Top()->addWidget(heading);
   AudioTransformDisplay = new ui::AudioTransformDisplay2(this);
   AudioTransformDisplay->setObjectName(QStringLiteral("AudioTransformDisplay"));
-  AudioTransformDisplay->setFixedSize(ui::Px(6795), ui::Px(3735) - ui::Px(800));
+  AudioTransformDisplay->setFixedSize(ui::Px(6795), ui::Px(3735));
   Top()->addWidget(AudioTransformDisplay);
 }
 
