@@ -26,14 +26,6 @@ namespace {
 
 using ui::IEditorEffects;
 
-// The status bar's file read-outs, once the document commands provide them.
-template <class W>
-auto RefreshFileStatus(W& w, int) -> decltype(w.ShowFileStatus(), void()) {
-  w.ShowFileStatus();
-}
-template <class W>
-void RefreshFileStatus(W&, long) {}
-
 // Busy state of the effects toolbar: window disabled, hourglass.
 struct InputDisabled {
   InputDisabled() { EnableUserInput(false); }
@@ -266,7 +258,7 @@ void frmMain::tbTools_ButtonClick(QAction* Button) {
     }
     if (result == 0) bModified = true;
   }
-  RefreshFileStatus(*this, 0);
+  ShowFileStatus();
 }
 
 void frmMain::tbProTools_ButtonClick(QAction* Button) {
@@ -354,7 +346,7 @@ void frmMain::ApplyGraphicEqualizer() {
     BusyPointer busy(this);
     result = AudioEditor1->Effects()->Equalizer(gains, frequencies);
     QApplication::processEvents();
-    RefreshFileStatus(*this, 0);
+    ShowFileStatus();
     QApplication::processEvents();
   }
   if (result == 0) bModified = true;

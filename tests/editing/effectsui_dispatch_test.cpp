@@ -59,7 +59,10 @@ TEST_P(EffectsUiTools, KeyCallsTheEditorWithTheDialogsValues) {
   Select(100, 20000);
   Record();
   Answer(c.answer ? c.answer : Apply);
+  w->StatusBar1->Panels(3)->setText(QString());
   w->tbTools_ButtonClick(w->tbTools->Buttons(QString::fromLatin1(c.key)));
+  // The status bar's read-outs are refreshed afterwards.
+  EXPECT_EQ(w->StatusBar1->Panels(3)->text(), "44100");
   ASSERT_EQ(fx.calls.size(), 1u);
   EXPECT_EQ(fx.calls[0], c.call);
   EXPECT_EQ(shown.size(), c.answer ? 1u : 0u);
@@ -114,6 +117,7 @@ TEST_F(EffectsUiTest, CancelledDialogsChangeNothing) {
   Document(44100);
   Select(0, 1000);
   Record();
+  w->StatusBar1->Panels(3)->setText(QString());
   for (auto answer : {ExitDialog, CloseBox}) {
     Answer(answer);
     for (const char* key : {"Volume", "FadeIn", "FadeOut", "Normalize", "Flanger", "Vibrato", "Delay", "Notch",
@@ -123,6 +127,7 @@ TEST_F(EffectsUiTest, CancelledDialogsChangeNothing) {
       w->tbProTools_ButtonClick(w->tbProTools->Buttons(QString::fromLatin1(key)));
   }
   EXPECT_EQ(shown.size(), 2u * (15 + 7));
+  EXPECT_EQ(w->StatusBar1->Panels(3)->text(), "");
   EXPECT_TRUE(fx.calls.empty());
   EXPECT_FALSE(bModified);
   EXPECT_TRUE(w->isEnabled());

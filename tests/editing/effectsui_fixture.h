@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/ui/Forms.h"
 #include "shell/frmMain.h"
 #include "shell/modGlobals.h"
+#include "tests/devices/Support.h"
 
 namespace effectsui {
 
@@ -97,7 +99,15 @@ class RecordingEffects : public ui::IEditorEffects {
 
 class EffectsUiTest : public ::testing::Test {
  protected:
+  // The main window starts against a sound server of the suite's own.
+  static inline std::unique_ptr<devtest::PrivateDaemon> daemon;
+  static void SetUpTestSuite() { daemon = std::make_unique<devtest::PrivateDaemon>("test-devices.pa"); }
+  static void TearDownTestSuite() { daemon.reset(); }
+
   void SetUp() override {
+    ASSERT_FALSE(daemon->address().empty()) << "the private sound server did not start";
+    savedPulse = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", QByteArray::fromStdString(daemon->address()));
     ResetAppState();
     QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Sonvia4")).clear();
     w = &ui::Load<frmMain>();
@@ -108,10 +118,15 @@ class EffectsUiTest : public ::testing::Test {
   void TearDown() override {
     ui::SetModalResponder({});
     if (ed) ed->SetEffects(nullptr);
+    bModified = false;  // closing asks nothing
     ui::UnloadAllForms();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     os::SetScreenMousePointer(os::vbDefault);
     ResetAppState();
+    if (savedPulse.isNull())
+      qunsetenv("PULSE_SERVER");
+    else
+      qputenv("PULSE_SERVER", savedPulse);
   }
 
   // A stereo 44100 Hz document of `frames` frames: a 440 Hz tone at half scale, silent edges
@@ -144,6 +159,7 @@ class EffectsUiTest : public ::testing::Test {
     });
   }
 
+  QByteArray savedPulse;
   frmMain* w = nullptr;
   ui::AudioEditor2* ed = nullptr;
   RecordingEffects fx;
