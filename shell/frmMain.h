@@ -380,6 +380,11 @@ class frmMain : public ui::FormWindow<QMainWindow> {
 
 
   // ======== Members of the effect dispatch and dialogs (editing/) ========
+  // The FFT filter dialog's curve as linear gains into sngFFTGains and through the editor's
+  // FFT filter; the editor's result code.
+  int32_t ApplyFFTFilter();
+  // The graphic equalizer's twelve bands over the selection (the equalizer panel's Apply).
+  void ApplyGraphicEqualizer();
 
 
   // ======== Members of the transport and the sound devices (transport/) ========

@@ -221,7 +221,10 @@ class AudioEditor2 : public QWidget {
   IEditorData* Data() { return &data_; }
   IEditorMarkers* Markers() { return &markers_; }
   IEditorActiveChannels* ActiveChannels() { return &activeChannels_; }
-  IEditorEffects* Effects() { return &effects_; }
+  IEditorEffects* Effects() { return effectsReplacement_ ? effectsReplacement_ : &effects_; }
+  // Sends the effect calls to another object (a recorder in tests); nullptr restores the
+  // control's own.
+  void SetEffects(IEditorEffects* replacement) { effectsReplacement_ = replacement; }
   IEditorOutputFormat* OutputFormat() { return &outputFormat_; }
   devices::Device* RecordDevice() { return recordDevice_.get(); }
   devices::Device* PlayDevice() { return playDevice_.get(); }
@@ -309,6 +312,7 @@ class AudioEditor2 : public QWidget {
   IEditorMarkers markers_{this};
   IEditorActiveChannels activeChannels_{this};
   IEditorEffects effects_{this};
+  IEditorEffects* effectsReplacement_ = nullptr;
   IEditorOutputFormat outputFormat_{this};
   mutable SpectrogramCache spectra_;
 

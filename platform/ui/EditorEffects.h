@@ -19,6 +19,7 @@ class AudioEditor2;
 class IEditorEffects {
  public:
   explicit IEditorEffects(AudioEditor2* owner) : o_(owner) {}
+  virtual ~IEditorEffects() = default;
 
   // "Smooth all edit boundaries by crossfading": kept for the options dialog.
   bool SmoothEnabled() const { return smoothEnabled_; }
@@ -26,37 +27,37 @@ class IEditorEffects {
   int32_t SmoothTime() const { return smoothTime_; }
   void SetSmoothTime(int32_t ms) { smoothTime_ = ms; }
 
-  int32_t Amplify(float percent);
-  int32_t Fade(float fromPercent, float toPercent);
-  int32_t Normalize(float percent, bool leveling);
-  int32_t Invert();
-  int32_t Reverse();
-  int32_t Silence();
+  virtual int32_t Amplify(float percent);
+  virtual int32_t Fade(float fromPercent, float toPercent);
+  virtual int32_t Normalize(float percent, bool leveling);
+  virtual int32_t Invert();
+  virtual int32_t Reverse();
+  virtual int32_t Silence();
   // Inserts silence at the cursor.
-  int32_t InsertSilence(int32_t lengthMs);
-  int32_t Flanger(float delayRate, float mixDepth, float feedbackGain, float sweepDepth, float sweepRate,
+  virtual int32_t InsertSilence(int32_t lengthMs);
+  virtual int32_t Flanger(float delayRate, float mixDepth, float feedbackGain, float sweepDepth, float sweepRate,
                   float sweepPhase);
-  int32_t Vibrato(float sweepDepth, float sweepFrequency, float sweepPhase);
-  int32_t Delay(float delayTime, float mixDepth, float feedbackGain);
-  int32_t Chorus(float delayRate, float mixDepth, float feedbackGain, float sweepDepth, float sweepRate,
+  virtual int32_t Vibrato(float sweepDepth, float sweepFrequency, float sweepPhase);
+  virtual int32_t Delay(float delayTime, float mixDepth, float feedbackGain);
+  virtual int32_t Chorus(float delayRate, float mixDepth, float feedbackGain, float sweepDepth, float sweepRate,
                  float sweepPhase);
-  int32_t Envelope(const std::vector<float>& gains);
-  int32_t ChangeSpeed(float percent);
-  int32_t PitchShift(float percent);
-  int32_t Resample(float percent);
-  int32_t AddNoise(float levelDb, int32_t noiseType);
-  int32_t RemoveSilence(float thresholdDb, float attackMs, float releaseMs);
-  int32_t Trim(float amplitudeDb, float fadeTime, int32_t side);
-  int32_t Compressor(float thresholdDb, float rate, float rmsTimeMs);
-  int32_t Expander(float thresholdDb, float rate, float rmsTimeMs);
-  int32_t Notch(float frequencyHz, float steepness);
-  int32_t BandPass(float frequencyHz, float steepness);
-  int32_t LowPass(float frequencyHz, float steepness);
-  int32_t HighPass(float frequencyHz, float steepness);
-  int32_t LowShelf(float frequencyHz, float gainDb, float steepness);
-  int32_t HighShelf(float frequencyHz, float gainDb, float steepness);
-  int32_t Equalizer(const std::vector<float>& gains, const std::vector<float>& frequencies);
-  int32_t FftFilter(const std::vector<float>& linearGains);
+  virtual int32_t Envelope(const std::vector<float>& gains);
+  virtual int32_t ChangeSpeed(float percent);
+  virtual int32_t PitchShift(float percent);
+  virtual int32_t Resample(float percent);
+  virtual int32_t AddNoise(float levelDb, int32_t noiseType);
+  virtual int32_t RemoveSilence(float thresholdDb, float attackMs, float releaseMs);
+  virtual int32_t Trim(float amplitudeDb, float fadeTime, int32_t side);
+  virtual int32_t Compressor(float thresholdDb, float rate, float rmsTimeMs);
+  virtual int32_t Expander(float thresholdDb, float rate, float rmsTimeMs);
+  virtual int32_t Notch(float frequencyHz, float steepness);
+  virtual int32_t BandPass(float frequencyHz, float steepness);
+  virtual int32_t LowPass(float frequencyHz, float steepness);
+  virtual int32_t HighPass(float frequencyHz, float steepness);
+  virtual int32_t LowShelf(float frequencyHz, float gainDb, float steepness);
+  virtual int32_t HighShelf(float frequencyHz, float gainDb, float steepness);
+  virtual int32_t Equalizer(const std::vector<float>& gains, const std::vector<float>& frequencies);
+  virtual int32_t FftFilter(const std::vector<float>& linearGains);
 
  private:
   int32_t Run(const audio::EffectFunction& f, const audio::EffectOptions& options);
