@@ -308,6 +308,8 @@ class EffectsUiEqualizer : public EffectsUiTest {
     original = w->GraphicEqualizer;
     eq = new ui::Equalizer2(w);
     w->GraphicEqualizer = eq;
+    // The strip is shown (start-up hides it unless the settings say otherwise).
+    w->tbSound->Buttons(QStringLiteral("Equalizer"))->setChecked(true);
     Document(4410);
     Select(0, 4000);
     Record();
