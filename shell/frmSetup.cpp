@@ -105,11 +105,6 @@ std::optional<int32_t> TypedWhole(const QString& text, int32_t min, int32_t max)
   return d < 0 ? min : max;
 }
 
-// The engine crossfades edit boundaries with the editor's smoothing options.
-void SyncSmoothing(ui::AudioEditor2* ed) {
-  ed->Engine().SetSmoothing(ed->Effects()->SmoothEnabled(), ed->Effects()->SmoothTime());
-}
-
 }  // namespace
 
 frmSetup::frmSetup() {
@@ -389,7 +384,6 @@ void frmSetup::Form_Load() {
   ui::IEditorEffects* fx = ed->Effects();
   if (auto v = sw("SmoothEnabled", fx->SmoothEnabled())) LoadCheck(chSmooth, *v, &frmSetup::chSmooth_Click);
   if (auto v = whole("SmoothTime", fx->SmoothTime())) udSmooth->SetValue(*v);
-  SyncSmoothing(ed);
   if (auto v = sw("MarkerBarEnabled", ed->MarkerBarEnabled())) LoadCheck(chMB, *v, &frmSetup::chMB_Click);
   if (auto v = sw("MarkerBackgroundEnabled", ed->MarkerBackgroundEnabled())) LoadCheck(chMS, *v, &frmSetup::chMS_Click);
   if (auto n = whole16("RecordVisualizationType", ed->RecordVisualizationType()))
@@ -433,7 +427,6 @@ void frmSetup::chMS_Click() { Editor()->SetMarkerBackgroundEnabled(chMS->isCheck
 void frmSetup::chSmooth_Click() {
   const bool on = chSmooth->isChecked();
   Editor()->Effects()->SetSmoothEnabled(on);
-  SyncSmoothing(Editor());
   tSmooth->setEnabled(on);
   udSmooth->setEnabled(on);
 }
@@ -499,7 +492,6 @@ void frmSetup::udAGCHighLevel_Change() { m_RecordSettings->SetAGCHighLevel(udAGC
 void frmSetup::udAGCAttackTime_Change() { m_RecordSettings->SetAGCAttackTime(udAGCAttackTime->Value()); }
 void frmSetup::udSmooth_Change() {
   Editor()->Effects()->SetSmoothTime(udSmooth->Value());
-  SyncSmoothing(Editor());
 }
 void frmSetup::udUR_Change() { Editor()->SetUndoRedoCount(udUR->Value()); }
 

@@ -16,6 +16,16 @@ using audio::RangeWriter;
 #define SONVIA_EFFECT(call) \
   o_->RunEffect([=](const RangeReader& in, RangeWriter& out, Progress& p) { return call; })
 
+void IEditorEffects::SetSmoothEnabled(bool v) {
+  smoothEnabled_ = v;
+  o_->Engine().SetSmoothing(smoothEnabled_, smoothTime_);
+}
+
+void IEditorEffects::SetSmoothTime(int32_t ms) {
+  smoothTime_ = ms;
+  o_->Engine().SetSmoothing(smoothEnabled_, smoothTime_);
+}
+
 int32_t IEditorEffects::Amplify(float percent) { return SONVIA_EFFECT(fx::Amplify(in, out, p, percent)); }
 int32_t IEditorEffects::Fade(float from, float to) { return SONVIA_EFFECT(fx::Fade(in, out, p, from, to)); }
 int32_t IEditorEffects::Normalize(float percent, bool leveling) {

@@ -21,11 +21,12 @@ class IEditorEffects {
   explicit IEditorEffects(AudioEditor2* owner) : o_(owner) {}
   virtual ~IEditorEffects() = default;
 
-  // "Smooth all edit boundaries by crossfading": kept for the options dialog.
+  // "Smooth all edit boundaries by crossfading": the engine crossfades the joins of the
+  // edits over SmoothTime milliseconds while this is on.
   bool SmoothEnabled() const { return smoothEnabled_; }
-  void SetSmoothEnabled(bool v) { smoothEnabled_ = v; }
+  void SetSmoothEnabled(bool v);
   int32_t SmoothTime() const { return smoothTime_; }
-  void SetSmoothTime(int32_t ms) { smoothTime_ = ms; }
+  void SetSmoothTime(int32_t ms);
 
   virtual int32_t Amplify(float percent);
   virtual int32_t Fade(float fromPercent, float toPercent);
