@@ -1,0 +1,135 @@
+// The main window's edit and clipboard commands: cut, copy, paste, delete, paste and mix
+// from a file, mix the clipboard, undo and redo. Every command that changes the audio
+// marks the document modified, so that closing or abandoning it asks first.
+#include <QAction>
+#include <QLineEdit>
+
+#include "platform/os/CommonDialog.h"
+#include "platform/os/Program.h"
+#include "platform/ui/Forms.h"
+#include "shell/frmMain.h"
+#include "shell/modGlobals.h"
+
+#if __has_include("editing/frmMix.h")
+#include "editing/frmMix.h"
+#define SONVIA_HAVE_MIX_DIALOG 1
+#endif
+
+namespace {
+
+// The file types of the Open command, "All Supported Files" first.
+const char* const kOpenFilter =
+    "All Supported Files (*.wav;*.mp3;*.mp2;*.mpeg;*.mpg;*.ogg;*.avi;*.g721;*.g723;*.g726;*.vox;*.raw;*.pcm;*.wma;*.cda)|"
+    "*.wav;*.mp3;*.mp2;*.mpeg;*.mpg;*.ogg;*.avi;*.g721;*.g723;*.g726;*.vox;*.raw;*.pcm;*.wma;*.cda|"
+    "Wav Files (*.wav)|*.wav|"
+    "MPEG Files (*.mp3;*.mp2;*.mpeg;*.mpg)|*.mp3;*.mp2;*.mpeg;*.mpg|"
+    "OggVorbis Files (*.ogg)|*.ogg|"
+    "AVI Files (*.avi)|*.avi|"
+    "G.72x Files (*.g721;*.g723;*.g726)|*.g721;*.g723;*.g726|"
+    "VOX Files (*.vox)|*.vox|"
+    "RAW Files (*.raw; *.pcm)|*.raw;*.pcm|"
+    "WMA Files (*.wma)|*.wma|"
+    "CD Audio (*.cda)|*.cda|"
+    "All Files (*.*)|*.*|";
+
+}  // namespace
+
+QString frmMain::ChooseSoundFileToInsert() {
+  os::CommonDialogRequest req;
+  req.kind = os::DialogKind::Open;
+  req.title = QStringLiteral("Open ...");
+  req.filter = QString::fromLatin1(kOpenFilter);
+  req.filterIndex = 1;
+  const os::CommonDialogResult r = os::ShowCommonDialog(req, this);
+  update();
+  return r.ok ? r.fileName : QString();
+}
+
+bool frmMain::AskMixShares() {
+  lMixSelectionPercent = 50;
+  lMixSecondaryPercent = 50;
+#ifdef SONVIA_HAVE_MIX_DIALOG
+  auto& dlg = ui::Load<frmMix>();
+  lMixSelectionPercent = 50;
+  lMixSecondaryPercent = 50;
+  ui::ShowModal(&dlg, this);
+  return !bDialogCancelled;
+#else
+  // Without the mix dialog both shares stay at their even split.
+  bDialogCancelled = false;
+  return true;
+#endif
+}
+
+void frmMain::EnsureDocumentForInsert() {
+  if (bDocumentLoaded) return;
+  bModified = false;
+  NewFile();
+  mnuFileInformation->setVisible(false);
+}
+
+void frmMain::mnuCut_Click() {
+  StopTransport();
+  if (AudioEditor1->Cut() == ui::kEditorOk) bModified = true;
+}
+
+void frmMain::mnuCopy_Click() {
+  StopTransport();
+  if (AudioEditor1->Copy() == ui::kEditorOk) bModified = true;
+}
+
+void frmMain::mnuPaste_Click() {
+  StopTransport();
+  if (AudioEditor1->Paste() == ui::kEditorOk) bModified = true;
+}
+
+void frmMain::mnuDelete_Click() {
+  if (!AudioEditor1->Data()->Selected()) return;
+  if (AudioEditor1->Delete() == ui::kEditorOk) bModified = true;
+}
+
+void frmMain::mnuPasteFromFile_Click() {
+  StopTransport();
+  const QString path = ChooseSoundFileToInsert();
+  if (path.isEmpty()) return;
+  if (!os::FileExists(path)) return;
+  EnsureDocumentForInsert();
+  AudioEditor1->PasteFromFile(path);
+  bModified = true;
+}
+
+void frmMain::mnuMix_Click() {
+  StopTransport();
+  if (!AskMixShares()) return;
+  EnsureDocumentForInsert();
+  if (AudioEditor1->Mix(static_cast<float>(lMixSelectionPercent), static_cast<float>(lMixSecondaryPercent)) ==
+      ui::kEditorOk)
+    bModified = true;
+}
+
+void frmMain::mnuMixFromFile_Click() {
+  StopTransport();
+  const QString path = ChooseSoundFileToInsert();
+  if (path.isEmpty()) return;
+  if (!os::FileExists(path)) return;
+  if (!AskMixShares()) return;
+  EnsureDocumentForInsert();
+  AudioEditor1->MixFromFile(static_cast<float>(lMixSelectionPercent), path,
+                            static_cast<float>(lMixSecondaryPercent));
+  bModified = true;
+}
+
+void frmMain::mnuUndo_Click() {
+  StopTransport();
+  if (AudioEditor1->Undo() == ui::kEditorOk) bModified = true;
+}
+
+void frmMain::mnuRedo_Click() {
+  StopTransport();
+  if (AudioEditor1->Redo() == ui::kEditorOk) bModified = true;
+}
+
+// The two items for the system clipboard stay hidden; they have no command.
+void frmMain::mnuCopyToClipboard_Click() {}
+
+void frmMain::mnuPasteFromClipboard_Click() {}
