@@ -53,7 +53,9 @@ bool frmMain::AskMixShares() {
   lMixSelectionPercent = 50;
   lMixSecondaryPercent = 50;
   ui::ShowModal(&dlg, this);
-  return !bDialogCancelled;
+  const bool applied = !bDialogCancelled;
+  ui::Unload<frmMix>();
+  return applied;
 #else
   // Without the mix dialog both shares stay at their even split.
   bDialogCancelled = false;

@@ -350,6 +350,27 @@ TEST_F(EditCmdsSelect, WindowKeysFromAnyControl) {
   EXPECT_FALSE(bModified);
 }
 
+// The edit menu's shortcuts work from the window but leave a text box its own editing keys.
+TEST_F(EditCmdsSelect, MenuShortcutsLeaveTextBoxesTheirKeys) {
+  Open(1000);
+  QApplication::setActiveWindow(w);
+  Data()->SetSelected(false);
+  w->txtSource->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), w->txtSource);
+  QTest::keyClick(w->txtSource, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_FALSE(Data()->Selected());
+  EXPECT_EQ(w->txtSource->selectedText(), w->txtSource->text());
+  Select(0, 100);
+  QTest::keyClick(w->txtSource, Qt::Key_Delete);
+  EXPECT_EQ(Data()->TotalSamples(), 1000);
+  EXPECT_FALSE(bModified);
+
+  w->AudioEditor1->setFocus();
+  QTest::keyClick(w->AudioEditor1, Qt::Key_Delete);
+  EXPECT_EQ(Data()->TotalSamples(), 900);
+  EXPECT_TRUE(bModified);
+}
+
 class EditCmdsMarkers : public EditCmdsTest {};
 
 TEST_F(EditCmdsMarkers, NeedAnExistingSourceFile) {
