@@ -41,17 +41,6 @@ frmMain::frmMain() {
 
 frmMain::~frmMain() { qApp->removeEventFilter(this); }
 
-void frmMain::Form_Load() {
-  nFFTPoints = 512;
-  SetMenuIcons();
-  SetToolBars();
-  SetBandWidths();
-}
-
-void frmMain::Form_QueryUnload(bool&, int) {}
-
-void frmMain::Form_Unload(bool&) {}
-
 void frmMain::GetFormSettings() {}
 
 void frmMain::mnuHelp_Click() {}

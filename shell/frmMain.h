@@ -353,6 +353,29 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   static QIcon FrameImage(const QString& key);
 
   // ======== Members of the document commands (documents/) ========
+  // The format of the loaded audio, "" for an empty document.
+  QString GetFormatString();
+  // Status bar panels 1 to 3 and the level bars for the document as it is.
+  void ShowFileStatus();
+  // The recent-files list: "add" and "remove" a path, "display" the stored list, "save" it.
+  void UpdateFavorites(const QString& command, const QString& path);
+  void OpenFavorite(const QString& path);
+  // The open road of the Open command; true when a file was opened.
+  bool OpenSourceFile();
+  // A failed open: offers the file's own program and reports the failure.
+  void OpenFailed(const QString& path, int32_t result);
+  // The open file dialog; "" when cancelled.
+  QString ShowOpenDialog();
+  // The window settings written at every close.
+  void SaveFormSettings();
+  // Keeps the main window above other windows, or returns it to the normal order.
+  void SetTopMost(bool topMost);
+  // The desktop's sound settings program, if one is installed: program and arguments.
+  static QStringList SoundSettingsCommand();
+  // The name last chosen in the open dialog.
+  QString sDialogFileName;
+  // NewFile replaced the document (false when the user kept the old one).
+  bool bNewFileDone = false;
 
 
   // ======== Members of the editing commands (editing/) ========

@@ -56,14 +56,21 @@ class AudioEditor2::EngineSource : public WaveSource {
     const int channels = std::max(1, e_.Channels());
     if (Cached(start, end, pixels, channels)) return;
     cache_.assign(static_cast<size_t>(channels), std::vector<audio::Peak>(static_cast<size_t>(std::max(pixels, 1))));
-    if (channels > 1 && end - start > int64_t{pixels} * 64) {
+    // A long view is summarised in parallel: each channel in a few runs of columns. A run's
+    // column edges may differ from the whole view's by a sample, which no one can see.
+    const int64_t frames = end - start;
+    const int parts = frames > int64_t{pixels} * 4096 ? std::clamp(pixels / 256, 1, 4) : 1;
+    if (channels * parts > 1 && frames > int64_t{pixels} * 64) {
       std::vector<std::thread> pool;
-      for (int c = 1; c < channels; ++c)
-        pool.emplace_back([this, c, start, end, pixels] { e_.Summary(c, start, end - start, pixels, cache_[c].data()); });
-      e_.Summary(0, start, end - start, pixels, cache_[0].data());
+      for (int c = 0; c < channels; ++c)
+        for (int k = 0; k < parts; ++k) {
+          const int p0 = pixels * k / parts, p1 = pixels * (k + 1) / parts;
+          const int64_t a = start + frames * p0 / pixels, b = start + frames * p1 / pixels;
+          pool.emplace_back([this, c, a, b, p0, p1] { e_.Summary(c, a, b - a, p1 - p0, cache_[c].data() + p0); });
+        }
       for (auto& t : pool) t.join();
     } else {
-      for (int c = 0; c < channels; ++c) e_.Summary(c, start, end - start, pixels, cache_[c].data());
+      for (int c = 0; c < channels; ++c) e_.Summary(c, start, frames, pixels, cache_[c].data());
     }
     key_ = {start, end, pixels, channels, generation_};
   }

@@ -371,18 +371,33 @@ void PaintView(QPainter& p, const QRect& r, const WaveSource* src, const ViewSta
         const int w = m.width;
         std::vector<float> mins(w), maxs(w);
         src->MinMax(c, m.start, m.end, w, mins.data(), maxs.data());
-        std::vector<QLineF> normal, sel;
-        normal.reserve(w);
+        // The bars are written straight into a transparent layer: a few thousand cosmetic
+        // lines through the painter cost several times more than the whole rest of the view.
+        const int h = lane.height();
+        if (h <= 0) continue;
+        std::vector<int> top(w, 1), bottom(w, 0);
+        std::vector<uint32_t> colour(w, 0);
+        const uint32_t cNormal = digital.rgba() | 0xFF000000u, cSel = selDigital.rgba() | 0xFF000000u;
         for (int x = 0; x < w; ++x) {
-          const int px = m.left + x;
           if (m.start + x * spp >= total) break;
-          QLineF line(px + 0.5, yOf(maxs[x]), px + 0.5, yOf(mins[x]) + 0.01);
-          (px >= selX0 && px <= selX1 ? sel : normal).push_back(line);
+          const double y0 = yOf(maxs[x]) - lane.top(), y1 = yOf(mins[x]) - lane.top();
+          top[x] = std::clamp(static_cast<int>(std::lround(y0)), 0, h - 1);
+          bottom[x] = std::clamp(static_cast<int>(std::lround(y1)), top[x], h - 1);
+          // A flat column on the centre row leaves the centre line showing (silence).
+          if (top[x] == bottom[x] && top[x] == static_cast<int>(mid) - lane.top()) {
+            top[x] = 1;
+            bottom[x] = 0;
+            continue;
+          }
+          const int px = m.left + x;
+          colour[x] = px >= selX0 && px <= selX1 ? cSel : cNormal;
         }
-        p.setPen(digital);
-        p.drawLines(normal.data(), static_cast<int>(normal.size()));
-        p.setPen(selDigital);
-        p.drawLines(sel.data(), static_cast<int>(sel.size()));
+        QImage layer(w, h, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < h; ++y) {
+          auto* row = reinterpret_cast<uint32_t*>(layer.scanLine(y));
+          for (int x = 0; x < w; ++x) row[x] = (y >= top[x] && y <= bottom[x]) ? colour[x] : 0u;
+        }
+        p.drawImage(QPoint(m.left, lane.top()), layer);
       } else {
         // Zoomed in: the analog line joins the samples, the digital points mark them.
         const int64_t a = std::max<int64_t>(m.start - 1, 0), b = std::min<int64_t>(m.end + 1, total);

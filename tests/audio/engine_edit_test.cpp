@@ -453,7 +453,7 @@ TEST_F(EditorTest, RecordingGrowsTheDocumentAndIsOneUndoStep) {
 // frame it reads of a channel holds the value that channel was filled with.
 TEST_F(EditorTest, ReadsFromAnotherThreadWhileRecordingAndEditing) {
   ASSERT_EQ(e.NewDocument(44100, 2), kOk);
-  std::atomic<bool> done{false};
+  std::atomic<bool> done{false}, recording{true};
   std::atomic<int> bad{0}, reads{0};
   std::thread reader([&] {
     std::vector<float> l(4096), r(4096);
@@ -461,8 +461,12 @@ TEST_F(EditorTest, ReadsFromAnotherThreadWhileRecordingAndEditing) {
     while (!done.load()) {
       const int64_t total = e.TotalSamples();
       float* dst[2] = {l.data(), r.data()};
-      const int64_t pos = total > 4096 ? total - 4096 : 0;
+      // The growing end while recording; afterwards the edits may shorten the document
+      // between the two calls, so read its start, which never moves.
+      const bool rec = recording.load();
+      const int64_t pos = rec && total > 4096 ? total - 4096 : 0;
       e.Read(pos, 4096, dst);
+      if (rec && !recording.load()) continue;  // the edits began during this read
       for (int64_t i = 0; i < std::min<int64_t>(4096, total - pos); ++i)
         if (l[static_cast<size_t>(i)] != 0.25f || r[static_cast<size_t>(i)] != -0.25f) ++bad;
       e.Summary(0, 0, total, 16, peaks.data());
@@ -474,6 +478,7 @@ TEST_F(EditorTest, ReadsFromAnotherThreadWhileRecordingAndEditing) {
   const float* p[2] = {a.data(), b.data()};
   for (int i = 0; i < 400; ++i) ASSERT_EQ(e.AppendRecording(p, 4410), kOk);
   ASSERT_EQ(e.EndRecording(), kOk);
+  recording = false;
   for (int i = 0; i < 50; ++i) {
     Select(1000 * i, 1000 * i + 5000);
     ASSERT_EQ(e.Cut(), kOk);

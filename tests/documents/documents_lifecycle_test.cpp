@@ -1,0 +1,274 @@
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "documents/frmOpensWith.h"
+#include "platform/os/Program.h"
+
+#include "tests/documents/documents_fixture.h"
+
+namespace {
+
+using doctest::DocumentsFixture;
+
+const QString kAbandon = "Do you want to abandon the loaded file without saving?";
+const QString kExit = "Do you want to exit without saving?";
+
+class DocumentsLifecycle : public DocumentsFixture {
+ protected:
+  // A document of 4410 samples from a file, marked modified or not.
+  void Loaded(bool modified) {
+    doctest::WriteWav(File("take.wav"), 4410);
+    OpenByDialog(File("take.wav"));
+    ASSERT_EQ(w->AudioEditor1->Data()->TotalSamples(), 4410);
+    bModified = modified;
+    boxes.clear();
+  }
+};
+
+TEST_F(DocumentsLifecycle, StartGivesAnEmptyCleanDocument) {
+  Start();
+  EXPECT_TRUE(bDocumentLoaded);
+  EXPECT_FALSE(bModified);
+  EXPECT_EQ(w->AudioEditor1->Data()->TotalSamples(), 0);
+  EXPECT_EQ(w->AudioEditor1->FileInfo()->SampleRate(), 44100);
+  EXPECT_EQ(w->AudioEditor1->FileInfo()->Channels(), 2);
+  EXPECT_FALSE(w->tbPlayAndRecord->Buttons("Play")->isEnabled());
+  EXPECT_TRUE(w->tbPlayAndRecord->Buttons("Record")->isEnabled());
+  EXPECT_EQ(w->AudioEditor1->Mode(), 3);
+  EXPECT_EQ(Panel(3), "0");
+  EXPECT_EQ(Panel(2), "");
+  EXPECT_FALSE(w->StartupEnded());
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_GE(w->cmbDevInput->count(), 1);
+  EXPECT_GE(w->cmbDevOutput->count(), 1);
+  // The server's default devices are the ones selected.
+  EXPECT_EQ(w->cmbDevInput->currentText(), "Sonvia Test Input (loop of A)");
+  EXPECT_EQ(w->cmbDevOutput->currentText(), "Sonvia Test Output A");
+  EXPECT_EQ(w->AudioEditor1->RecordDevice()->GetDevice(), w->cmbDevInput->currentData().toInt());
+}
+
+struct PromptCase {
+  const char* name;
+  bool modified;
+  QStringList prompts;  // answered as `answer`
+  int answer;
+  bool replaced;
+};
+
+TEST_F(DocumentsLifecycle, NewAndCloseAskOnlyAboutUnsavedSamples) {
+  const PromptCase cases[] = {
+      {"clean document", false, {}, os::vbNo, true},
+      {"modified, kept", true, {kAbandon}, os::vbNo, false},
+      {"modified, dropped", true, {kAbandon}, os::vbYes, true},
+  };
+  Start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // New
+    Loaded(c.modified);
+    answers = {c.answer};
+    w->mnuNew_Click();
+    EXPECT_EQ(Prompts(), c.prompts);
+    EXPECT_EQ(w->AudioEditor1->Data()->TotalSamples(), c.replaced ? 0 : 4410);
+    EXPECT_EQ(bModified, c.replaced ? false : c.modified);
+    EXPECT_EQ(w->txtSource->text(), c.replaced ? QString() : File("take.wav"));
+    EXPECT_EQ(Panel(2).isEmpty(), c.replaced);
+    EXPECT_EQ(w->mnuFileInformation->isVisible(), !c.replaced);
+    EXPECT_TRUE(bDocumentLoaded);
+
+    // Close
+    Loaded(c.modified);
+    answers = {c.answer};
+    w->mnuClose_Click();
+    EXPECT_EQ(Prompts(), c.prompts);
+    EXPECT_EQ(w->AudioEditor1->Data()->TotalSamples(), c.replaced ? 0 : 4410);
+    EXPECT_EQ(bDocumentLoaded, !c.replaced);
+    EXPECT_EQ(bModified, c.modified) << "Close leaves the flag alone";
+    EXPECT_EQ(w->txtSource->text(), c.replaced ? QString() : File("take.wav"));
+    EXPECT_EQ(Panel(1).isEmpty(), c.replaced);
+    EXPECT_EQ(Panel(2).isEmpty(), c.replaced);
+  }
+}
+
+TEST_F(DocumentsLifecycle, EmptyModifiedDocumentIsDroppedWithoutAQuestion) {
+  Start();
+  bModified = true;
+  w->mnuNew_Click();
+  w->mnuClose_Click();
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(DocumentsLifecycle, ToolbarKeysAreMatchedExactly) {
+  Start();
+  Loaded(true);
+  QAction lower;
+  lower.setData(QStringLiteral("new"));
+  lower.setObjectName(QStringLiteral("new"));
+  w->tbFileAndEdit_ButtonClick(&lower);
+  EXPECT_TRUE(boxes.empty());
+  answers = {os::vbYes};
+  w->tbFileAndEdit_ButtonClick(w->tbFileAndEdit->Buttons("New"));
+  EXPECT_EQ(Prompts(), QStringList{kAbandon});
+  EXPECT_EQ(w->AudioEditor1->Data()->TotalSamples(), 0);
+}
+
+struct ExitCase {
+  const char* name;
+  bool samples;
+  bool modified;
+  QStringList prompts;
+  int answer;
+  bool ends;
+};
+
+TEST_F(DocumentsLifecycle, ExitAsksOnlyForUnsavedSamplesAndNoKeepsTheProgram) {
+  const ExitCase cases[] = {
+      {"clean document", true, false, {}, os::vbNo, true},
+      {"empty but flagged", false, true, {}, os::vbNo, true},
+      {"unsaved, stay", true, true, {kExit}, os::vbNo, false},
+      {"unsaved, leave", true, true, {kExit}, os::vbYes, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetAppState();
+    Start();
+    doctest::WriteWav(File("recent.wav"), 10);
+    OpenByDialog(File("recent.wav"));
+    if (c.samples) Loaded(c.modified);
+    else {
+      w->mnuNew_Click();
+      bModified = c.modified;
+    }
+    boxes.clear();
+    ui::Load<frmOpensWith>();
+    answers = {c.answer};
+    w->mnuExit_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Prompts(), c.prompts);
+    EXPECT_EQ(ui::IsFormLoaded("frmMain"), !c.ends);
+    EXPECT_EQ(ui::IsFormLoaded("frmOpensWith"), !c.ends) << "other windows go with the main window";
+    EXPECT_EQ(bExiting, c.ends);
+    // Settings and the recent list are written at every close, also a cancelled one.
+    EXPECT_EQ(Stored("Init", "HideVolume"), "FALSE");
+    EXPECT_FALSE(Stored("Init", "width").isEmpty());
+    EXPECT_EQ(Stored("Favorites", "Menu0"), c.samples ? File("take.wav") : File("recent.wav"));
+    if (!c.ends) {
+      EXPECT_EQ(w->AudioEditor1->Data()->TotalSamples(), 4410);
+      EXPECT_TRUE(bModified);
+      bModified = false;
+      ui::UnloadAllForms();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+}
+
+TEST_F(DocumentsLifecycle, ExitWhileRecordingKeepsTheRecordingAndAsks) {
+  Start();
+  ASSERT_EQ(w->AudioEditor1->Record(), ui::kEditorOk);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->AudioEditor1->Data()->TotalSamples() > 4410; }, 5000));
+  answers = {os::vbNo};
+  w->mnuExit_Click();
+  EXPECT_EQ(Prompts(), QStringList{kExit});
+  EXPECT_TRUE(ui::IsFormLoaded("frmMain"));
+  EXPECT_EQ(w->AudioEditor1->Status(), 0) << "the recording stopped";
+  EXPECT_GT(w->AudioEditor1->Data()->TotalSamples(), 4410) << "and it is the document";
+  EXPECT_TRUE(bModified);
+}
+
+TEST_F(DocumentsLifecycle, CloseWritesTheWindowSettingsAndTheNextStartReadsThemBack) {
+  Start();
+  w->bHideVolume = true;
+  bAddBar = true;
+  w->tbSound->Buttons("Equalizer")->setChecked(true);
+  QFile init(os::ProgramFile("\\bin\\init.txt"));
+  QDir().mkpath(QFileInfo(init).path());
+  ASSERT_TRUE(init.open(QIODevice::WriteOnly));
+  init.close();
+  ui::Unload(w);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(init.exists());
+  EXPECT_EQ(Stored("Init", "HideVolume"), "TRUE");
+  EXPECT_EQ(Stored("Init", "AddBar"), "TRUE");
+  EXPECT_EQ(Stored("Init", "LargeIcons"), "FALSE");
+  EXPECT_EQ(Stored("Init", "Equalizer"), "1");
+  EXPECT_EQ(Stored("Init", "ToolBar"), "1");
+  EXPECT_EQ(Stored("Init", "Band12"), "0");
+  EXPECT_FALSE(Stored("Init", "Height").isEmpty());
+
+  ResetAppState();
+  Start();
+  EXPECT_TRUE(w->bHideVolume);
+  EXPECT_TRUE(bAddBar);
+  EXPECT_FALSE(bLargeIcons);
+}
+
+struct SwitchCase {
+  const char* stored;
+  bool on;
+};
+
+TEST_F(DocumentsLifecycle, StartSwitchesAreOnOnlyForTRUEInCapitals) {
+  const SwitchCase cases[] = {{"TRUE", true}, {"True", false}, {"true", false}, {"1", false}, {nullptr, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "missing");
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Sonvia4"));
+    store.clear();
+    if (c.stored)
+      for (const char* key : {"Init/LargeIcons", "Init/AddBar", "Init/HideVolume"}) store.setValue(key, c.stored);
+    store.sync();
+    ResetAppState();
+    Start();
+    EXPECT_EQ(bLargeIcons, c.on);
+    EXPECT_EQ(bAddBar, c.on);
+    EXPECT_EQ(w->bHideVolume, c.on);
+    ui::UnloadAllForms();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+struct SourceCase {
+  const char* name;
+  QString path;
+  bool toolbox;
+};
+
+TEST_F(DocumentsLifecycle, SourcePathDrivesPanelOneAndTheToolbox) {
+  Start();
+  doctest::WriteWav(File("here.wav"), 10);
+  doctest::WriteWav(File(".hidden.wav"), 10);
+  QDir().mkpath(File("dir.wav"));
+  const SourceCase cases[] = {
+      {"existing file", File("here.wav"), true},
+      {"file not written yet", File("Unsaved.wav"), false},
+      {"hidden file", File(".hidden.wav"), false},
+      {"folder", File("dir.wav"), false},
+      {"empty", QString(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    w->txtSource->setText(c.path);
+    EXPECT_EQ(Panel(1), c.path);
+    EXPECT_EQ(w->StatusBar1->Panels(1)->toolTip(), c.path);
+    EXPECT_EQ(w->StatusBar1->toolTip(), c.path);
+    EXPECT_EQ(w->mnuToolbox->isEnabled(), c.toolbox);
+  }
+}
+
+TEST_F(DocumentsLifecycle, FileStatusShowsTheDialogsNameNotTheSource) {
+  Start();
+  doctest::WriteWav(File("a.wav"), 300);
+  w->OpenCommandline(File("a.wav"));
+  w->ShowFileStatus();
+  EXPECT_EQ(Panel(1), "") << "the dialog was never used";
+  EXPECT_EQ(Panel(3), "300");
+  EXPECT_EQ(Panel(2), w->GetFormatString());
+  EXPECT_FALSE(Panel(2).isEmpty());
+  OpenByDialog(File("a.wav"));
+  w->ShowFileStatus();
+  EXPECT_EQ(Panel(1), File("a.wav"));
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QStandardPaths>
+
+#include "platform/ui/Twips.h"
+#include "shell/modShared.h"
+#include "tests/documents/documents_fixture.h"
+
+namespace {
+
+using doctest::DocumentsFixture;
+
+const QString kNoRecording =
+    "Error: Can't get CAPS from the audio card.\r\nPlease correct the setting and then re-start Sonvia.";
+const QString kNoPlayback = "Can't get CAPS from audio card.";
+
+// Start-up against sound servers that lack devices, and with or without the desktop's sound
+// settings program on the search path.
+class DocumentsStartup : public DocumentsFixture {
+ protected:
+  void SetUp() override {
+    DocumentsFixture::SetUp();
+    savedPath = qgetenv("PATH");
+  }
+  void TearDown() override {
+    qputenv("PATH", savedPath);
+    DocumentsFixture::TearDown();
+  }
+  // A search path with only a stand-in for the sound settings program, or with nothing.
+  void SoundSettingsInstalled(bool installed) {
+    const QString bin = QString::fromStdString(sonvia::test::MakeTempDir("bin"));
+    if (installed) {
+      const QString program = bin + "/pavucontrol";
+      doctest::WriteText(program, "#!/bin/sh\nexit 0\n");
+      QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+    }
+    searchPath = bin.toLocal8Bit();
+  }
+  // Starts the main window with that search path; everything else keeps the usual one.
+  void StartWithSearchPath() {
+    if (!searchPath.isEmpty()) qputenv("PATH", searchPath);
+    Start();
+    qputenv("PATH", savedPath);
+  }
+  void UseServer(const std::string& address) { qputenv("PULSE_SERVER", QByteArray::fromStdString(address)); }
+
+  QByteArray savedPath, searchPath;
+};
+
+struct NoRecordingCase {
+  const char* name;
+  const char* script;  // nullptr: no sound server at all
+  bool settingsProgram;
+  std::vector<QStringList> started;
+};
+
+TEST_F(DocumentsStartup, WithoutARecordingDeviceItSaysSoOffersTheSettingsAndEnds) {
+  const NoRecordingCase cases[] = {
+      {"server without devices, settings program installed", "no-devices.pa", true,
+       {{"pavucontrol", "-t", "5"}}},
+      {"server without devices, no settings program", "no-devices.pa", false, {}},
+      {"no sound server", nullptr, true, {{"pavucontrol", "-t", "5"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<devtest::PrivateDaemon> server;
+    if (c.script) {
+      server = std::make_unique<devtest::PrivateDaemon>(c.script);
+      ASSERT_FALSE(server->address().empty());
+      UseServer(server->address());
+    } else {
+      UseServer("unix:" + sonvia::test::MakeTempDir("nosrv") + "/native");
+    }
+    SoundSettingsInstalled(c.settingsProgram);
+    ResetAppState();
+    boxes.clear();
+    started.clear();
+    StartWithSearchPath();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].prompt, kNoRecording);
+    EXPECT_EQ(boxes[0].style, os::vbOKOnly | os::vbCritical);
+    EXPECT_EQ(started, c.started);
+    EXPECT_TRUE(w->StartupEnded());
+    // Nothing after the check ran: no device lists, no document.
+    EXPECT_EQ(w->cmbDevInput->count(), 0);
+    EXPECT_FALSE(bDocumentLoaded);
+    EXPECT_EQ(w->AudioEditor1->Mode(), 3) << "the device set-up never began";
+    ui::UnloadAllForms();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(DocumentsStartup, WithoutAPlaybackDeviceTheWindowComesUpBare) {
+  devtest::PrivateDaemon server("source-only.pa");
+  ASSERT_FALSE(server.address().empty());
+  UseServer(server.address());
+  SoundSettingsInstalled(false);
+  QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Sonvia4")).setValue("Init/HideVolume", "TRUE");
+  StartWithSearchPath();
+  EXPECT_EQ(Prompts(), QStringList{kNoPlayback});
+  EXPECT_EQ(boxes[0].style, os::vbOKOnly);
+  EXPECT_FALSE(w->StartupEnded());
+  EXPECT_EQ(w->cmbDevInput->count(), 1);
+  EXPECT_EQ(w->cmbDevInput->currentText(), "Sonvia Only Input");
+  EXPECT_EQ(w->cmbDevOutput->count(), 0);
+  EXPECT_FALSE(bDocumentLoaded) << "no new document";
+  EXPECT_EQ(w->AudioEditor1->Mode(), 4);
+  EXPECT_FALSE(w->bHideVolume);
+  EXPECT_EQ(w->size(), QSize(ui::Px(10395), ui::Px(8235))) << "the designed size";
+  // The mixer commands stay on every system here.
+  EXPECT_TRUE(w->mnuPlaybackVol->isVisible());
+  EXPECT_TRUE(w->mnuSoundDevices->isVisible());
+}
+
+TEST_F(DocumentsStartup, MixerCommandsFollowTheDesktopsMixerProgram) {
+  for (const bool installed : {true, false}) {
+    SCOPED_TRACE(installed ? "installed" : "missing");
+    SoundSettingsInstalled(installed);
+    ResetAppState();
+    StartWithSearchPath();
+    EXPECT_TRUE(boxes.empty());
+    for (QAction* a : {w->mnuPlaybackVol, w->mnuRecordVol, w->mnuSoundDevices}) EXPECT_EQ(a->isVisible(), installed);
+    for (QPushButton* b : w->cmdMasterVol) EXPECT_EQ(b->isVisibleTo(w), installed);
+    // Without the burner plug-in both Burn commands are hidden.
+    EXPECT_FALSE(w->mnuBurn->isVisible());
+    EXPECT_FALSE(w->mnuBurn->isEnabled());
+    EXPECT_EQ(w->lMinHeight, 7080 + (lCaptionHeight - lDesignCaptionHeight) + (lMenuHeight - lDesignMenuHeight));
+    ui::UnloadAllForms();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(DocumentsStartup, WorkFilesDefaultToTheTemporaryFolder) {
+  Start();
+  EXPECT_EQ(w->AudioEditor1->TempFile(), GetTempFolder() + "Sonvia4.wav");
+  ui::UnloadAllForms();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Sonvia4"))
+      .setValue("System/TempFile", File("rec.wav"));
+  ResetAppState();
+  Start();
+  EXPECT_EQ(w->AudioEditor1->TempFile(), File("rec.wav"));
+}
+
+}  // namespace
