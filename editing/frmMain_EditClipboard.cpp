@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QLineEdit>
 
-#include "platform/os/CommonDialog.h"
 #include "platform/os/Program.h"
 #include "platform/ui/Forms.h"
 #include "shell/frmMain.h"
@@ -14,36 +13,6 @@
 #include "editing/frmMix.h"
 #define SONVIA_HAVE_MIX_DIALOG 1
 #endif
-
-namespace {
-
-// The file types of the Open command, "All Supported Files" first.
-const char* const kOpenFilter =
-    "All Supported Files (*.wav;*.mp3;*.mp2;*.mpeg;*.mpg;*.ogg;*.avi;*.g721;*.g723;*.g726;*.vox;*.raw;*.pcm;*.wma;*.cda)|"
-    "*.wav;*.mp3;*.mp2;*.mpeg;*.mpg;*.ogg;*.avi;*.g721;*.g723;*.g726;*.vox;*.raw;*.pcm;*.wma;*.cda|"
-    "Wav Files (*.wav)|*.wav|"
-    "MPEG Files (*.mp3;*.mp2;*.mpeg;*.mpg)|*.mp3;*.mp2;*.mpeg;*.mpg|"
-    "OggVorbis Files (*.ogg)|*.ogg|"
-    "AVI Files (*.avi)|*.avi|"
-    "G.72x Files (*.g721;*.g723;*.g726)|*.g721;*.g723;*.g726|"
-    "VOX Files (*.vox)|*.vox|"
-    "RAW Files (*.raw; *.pcm)|*.raw;*.pcm|"
-    "WMA Files (*.wma)|*.wma|"
-    "CD Audio (*.cda)|*.cda|"
-    "All Files (*.*)|*.*|";
-
-}  // namespace
-
-QString frmMain::ChooseSoundFileToInsert() {
-  os::CommonDialogRequest req;
-  req.kind = os::DialogKind::Open;
-  req.title = QStringLiteral("Open ...");
-  req.filter = QString::fromLatin1(kOpenFilter);
-  req.filterIndex = 1;
-  const os::CommonDialogResult r = os::ShowCommonDialog(req, this);
-  update();
-  return r.ok ? r.fileName : QString();
-}
 
 bool frmMain::AskMixShares() {
   lMixSelectionPercent = 50;
@@ -92,7 +61,7 @@ void frmMain::mnuDelete_Click() {
 
 void frmMain::mnuPasteFromFile_Click() {
   StopTransport();
-  const QString path = ChooseSoundFileToInsert();
+  const QString path = ShowOpenDialog();
   if (path.isEmpty()) return;
   if (!os::FileExists(path)) return;
   EnsureDocumentForInsert();
@@ -111,7 +80,7 @@ void frmMain::mnuMix_Click() {
 
 void frmMain::mnuMixFromFile_Click() {
   StopTransport();
-  const QString path = ChooseSoundFileToInsert();
+  const QString path = ShowOpenDialog();
   if (path.isEmpty()) return;
   if (!os::FileExists(path)) return;
   if (!AskMixShares()) return;

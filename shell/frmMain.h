@@ -390,8 +390,6 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   void AudioEditor1_MarkerClicked(int32_t Index);
   // Writes a bitmap of the wave display to a file the user chooses.
   void SaveWaveImage();
-  // Asks for a sound file to paste or mix in; "" when the user cancels.
-  QString ChooseSoundFileToInsert();
   // Shows the mix dialog with both shares at 50; false when it was cancelled.
   bool AskMixShares();
   // Makes an empty document when none exists (paste and mix need one).

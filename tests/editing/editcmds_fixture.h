@@ -12,10 +12,13 @@
 
 #include "platform/os/CommonDialog.h"
 #include "platform/os/MsgBox.h"
+#include "platform/os/OpenWith.h"
+#include "platform/os/Shell.h"
 #include "platform/ui/Forms.h"
 #include "shell/frmMain.h"
 #include "shell/modGlobals.h"
 #include "tests/common/TestDirs.h"
+#include "tests/devices/Support.h"
 
 namespace editcmds {
 
@@ -60,8 +63,18 @@ struct Audio {
 
 class EditCmdsTest : public ::testing::Test {
  public:
+  // The main window talks to a sound server of the suite's own.
+  static inline std::unique_ptr<devtest::PrivateDaemon> daemon;
+  static void SetUpTestSuite() { daemon = std::make_unique<devtest::PrivateDaemon>("test-devices.pa"); }
+  static void TearDownTestSuite() { daemon.reset(); }
+
   void SetUp() override {
+    ASSERT_FALSE(daemon->address().empty()) << "the private sound server did not start";
+    savedPulse = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", QByteArray::fromStdString(daemon->address()));
     ResetAppState();
+    os::SetProgramStarter([](const QString&, const QStringList&, const QString&) -> int64_t { return 4242; });
+    os::SetAssociationQuery([](const QString&) { return QString(); });
     os::SetMsgBoxResponder([this](const os::MsgBoxCall& c) {
       messages.push_back(c.prompt);
       return msgAnswer;
@@ -83,12 +96,17 @@ class EditCmdsTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    bModified = false;
+    ui::UnloadAllForms();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ui::SetModalResponder({});
     os::SetCommonDialogResponder({});
     os::SetMsgBoxResponder({});
-    ui::Unload(w);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    os::SetProgramStarter({});
+    os::SetAssociationQuery({});
     ResetAppState();
+    if (savedPulse.isNull()) qunsetenv("PULSE_SERVER");
+    else qputenv("PULSE_SERVER", savedPulse);
   }
 
   // Opens a document of `frames` frames as the document's own file.
@@ -122,6 +140,7 @@ class EditCmdsTest : public ::testing::Test {
 
   QString Panel(int i) const { return w->StatusBar1->Panels(i)->text(); }
 
+  QByteArray savedPulse;
   frmMain* w = nullptr;
   std::vector<QString> messages;
   int msgAnswer = os::vbOK;
