@@ -174,6 +174,7 @@ void frmMain::ConnectHandlers() {
   connect(sldEqualizer, &QSlider::sliderReleased, this, [this] { sldEqualizer_MouseUp(); });
 
   // ---- editor events and controls of the editing commands ----
+
   connect(AudioEditor1, &ui::AudioEditor2::SelectionChanged, this, [this] { AudioEditor1_SelectionChanged(); });
   connect(AudioEditor1, &ui::AudioEditor2::ViewChanged, this, [this] { AudioEditor1_ViewChanged(); });
   connect(AudioEditor1, &ui::AudioEditor2::MarkerClicked, this, [this](int32_t i) { AudioEditor1_MarkerClicked(i); });
