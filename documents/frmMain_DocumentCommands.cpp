@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPointer>
 
-#include "documents/LateCalls.h"
 #include "documents/TopMost.h"
 #include "documents/frmOpensWith.h"
 #include "platform/os/CommonDialog.h"
@@ -189,7 +188,7 @@ bool frmMain::OpenSourceFile() {
   }
   tbPlayAndRecord->Buttons(QStringLiteral("Play"))->setEnabled(true);
   txtSource->setText(path);
-  docs::EnableCommands(this, false, false);
+  EnableCommands(false, false);
   ClearLevelBars(AmpBar);
   UpdateFavorites(QStringLiteral("add"), txtSource->text());
   return true;
@@ -222,7 +221,7 @@ void frmMain::OpenCommandline(const QString& sCommandLine) {
   }
   tbPlayAndRecord->Buttons(QStringLiteral("Play"))->setEnabled(true);
   txtSource->setText(sCommandLine);
-  docs::EnableCommands(this, false, false);
+  EnableCommands(false, false);
   ClearLevelBars(AmpBar);
 }
 
@@ -323,7 +322,7 @@ void frmMain::OpenFavorite(const QString& path) {
   }
   tbPlayAndRecord->Buttons(QStringLiteral("Play"))->setEnabled(true);
   txtSource->setText(path);
-  docs::EnableCommands(this, false, false);
+  EnableCommands(false, false);
   StatusBar1->Panels(1)->setText(txtSource->text());
   StatusBar1->Panels(2)->setText(GetFormatString());
   StatusBar1->Panels(3)->setText(QString::number(AudioEditor1->Data()->TotalSamples()));
@@ -331,7 +330,7 @@ void frmMain::OpenFavorite(const QString& path) {
   bDocumentLoaded = true;
   bModified = false;
   mnuFileInformation->setVisible(true);
-  docs::ShowSelectionInfo(this);
+  ShowSelectionInfo();
 }
 
 void frmMain::mnuFavorites_Click(int Index) {
@@ -359,7 +358,7 @@ void frmMain::ShowFileStatus() {
   StatusBar1->Panels(2)->setText(GetFormatString());
   StatusBar1->Panels(3)->setText(QString::number(AudioEditor1->Data()->TotalSamples()));
   ClearLevelBars(AmpBar);
-  docs::ShowSelectionInfo(this);
+  ShowSelectionInfo();
 }
 
 void frmMain::txtSource_Change() {

@@ -109,10 +109,7 @@ void ShowAndUnload(T& form, QWidget* owner) {
 
 // Panel 2 of the status bar: the format of the document, blank for an empty one.
 void ShowFormatPanel(frmMain& m) {
-  if (QLabel* p = m.StatusBar1->Panels(2))
-    p->setText(m.AudioEditor1->Data()->TotalSamples() > 0
-                   ? QString::fromStdString(m.AudioEditor1->FileInfo()->FormatDescription())
-                   : QString());
+  if (QLabel* p = m.StatusBar1->Panels(2)) p->setText(m.GetFormatString());
 }
 
 }  // namespace

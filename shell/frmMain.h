@@ -377,6 +377,21 @@ class frmMain : public ui::FormWindow<QMainWindow> {
 
 
   // ======== Members of the editing commands (editing/) ========
+  // Read-outs of length, view and selection (status bar, zoom panel, bump-arrow tips).
+  void ShowSelectionInfo();
+  // Enables the editing commands by whether a selection exists and the document is empty.
+  void EnableCommands(bool hasSelection, bool isEmpty);
+  // The editor's notices.
+  void AudioEditor1_Progress(int16_t Percent);
+  void AudioEditor1_SelectionChanged();
+  void AudioEditor1_ViewChanged();
+  void AudioEditor1_MarkerClicked(int32_t Index);
+  // Writes a bitmap of the wave display to a file the user chooses.
+  void SaveWaveImage();
+  // Shows the mix dialog with both shares at 50; false when it was cancelled.
+  bool AskMixShares();
+  // Makes an empty document when none exists (paste and mix need one).
+  void EnsureDocumentForInsert();
 
 
   // ======== Members of the effect dispatch and dialogs (editing/) ========

@@ -175,6 +175,10 @@ void frmMain::ConnectHandlers() {
 
   // ---- editor events and controls of the editing commands ----
 
+  connect(AudioEditor1, &ui::AudioEditor2::SelectionChanged, this, [this] { AudioEditor1_SelectionChanged(); });
+  connect(AudioEditor1, &ui::AudioEditor2::ViewChanged, this, [this] { AudioEditor1_ViewChanged(); });
+  connect(AudioEditor1, &ui::AudioEditor2::MarkerClicked, this, [this](int32_t i) { AudioEditor1_MarkerClicked(i); });
+  connect(AudioEditor1, &ui::AudioEditor2::Progress, this, [this](int16_t p) { AudioEditor1_Progress(p); });
 
   // ---- effect dispatch ----
 

@@ -9,7 +9,6 @@
 #include <QSlider>
 #include <QStandardPaths>
 
-#include "documents/LateCalls.h"
 #include "platform/os/MsgBox.h"
 #include "platform/os/Program.h"
 #include "platform/os/Shell.h"
@@ -122,12 +121,12 @@ void frmMain::Form_Load() {
   SetToolBars();
   ui::CentreOnScreen(this);
   // 19-26.
-  docs::FillInputSources(this);
-  docs::FillOutputSources(this);
+  FillInputSources();
+  FillOutputSources();
   ShowFileStatus();
   udZV->SetValue(100);
   NewFile();
-  docs::EnableCommands(this, false, true);
+  EnableCommands(false, true);
   AudioEditor1->SetMode(3);
   if (lstIndex->count() > 0) lstIndex->setCurrentRow(0);
   SetBandWidths();

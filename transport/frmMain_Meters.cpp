@@ -46,12 +46,7 @@ void frmMain::cmdSetZero_Click() {
   for (int band = 1; band <= ui::Equalizer2::kBands; ++band) eq->SetBand(band, 0.0);
 }
 
-void frmMain::cmdApplyGraphic_Click() {
-  // The apply itself belongs to the effect dispatch; it is called when the window has it.
-  [](auto& form) {
-    if constexpr (requires { form.ApplyGraphicEqualizer(); }) form.ApplyGraphicEqualizer();
-  }(*this);
-}
+void frmMain::cmdApplyGraphic_Click() { ApplyGraphicEqualizer(); }
 
 void frmMain::mnuViewEqualizer_Click() {
   const bool wasChecked = mnuViewEqualizer->isChecked();

@@ -1,0 +1,469 @@
+// Selection, navigation and marker commands, their dialogs, the bump arrows and the keys.
+#include <QAction>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "controls/kelbutton/kelButton.h"
+#include "editing/frmMarkers.h"
+#include "editing/frmSamplNumber.h"
+#include "editing/frmSelect.h"
+#include "tests/editing/editcmds_fixture.h"
+
+namespace editcmds {
+namespace {
+
+class EditCmdsSelect : public EditCmdsTest {};
+
+// A key pressed and released on a widget, as the window system delivers it (each event with
+// its own time).
+void PressKey(QWidget* target, int key) {
+  static quint64 stamp = 1000;
+  target->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), target);
+  for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+    QKeyEvent e(type, key, Qt::NoModifier);
+    e.setTimestamp(++stamp);
+    QApplication::sendEvent(target, &e);
+  }
+}
+
+TEST_F(EditCmdsSelect, SelectAllTwiceAndTheMenuFollows) {
+  Open(1000);
+  w->lblSelectAll_Click();
+  EXPECT_TRUE(Data()->Selected());
+  EXPECT_EQ(Data()->SelectionStart(), 0);
+  EXPECT_EQ(Data()->SelectionEnd(), 1000);
+  EXPECT_EQ(w->lblSelectAll->text(), QStringLiteral("Select None"));
+  EXPECT_EQ(w->mnuSelectAll->text(), QStringLiteral("Select None"));
+  w->mnuSelectAll_Click();
+  EXPECT_FALSE(Data()->Selected());
+  EXPECT_EQ(w->lblSelectAll->text(), QStringLiteral("Select All"));
+  EXPECT_EQ(w->mnuSelectAll->text(), QStringLiteral("Select All"));
+  w->Image1_Click();
+  EXPECT_TRUE(Data()->Selected());
+  // Without audio both captions read "Select All" and nothing is selected.
+  w->AudioEditor1->NewDocument(44100, 2);
+  w->lblSelectAll->setText(QStringLiteral("Select None"));
+  w->lblSelectAll_Click();
+  EXPECT_EQ(w->lblSelectAll->text(), QStringLiteral("Select All"));
+  EXPECT_EQ(w->mnuSelectAll->text(), QStringLiteral("Select All"));
+}
+
+// Select Range: what the user types in the dialog, and what comes of it.
+TEST_F(EditCmdsSelect, SelectRangeChecksTheRange) {
+  struct Case {
+    const char *start, *end;
+    const char* message;  // nullptr: the range is selected
+  };
+  const Case cases[] = {
+      {"100", "300", nullptr},
+      {"0", "1000", nullptr},
+      {"300", "300", "Error. The starting sample number cannot be larger than the ending sample number."},
+      {"400", "300", "Error. The starting sample number cannot be larger than the ending sample number."},
+      {"-5", "300", "Error. The starting sample number cannot be less than zero."},
+      {"10", "1001", "Error. The ending sample number cannot be larger than the total number of samples."},
+      {"abc", "300", "Error. The sample numbers must be whole numbers."},
+      {"10", "3x", "Error. The sample numbers must be whole numbers."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + ".." + c.end);
+    Open(1000);
+    Select(20, 40);
+    messages.clear();
+    modal = [&](QWidget* form) {
+      auto* dlg = qobject_cast<frmSelect*>(form);
+      ASSERT_NE(dlg, nullptr);
+      EXPECT_EQ(dlg->upStart->Value(), 20);
+      EXPECT_EQ(dlg->udEnd->Value(), 40);
+      EXPECT_EQ(dlg->upStart->Max(), 1000);
+      EXPECT_EQ(dlg->lblTime->text(),
+                QStringLiteral("There are 8000 samples in 1 second of play time in this audio clip."));
+      dlg->txtStart->setText(QString::fromLatin1(c.start));
+      dlg->txtEnd->setText(QString::fromLatin1(c.end));
+      dlg->cmdApply_Click();
+      // A refused entry keeps the dialog open; the user leaves it.
+      if (ui::Loaded<frmSelect>() == dlg && dlg->isVisible()) dlg->cmdExit_Click();
+    };
+    bModified = false;
+    w->mnuSelect_Click();
+    EXPECT_FALSE(bSettingSelection);
+    EXPECT_FALSE(bModified);
+    if (c.message) {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0], QString::fromLatin1(c.message));
+      EXPECT_EQ(Data()->SelectionStart(), 20);
+      EXPECT_EQ(Data()->SelectionEnd(), 40);
+    } else {
+      EXPECT_TRUE(messages.empty());
+      EXPECT_TRUE(Data()->Selected());
+      EXPECT_EQ(Data()->SelectionStart(), atoi(c.start));
+      EXPECT_EQ(Data()->SelectionEnd(), atoi(c.end));
+      // The read-outs show the new range once it is set.
+      EXPECT_EQ(Panel(6), QString::fromLatin1(c.start));
+      EXPECT_EQ(Panel(7), QString::fromLatin1(c.end));
+    }
+  }
+}
+
+TEST_F(EditCmdsSelect, SelectRangeExitCloseBoxAndNoAudio) {
+  Open(1000);
+  Select(20, 40);
+  modal = [](QWidget* form) { static_cast<frmSelect*>(form)->cmdExit_Click(); };
+  w->mnuSelect_Click();
+  EXPECT_EQ(Data()->SelectionStart(), 20);
+  EXPECT_EQ(Data()->SelectionEnd(), 40);
+  // The close box hands back nothing: the range preset by the command, the whole document.
+  modal = [](QWidget* form) { form->close(); };
+  w->mnuSelect_Click();
+  EXPECT_EQ(Data()->SelectionStart(), 0);
+  EXPECT_EQ(Data()->SelectionEnd(), 1000);
+  EXPECT_EQ(w->lblSelectAll->text(), QStringLiteral("Select None"));
+  // No audio: no dialog.
+  modalShown.clear();
+  w->AudioEditor1->NewDocument(44100, 2);
+  w->mnuSelect_Click();
+  w->lblSelectMenu_Click();
+  EXPECT_TRUE(modalShown.empty());
+}
+
+class EditCmdsSelectDialog : public EditCmdsTest {
+ public:
+  frmSelect& Dialog(int32_t max, int32_t perSecond) {
+    auto& d = ui::Load<frmSelect>();
+    d.lSamplesPerSecond = perSecond;
+    d.upStart->SetMax(max);
+    d.udEnd->SetMax(max);
+    return d;
+  }
+  void TearDown() override {
+    ui::Unload<frmSelect>();
+    EditCmdsTest::TearDown();
+  }
+};
+
+TEST_F(EditCmdsSelectDialog, TimeLabelsAndErrorLine) {
+  auto& d = Dialog(441000, 44100);
+  EXPECT_EQ(d.upStart->Value(), 0);
+  d.upStart->SetValue(22050);
+  EXPECT_EQ(d.lblStartTime->text(), QStringLiteral("positioned 0.5 seconds from the start."));
+  EXPECT_EQ(d.txtStart->text(), QStringLiteral("22050"));
+  d.udEnd->SetValue(441000 - 44100);
+  EXPECT_EQ(d.lblEndTime->text(), QStringLiteral("positioned 1 seconds from the end."));
+  d.upStart->SetValue(54243);  // 1.23 s
+  EXPECT_EQ(d.lblStartTime->text(), QStringLiteral("positioned 1.23 seconds from the start."));
+  EXPECT_TRUE(d.lblError->text().isEmpty());
+  // Start after end: the line warns, Apply still hands both back.
+  d.upStart->SetValue(100);
+  d.udEnd->SetValue(50);
+  EXPECT_EQ(d.lblError->text(), QStringLiteral("Error: Start position cannot be above position."));
+  d.cmdApply_Click();
+  EXPECT_EQ(lRangeStart, 100);
+  EXPECT_EQ(lRangeEnd, 50);
+  EXPECT_FALSE(bDialogCancelled);
+}
+
+TEST_F(EditCmdsSelectDialog, SecondStepsStopShortOfTheEnd) {
+  const int32_t max = 100000, d1 = 8000;
+  struct Case {
+    int32_t from;
+    bool forward;
+    int32_t to;
+  };
+  for (const Case c : {Case{max - d1 + 1, true, max - d1 + 1}, Case{max - d1, true, max - d1},
+                       Case{max - d1 - 1, true, max - 1}, Case{d1, false, 0}, Case{d1 - 1, false, d1 - 1}}) {
+    SCOPED_TRACE(c.from);
+    auto& d = Dialog(max, d1);
+    d.udEnd->SetValue(c.from);
+    c.forward ? d.imgNextEnd_Click() : d.imgPrevEnd_Click();
+    EXPECT_EQ(d.udEnd->Value(), c.to);
+    d.upStart->SetValue(c.from);
+    c.forward ? d.imgNextStart_Click() : d.imgPrevStart_Click();
+    EXPECT_EQ(d.upStart->Value(), c.to);
+  }
+  auto& d = Dialog(max, d1);
+  d.imgLastStart_Click();
+  EXPECT_EQ(d.upStart->Value(), max);
+  d.imgFirstEnd_Click();
+  EXPECT_EQ(d.udEnd->Value(), 0);
+}
+
+TEST_F(EditCmdsSelectDialog, TypingCarriesTheUpDownAndEnterApplies) {
+  auto& d = Dialog(1000, 100);
+  d.show();
+  QTest::keyClicks(d.txtStart, QStringLiteral("5"));  // "05" after the 0 already there
+  EXPECT_EQ(d.upStart->Value(), 5);
+  EXPECT_EQ(d.lblStartTime->text(), QStringLiteral("positioned 0.05 seconds from the start."));
+  d.txtEnd->selectAll();
+  QTest::keyClicks(d.txtEnd, QStringLiteral("250"));
+  EXPECT_EQ(d.udEnd->Value(), 250);
+  bDialogCancelled = true;
+  QTest::keyClick(d.txtEnd, Qt::Key_Return);
+  EXPECT_FALSE(bDialogCancelled);
+  EXPECT_EQ(lRangeStart, 5);
+  EXPECT_EQ(lRangeEnd, 250);
+}
+
+// Go to sample: typed text, and where the cursor ends up.
+TEST_F(EditCmdsSelect, GoToSampleTakesOnlyANumberWithinTheDocument) {
+  struct Case {
+    const char* typed;
+    bool byEnter;
+    int32_t cursor;  // -1: refused, the cursor stays
+  };
+  const Case cases[] = {{"250", false, 250}, {"0", false, 0},     {"1000", false, 1000}, {"123abc", true, 123},
+                        {"abc", false, -1},  {"", true, -1},       {"1001", true, -1},    {"-3", false, -1},
+                        {"99999999999", false, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Open(1000);
+    Data()->SetCursor(77);
+    messages.clear();
+    modal = [&](QWidget* form) {
+      auto* dlg = qobject_cast<frmSamplNumber*>(form);
+      ASSERT_NE(dlg, nullptr);
+      EXPECT_EQ(dlg->Text1->text(), QStringLiteral("77"));
+      EXPECT_EQ(dlg->UpDown1->Max(), 1000);
+      EXPECT_TRUE(bDialogCancelled);
+      dlg->Text1->setFocus();
+      dlg->Text1->setText(QString::fromLatin1(c.typed));
+      if (c.byEnter) QTest::keyClick(dlg->Text1, Qt::Key_Return);
+      else dlg->cmdApply_Click();
+      if (ui::Loaded<frmSamplNumber>() == dlg && dlg->isVisible()) dlg->cmdExit_Click();
+    };
+    w->mnuGotoSample_Click();
+    if (c.cursor < 0) {
+      EXPECT_EQ(Data()->Cursor(), 77);
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0], QStringLiteral("Please type a sample number from 0 to 1000."));
+    } else {
+      EXPECT_TRUE(messages.empty());
+      EXPECT_EQ(Data()->Cursor(), c.cursor);
+    }
+    EXPECT_FALSE(bModified);
+  }
+}
+
+TEST_F(EditCmdsSelect, GoToSampleBoxAndArrows) {
+  Open(5000);
+  Data()->SetCursor(40);
+  modal = [&](QWidget* form) {
+    auto* d = static_cast<frmSamplNumber*>(form);
+    // Leaving the box: text that is not a number goes back to the starting position; a
+    // number above the total becomes the total.
+    d->Text1->setText(QStringLiteral("123abc"));
+    d->Text1_LostFocus();
+    EXPECT_EQ(d->Text1->text(), QStringLiteral("40"));
+    d->Text1->setText(QStringLiteral("7000"));
+    d->Text1_LostFocus();
+    EXPECT_EQ(d->Text1->text(), QStringLiteral("5000"));
+    // A typed number carries both arrows; each arrow writes back into the box.
+    d->Text1->setText(QStringLiteral("1200"));
+    EXPECT_EQ(d->UpDown1->Value(), 1200);
+    d->UpDown1->Press(+1);
+    EXPECT_EQ(d->Text1->text(), QStringLiteral("1210"));
+    d->UpDown2->Press(+1);
+    EXPECT_EQ(d->Text1->text(), QStringLiteral("2210"));
+    d->UpDown2->Press(-1);
+    d->UpDown2->Press(-1);
+    EXPECT_EQ(d->Text1->text(), QStringLiteral("210"));
+    d->UpDown2->Press(-1);
+    EXPECT_EQ(d->Text1->text(), QStringLiteral("0"));
+    d->UpDown1->Press(-1);
+    EXPECT_EQ(d->Text1->text(), QStringLiteral("0"));
+    d->Text1->setText(QStringLiteral("4995"));
+    d->UpDown1->Press(+1);
+    EXPECT_EQ(d->Text1->text(), QStringLiteral("5000"));
+    d->cmdExit_Click();
+  };
+  w->mnuGotoSample_Click();
+  EXPECT_EQ(Data()->Cursor(), 40);
+  // The close box cancels too.
+  modal = [](QWidget* form) {
+    static_cast<frmSamplNumber*>(form)->Text1->setText(QStringLiteral("300"));
+    form->close();
+  };
+  w->mnuGotoSample_Click();
+  EXPECT_EQ(Data()->Cursor(), 40);
+}
+
+TEST_F(EditCmdsSelect, FirstLastAndTheEndArrows) {
+  Open(1000);
+  Select(100, 200);
+  w->mnuFirstSample_Click();
+  EXPECT_EQ(Data()->SelectionStart(), 0);
+  w->mnuLastSample_Click();
+  EXPECT_EQ(Data()->SelectionEnd(), 1000);
+  w->imgLast_Click();
+  EXPECT_EQ(Data()->Cursor(), 1000);
+  w->imgFirst_Click();
+  EXPECT_EQ(Data()->Cursor(), 0);
+  EXPECT_EQ(Data()->SelectionStart(), 0);
+  EXPECT_EQ(Data()->SelectionEnd(), 1000);
+}
+
+TEST_F(EditCmdsSelect, BumpArrowsNeverReachTheEnds) {
+  Open(1000);
+  w->lstIndex->setCurrentRow(2);  // "100"
+  Select(150, 900);
+  w->imgBumpLeft_Click();
+  EXPECT_EQ(Data()->SelectionStart(), 50);
+  EXPECT_EQ(Panel(6), QStringLiteral("50"));
+  w->imgBumpLeft_Click();
+  EXPECT_EQ(Data()->SelectionStart(), 50);
+  w->imgBumpRight_Click();
+  EXPECT_EQ(Data()->SelectionEnd(), 900);
+  // No bump value chosen: steps of 10.
+  w->lstIndex->clearSelection();
+  w->imgBumpRight_Click();
+  EXPECT_EQ(Data()->SelectionEnd(), 910);
+  w->imgBumpLeft_Click();
+  EXPECT_EQ(Data()->SelectionStart(), 40);
+}
+
+// Keys reach the window from any of its controls; text boxes keep Home and End.
+TEST_F(EditCmdsSelect, WindowKeysFromAnyControl) {
+  Open(1000);
+  QApplication::setActiveWindow(w);
+  Select(100, 200);
+  PressKey(w->lstIndex, Qt::Key_Home);
+  EXPECT_EQ(Data()->SelectionStart(), 0);
+  PressKey(w->AudioEditor1, Qt::Key_End);
+  EXPECT_EQ(Data()->SelectionStart(), 1000);
+  EXPECT_EQ(Data()->SelectionEnd(), 200);
+  PressKey(w->AudioEditor1, Qt::Key_Escape);
+  EXPECT_FALSE(Data()->Selected());
+
+  Select(100, 200);
+  w->txtSource->setFocus();
+  w->txtSource->setCursorPosition(5);
+  PressKey(w->txtSource, Qt::Key_Home);
+  EXPECT_EQ(w->txtSource->cursorPosition(), 0);
+  EXPECT_EQ(Data()->SelectionStart(), 100);
+  PressKey(w->txtSource, Qt::Key_End);
+  EXPECT_EQ(w->txtSource->cursorPosition(), w->txtSource->text().size());
+  EXPECT_EQ(Data()->SelectionStart(), 100);
+  PressKey(w->txtSource, Qt::Key_Escape);
+  EXPECT_FALSE(Data()->Selected());
+  EXPECT_FALSE(bModified);
+}
+
+// The edit menu's shortcuts work from the window but leave a text box its own editing keys.
+TEST_F(EditCmdsSelect, MenuShortcutsLeaveTextBoxesTheirKeys) {
+  Open(1000);
+  QApplication::setActiveWindow(w);
+  Data()->SetSelected(false);
+  w->txtSource->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), w->txtSource);
+  QTest::keyClick(w->txtSource, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_FALSE(Data()->Selected());
+  EXPECT_EQ(w->txtSource->selectedText(), w->txtSource->text());
+  Select(0, 100);
+  QTest::keyClick(w->txtSource, Qt::Key_Delete);
+  EXPECT_EQ(Data()->TotalSamples(), 1000);
+  EXPECT_FALSE(bModified);
+
+  w->AudioEditor1->setFocus();
+  QTest::keyClick(w->AudioEditor1, Qt::Key_Delete);
+  EXPECT_EQ(Data()->TotalSamples(), 900);
+  EXPECT_TRUE(bModified);
+}
+
+class EditCmdsMarkers : public EditCmdsTest {};
+
+TEST_F(EditCmdsMarkers, NeedAnExistingSourceFile) {
+  Open(1000);
+  for (const QString& source : {QString(), QStringLiteral("/nonexistent/file.wav")}) {
+    w->txtSource->setText(source);
+    for (auto command : {&frmMain::mnuMarkerList_Click, &frmMain::mnuAddMarker_Click}) {
+      messages.clear();
+      modalShown.clear();
+      (w->*command)();
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0], QStringLiteral("There is no source file loaded. "));
+      EXPECT_TRUE(modalShown.empty());
+    }
+  }
+  EXPECT_EQ(w->AudioEditor1->Markers()->Count(), 0);
+}
+
+TEST_F(EditCmdsMarkers, AddListDeleteAndGoTo) {
+  Open(10000);
+  auto* m = w->AudioEditor1->Markers();
+  m->Add(200, 0, "Marker 1");
+  m->Add(7000, 0, "Marker 2");
+  Select(1000, 5000);
+  QStringList rows;
+  modal = [&](QWidget* form) {
+    auto* d = qobject_cast<frmMarkers*>(form);
+    ASSERT_NE(d, nullptr);
+    for (int i = 0; i < d->Cue->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* it = d->Cue->topLevelItem(i);
+      rows << it->text(0) + QLatin1Char('|') + it->text(1) + QLatin1Char('|') + it->text(2);
+    }
+  };
+  w->mnuAddMarker_Click();
+  EXPECT_EQ(rows, QStringList({QStringLiteral("[1]|200|Marker 1"), QStringLiteral("[2]|1000 To 5000|Marker 3"),
+                               QStringLiteral("[3]|7000|Marker 2")}));
+
+  // Delete with no row chosen does nothing; then delete the second row, go to the last.
+  modal = [&](QWidget* form) {
+    auto* d = static_cast<frmMarkers*>(form);
+    d->Cue->clearSelection();
+    d->Cue->setCurrentItem(nullptr);
+    d->cmdDelete_Click();
+    d->Command2_Click();
+    EXPECT_EQ(d->Cue->topLevelItemCount(), 3);
+    d->Cue->setCurrentItem(d->Cue->topLevelItem(1));
+    QTest::keyClick(d->Cue, Qt::Key_Delete);
+    EXPECT_EQ(d->Cue->topLevelItemCount(), 2);
+    d->Cue->setCurrentItem(d->Cue->topLevelItem(1));
+    d->Command2_Click();
+    d->Command1_Click();
+  };
+  w->mnuMarkerList_Click();
+  EXPECT_EQ(m->Count(), 2);
+  EXPECT_EQ(Data()->Cursor(), 7000);
+  EXPECT_FALSE(bModified);
+}
+
+TEST_F(EditCmdsMarkers, PointMarkerAndDeletingTheOnlyOne) {
+  Open(1000);
+  Select(300, 300);
+  modal = [&](QWidget* form) {
+    auto* d = static_cast<frmMarkers*>(form);
+    ASSERT_EQ(d->Cue->topLevelItemCount(), 1);
+    EXPECT_EQ(d->Cue->topLevelItem(0)->text(1), QStringLiteral("300"));
+    EXPECT_EQ(d->Cue->topLevelItem(0)->text(2), QStringLiteral("Marker 1"));
+    d->Cue->setCurrentItem(d->Cue->topLevelItem(0));
+    d->cmdDelete_Click();
+    EXPECT_EQ(d->Cue->topLevelItemCount(), 0);
+  };
+  w->mnuAddMarker_Click();
+  EXPECT_EQ(w->AudioEditor1->Markers()->Count(), 0);
+}
+
+// None of the selection, navigation, view or marker commands marks the document modified.
+TEST_F(EditCmdsSelect, NoneOfTheseCommandsModifiesTheDocument) {
+  Open(2000);
+  modal = [](QWidget* form) { form->close(); };
+  const std::vector<void (frmMain::*)()> commands = {
+      &frmMain::lblSelectAll_Click, &frmMain::mnuSelect_Click,   &frmMain::mnuGotoSample_Click,
+      &frmMain::mnuFirstSample_Click, &frmMain::mnuLastSample_Click, &frmMain::imgFirst_Click,
+      &frmMain::imgLast_Click,      &frmMain::imgBumpLeft_Click, &frmMain::imgBumpRight_Click,
+      &frmMain::mnuMarkerList_Click, &frmMain::mnuAddMarker_Click, &frmMain::mnuZoomIn_Click,
+      &frmMain::mnuZoomOut_Click,   &frmMain::mnuZoom100_Click,  &frmMain::mnuSpectral_Click,
+      &frmMain::mnuWaveForm_Click,  &frmMain::ShowSelectionInfo};
+  const Audio before = Read();
+  for (auto c : commands) {
+    Select(100, 900);
+    (w->*c)();
+    EXPECT_FALSE(bModified);
+  }
+  EXPECT_EQ(Read(), before);
+}
+
+}  // namespace
+}  // namespace editcmds
