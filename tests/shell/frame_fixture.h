@@ -32,12 +32,16 @@ class FrameDesign : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetAppState();
+    // A command that opens a dialog gets it shown and closed again at once.
+    ui::SetModalResponder([](QWidget*) {});
     w = new frmMain();
     w->show();
     QApplication::processEvents();
   }
   void TearDown() override {
     delete w;
+    ui::UnloadAllForms();
+    ui::SetModalResponder({});
     ResetAppState();
   }
 
