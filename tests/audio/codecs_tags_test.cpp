@@ -9,6 +9,7 @@
 #include "tests/common/TestDirs.h"
 
 using namespace audio;
+using namespace audiocheck;
 using namespace codecs_test;
 
 namespace {

@@ -19,8 +19,8 @@
 #include "platform/ui/Forms.h"
 #include "shell/frmMain.h"
 #include "shell/modGlobals.h"
+#include "tests/common/MainWindowTest.h"
 #include "tests/common/TestDirs.h"
-#include "tests/devices/Support.h"
 
 namespace doctest {
 
@@ -52,18 +52,13 @@ inline void WriteText(const QString& path, const QByteArray& text) {
   if (f.open(QIODevice::WriteOnly)) f.write(text);
 }
 
-class DocumentsFixture : public ::testing::Test {
+// The main window talks to a sound server of the suite's own.
+class DocumentsFixture : public sonvia::test::MainWindowTest<DocumentsFixture> {
  protected:
-  static inline std::unique_ptr<devtest::PrivateDaemon> daemon;
-  static void SetUpTestSuite() { daemon = std::make_unique<devtest::PrivateDaemon>("test-devices.pa"); }
-  static void TearDownTestSuite() { daemon.reset(); }
-
   // Starts the main window against the given sound server (the suite's own by default).
   void SetUp() override {
-    ASSERT_FALSE(daemon->address().empty()) << "the private sound server did not start";
-    savedPulse = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", QByteArray::fromStdString(daemon->address()));
-    ResetAppState();
+    MainWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Sonvia4")).clear();
     os::SetMsgBoxResponder([this](const os::MsgBoxCall& c) {
       boxes.push_back(c);
@@ -106,9 +101,7 @@ class DocumentsFixture : public ::testing::Test {
     os::SetProgramStarter({});
     os::SetAssociationQuery({});
     ui::SetModalResponder({});
-    ResetAppState();
-    if (savedPulse.isNull()) qunsetenv("PULSE_SERVER");
-    else qputenv("PULSE_SERVER", savedPulse);
+    MainWindowTest::TearDown();
   }
 
   frmMain* Start() {
@@ -136,7 +129,6 @@ class DocumentsFixture : public ::testing::Test {
     chosenFile.clear();
   }
 
-  QByteArray savedPulse;
   QString dir = QString::fromStdString(sonvia::test::MakeTempDir("docs"));
   frmMain* w = nullptr;
   std::vector<os::MsgBoxCall> boxes;

@@ -21,7 +21,7 @@
 
 namespace {
 
-using savecmds_test::Audio;
+using audiocheck::Audio;
 
 QByteArray ReadAll(const QString& path) {
   QFile f(path);
@@ -190,8 +190,8 @@ TEST_F(SaveCmdsFixture, SaveSelectedWritesExactlyTheSelectedSamples) {
   EXPECT_EQ(requests.at(0).title, QStringLiteral("Save selected samples as ..."));
 
   Audio src, got;
-  ASSERT_TRUE(savecmds_test::DecodeSndfile(source.toStdString(), &src));
-  ASSERT_TRUE(savecmds_test::DecodeFfmpeg(chosen.toStdString(), &got));
+  ASSERT_TRUE(audiocheck::DecodeSndfile(source.toStdString(), &src));
+  ASSERT_TRUE(audiocheck::DecodeFfmpeg(chosen.toStdString(), &got));
   ASSERT_EQ(got.channels, 2);
   ASSERT_EQ(got.Frames(), 4000);
   for (int64_t i = 0; i < 4000 * 2; ++i)
@@ -209,7 +209,7 @@ TEST_F(SaveCmdsFixture, SaveSelectedWritesExactlyTheSelectedSamples) {
   });
   w->mnuSaveSelected_Click();
   EXPECT_EQ(visible, QStringList{QStringLiteral("MP3")});
-  ASSERT_TRUE(savecmds_test::DecodeFfmpeg(chosen.toStdString(), &got));
+  ASSERT_TRUE(audiocheck::DecodeFfmpeg(chosen.toStdString(), &got));
   EXPECT_NEAR(static_cast<double>(got.Frames()), 4000.0, 1200.0);
   EXPECT_EQ(w->txtSource->text(), source);
   EXPECT_TRUE(bModified);
@@ -228,7 +228,7 @@ TEST_F(SaveCmdsFixture, SaveSelectedWritesExactlyTheSelectedSamples) {
     chosen = Path(QString::fromLatin1(c.file));
     AnswerSaveAs();
     w->mnuSave_Click();
-    ASSERT_TRUE(savecmds_test::DecodeFfmpeg(chosen.toStdString(), &got));
+    ASSERT_TRUE(audiocheck::DecodeFfmpeg(chosen.toStdString(), &got));
     EXPECT_NEAR(static_cast<double>(got.Frames()), static_cast<double>(c.frames), 1200.0);
     EXPECT_EQ(bModified, !c.saved);
     EXPECT_EQ(w->txtSource->text(), c.saved ? chosen : source);
@@ -285,9 +285,9 @@ TEST_F(SaveCmdsFixture, SaveAsOverTheDocumentsOwnFile) {
   ASSERT_EQ(messages, std::vector<QString>{QStringLiteral("Do you want to over-write the existing file with the current data?")});
   EXPECT_FALSE(bModified);
   Audio got;
-  ASSERT_TRUE(savecmds_test::DecodeFfmpeg(source.toStdString(), &got));
+  ASSERT_TRUE(audiocheck::DecodeFfmpeg(source.toStdString(), &got));
   ASSERT_EQ(got.Frames(), 44100);
-  const Audio ref = savecmds_test::MakeSignal(44100, 2, 1.0);
+  const Audio ref = audiocheck::MakeSignal(44100, 2, 1.0);
   for (int64_t i = 0; i < 44100 * 2; i += 97)
     ASSERT_NEAR(got.samples[static_cast<size_t>(i)], 0.5f * ref.samples[static_cast<size_t>(i)], 2e-4) << i;
   EXPECT_EQ(FolderEntries(dir), QStringList{QStringLiteral("source.wav")});
@@ -320,7 +320,7 @@ TEST_F(SaveCmdsFixture, Mp3OverItsOwnFileKeepsTheDocumentRate) {
   w->mnuSave_Click();
   EXPECT_EQ(rate, QStringLiteral("22 kHz"));
   Audio got;
-  ASSERT_TRUE(savecmds_test::DecodeFfmpeg(mp3.toStdString(), &got));
+  ASSERT_TRUE(audiocheck::DecodeFfmpeg(mp3.toStdString(), &got));
   EXPECT_EQ(got.rate, 22050);
   EXPECT_NEAR(static_cast<double>(got.Frames()), 22050.0, 1200.0);
 }
@@ -548,7 +548,7 @@ TEST_F(SaveCmdsFixture, SaveWritesTheOwnFileOnly) {
   EXPECT_FALSE(bModified);
   EXPECT_TRUE(messages.empty());
   Audio got;
-  ASSERT_TRUE(savecmds_test::DecodeFfmpeg(source.toStdString(), &got));
+  ASSERT_TRUE(audiocheck::DecodeFfmpeg(source.toStdString(), &got));
   EXPECT_EQ(got.Frames(), 22050);
 
   for (const QString& src : {QString(), Path(QStringLiteral("gone.wav"))}) {

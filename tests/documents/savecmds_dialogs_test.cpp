@@ -265,9 +265,9 @@ TEST_F(SaveCmdsDialogs, HeaderlessSettingsReachSavingAndOpening) {
   w->mnuSave_Click();
   ASSERT_TRUE(QFile::exists(chosen));
   EXPECT_EQ(QFileInfo(chosen).size(), 8000);  // one byte a sample
-  savecmds_test::Audio got;
-  ASSERT_TRUE(savecmds_test::DecodeFfmpeg(chosen.toStdString(), &got, "alaw", {{"sample_rate", "8000"}, {"ch_layout", "mono"}}));
-  EXPECT_GE(savecmds_test::SnrAgainstSignal(got, 8), 30);
+  audiocheck::Audio got;
+  ASSERT_TRUE(audiocheck::DecodeFfmpeg(chosen.toStdString(), &got, "alaw", {{"sample_rate", "8000"}, {"ch_layout", "mono"}}));
+  EXPECT_GE(audiocheck::SnrAgainstSignal(got, 8), 30);
 
   // Opening reads it with the parameters the dialog set.
   ASSERT_EQ(w->AudioEditor1->OpenFile(chosen), ui::kEditorOk);

@@ -67,7 +67,7 @@ class SaveCmdsFixture : public ::testing::Test {
   // Opens `seconds` of the test signal as the document, as the Open command leaves it.
   void OpenSource(int rate = 44100, double seconds = 1.0, const QString& name = QStringLiteral("source.wav")) {
     source = dir + QLatin1Char('/') + name;
-    ASSERT_TRUE(savecmds_test::WriteWav(source.toStdString(), savecmds_test::MakeSignal(rate, 2, seconds)));
+    ASSERT_TRUE(savecmds_test::WriteWav(source.toStdString(), audiocheck::MakeSignal(rate, 2, seconds)));
     ASSERT_EQ(w->AudioEditor1->OpenFile(source), ui::kEditorOk);
     w->txtSource->setText(source);
     bDocumentLoaded = true;

@@ -12,7 +12,7 @@
 
 namespace {
 
-using savecmds_test::Audio;
+using audiocheck::Audio;
 
 enum class Reader { Ffmpeg, Sndfile, FfmpegG726, FfmpegPcm, FfmpegALaw, SndfileVox };
 
@@ -125,19 +125,19 @@ TEST_P(SaveCmdsFormats, PageWritesWhatAnotherDecoderReads) {
   Audio got;
   bool decoded = false;
   switch (row.reader) {
-    case Reader::Ffmpeg: decoded = savecmds_test::DecodeFfmpeg(path, &got); break;
-    case Reader::Sndfile: decoded = savecmds_test::DecodeSndfile(path, &got); break;
+    case Reader::Ffmpeg: decoded = audiocheck::DecodeFfmpeg(path, &got); break;
+    case Reader::Sndfile: decoded = audiocheck::DecodeSndfile(path, &got); break;
     case Reader::FfmpegG726:
-      decoded = savecmds_test::DecodeFfmpeg(path, &got, "g726le", {{"code_size", bits}, {"sample_rate", rate}});
+      decoded = audiocheck::DecodeFfmpeg(path, &got, "g726le", {{"code_size", bits}, {"sample_rate", rate}});
       break;
     case Reader::FfmpegPcm:
-      decoded = savecmds_test::DecodeFfmpeg(path, &got, "s16le", {{"sample_rate", rate}, {"ch_layout", layout}});
+      decoded = audiocheck::DecodeFfmpeg(path, &got, "s16le", {{"sample_rate", rate}, {"ch_layout", layout}});
       break;
     case Reader::FfmpegALaw:
-      decoded = savecmds_test::DecodeFfmpeg(path, &got, "alaw", {{"sample_rate", rate}, {"ch_layout", layout}});
+      decoded = audiocheck::DecodeFfmpeg(path, &got, "alaw", {{"sample_rate", rate}, {"ch_layout", layout}});
       break;
     case Reader::SndfileVox:
-      decoded = savecmds_test::DecodeSndfile(path, &got, SF_FORMAT_RAW | SF_FORMAT_VOX_ADPCM, row.rate, row.channels);
+      decoded = audiocheck::DecodeSndfile(path, &got, SF_FORMAT_RAW | SF_FORMAT_VOX_ADPCM, row.rate, row.channels);
       break;
   }
   ASSERT_TRUE(decoded);
@@ -145,7 +145,7 @@ TEST_P(SaveCmdsFormats, PageWritesWhatAnotherDecoderReads) {
   EXPECT_EQ(got.channels, row.channels);
   EXPECT_GE(got.Frames(), row.rate - 2);
   EXPECT_LE(got.Frames(), row.rate + row.extra);
-  const double snr = savecmds_test::SnrAgainstSignal(got, row.maxLag);
+  const double snr = audiocheck::SnrAgainstSignal(got, row.maxLag);
   if (std::getenv("SAVECMDS_VERBOSE")) std::cout << row.name << ": frames " << got.Frames() << " snr " << snr << "\n";
   EXPECT_GE(snr, row.minSnr);
 }

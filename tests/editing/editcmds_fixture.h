@@ -17,8 +17,8 @@
 #include "platform/ui/Forms.h"
 #include "shell/frmMain.h"
 #include "shell/modGlobals.h"
+#include "tests/common/MainWindowTest.h"
 #include "tests/common/TestDirs.h"
-#include "tests/devices/Support.h"
 
 namespace editcmds {
 
@@ -61,18 +61,12 @@ struct Audio {
   }
 };
 
-class EditCmdsTest : public ::testing::Test {
+// The main window talks to a sound server of the suite's own.
+class EditCmdsTest : public sonvia::test::MainWindowTest<EditCmdsTest> {
  public:
-  // The main window talks to a sound server of the suite's own.
-  static inline std::unique_ptr<devtest::PrivateDaemon> daemon;
-  static void SetUpTestSuite() { daemon = std::make_unique<devtest::PrivateDaemon>("test-devices.pa"); }
-  static void TearDownTestSuite() { daemon.reset(); }
-
   void SetUp() override {
-    ASSERT_FALSE(daemon->address().empty()) << "the private sound server did not start";
-    savedPulse = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", QByteArray::fromStdString(daemon->address()));
-    ResetAppState();
+    MainWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     os::SetProgramStarter([](const QString&, const QStringList&, const QString&) -> int64_t { return 4242; });
     os::SetAssociationQuery([](const QString&) { return QString(); });
     os::SetMsgBoxResponder([this](const os::MsgBoxCall& c) {
@@ -106,9 +100,7 @@ class EditCmdsTest : public ::testing::Test {
     os::SetMsgBoxResponder({});
     os::SetProgramStarter({});
     os::SetAssociationQuery({});
-    ResetAppState();
-    if (savedPulse.isNull()) qunsetenv("PULSE_SERVER");
-    else qputenv("PULSE_SERVER", savedPulse);
+    MainWindowTest::TearDown();
   }
 
   // Opens a document of `frames` frames as the document's own file.
@@ -142,7 +134,6 @@ class EditCmdsTest : public ::testing::Test {
 
   QString Panel(int i) const { return w->StatusBar1->Panels(i)->text(); }
 
-  QByteArray savedPulse;
   frmMain* w = nullptr;
   std::vector<QString> messages;
   int msgAnswer = os::vbOK;

@@ -18,7 +18,7 @@
 #include "platform/ui/Forms.h"
 #include "shell/frmMain.h"
 #include "shell/modGlobals.h"
-#include "tests/devices/Support.h"
+#include "tests/common/MainWindowTest.h"
 
 namespace effectsui {
 
@@ -97,18 +97,12 @@ class RecordingEffects : public ui::IEditorEffects {
   }
 };
 
-class EffectsUiTest : public ::testing::Test {
+// The main window talks to a sound server of the suite's own.
+class EffectsUiTest : public sonvia::test::MainWindowTest<EffectsUiTest> {
  protected:
-  // The main window starts against a sound server of the suite's own.
-  static inline std::unique_ptr<devtest::PrivateDaemon> daemon;
-  static void SetUpTestSuite() { daemon = std::make_unique<devtest::PrivateDaemon>("test-devices.pa"); }
-  static void TearDownTestSuite() { daemon.reset(); }
-
   void SetUp() override {
-    ASSERT_FALSE(daemon->address().empty()) << "the private sound server did not start";
-    savedPulse = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", QByteArray::fromStdString(daemon->address()));
-    ResetAppState();
+    MainWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Sonvia4")).clear();
     w = &ui::Load<frmMain>();
     w->show();
@@ -122,11 +116,7 @@ class EffectsUiTest : public ::testing::Test {
     ui::UnloadAllForms();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     os::SetScreenMousePointer(os::vbDefault);
-    ResetAppState();
-    if (savedPulse.isNull())
-      qunsetenv("PULSE_SERVER");
-    else
-      qputenv("PULSE_SERVER", savedPulse);
+    MainWindowTest::TearDown();
   }
 
   // A stereo 44100 Hz document of `frames` frames: a 440 Hz tone at half scale, silent edges
@@ -159,7 +149,6 @@ class EffectsUiTest : public ::testing::Test {
     });
   }
 
-  QByteArray savedPulse;
   frmMain* w = nullptr;
   ui::AudioEditor2* ed = nullptr;
   RecordingEffects fx;
