@@ -286,12 +286,13 @@ QString TimeLabel(int64_t sample, int hType, int rate) {
 std::vector<std::pair<double, QString>> AmplitudeTicks(int vType) {
   std::vector<std::pair<double, QString>> t;
   if (vType == 3) {
+    // The centre first: where lanes are low, labels that would overlap it give way.
+    t.push_back({0.0, QStringLiteral("-inf")});
     for (double db : {-3.0, -6.0, -12.0, -24.0}) {
       const double a = std::pow(10.0, db / 20.0);
       t.push_back({a, QString::number(db, 'f', 0)});
       t.push_back({-a, QString::number(db, 'f', 0)});
     }
-    t.push_back({0.0, QStringLiteral("-inf")});
   } else if (vType == 2) {
     for (double v : {1.0, 0.5, 0.0, -0.5, -1.0}) t.push_back({v, QString::number(v, 'f', 1)});
   } else {
@@ -467,9 +468,13 @@ void PaintView(QPainter& p, const QRect& r, const WaveSource* src, const ViewSta
       const QRect lane = l.Lane(c);
       const double mid = lane.top() + lane.height() / 2.0;
       const double half = std::max(1.0, lane.height() / 2.0 - 1);
+      std::vector<double> drawn;
       for (const auto& t : ticks) {
         const double y = mid - t.first * half;
         if (st.viewMode == 1) break;
+        // A label that would overlap one already drawn is left out.
+        if (std::any_of(drawn.begin(), drawn.end(), [y](double d) { return std::abs(d - y) < 12; })) continue;
+        drawn.push_back(y);
         const bool left = v.Orientation() == 2;
         const QRectF box(l.vScale.left() + 2, y - 6, l.vScale.width() - 6, 12);
         p.drawText(box, (left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, t.second);
