@@ -7,26 +7,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "documents/HeaderlessControls.h"
 #include "platform/ui/AudioEditor2.h"
 #include "platform/ui/Twips.h"
 #include "shell/frmMain.h"
-
-namespace {
-
-struct RateButton {
-  const char* caption;
-  int32_t rate;
-};
-const RateButton kRates[] = {{"8000", 8000},   {"16000", 16000}, {"24000", 24000}, {"32000", 32000},
-                             {"11025 ", 11025}, {"22050", 22050}, {"44100", 44100}, {"48000", 48000}};
-
-QRadioButton* Option(QWidget* parent, const QString& name, const QString& caption) {
-  auto* b = new QRadioButton(caption, parent);
-  b->setObjectName(name);
-  return b;
-}
-
-}  // namespace
 
 frmFormats::frmFormats() {
   setObjectName(QStringLiteral("frmFormats"));
@@ -37,30 +21,17 @@ frmFormats::frmFormats() {
   auto* grid = new QGridLayout();
   root->addLayout(grid);
 
-  fraFrequency = new QGroupBox(QStringLiteral("Frequency (kHz)"), this);
-  auto* fg = new QGridLayout(fraFrequency);
-  for (int i = 1; i <= 8; ++i) {
-    F[i] = Option(fraFrequency, QStringLiteral("F%1").arg(i), QString::fromLatin1(kRates[i - 1].caption));
-    fg->addWidget(F[i], (i - 1) % 4, (i - 1) / 4);
-    connect(F[i], &QRadioButton::clicked, this, [this, i] { F_Click(i); });
-  }
+  fraFrequency = docs::FrequencyGroup(this, QStringLiteral("Frequency (kHz)"), 8, 4, F.data(), [this](int i) { F_Click(i); });
   grid->addWidget(fraFrequency, 0, 0);
 
-  fraChannels = new QGroupBox(QStringLiteral("Channels"), this);
-  auto* pg = new QVBoxLayout(fraChannels);
-  P[1] = Option(fraChannels, QStringLiteral("P1"), QStringLiteral("Mono"));
-  P[2] = Option(fraChannels, QStringLiteral("P2"), QStringLiteral("Stereo"));
-  for (int i = 1; i <= 2; ++i) {
-    pg->addWidget(P[i]);
-    connect(P[i], &QRadioButton::clicked, this, [this, i] { P_Click(i); });
-  }
+  fraChannels = docs::ChannelsGroup(this, P.data(), [this](int i) { P_Click(i); });
   grid->addWidget(fraChannels, 0, 1);
 
   fraG726 = new QGroupBox(QStringLiteral("CCUIT G.726"), this);
   auto* g6 = new QVBoxLayout(fraG726);
   const char* const g726[] = {"2 bps", "3 bps", "4 bps", "5 bps"};
   for (int i = 0; i < 4; ++i) {
-    G726[i] = Option(fraG726, QStringLiteral("G726(%1)").arg(i), QString::fromLatin1(g726[i]));
+    G726[i] = docs::OptionButton(fraG726, QStringLiteral("G726(%1)").arg(i), QString::fromLatin1(g726[i]));
     g6->addWidget(G726[i]);
     connect(G726[i], &QRadioButton::clicked, this, [this, i] { G726_Click(i); });
   }
@@ -70,7 +41,7 @@ frmFormats::frmFormats() {
   auto* g3 = new QVBoxLayout(fraG723);
   const char* const g723[] = {"3 bps", "5 bps"};
   for (int i = 0; i < 2; ++i) {
-    G723[i] = Option(fraG723, QStringLiteral("G723(%1)").arg(i), QString::fromLatin1(g723[i]));
+    G723[i] = docs::OptionButton(fraG723, QStringLiteral("G723(%1)").arg(i), QString::fromLatin1(g723[i]));
     g3->addWidget(G723[i]);
     connect(G723[i], &QRadioButton::clicked, this, [this, i] { G723_Click(i); });
   }
@@ -80,7 +51,7 @@ frmFormats::frmFormats() {
   auto* rg = new QVBoxLayout(fraRAW);
   const char* const raw[] = {"16-bit PCM", "8-bit A-LAW", "8-bit U-LAW ", "GSM 6.10", "IMA ADPCM", "Microsoft ADPCM"};
   for (int i = 0; i < 6; ++i) {
-    RType[i] = Option(fraRAW, QStringLiteral("RType(%1)").arg(i), QString::fromLatin1(raw[i]));
+    RType[i] = docs::OptionButton(fraRAW, QStringLiteral("RType(%1)").arg(i), QString::fromLatin1(raw[i]));
     rg->addWidget(RType[i]);
     connect(RType[i], &QRadioButton::clicked, this, [this, i] { RType_Click(i); });
   }
@@ -115,7 +86,7 @@ void frmFormats::Form_Load() {
 }
 
 void frmFormats::F_Click(int Index) {
-  if (Index >= 1 && Index <= 8) lSampleRate = kRates[Index - 1].rate;
+  if (Index >= 1 && Index <= 8) lSampleRate = docs::kHeaderlessRates[Index - 1].rate;
 }
 
 void frmFormats::P_Click(int Index) {

@@ -1236,13 +1236,7 @@ bool Editor::Selected() const {
 }
 
 void Editor::SetSelected(bool v) {
-  SelState before;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    before = sel_;
-    sel_.selected = v;
-  }
-  RaiseSelectionIfChanged(before);
+  ChangeSelection([v](SelState& s) { s.selected = v; });
 }
 
 int64_t Editor::SelectionStart() const {
@@ -1251,13 +1245,7 @@ int64_t Editor::SelectionStart() const {
 }
 
 void Editor::SetSelectionStart(int64_t v) {
-  SelState before;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    before = sel_;
-    sel_.start = v;
-  }
-  RaiseSelectionIfChanged(before);
+  ChangeSelection([v](SelState& s) { s.start = v; });
 }
 
 int64_t Editor::SelectionEnd() const {
@@ -1266,13 +1254,7 @@ int64_t Editor::SelectionEnd() const {
 }
 
 void Editor::SetSelectionEnd(int64_t v) {
-  SelState before;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    before = sel_;
-    sel_.end = v;
-  }
-  RaiseSelectionIfChanged(before);
+  ChangeSelection([v](SelState& s) { s.end = v; });
 }
 
 bool Editor::SelectionRange(int64_t* lo, int64_t* hi) const {
@@ -1291,13 +1273,7 @@ int64_t Editor::Cursor() const {
 }
 
 void Editor::SetCursor(int64_t v) {
-  SelState before;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    before = sel_;
-    sel_.cursor = std::clamp<int64_t>(v, 0, doc_ ? doc_->Frames() : 0);
-  }
-  RaiseSelectionIfChanged(before);
+  ChangeSelection([this, v](SelState& s) { s.cursor = std::clamp<int64_t>(v, 0, doc_ ? doc_->Frames() : 0); });
 }
 
 int64_t Editor::ViewStart() const {
@@ -1370,22 +1346,27 @@ void Editor::SetMarkerCurrent(int32_t index) {
   markerCurrent_ = count == 0 ? 0 : std::clamp(index, 1, count);
 }
 
+const Marker* Editor::CurrentMarkerLocked() const {
+  if (!doc_ || markerCurrent_ < 1 || markerCurrent_ > static_cast<int32_t>(doc_->markers.size())) return nullptr;
+  return &doc_->markers[static_cast<size_t>(markerCurrent_ - 1)];
+}
+
 int64_t Editor::MarkerPosition() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!doc_ || markerCurrent_ < 1 || markerCurrent_ > static_cast<int32_t>(doc_->markers.size())) return 0;
-  return doc_->markers[static_cast<size_t>(markerCurrent_ - 1)].position;
+  const Marker* m = CurrentMarkerLocked();
+  return m ? m->position : 0;
 }
 
 int64_t Editor::MarkerLength() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!doc_ || markerCurrent_ < 1 || markerCurrent_ > static_cast<int32_t>(doc_->markers.size())) return 0;
-  return doc_->markers[static_cast<size_t>(markerCurrent_ - 1)].length;
+  const Marker* m = CurrentMarkerLocked();
+  return m ? m->length : 0;
 }
 
 std::string Editor::MarkerName() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!doc_ || markerCurrent_ < 1 || markerCurrent_ > static_cast<int32_t>(doc_->markers.size())) return {};
-  return doc_->markers[static_cast<size_t>(markerCurrent_ - 1)].name;
+  const Marker* m = CurrentMarkerLocked();
+  return m ? m->name : std::string();
 }
 
 std::vector<Marker> Editor::Markers() const {
@@ -1420,7 +1401,7 @@ Status Editor::DeleteMarker() {
   if (!busy.ok()) return kBusy;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!doc_ || markerCurrent_ < 1 || markerCurrent_ > static_cast<int32_t>(doc_->markers.size())) return kFailed;
+    if (!CurrentMarkerLocked()) return kFailed;
     auto next = std::make_shared<Doc>(*doc_);
     next->markers.erase(next->markers.begin() + (markerCurrent_ - 1));
     const int32_t count = static_cast<int32_t>(next->markers.size());

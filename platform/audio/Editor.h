@@ -269,6 +269,19 @@ class Editor {
   // then raises the events.
   void Commit(std::shared_ptr<const Doc> doc, const SelState& sel, bool undoStep, bool wholeView = false);
   void RaiseSelectionIfChanged(const SelState& before);
+  // Changes the selection state under the lock, then raises SelectionChanged if it changed.
+  template <class Change>
+  void ChangeSelection(Change change) {
+    SelState before;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      before = sel_;
+      change(sel_);
+    }
+    RaiseSelectionIfChanged(before);
+  }
+  // The current marker, or nullptr when there is none (lock held).
+  const Marker* CurrentMarkerLocked() const;
   bool ClampView();
   Status InsertTracks(std::vector<Track> tracks, int rate, int channels, ProgressSink& progress);
   Status MixTracks(float p1, std::vector<Track> tracks, int rate, int channels, ProgressSink& progress);

@@ -17,7 +17,6 @@ constexpr int64_t kLevelBlockMs = 10;
 constexpr pa_usec_t kFrozenUsec = 100 * PA_USEC_PER_MSEC;  // end of play: position still this long
 constexpr int64_t kEndWindowMs = 50;                        // ... and this close to the end
 
-void SignalOnly(pa_stream*, void* ml) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(ml), 0); }
 
 }  // namespace
 
@@ -70,17 +69,7 @@ struct PlaybackStream::Core : std::enable_shared_from_this<PlaybackStream::Core>
         return static_cast<int64_t>(ti->sink_usec) * rate / static_cast<int64_t>(PA_USEC_PER_SEC);
     }
 
-    void Post(std::function<void(Core&)> fn) {
-        const auto& d = server->dispatcher();
-        if (!d) return;
-        std::weak_ptr<Core> weak = shared_from_this();
-        const uint64_t gen = generation.load();
-        d([weak, gen, fn = std::move(fn)] {
-            auto self = weak.lock();
-            if (!self || self->generation.load() != gen) return;
-            fn(*self);
-        });
-    }
+    void Post(std::function<void(Core&)> fn) { server->PostTo(*this, std::move(fn)); }
 
     void NoteBlocks(const float* data, size_t frames) {
         const size_t block = std::max<size_t>(1, static_cast<size_t>(rate * kLevelBlockMs / 1000));
@@ -249,20 +238,7 @@ struct PlaybackStream::Core : std::enable_shared_from_this<PlaybackStream::Core>
         pa_stream_set_write_callback(s, nullptr, nullptr);
         pa_stream_set_underflow_callback(s, nullptr, nullptr);
         pa_stream_set_moved_callback(s, nullptr, nullptr);
-        pa_stream_set_state_callback(s, &SignalOnly, server->mainloop());
-        const pa_stream_state_t st = pa_stream_get_state(s);
-        if (st == PA_STREAM_READY && server->ContextGood()) {
-            server->WaitOperation(pa_stream_flush(s, nullptr, nullptr));
-        }
-        if (st == PA_STREAM_READY || st == PA_STREAM_CREATING) {
-            pa_stream_disconnect(s);
-            server->WaitFor([s] {
-                const pa_stream_state_t now = pa_stream_get_state(s);
-                return now == PA_STREAM_TERMINATED || now == PA_STREAM_FAILED;
-            });
-        }
-        pa_stream_set_state_callback(s, nullptr, nullptr);
-        pa_stream_unref(s);
+        server->CloseStream(s, /*flushFirst=*/true);
         blocks.clear();
     }
 };
@@ -359,18 +335,11 @@ int32_t PlaybackStream::Open(int64_t from) {
         c.TearDown();
         return kFailed;
     }
-    server_.WaitFor([s] {
-        const pa_stream_state_t st = pa_stream_get_state(s);
-        return st == PA_STREAM_READY || !PA_STREAM_IS_GOOD(st);
-    });
-    {
-        const pa_stream_state_t st = pa_stream_get_state(s);
-        if (st != PA_STREAM_READY || !server_.ContextGood()) {
-            c.state = PlayState::Stopped;
-            c.generation.fetch_add(1);
-            c.TearDown();
-            return server_.ContextGood() ? kFailed : kDisconnected;
-        }
+    if (!server_.WaitStreamReady(s)) {
+        c.state = PlayState::Stopped;
+        c.generation.fetch_add(1);
+        c.TearDown();
+        return server_.ContextGood() ? kFailed : kDisconnected;
     }
     const char* dev = pa_stream_get_device_name(s);
     server_.RegisterStream(Direction::Playback, dev ? dev : "", c.role, pa_stream_get_index(s), map);

@@ -11,10 +11,6 @@
 
 namespace devices {
 
-namespace {
-void SignalOnly(pa_stream*, void* ml) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(ml), 0); }
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 // InputVolumeWatcher
 
@@ -91,17 +87,7 @@ struct RecordStream::Core : std::enable_shared_from_this<RecordStream::Core> {
     float peakLeft = 0, peakRight = 0;
     bool drainPosted = false;
 
-    void Post(std::function<void(Core&)> fn) {
-        const auto& d = server->dispatcher();
-        if (!d) return;
-        std::weak_ptr<Core> weak = shared_from_this();
-        const uint64_t gen = generation.load();
-        d([weak, gen, fn = std::move(fn)] {
-            auto self = weak.lock();
-            if (!self || self->generation.load() != gen) return;
-            fn(*self);
-        });
-    }
+    void Post(std::function<void(Core&)> fn) { server->PostTo(*this, std::move(fn)); }
 
     void Peaks(const void* data, size_t frames, float& l, float& r) const {
         const size_t ch = static_cast<size_t>(channels);
@@ -242,17 +228,7 @@ struct RecordStream::Core : std::enable_shared_from_this<RecordStream::Core> {
         pa_stream_set_read_callback(s, nullptr, nullptr);
         pa_stream_set_overflow_callback(s, nullptr, nullptr);
         pa_stream_set_moved_callback(s, nullptr, nullptr);
-        pa_stream_set_state_callback(s, &SignalOnly, server->mainloop());
-        const pa_stream_state_t st = pa_stream_get_state(s);
-        if (st == PA_STREAM_READY || st == PA_STREAM_CREATING) {
-            pa_stream_disconnect(s);
-            server->WaitFor([s] {
-                const pa_stream_state_t now = pa_stream_get_state(s);
-                return now == PA_STREAM_TERMINATED || now == PA_STREAM_FAILED;
-            });
-        }
-        pa_stream_set_state_callback(s, nullptr, nullptr);
-        pa_stream_unref(s);
+        server->CloseStream(s, /*flushFirst=*/false);
     }
 };
 
@@ -342,18 +318,11 @@ int32_t RecordStream::Start(Device& device, int rate, int channels, SampleFormat
         c.sink = nullptr;
         return kFailed;
     }
-    server_.WaitFor([s] {
-        const pa_stream_state_t st = pa_stream_get_state(s);
-        return st == PA_STREAM_READY || !PA_STREAM_IS_GOOD(st);
-    });
-    {
-        const pa_stream_state_t st = pa_stream_get_state(s);
-        if (st != PA_STREAM_READY || !server_.ContextGood()) {
-            c.generation.fetch_add(1);
-            c.TearDown(false);
-            c.sink = nullptr;
-            return server_.ContextGood() ? kFailed : kDisconnected;
-        }
+    if (!server_.WaitStreamReady(s)) {
+        c.generation.fetch_add(1);
+        c.TearDown(false);
+        c.sink = nullptr;
+        return server_.ContextGood() ? kFailed : kDisconnected;
     }
     const char* dev = pa_stream_get_device_name(s);
     server_.RegisterStream(Direction::Recording, dev ? dev : "", c.role, pa_stream_get_index(s), map);

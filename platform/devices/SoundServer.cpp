@@ -17,6 +17,10 @@ void SignalMainloop(pa_operation*, void* ml) {
     pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(ml), 0);
 }
 
+void SignalOnStreamState(pa_stream*, void* ml) {
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(ml), 0);
+}
+
 struct SuccessResult {
     bool ok = false;
 };
@@ -25,7 +29,9 @@ void OnSuccess(pa_context*, int success, void* ud) {
     static_cast<SuccessResult*>(ud)->ok = success != 0;
 }
 
-std::vector<PortInfo> PortsOf(pa_sink_port_info** ports, uint32_t n) {
+// Sinks and sources describe themselves with fields of the same names.
+template <class Port>
+std::vector<PortInfo> PortsOf(Port** ports, uint32_t n) {
     std::vector<PortInfo> out;
     for (uint32_t i = 0; i < n; ++i) {
         if (ports[i]) out.push_back({ports[i]->name ? ports[i]->name : "",
@@ -34,28 +40,8 @@ std::vector<PortInfo> PortsOf(pa_sink_port_info** ports, uint32_t n) {
     return out;
 }
 
-std::vector<PortInfo> PortsOf(pa_source_port_info** ports, uint32_t n) {
-    std::vector<PortInfo> out;
-    for (uint32_t i = 0; i < n; ++i) {
-        if (ports[i]) out.push_back({ports[i]->name ? ports[i]->name : "",
-                                     ports[i]->description ? ports[i]->description : ""});
-    }
-    return out;
-}
-
-DeviceInfo InfoOf(const pa_sink_info* i) {
-    DeviceInfo d;
-    d.name = i->name ? i->name : "";
-    d.description = i->description ? i->description : d.name;
-    d.volume = i->volume;
-    d.map = i->channel_map;
-    d.mute = i->mute != 0;
-    d.ports = PortsOf(i->ports, i->n_ports);
-    if (i->active_port && i->active_port->name) d.activePort = i->active_port->name;
-    return d;
-}
-
-DeviceInfo InfoOf(const pa_source_info* i) {
+template <class Info>
+DeviceInfo InfoOf(const Info* i) {
     DeviceInfo d;
     d.name = i->name ? i->name : "";
     d.description = i->description ? i->description : d.name;
@@ -281,6 +267,29 @@ bool SoundServer::WaitOperation(pa_operation* op) {
     pa_operation_set_state_callback(op, nullptr, nullptr);
     pa_operation_unref(op);
     return done;
+}
+
+bool SoundServer::WaitStreamReady(pa_stream* s) {
+    WaitFor([s] {
+        const pa_stream_state_t st = pa_stream_get_state(s);
+        return st == PA_STREAM_READY || !PA_STREAM_IS_GOOD(st);
+    });
+    return pa_stream_get_state(s) == PA_STREAM_READY && ContextGood();
+}
+
+void SoundServer::CloseStream(pa_stream* s, bool flushFirst) {
+    pa_stream_set_state_callback(s, &SignalOnStreamState, mainloop_);
+    const pa_stream_state_t st = pa_stream_get_state(s);
+    if (flushFirst && st == PA_STREAM_READY && ContextGood()) WaitOperation(pa_stream_flush(s, nullptr, nullptr));
+    if (st == PA_STREAM_READY || st == PA_STREAM_CREATING) {
+        pa_stream_disconnect(s);
+        WaitFor([s] {
+            const pa_stream_state_t now = pa_stream_get_state(s);
+            return now == PA_STREAM_TERMINATED || now == PA_STREAM_FAILED;
+        });
+    }
+    pa_stream_set_state_callback(s, nullptr, nullptr);
+    pa_stream_unref(s);
 }
 
 std::vector<DeviceInfo> SoundServer::Devices(Direction dir) {

@@ -9,6 +9,7 @@
 #include "platform/devices/MixerBackend.h"
 
 #include <pulse/context.h>
+#include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 
 #include <atomic>
@@ -81,6 +82,27 @@ public:
     void RegisterStream(Direction dir, const std::string& device, const std::string& role,
                         uint32_t index, const pa_channel_map& map);
     void UnregisterStream(Direction dir, uint32_t index);
+    // Waits (lock held) until the stream is ready or has failed; true when it is ready on a
+    // working connection.
+    bool WaitStreamReady(pa_stream* s);
+    // Ends a stream of ours (lock held): flushes what is queued when asked, disconnects it,
+    // waits until the server has let it go and drops our reference. The stream's other
+    // callbacks must be cleared first.
+    void CloseStream(pa_stream* s, bool flushFirst);
+    // Hands `fn` to the owner's thread for a stream's core (anything with `generation` and
+    // shared_from_this): it runs only if that core still exists and has not been stopped or
+    // restarted meanwhile.
+    template <class Core>
+    void PostTo(Core& core, std::function<void(Core&)> fn) const {
+        if (!dispatcher_) return;
+        std::weak_ptr<Core> weak = core.shared_from_this();
+        const uint64_t gen = core.generation.load();
+        dispatcher_([weak, gen, fn = std::move(fn)] {
+            auto self = weak.lock();
+            if (!self || self->generation.load() != gen) return;
+            fn(*self);
+        });
+    }
     // Waits (lock held) until the operation is done or the connection is gone; unrefs it.
     bool WaitOperation(pa_operation* op);
     // Waits (lock held) until `done` holds, the connection is gone or the server has not
