@@ -908,35 +908,27 @@ Status Editor::MixFromFile(float selectionPercent, const std::string& path, floa
   return MixTracks(selectionPercent / 100.0f, std::move(tracks), rate, channels, progress);
 }
 
-Status Editor::Undo() {
+// Undo and Redo: the last step of one history becomes the document, and the document as it
+// was goes onto the other history.
+Status Editor::StepHistory(std::vector<std::shared_ptr<UndoEntry>>& from,
+                           std::vector<std::shared_ptr<UndoEntry>>& to) {
   BusyScope busy(*this);
   if (!busy.ok()) return kBusy;
   std::shared_ptr<UndoEntry> e;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (undo_.empty()) return kFailed;
-    e = undo_.back();
-    undo_.pop_back();
-    redo_.push_back(std::make_shared<UndoEntry>(UndoEntry{doc_, sel_}));
+    if (from.empty()) return kFailed;
+    e = from.back();
+    from.pop_back();
+    to.push_back(std::make_shared<UndoEntry>(UndoEntry{doc_, sel_}));
   }
   Commit(e->doc, e->sel, false);
   return kOk;
 }
 
-Status Editor::Redo() {
-  BusyScope busy(*this);
-  if (!busy.ok()) return kBusy;
-  std::shared_ptr<UndoEntry> e;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (redo_.empty()) return kFailed;
-    e = redo_.back();
-    redo_.pop_back();
-    undo_.push_back(std::make_shared<UndoEntry>(UndoEntry{doc_, sel_}));
-  }
-  Commit(e->doc, e->sel, false);
-  return kOk;
-}
+Status Editor::Undo() { return StepHistory(undo_, redo_); }
+
+Status Editor::Redo() { return StepHistory(redo_, undo_); }
 
 bool Editor::CanUndo() const {
   std::lock_guard<std::mutex> lock(mutex_);

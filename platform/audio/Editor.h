@@ -269,6 +269,7 @@ class Editor {
   // then raises the events.
   void Commit(std::shared_ptr<const Doc> doc, const SelState& sel, bool undoStep, bool wholeView = false);
   void RaiseSelectionIfChanged(const SelState& before);
+  Status StepHistory(std::vector<std::shared_ptr<UndoEntry>>& from, std::vector<std::shared_ptr<UndoEntry>>& to);
   // Changes the selection state under the lock, then raises SelectionChanged if it changed.
   template <class Change>
   void ChangeSelection(Change change) {
