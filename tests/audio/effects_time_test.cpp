@@ -125,6 +125,50 @@ TEST(EffectsTime, LongStretchJoinsSegmentsWithoutGaps) {
     EXPECT_GT(Rms(r.out[0], at, at + rate / 10), 0.3) << at;
 }
 
+TEST(EffectsTime, StretchedSweepKeepsItsLevelWhereSegmentsJoin) {
+  // A sweep makes two stretchers disagree in phase, so a plain crossfade between segments
+  // cancels part of the sound at every join. The segmented result must keep the level of a
+  // single stretcher through the whole range, joins included, and the exact length. (The
+  // sweep spans half an octave: wide fast glides make the stretcher itself waver by a few dB
+  // now and then, wherever it starts.)
+  const int rate = 44100;
+  const int64_t n = rate * 40;
+  std::vector<float> sweep(static_cast<size_t>(n));
+  const double f0 = 1000, f1 = 1500, k = std::log(f1 / f0) / static_cast<double>(n);
+  for (int64_t i = 0; i < n; ++i)
+    sweep[static_cast<size_t>(i)] =
+        static_cast<float>(0.5 * std::sin(2 * M_PI * f0 / rate * (std::exp(k * i) - 1) / k));
+  struct Case {
+    const char* name;
+    double timeRatio, pitchScale;
+  } cases[] = {{"tempo 80", 1.25, 1.0}, {"tempo 125", 0.8, 1.0}, {"pitch 150", 1.0, 1.5}};
+  for (const auto& c : cases) {
+    auto run = [&](double segmentSeconds) {
+      return Apply({sweep}, rate, [&](auto& i, auto& o, auto& p) {
+        return fx::detail::StretchInSegments(i, o, p, c.timeRatio, c.pitchScale, segmentSeconds);
+      });
+    };
+    const Result whole = run(1e9), cut = run(5.0);
+    ASSERT_EQ(whole.status, audio::kOk) << c.name;
+    ASSERT_EQ(cut.status, audio::kOk) << c.name;
+    const size_t len = static_cast<size_t>(std::llround(n * c.timeRatio));
+    ASSERT_EQ(cut.out[0].size(), len) << c.name;
+    ASSERT_EQ(whole.out[0].size(), len) << c.name;
+    const size_t win = rate / 50;  // 20 ms
+    double worst = 0;
+    size_t worstAt = 0;
+    for (size_t at = rate / 2; at + win < len - rate / 2; at += win / 2) {
+      const double diff =
+          std::fabs(ToDb(Rms(cut.out[0], at, at + win)) - ToDb(Rms(whole.out[0], at, at + win)));
+      if (diff > worst) {
+        worst = diff;
+        worstAt = at;
+      }
+    }
+    EXPECT_LT(worst, 0.5) << c.name << " at frame " << worstAt;
+  }
+}
+
 TEST(EffectsTime, ConvertSampleTypeMapsRateAndChannels) {
   const Signal stereo = {Sine(1000, kRate, kRate, 0.4), Sine(1000, kRate, kRate, 0.2)};
   Result mono = Apply(stereo, kRate, [](auto& i, auto& o, auto& p) { return fx::ConvertSampleType(i, o, p, 8000, 1); }, 1);

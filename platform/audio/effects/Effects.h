@@ -251,4 +251,12 @@ Status FftFilter(const RangeReader& in, RangeWriter& out, Progress& progress,
 Status ConvertSampleType(const RangeReader& in, RangeWriter& out, Progress& progress,
                          int32_t rate, int32_t channels);
 
+namespace detail {
+// ChangeSpeed and PitchShift in one: the output is timeRatio times as long and pitchScale
+// times as high, made on several cores in segments of segmentSeconds of output (0: chosen
+// from the length and the cores).
+Status StretchInSegments(const RangeReader& in, RangeWriter& out, Progress& progress,
+                         double timeRatio, double pitchScale, double segmentSeconds);
+}  // namespace detail
+
 }  // namespace audio::effects

@@ -5,8 +5,14 @@
 // same sound as Rubber Band's own pitch shifting at well under half the work.
 // Long ranges are cut into segments that run on several cores at once, each with its own
 // stretcher fed a second of audio before its segment so that it has settled; neighbouring
-// segments overlap by a short raised-cosine crossfade. Segments are handed out in order and
-// written as soon as they and all before them are done, so no core waits for a whole round.
+// segments overlap by a short raised-cosine crossfade. Two stretchers agree on the magnitudes
+// but not on the phases of what they make, and a crossfade between a tone and its
+// phase-shifted copy cancels: so each segment is rendered from a little before its start and
+// slid by up to kSearch frames until it lines up with the previous segment's tail (the offset
+// of highest normalised correlation). The slides add up to a drift kept within kSearch, which
+// the last segment gives back, so the output keeps its exact length. Segments are handed out
+// in order and written as soon as they and all before them are done, so no core waits for a
+// whole round.
 
 #include <rubberband/RubberBandStretcher.h>
 #include <soxr.h>
@@ -31,6 +37,7 @@ namespace {
 
 constexpr int64_t kFeedBlock = 4096;
 constexpr int64_t kCrossfade = 2048;
+constexpr int64_t kSearch = 1024;  // down to 22 Hz at 44.1 kHz has a half period within it
 constexpr double kSegmentSeconds = 30.0;
 constexpr double kMinSegmentSeconds = 10.0;
 
@@ -39,10 +46,18 @@ struct Segment {
   bool last = false;
 };
 
-// Renders output frames [O(a), O(b) + extra) of the stretched range into dst, where
-// O(x) = round(x * timeRatio) and extra = kCrossfade unless the segment is the last.
+// A rendered segment: frame `lead` of `p` is output frame O(a).
+struct Rendered {
+  Planar p;
+  int64_t lead = 0;
+};
+
+// Renders output frames [O(a) - lead, O(b) + extra) of the stretched range into dst.p, where
+// O(x) = round(x * timeRatio), lead = kSearch but for the first segment, and extra =
+// kCrossfade, or kSearch for the last segment (room for the drift it gives back).
 void StretchSegment(const RangeReader& in, const Segment& seg, double timeRatio,
-                    double pitchScale, Planar& dst, const std::atomic<bool>& stop) {
+                    double pitchScale, Rendered& out, const std::atomic<bool>& stop) {
+  Planar& dst = out.p;
   using RubberBand::RubberBandStretcher;
   const int channels = in.Channels();
   const int rate = in.SampleRate();
@@ -50,8 +65,9 @@ void StretchSegment(const RangeReader& in, const Segment& seg, double timeRatio,
   auto O = [&](int64_t x) { return std::llround(static_cast<double>(x) * timeRatio); };
   const int64_t preroll = std::min<int64_t>(seg.a, rate);
   const int64_t s0 = seg.a - preroll;
-  const int64_t extra = seg.last ? 0 : kCrossfade;
-  const int64_t jStart = O(seg.a) - O(s0);
+  const int64_t extra = seg.last ? kSearch : kCrossfade;
+  out.lead = std::min<int64_t>(kSearch, O(seg.a) - O(s0));
+  const int64_t jStart = O(seg.a) - O(s0) - out.lead;
   const int64_t jEnd = O(seg.b) + extra - O(s0);
   dst.Resize(channels, std::max<int64_t>(1, jEnd - jStart));
   const int64_t inEnd =
@@ -172,8 +188,43 @@ void StretchSegment(const RangeReader& in, const Segment& seg, double timeRatio,
     std::fill(dst[c] + filled, dst[c] + (jEnd - jStart), 0.0f);
 }
 
-Status Stretch(const RangeReader& in, RangeWriter& out, Progress& progress, double timeRatio,
-               double pitchScale) {
+// The offset in [lo, hi] at which frames [lead + offset, + kCrossfade) of next line up best
+// with tail; among offsets that fit about as well, the one that keeps the drift smallest.
+int64_t BestOffset(const Planar& tail, const Planar& next, int64_t lead, int64_t lo, int64_t hi,
+                   int64_t drift) {
+  const int channels = tail.Channels();
+  double tailEnergy = 0;
+  for (int c = 0; c < channels; ++c)
+    for (int64_t i = 0; i < kCrossfade; ++i) tailEnergy += double(tail[c][i]) * tail[c][i];
+  if (tailEnergy <= 1e-12) return std::clamp<int64_t>(-drift, lo, hi);
+  int64_t best = std::clamp<int64_t>(-drift, lo, hi);
+  double bestScore = -1e300;
+  for (int64_t d = lo; d <= hi; ++d) {
+    double dot = 0, energy = 0;
+    for (int c = 0; c < channels; ++c) {
+      const float* n = next[c] + lead + d;
+      const float* t = tail[c];
+      for (int64_t i = 0; i < kCrossfade; ++i) {
+        dot += double(t[i]) * n[i];
+        energy += double(n[i]) * n[i];
+      }
+    }
+    const double corr = energy > 1e-12 ? dot / std::sqrt(energy * tailEnergy) : 0.0;
+    const double score = corr - 0.02 * std::fabs(double(drift + d)) / kSearch;
+    if (score > bestScore) {
+      bestScore = score;
+      best = d;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+namespace detail {
+
+Status StretchInSegments(const RangeReader& in, RangeWriter& out, Progress& progress,
+                         double timeRatio, double pitchScale, double segmentSeconds) {
   return Guarded([&]() -> Status {
     Status st = CheckRange(in);
     if (!Succeeded(st)) return st;
@@ -184,12 +235,17 @@ Status Stretch(const RangeReader& in, RangeWriter& out, Progress& progress, doub
     const int channels = in.Channels();
     const int64_t total = in.Frames();
     if (total == 0) return progress.Report(1.0) ? kOk : kCancelled;
+    auto O = [&](int64_t x) { return std::llround(static_cast<double>(x) * timeRatio); };
     // Segments of 10 to 30 seconds of output: enough of them to keep every core busy, long
     // enough that the second of lead-in each one needs costs little.
     const double seconds = static_cast<double>(total) / in.SampleRate() * timeRatio;
-    const double segSeconds = Clamp(seconds / Workers(), kMinSegmentSeconds, kSegmentSeconds);
-    const int64_t segIn = std::max<int64_t>(
-        kFeedBlock, std::llround(segSeconds * in.SampleRate() / std::max(1.0, timeRatio)));
+    const double segSeconds = segmentSeconds > 0
+                                  ? segmentSeconds
+                                  : Clamp(seconds / Workers(), kMinSegmentSeconds, kSegmentSeconds);
+    const double segInFrames = segSeconds * in.SampleRate() / std::max(1.0, timeRatio);
+    const int64_t segIn = segInFrames >= static_cast<double>(total)
+                              ? total
+                              : std::max<int64_t>(kFeedBlock, std::llround(segInFrames));
     std::vector<Segment> segs;
     for (int64_t a = 0; a < total;) {
       int64_t b = std::min(total, a + segIn);
@@ -201,10 +257,11 @@ Status Stretch(const RangeReader& in, RangeWriter& out, Progress& progress, doub
     const size_t count = segs.size();
     Planar tail(channels, kCrossfade);
     bool haveTail = false;
+    int64_t drift = 0;  // output frames written short of the ideal timeline
     std::atomic<bool> stop{false};
     std::atomic<size_t> nextTake{0}, written{0};
     std::mutex slotsMutex, writeMutex;
-    std::vector<std::unique_ptr<Planar>> slots(count);  // done, not yet written
+    std::vector<std::unique_ptr<Rendered>> slots(count);  // done, not yet written
     std::atomic<Status> failure{kOk};
     if (!progress.Report(0.0)) return kCancelled;
 
@@ -214,26 +271,33 @@ Status Stretch(const RangeReader& in, RangeWriter& out, Progress& progress, doub
       std::unique_lock<std::mutex> w(writeMutex, std::try_to_lock);
       if (!w.owns_lock()) return;
       for (size_t k = written.load(); k < count && !stop; k = written.load()) {
-        std::unique_ptr<Planar> seg;
+        std::unique_ptr<Rendered> seg;
         {
           std::lock_guard<std::mutex> lock(slotsMutex);
           seg = std::move(slots[k]);
         }
         if (!seg) return;
-        Planar& s = *seg;
-        const int64_t len = s.Capacity();
+        Planar& s = seg->p;
+        const int64_t ideal = O(segs[k].b) - O(segs[k].a);
+        int64_t start = seg->lead;
         if (haveTail) {
-          const int64_t x = std::min(kCrossfade, len);
+          const int64_t lo = std::max(-seg->lead, -kSearch - drift);
+          const int64_t hi = std::min(kSearch - drift, s.Capacity() - seg->lead - kCrossfade);
+          const int64_t d = lo <= hi ? BestOffset(tail, s, seg->lead, lo, hi, drift) : 0;
+          start += d;
+          drift += d;
           for (int c = 0; c < channels; ++c)
-            for (int64_t i = 0; i < x; ++i) {
+            for (int64_t i = 0; i < kCrossfade && start + i < s.Capacity(); ++i) {
               const double wt = 0.5 - 0.5 * std::cos(M_PI * (i + 0.5) / kCrossfade);
-              s[c][i] = static_cast<float>(tail[c][i] * (1.0 - wt) + s[c][i] * wt);
+              float& v = s[c][start + i];
+              v = static_cast<float>(tail[c][i] * (1.0 - wt) + v * wt);
             }
         }
         const bool last = segs[k].last;
-        const int64_t body = last ? len : len - kCrossfade;
-        if (body > 0) {
-          const Status ws = out.Write(s.CPtrs(), body);
+        // The last segment ends where the whole output must end, giving back the drift.
+        const int64_t end = std::min(s.Capacity(), seg->lead + ideal + (last ? drift : 0));
+        if (end > start) {
+          const Status ws = out.Write(s.CPtrsAt(start), end - start);
           if (!Succeeded(ws)) {
             failure = ws;
             stop = true;
@@ -241,7 +305,7 @@ Status Stretch(const RangeReader& in, RangeWriter& out, Progress& progress, doub
           }
         }
         if (!last) {
-          for (int c = 0; c < channels; ++c) std::copy(s[c] + body, s[c] + len, tail[c]);
+          for (int c = 0; c < channels; ++c) std::copy(s[c] + end, s[c] + end + kCrossfade, tail[c]);
           haveTail = true;
         }
         written = k + 1;
@@ -260,9 +324,9 @@ Status Stretch(const RangeReader& in, RangeWriter& out, Progress& progress, doub
           std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         if (stop) return;
-        std::unique_ptr<Planar> seg;
+        std::unique_ptr<Rendered> seg;
         try {
-          seg = std::make_unique<Planar>();
+          seg = std::make_unique<Rendered>();
           StretchSegment(in, segs[k], timeRatio, pitchScale, *seg, stop);
         } catch (...) {
           // The others would wait for this segment for ever: stop them all.
@@ -291,6 +355,15 @@ Status Stretch(const RangeReader& in, RangeWriter& out, Progress& progress, doub
     if (written.load() != count) return kFailed;
     return kOk;
   });
+}
+
+}  // namespace detail
+
+namespace {
+
+Status Stretch(const RangeReader& in, RangeWriter& out, Progress& progress, double timeRatio,
+               double pitchScale) {
+  return detail::StretchInSegments(in, out, progress, timeRatio, pitchScale, 0.0);
 }
 
 }  // namespace
