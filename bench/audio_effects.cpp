@@ -5,8 +5,10 @@
 // Without --wav a file of N minutes (default 60) is generated in DIR (default the temporary
 // folder) and removed at the end; a --wav file that does not exist yet is generated there and
 // kept. Ours runs from the decoded float samples in memory through a range reader and a
-// writer that copies into memory; SoX runs as `sox in.wav out.wav <effect>` (decoding and
-// encoding included). The table prints both times and the ratio ours/SoX.
+// writer that copies into memory (the "memory" columns), and on a document opened from the
+// file through the editor, which reads the document and writes its work file (the "document"
+// columns: what the user waits for); SoX runs as `sox in.wav out.wav <effect>` (decoding and
+// encoding included). The table prints the times and the ratios to SoX.
 
 #include <sndfile.h>
 #include <spawn.h>
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/Editor.h"
 #include "platform/audio/effects/Effects.h"
 
 namespace fx = audio::effects;
@@ -219,7 +222,16 @@ int main(int argc, char** argv) {
       {"pitch", [](auto& i, auto& o, auto& p) { return fx::PitchShift(i, o, p, 150); }, {"pitch", "702"}},
   };
 
-  std::printf("\n%-12s %10s %10s %8s\n", "effect", "ours s", "sox s", "ours/sox");
+  audio::Editor doc;
+  doc.SetTempDir(dir);
+  if (doc.OpenFile(wav) != audio::kOk) {
+    std::fprintf(stderr, "the editor cannot open %s\n", wav.c_str());
+    return 1;
+  }
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) < 0) load[0] = -1;
+  std::printf("\nload average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  std::printf("%-12s %10s %10s %10s %8s %8s\n", "effect", "document s", "memory s", "sox s", "doc/sox", "mem/sox");
   MemoryReader reader(in, rate);
   for (const auto& c : cases) {
     if (!only.empty() && only.find("," + c.name + ",") == std::string::npos) continue;
@@ -227,6 +239,12 @@ int main(int argc, char** argv) {
     audio::Status status = audio::kOk;
     MemoryWriter writer(outBuf);
     const double ours = Seconds([&] { status = c.ours(reader, writer, progress); });
+    audio::Status docStatus = audio::kOk;
+    doc.SetSelected(true);
+    doc.SetSelectionStart(0);
+    doc.SetSelectionEnd(doc.TotalSamples());
+    const double onDoc = Seconds([&] { docStatus = doc.ApplyEffect(c.ours); });
+    if (audio::Succeeded(docStatus)) doc.Undo();
     double theirs = 0;
     if (sox) {
       std::vector<std::string> args = {"sox", "-q", wav, out};
@@ -236,9 +254,9 @@ int main(int argc, char** argv) {
       std::filesystem::remove(out);
       if (rc != 0) theirs = 0;
     }
-    std::printf("%-12s %10.2f %10.2f %8s%s\n", c.name.c_str(), ours, theirs,
-                theirs > 0 ? std::to_string(ours / theirs).substr(0, 5).c_str() : "-",
-                audio::Succeeded(status) ? "" : "  (failed)");
+    auto ratio = [&](double t) { return theirs > 0 ? std::to_string(t / theirs).substr(0, 5) : std::string("-"); };
+    std::printf("%-12s %10.2f %10.2f %10.2f %8s %8s%s\n", c.name.c_str(), onDoc, ours, theirs, ratio(onDoc).c_str(),
+                ratio(ours).c_str(), audio::Succeeded(status) && audio::Succeeded(docStatus) ? "" : "  (failed)");
     std::fflush(stdout);
   }
   if (generated) std::filesystem::remove(wav);

@@ -217,29 +217,102 @@ void Block::Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& s
 
 // ---- Track ----
 
+std::vector<Piece> Track::Pieces() const {
+  std::vector<Piece> out;
+  out.reserve(PieceCount());
+  for (const auto& ref : leaves_) out.insert(out.end(), ref.leaf->pieces.begin(), ref.leaf->pieces.end());
+  return out;
+}
+
+size_t Track::PieceCount() const {
+  size_t n = 0;
+  for (const auto& ref : leaves_) n += ref.leaf->pieces.size();
+  return n;
+}
+
 void Track::Append(const Piece& p) {
   if (p.frames <= 0 || !p.block) return;
-  // Join with the previous piece when it continues the same block.
-  if (!pieces_.empty()) {
-    Piece& last = pieces_.back();
-    if (last.block == p.block && last.offset + last.frames == p.offset) {
-      last.frames += p.frames;
+  if (!leaves_.empty()) {
+    LeafRef& last = leaves_.back();
+    const Piece& tail = last.leaf->pieces.back();
+    const bool joins = tail.block == p.block && tail.offset + tail.frames == p.offset;
+    if (joins || last.leaf->pieces.size() < kLeafPieces) {
+      // Copy on write: a leaf another track holds stays as it is.
+      if (last.leaf.use_count() > 1) last.leaf = std::make_shared<Leaf>(*last.leaf);
+      Leaf& leaf = *last.leaf;
+      if (joins) {
+        leaf.pieces.back().frames += p.frames;
+      } else {
+        leaf.starts.push_back(leaf.frames);
+        leaf.pieces.push_back(p);
+      }
+      leaf.frames += p.frames;
       total_ += p.frames;
       return;
     }
   }
-  starts_.push_back(total_);
-  pieces_.push_back(p);
+  auto leaf = std::make_shared<Leaf>();
+  leaf->pieces.reserve(kLeafPieces);
+  leaf->starts.reserve(kLeafPieces);
+  leaf->pieces.push_back(p);
+  leaf->starts.push_back(0);
+  leaf->frames = p.frames;
+  leaves_.push_back(LeafRef{std::move(leaf), total_});
   total_ += p.frames;
 }
 
-void Track::Append(const Track& t) {
-  for (const auto& p : t.pieces_) Append(p);
+void Track::AppendLeaf(const LeafRef& ref) {
+  const Leaf& add = *ref.leaf;
+  const bool lastTooSmall = !leaves_.empty() && leaves_.back().leaf->pieces.size() < kLeafPieces / 2;
+  if (lastTooSmall || add.pieces.size() < kLeafPieces / 4) {
+    for (const Piece& p : add.pieces) Append(p);
+    return;
+  }
+  leaves_.push_back(LeafRef{ref.leaf, total_});
+  total_ += add.frames;
 }
 
-size_t Track::Find(int64_t pos) const {
-  auto it = std::upper_bound(starts_.begin(), starts_.end(), pos);
-  return static_cast<size_t>(it - starts_.begin()) - 1;
+void Track::Append(const Track& t) {
+  for (const auto& ref : t.leaves_) AppendLeaf(ref);
+}
+
+size_t Track::FindLeaf(int64_t pos) const {
+  auto it = std::upper_bound(leaves_.begin(), leaves_.end(), pos,
+                             [](int64_t v, const LeafRef& r) { return v < r.start; });
+  return static_cast<size_t>(it - leaves_.begin()) - 1;
+}
+
+template <class Fn>
+void Track::ForEach(int64_t from, int64_t to, Fn&& fn) const {
+  from = std::max<int64_t>(0, from);
+  to = std::min(to, total_);
+  if (from >= to) return;
+  for (size_t li = FindLeaf(from); li < leaves_.size() && leaves_[li].start < to; ++li) {
+    const Leaf& leaf = *leaves_[li].leaf;
+    const int64_t base = leaves_[li].start;
+    size_t i = 0;
+    if (from > base) {
+      auto it = std::upper_bound(leaf.starts.begin(), leaf.starts.end(), from - base);
+      i = static_cast<size_t>(it - leaf.starts.begin()) - 1;
+    }
+    for (; i < leaf.pieces.size() && base + leaf.starts[i] < to; ++i) fn(leaf.pieces[i], base + leaf.starts[i]);
+  }
+}
+
+void Track::AppendPart(const Track& src, size_t i, int64_t from, int64_t to) {
+  const LeafRef& ref = src.leaves_[i];
+  from = std::max(from, ref.start);
+  to = std::min(to, ref.start + ref.leaf->frames);
+  if (from >= to) return;
+  if (from == ref.start && to == ref.start + ref.leaf->frames) {
+    AppendLeaf(ref);
+    return;
+  }
+  src.ForEach(from, to, [&](const Piece& p, int64_t ps) {
+    const int64_t a = std::max(from, ps);
+    const int64_t b = std::min(to, ps + p.frames);
+    Append(Piece{p.block, p.offset + (a - ps), b - a});
+  });
 }
 
 Track Track::Slice(int64_t from, int64_t n) const {
@@ -247,19 +320,32 @@ Track Track::Slice(int64_t from, int64_t n) const {
   from = std::max<int64_t>(0, from);
   const int64_t to = std::min(total_, from + std::max<int64_t>(0, n));
   if (from >= to) return out;
-  for (size_t i = Find(from); i < pieces_.size() && starts_[i] < to; ++i) {
-    const int64_t ps = starts_[i];
-    const int64_t a = std::max(from, ps);
-    const int64_t b = std::min(to, ps + pieces_[i].frames);
-    out.Append(Piece{pieces_[i].block, pieces_[i].offset + (a - ps), b - a});
-  }
+  const size_t first = FindLeaf(from), last = FindLeaf(to - 1);
+  out.leaves_.reserve(last - first + 1);
+  for (size_t i = first; i <= last; ++i) out.AppendPart(*this, i, from, to);
   return out;
 }
 
 Track Track::Replace(int64_t from, int64_t n, const Track& insert) const {
-  Track out = Slice(0, from);
+  from = std::clamp<int64_t>(from, 0, total_);
+  const int64_t to = std::min(total_, from + std::max<int64_t>(0, n));
+  Track out;
+  out.leaves_.reserve(leaves_.size() + insert.leaves_.size() + 2);
+  // Whole leaves before the change are shared as they are.
+  const size_t first = from < total_ ? FindLeaf(from) : leaves_.size();
+  out.leaves_.assign(leaves_.begin(), leaves_.begin() + static_cast<std::ptrdiff_t>(first));
+  out.total_ = first < leaves_.size() ? leaves_[first].start : total_;
+  if (first < leaves_.size()) out.AppendPart(*this, first, out.total_, from);
   out.Append(insert);
-  out.Append(Slice(from + n, total_));
+  if (to < total_) {
+    const size_t resume = FindLeaf(to);
+    out.AppendPart(*this, resume, to, total_);
+    // The rest is shared too; only the positions move.
+    for (size_t i = resume + 1; i < leaves_.size(); ++i) {
+      out.leaves_.push_back(LeafRef{leaves_[i].leaf, out.total_});
+      out.total_ += leaves_[i].leaf->frames;
+    }
+  }
   return out;
 }
 
@@ -271,27 +357,22 @@ void Track::Read(int64_t pos, int64_t n, float* dst) const {
     done = z;
   }
   if (pos + done < total_ && done < n) {
-    for (size_t i = Find(pos + done); i < pieces_.size() && done < n; ++i) {
-      const int64_t at = pos + done;
-      const int64_t within = at - starts_[i];
-      const int64_t take = std::min(n - done, pieces_[i].frames - within);
-      pieces_[i].block->Read(pieces_[i].offset + within, take, dst + done);
+    ForEach(pos + done, pos + n, [&](const Piece& p, int64_t ps) {
+      const int64_t within = pos + done - ps;
+      const int64_t take = std::min(n - done, p.frames - within);
+      p.block->Read(p.offset + within, take, dst + done);
       done += take;
-    }
+    });
   }
   if (done < n) std::fill(dst + done, dst + n, 0.0f);
 }
 
 void Track::Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& sumSq) const {
-  from = std::max<int64_t>(0, from);
-  to = std::min(to, total_);
-  if (from >= to) return;
-  for (size_t i = Find(from); i < pieces_.size() && starts_[i] < to; ++i) {
-    const int64_t ps = starts_[i];
-    const int64_t a = std::max(from, ps) - ps + pieces_[i].offset;
-    const int64_t b = std::min(to, ps + pieces_[i].frames) - ps + pieces_[i].offset;
-    pieces_[i].block->Accumulate(a, b, mn, mx, sumSq);
-  }
+  ForEach(from, to, [&](const Piece& p, int64_t ps) {
+    const int64_t a = std::max(from, ps) - ps + p.offset;
+    const int64_t b = std::min(to, ps + p.frames) - ps + p.offset;
+    p.block->Accumulate(a, b, mn, mx, sumSq);
+  });
 }
 
 // ---- TrackBuilder ----

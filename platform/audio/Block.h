@@ -109,11 +109,19 @@ struct Piece {
   int64_t frames = 0;
 };
 
-// One channel: pieces in order and the document position where each starts.
+// One channel: pieces in order. The pieces sit in leaves of at most kLeafPieces, shared
+// between tracks: an edit copies the list of leaves (a pointer and a position each) and makes
+// new leaves only where it changes something, so the undo history grows with what the edits
+// touched rather than with the number of pieces, and an edit costs about the same on the
+// thousandth version of a document as on the first.
 class Track {
  public:
+  static constexpr size_t kLeafPieces = 64;
+
   int64_t Frames() const { return total_; }
-  const std::vector<Piece>& Pieces() const { return pieces_; }
+  // Every piece in order (a copy).
+  std::vector<Piece> Pieces() const;
+  size_t PieceCount() const;
 
   void Append(const Piece& p);
   void Append(const Track& t);
@@ -127,9 +135,25 @@ class Track {
   void Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& sumSq) const;
 
  private:
-  size_t Find(int64_t pos) const;  // index of the piece holding pos
-  std::vector<Piece> pieces_;
-  std::vector<int64_t> starts_;
+  struct Leaf {
+    std::vector<Piece> pieces;
+    std::vector<int64_t> starts;  // of each piece, from the start of the leaf
+    int64_t frames = 0;
+  };
+  struct LeafRef {
+    std::shared_ptr<Leaf> leaf;  // never changed while another track shares it
+    int64_t start = 0;           // document position of the leaf's first frame
+  };
+  size_t FindLeaf(int64_t pos) const;  // index of the leaf holding pos (pos < Frames())
+  // Appends the pieces of leaf `i` that cover [from, to) of the document, clipped.
+  void AppendPart(const Track& src, size_t i, int64_t from, int64_t to);
+  // Appends a whole leaf, shared where the last leaf here is not too small to stand alone.
+  void AppendLeaf(const LeafRef& ref);
+  // Calls fn(piece, documentStart) for the pieces overlapping [from, to).
+  template <class Fn>
+  void ForEach(int64_t from, int64_t to, Fn&& fn) const;
+
+  std::vector<LeafRef> leaves_;
   int64_t total_ = 0;
 };
 

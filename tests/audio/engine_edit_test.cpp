@@ -161,6 +161,68 @@ TEST_F(EditorTest, RandomEditsMatchVectorModel) {
   ExpectDocument(e, m, "end");
 }
 
+// Thousands of edits on a track of many small pieces: every version kept along the way must
+// still read exactly as its model, although the versions share their storage.
+TEST(TrackTest, ManyVersionsStayExactWhileSharingStorage) {
+  Status st = kOk;
+  auto file = WorkFile::Create(sonvia::test::MakeTempDir("track") + "/", &st);
+  ASSERT_TRUE(file) << st;
+  // 3000 blocks of 7 frames, each frame holding its own position: a track of 3000 pieces.
+  Track base;
+  std::vector<float> model;
+  for (int b = 0; b < 3000; ++b) {
+    auto blk = Block::Make(file, 7);
+    ASSERT_TRUE(blk);
+    float v[7];
+    for (int i = 0; i < 7; ++i) v[i] = static_cast<float>(model.size() + static_cast<size_t>(i));
+    ASSERT_EQ(blk->Append(v, 7), kOk);
+    base.Append(Piece{blk, 0, 7});
+    model.insert(model.end(), v, v + 7);
+  }
+  // An insert right where a shared, half-filled leaf ends goes into a copy of that leaf.
+  {
+    Track half = base.Slice(0, 7 * 40), rest = base.Slice(7 * 40, 7 * 64), ins = base.Slice(7 * 100, 7 * 3);
+    Track joined = half;
+    joined.Append(rest);
+    const Track grown = joined.Replace(7 * 40, 0, ins);
+    std::vector<float> got(7 * 104), want(model.begin(), model.begin() + 7 * 104);
+    joined.Read(0, 7 * 104, got.data());
+    EXPECT_EQ(got, want);
+    grown.Read(7 * 40, 7 * 3, got.data());
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + 21, model.begin() + 700));
+  }
+  std::mt19937 rng(7);
+  std::vector<Track> versions{base};
+  std::vector<std::vector<float>> models{model};
+  auto pick = [&](size_t n) { return static_cast<int64_t>(rng() % (n + 1)); };
+  for (int step = 0; step < 3000; ++step) {
+    const Track& t = versions.back();
+    const std::vector<float>& m = models.back();
+    int64_t a = pick(m.size()), b = pick(m.size());
+    if (a > b) std::swap(a, b);
+    const int64_t c = pick(m.size()), len = std::min<int64_t>(pick(m.size()) % 500, static_cast<int64_t>(m.size()) - c);
+    // Replace [a, b) with a slice [c, c + len) of the same version (paste over a selection).
+    Track next = t.Replace(a, b - a, t.Slice(c, len));
+    std::vector<float> nm(m.begin(), m.begin() + a);
+    nm.insert(nm.end(), m.begin() + c, m.begin() + c + len);
+    nm.insert(nm.end(), m.begin() + b, m.end());
+    if (nm.empty()) continue;
+    versions.push_back(std::move(next));
+    models.push_back(std::move(nm));
+  }
+  for (size_t v = 0; v < versions.size(); v += 7) {
+    ASSERT_EQ(versions[v].Frames(), static_cast<int64_t>(models[v].size())) << "version " << v;
+    std::vector<float> got(models[v].size());
+    versions[v].Read(0, static_cast<int64_t>(got.size()), got.data());
+    ASSERT_EQ(got, models[v]) << "version " << v;
+    // Reads that start inside a piece and cross leaves.
+    const int64_t from = static_cast<int64_t>(got.size() / 3);
+    std::vector<float> part(got.size() / 2);
+    versions[v].Read(from, static_cast<int64_t>(part.size()), part.data());
+    ASSERT_TRUE(std::equal(part.begin(), part.end(), models[v].begin() + from)) << "version " << v;
+  }
+}
+
 TEST_F(EditorTest, EditsOnNothingFailWithoutChange) {
   Load(e, {Ramp(1000, 0), Ramp(1000, 0)});
   e.SetSelected(false);
