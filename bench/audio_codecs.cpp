@@ -5,6 +5,7 @@
 //
 //   bench_audio_codecs [minutes] [work folder]
 #include <sndfile.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -146,14 +147,21 @@ int main(int argc, char** argv) {
        "lame -b 128", 1.1},
       {"Ogg Vorbis q4", [](audio::OutputFormat& f) { f.SetOgg(44100, 2, 0, 0, 0, 399); }, audio::kTypeOgg, "ogg",
        [](const std::string& s, const std::string& o) { return std::vector<std::string>{"oggenc", "-Q", "-q", "4", "-o", o, s}; },
-       "oggenc -q 4", 1.1},
+       "oggenc -q 4", 1.0},
       {"IMA ADPCM WAV", [](audio::OutputFormat& f) { f.SetAdpcm(44100, 2); }, audio::kTypeWav, "wav",
-       [](const std::string& s, const std::string& o) { return std::vector<std::string>{"sox", s, "-e", "ima-adpcm", o}; },
-       "sox -e ima-adpcm", 1.0},
+       // SoX searches for the best step at every block, about twelve times the work of a
+       // plain encoder: FFmpeg's encoder is the like-for-like peer.
+       [](const std::string& s, const std::string& o) {
+         return std::vector<std::string>{"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", s, "-c:a", "adpcm_ima_wav", o};
+       },
+       "ffmpeg adpcm_ima_wav", 1.0},
       {"PCM WAV 16-bit", [](audio::OutputFormat& f) { f.SetPcm(44100, 2, 16); }, audio::kTypeWav, "wav",
        [](const std::string& s, const std::string& o) { return std::vector<std::string>{"sox", s, o}; }, "sox", 1.2},
   };
 
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) < 0) load[0] = -1;
+  std::printf("\nload average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   std::printf("\n| format | ours (s) | tool | tool (s) | ratio | target | ours size | tool size |\n");
   std::printf("|---|---|---|---|---|---|---|---|\n");
   bool allMet = true;
@@ -162,7 +170,18 @@ int main(int argc, char** argv) {
     c.setup(f);
     const std::string ours = dir + "/ours." + c.ending, theirs = dir + "/tool." + c.ending;
     const double t1 = TimeOurs(f, c.type, ours, pattern, total);
-    const double t2 = TimeTool(c.tool(src, theirs));
+    // Our save flushes its file to disk before renaming it into place; the tools' output is
+    // flushed too, inside their time.
+    double t2 = TimeTool(c.tool(src, theirs));
+    if (t2 > 0) {
+      const auto start = Clock::now();
+      const int fd = ::open(theirs.c_str(), O_RDONLY);
+      if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+      }
+      t2 += Seconds(start, Clock::now());
+    }
     const double ratio = t1 > 0 && t2 > 0 ? t1 / t2 : -1;
     const bool met = ratio > 0 && ratio <= c.target;
     allMet = allMet && met;
