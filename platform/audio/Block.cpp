@@ -123,12 +123,19 @@ void Block::Read(int64_t from, int64_t n, float* dst) const {
     return;
   }
   constexpr int64_t kStep = 16384;
-  std::vector<char> buf(static_cast<size_t>(std::min(n, kStep) * stride_));
+  // Raw bytes of the source, reused by the thread (no zeroing, no allocation per read).
+  thread_local std::unique_ptr<char[]> buf;
+  thread_local int64_t bufBytes = 0;
+  const int64_t need = std::min(n, kStep) * stride_;
+  if (need > bufBytes) {
+    buf.reset(new char[static_cast<size_t>(need)]);
+    bufBytes = need;
+  }
   for (int64_t done = 0; done < n;) {
     const int64_t k = std::min(kStep, n - done);
     const int64_t bytes = (k - 1) * stride_ + BytesPerSample(coding_);
-    source_->ReadBytes(offset_ + (from + done) * stride_, bytes, buf.data());
-    DecodeSamples(buf.data(), k, stride_, coding_, dst + done);
+    source_->ReadBytes(offset_ + (from + done) * stride_, bytes, buf.get());
+    DecodeSamples(buf.get(), k, stride_, coding_, dst + done);
     done += k;
   }
 }

@@ -157,8 +157,13 @@ class Editor::RangeReaderImpl final : public RangeReader {
       // Outside the range reads as silence.
       const int64_t a = std::clamp<int64_t>(pos, 0, frames_);
       const int64_t b = std::clamp<int64_t>(pos + n, 0, frames_);
-      std::fill(d, d + n, 0.0f);
-      if (b > a) doc_->tracks[static_cast<size_t>(ch_[c])].Read(start_ + a, b - a, d + (a - pos));
+      if (b <= a) {
+        std::fill(d, d + n, 0.0f);
+        continue;
+      }
+      std::fill(d, d + (a - pos), 0.0f);
+      doc_->tracks[static_cast<size_t>(ch_[c])].Read(start_ + a, b - a, d + (a - pos));
+      std::fill(d + (b - pos), d + n, 0.0f);
     }
   }
 
