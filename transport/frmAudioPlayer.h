@@ -109,4 +109,5 @@ class frmAudioPlayer : public ui::FormWindow<QDialog> {
   void SetHeightTwips(int twips);
   void FitCaptions();
   std::unique_ptr<KeyedImageList> images_;
+  int width_ = 0;  // pixels
 };
