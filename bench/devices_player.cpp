@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/TaskQueue.h"
 #include "platform/audio/AudioFile2.h"
 #include "platform/devices/AudioPlayer2.h"
 #include "platform/devices/Streams.h"
@@ -35,39 +36,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+using bench::Queue;
+
 constexpr int kRate = 44100;
 constexpr int64_t kMinutes = 60;
 
-class Queue {
-public:
-    Dispatcher dispatcher() {
-        return [this](Task t) {
-            std::lock_guard<std::mutex> g(m_);
-            q_.push_back(std::move(t));
-            cv_.notify_all();
-        };
-    }
-    template <class Pred>
-    bool PumpUntil(Pred pred, std::chrono::milliseconds timeout) {
-        const auto deadline = Clock::now() + timeout;
-        for (;;) {
-            if (pred()) return true;
-            Task t;
-            {
-                std::unique_lock<std::mutex> l(m_);
-                if (!cv_.wait_until(l, deadline, [this] { return !q_.empty(); })) return pred();
-                t = std::move(q_.front());
-                q_.pop_front();
-            }
-            t();
-        }
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::deque<Task> q_;
-};
 
 bool Exists(const std::string& p) {
     struct stat st {};

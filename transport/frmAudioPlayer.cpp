@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -267,6 +268,14 @@ void frmAudioPlayer::resizeEvent(QResizeEvent* e) {
   const int statusHeight = std::max(ui::Px(kStatusTwips), StatusBar1->sizeHint().height());
   StatusBar1->setGeometry(0, height() - statusHeight, width(), statusHeight);
   Panel1->move(Panel1->x(), height() - statusHeight - Panel1->height());
+}
+
+void frmAudioPlayer::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    ui::Unload(this, ui::vbFormControlMenu);
+    return;
+  }
+  ui::FormWindow<QDialog>::keyPressEvent(e);
 }
 
 void frmAudioPlayer::SetButton(const char* key, bool enabled) {
