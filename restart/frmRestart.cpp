@@ -77,16 +77,18 @@ void frmRestart::Form_Load() {
   // may run past the frame; they never reach its edge in three seconds).
   const int titleRight = Px(kTextLeft) + Label3->sizeHint().width() + Px(405);
   const int width = std::max(Px(kDesignWidth), titleRight);
-  const int grow = width - Px(kDesignWidth);
   const int lineHeight = Label3->sizeHint().height();
-  const int height = std::max(Px(kDesignHeight), Px(1080) + 3 * lineHeight + Px(900));
+  const int dotsHeight = Label2->sizeHint().height();
+  const int block = lineHeight + Px(120) + dotsHeight;  // the title and the dots under it
+  const int height = std::max(Px(kDesignHeight), block + Px(960));
   setFixedSize(width, height);
-  Label1->setGeometry(Px(120), Px(120), Px(6030) + grow, height - Px(kDesignHeight - 3090));
-  imgLogo->setGeometry(Px(360), Px(720), Px(720), Px(720));
-  Image1->setGeometry(Label1->geometry().right() - Px(720), Label1->geometry().bottom() - Px(720), Px(480), Px(480));
-  Label3->setGeometry(Px(kTextLeft), Px(1080), Label3->sizeHint().width(), lineHeight);
-  Label2->setGeometry(Px(kTextLeft), Px(1080) + lineHeight + Px(120), width - Px(kTextLeft) - Px(240),
-                      Label2->sizeHint().height());
+  // The frame keeps the same margin all round; the title and the dots stand in its middle.
+  Label1->setGeometry(Px(120), Px(120), width - Px(240), height - Px(240));
+  const int top = Label1->geometry().center().y() - block / 2;
+  imgLogo->setGeometry(Px(360), Label1->geometry().center().y() - Px(360), Px(720), Px(720));
+  Image1->setGeometry(Label1->geometry().right() - Px(600), Label1->geometry().bottom() - Px(600), Px(480), Px(480));
+  Label3->setGeometry(Px(kTextLeft), top, Label3->sizeHint().width(), lineHeight);
+  Label2->setGeometry(Px(kTextLeft), top + lineHeight + Px(120), width - Px(kTextLeft) - Px(240), dotsHeight);
   Label2->show();
 
   // Centred on the screen.

@@ -243,8 +243,13 @@ TEST_F(ToolBox, ApplyCallsTheOperationOfEachRowName) {
 TEST_F(ToolBox, RowsThatCannotRunAreNamedAndTheBatchIsClosed) {
   Document(4000, 0, 8000);
   Record();
-  fx.duringCall = [this] {
+  // What the run's progress window says while each effect runs.
+  std::vector<QString> progress;
+  fx.duringCall = [&] {
     fx.result = fx.calls.back().rfind("Vibrato", 0) == 0 ? ui::kEditorFailed : ui::kEditorOk;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->objectName() == QLatin1String("ToolBoxProgress") && t->isVisible())
+        progress.push_back(t->findChild<QLabel*>()->text());
   };
   CollectMessages();
   Add(Row({"Amplify", "Effect", "loud"}));
@@ -258,6 +263,8 @@ TEST_F(ToolBox, RowsThatCannotRunAreNamedAndTheBatchIsClosed) {
   Add(Row({"Amplify", "Effect", "120"}));
   Box().cmdApply_Click();
   EXPECT_EQ(fx.calls, (std::vector<std::string>{"Invert()", "Vibrato(40,3,0)"}));
+  EXPECT_EQ(progress, (std::vector<QString>{QStringLiteral("Applying 2 of 9: Invert"),
+                                            QStringLiteral("Applying 7 of 9: Vibrato")}));
   ASSERT_EQ(messages.size(), 1u);
   for (const char* part :
        {"Row 1 (\"Amplify\"): Parameter 1 is not a number", "Row 3 (\"Delay\"): Parameter 2 is not a number",
