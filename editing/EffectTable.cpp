@@ -19,8 +19,7 @@ float F(const Values& v, size_t i) { return static_cast<float>(v[i]); }
 
 const EffectOperation kOperations[] = {
     {"Invert", "Effect", 0, -1, [](IEditorEffects& fx, const Values&) { return fx.Invert(); }},
-    {"Amplify", "Effect", 1, -1, [](IEditorEffects& fx, const Values& v) { return fx.Amplify(F(v, 0)); }},
-    {"Volume", "Effect", 1, -1, [](IEditorEffects& fx, const Values& v) { return fx.Amplify(F(v, 0)); }},
+    {"Amplify", "Effect", 1, -1, [](IEditorEffects& fx, const Values& v) { return fx.Amplify(F(v, 0)); }, "Volume"},
     {"Normalize", "Effect", 2, 1,
      [](IEditorEffects& fx, const Values& v) { return fx.Normalize(F(v, 0), v[1] != 0); }},
     {"Flanger", "Effect", 6, -1,
@@ -30,8 +29,8 @@ const EffectOperation kOperations[] = {
     {"Vibrato", "Effect", 3, -1,
      [](IEditorEffects& fx, const Values& v) { return fx.Vibrato(F(v, 0), F(v, 1), F(v, 2)); }},
     {"Delay", "Effect", 3, -1, [](IEditorEffects& fx, const Values& v) { return fx.Delay(F(v, 0), F(v, 1), F(v, 2)); }},
-    {"Notch Filter", "Filter", 2, -1, [](IEditorEffects& fx, const Values& v) { return fx.Notch(F(v, 0), F(v, 1)); }},
-    {"Notch", "Filter", 2, -1, [](IEditorEffects& fx, const Values& v) { return fx.Notch(F(v, 0), F(v, 1)); }},
+    {"Notch Filter", "Filter", 2, -1, [](IEditorEffects& fx, const Values& v) { return fx.Notch(F(v, 0), F(v, 1)); },
+     "Notch"},
     {"Band Pass Filter", "Filter", 2, -1,
      [](IEditorEffects& fx, const Values& v) { return fx.BandPass(F(v, 0), F(v, 1)); }},
     {"High Pass Filter", "Filter", 2, -1,
@@ -41,9 +40,7 @@ const EffectOperation kOperations[] = {
     {"Low Shelf Filter", "Filter", 3, -1,
      [](IEditorEffects& fx, const Values& v) { return fx.LowShelf(F(v, 0), F(v, 1), F(v, 2)); }},
     {"High Shelf Filter", "Filter", 3, -1,
-     [](IEditorEffects& fx, const Values& v) { return fx.HighShelf(F(v, 0), F(v, 1), F(v, 2)); }},
-    {"HighShelfFilter", "Filter", 3, -1,
-     [](IEditorEffects& fx, const Values& v) { return fx.HighShelf(F(v, 0), F(v, 1), F(v, 2)); }},
+     [](IEditorEffects& fx, const Values& v) { return fx.HighShelf(F(v, 0), F(v, 1), F(v, 2)); }, "HighShelfFilter"},
     {"Pitch Shift", "Effect", 1, -1, [](IEditorEffects& fx, const Values& v) { return fx.PitchShift(F(v, 0)); }},
 };
 
@@ -198,7 +195,7 @@ bool SplitDecimal(const QString& text, bool& negative, QString& whole, QString& 
 
 const EffectOperation* FindOperation(const QString& name) {
   for (const EffectOperation& op : kOperations)
-    if (name == QLatin1String(op.name)) return &op;
+    if (name == QLatin1String(op.name) || (op.alias && name == QLatin1String(op.alias))) return &op;
   return nullptr;
 }
 

@@ -27,10 +27,11 @@ struct EffectOperation {
   int params;        // parameters the call takes (at most six)
   int truthParam;    // 0-based index of the parameter that is a truth value, -1 for none
   int32_t (*call)(ui::IEditorEffects& fx, const std::vector<double>& values);
+  const char* alias = nullptr;  // another name that runs it ("Volume" for "Amplify")
 };
 
-// The operation a row of this name runs (exact letter case), or nullptr for a name no
-// operation has.
+// The operation a row of this name (or alias) runs, exact letter case, or nullptr for a name
+// no operation has.
 const EffectOperation* FindOperation(const QString& name);
 
 struct EffectKey {
