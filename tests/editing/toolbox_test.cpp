@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTreeWidget>
 
 #include "editing/EffectDialogs.h"
@@ -117,6 +118,33 @@ TEST_F(ToolBox, EachKeyQueuesItsOperationWithTheDialogsValues) {
     EXPECT_EQ(shown.size(), std::string(c.key) == "Invert" ? 0u : 1u);
     ui::Unload<frmMultiOps>();
   }
+}
+
+// Regional settings with a decimal comma change nothing in the rows or the script.
+TEST_F(ToolBox, NumbersUseThePointWhateverTheRegion) {
+  struct RegionGuard {
+    QLocale saved;
+    ~RegionGuard() { QLocale::setDefault(saved); }
+  } guard;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  Document(100, 0, 22050);
+  Answer(Apply);
+  Click("BandPass");
+  const QString path = QString::fromStdString(sonvia::test::MakeTempDir("locale")) + QStringLiteral("/q.snvs");
+  os::SetCommonDialogResponder([&](const os::CommonDialogRequest&) {
+    os::CommonDialogResult r;
+    r.ok = true;
+    r.fileName = path;
+    return r;
+  });
+  Box().cmdSave_Click();
+  Record();
+  Add(Row({"Amplify", "Effect", "150.5"}));
+  Box().cmdApply_Click();
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("Band Pass Filter,Filter,110.25,100,,,,\r\n"));
+  EXPECT_EQ(fx.calls, (std::vector<std::string>{"BandPass(110,100)", "Amplify(150)"}));
 }
 
 TEST_F(ToolBox, TheBandPassDialogShowsTheRateAndItsShare) {
