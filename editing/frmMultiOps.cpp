@@ -75,6 +75,7 @@ class ApplyProgress : public QWidget {
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* l = new QVBoxLayout(this);
     label_ = new QLabel(this);
+    label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar_ = new QProgressBar(this);
     bar_->setRange(0, rows * 100);
     l->addWidget(label_);
@@ -86,7 +87,9 @@ class ApplyProgress : public QWidget {
   }
   void Row(int index, int rows, const QString& name) {
     row_ = index;
-    label_->setText(QStringLiteral("Applying %1 of %2: %3").arg(index + 1).arg(rows).arg(name));
+    // A long name from a script is shortened rather than widening the window.
+    const QString text = QStringLiteral("Applying %1 of %2: %3").arg(index + 1).arg(rows).arg(name);
+    label_->setText(label_->fontMetrics().elidedText(text, Qt::ElideRight, bar_->width()));
     bar_->setValue(index * 100);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
