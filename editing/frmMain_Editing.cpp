@@ -1,9 +1,15 @@
-// Members of the main window whose windows this version does not have yet: the hidden
-// Resample item of the Tools menu, and the tool box.
+// Members of the main window whose windows live in the editing part: the hidden Resample
+// item of the Tools menu, and the tool box.
+#include <QLineEdit>
+
+#include "editing/frmMultiOps.h"
 #include "shell/frmMain.h"
 #include "shell/modGlobals.h"
 
 void frmMain::mnuResample_Click() {}
 
-// The tool box has not run: nothing changed.
-void frmMain::ShowToolBox(const QString&) { bDialogCancelled = true; }
+void frmMain::ShowToolBox(const QString& source) {
+  auto& box = ui::Load<frmMultiOps>();
+  box.txtSource->setText(source);
+  ui::ShowModal(&box, this);
+}

@@ -7,12 +7,10 @@
 // pointer restored after every call, whether the editor reported success or failure.
 #include <QAction>
 #include <QApplication>
-#include <QLabel>
-#include <QSlider>
-#include <cmath>
 #include <functional>
 
 #include "editing/EffectDialogs.h"
+#include "editing/EffectTable.h"
 #include "editing/SelfApplyingDialogs.h"
 #include "editing/frmFFTFilter.h"
 #include "platform/os/MousePointer.h"
@@ -71,16 +69,10 @@ struct ToolRow {
   int32_t (*call)(frmMain& w, IEditorEffects& fx);
 };
 
+// The keys of the effects toolbar that the tool box cannot queue; the others are in the
+// effect table.
 const ToolRow kToolRows[] = {
-    {"Invert", nullptr, [](frmMain&, IEditorEffects& fx) { return fx.Invert(); }},
     {"Silence", nullptr, [](frmMain&, IEditorEffects& fx) { return fx.Silence(); }},
-    {"Volume",
-     [](frmMain& w) {
-       auto& d = ui::Load<frmVolume>();
-       lVolumePercent = 100;
-       return Applied(w, d);
-     },
-     [](frmMain&, IEditorEffects& fx) { return fx.Amplify(F(lVolumePercent)); }},
     {"FadeIn",
      [](frmMain& w) {
        lFadeFrom = 0;
@@ -101,119 +93,6 @@ const ToolRow kToolRows[] = {
        return Applied(w, d);
      },
      [](frmMain&, IEditorEffects& fx) { return fx.Fade(F(lFadeFrom), F(lFadeTo)); }},
-    {"Normalize",
-     [](frmMain& w) {
-       lNormalizePercent = 80;
-       return Applied(w, ui::Load<frmNormalize>());
-     },
-     [](frmMain&, IEditorEffects& fx) { return fx.Normalize(F(lNormalizePercent), bLeveling); }},
-    {"Flanger",
-     [](frmMain& w) {
-       lDelayRate = 50;
-       auto& d = ui::Load<frmFlanger>();
-       Preset(d, "sldDelayRate", lDelayRate);
-       lMixDepth = 30;
-       Preset(d, "sldMixDepth", lMixDepth);
-       lFeedbackGain = 10;
-       Preset(d, "sldFeedbackGain", lFeedbackGain);
-       lSweepDepth = 50;
-       Preset(d, "sldSweepDepth", lSweepDepth);
-       lSweepRate = 5;
-       Preset(d, "sldSweepRate", lSweepRate);
-       lSweepPhase = 0;
-       Preset(d, "sldSweepPhase", lSweepPhase);
-       return Applied(w, d);
-     },
-     [](frmMain&, IEditorEffects& fx) {
-       return fx.Flanger(F(lDelayRate), F(lMixDepth), F(lFeedbackGain), F(lSweepDepth), F(lSweepRate),
-                         F(lSweepPhase));
-     }},
-    {"Vibrato",
-     [](frmMain& w) {
-       lSweepDepth = 25;
-       lSweepFrequency = 3;
-       lSweepPhase = 0;
-       return Applied(w, ui::Load<frmVibrato>());
-     },
-     [](frmMain&, IEditorEffects& fx) { return fx.Vibrato(F(lSweepDepth), F(lSweepFrequency), F(lSweepPhase)); }},
-    {"Delay",
-     [](frmMain& w) {
-       lDelayTime = 120;
-       lMixDepth = 50;
-       lFeedbackGain = 10;
-       auto& d = ui::Load<frmDelay>();
-       Preset(d, "sldDelayTime", lDelayTime);
-       Preset(d, "sldMixDepth", lMixDepth);
-       Preset(d, "sldFeedbackGain", lFeedbackGain);
-       return Applied(w, d);
-     },
-     [](frmMain&, IEditorEffects& fx) { return fx.Delay(F(lDelayTime), F(lMixDepth), F(lFeedbackGain)); }},
-    {"Notch",
-     [](frmMain& w) {
-       lFrequencyPercent = 85;
-       lSteepness = 10;
-       return Applied(w, ui::Load<frmNotch>());
-     },
-     [](frmMain& w, IEditorEffects& fx) {
-       return fx.Notch(F(Rate(w) / 100 + lFrequencyPercent), F(lSteepness + 100));
-     }},
-    {"BandPass",
-     [](frmMain& w) {
-       lSteepness = 100;
-       auto& d = ui::Load<frmBandPass>();
-       Preset(d, "sldSteepness", lSteepness);
-       lFrequencyPercent = 200;
-       Preset(d, "sldFrequencyPercent", lFrequencyPercent);
-       const double rate = Rate(w);
-       d.Label2->setText(QString::number(static_cast<int64_t>(rate)));
-       d.Label(QStringLiteral("lblFrequencyPercent"))
-           ->setText(QString::number(std::nearbyint(rate / d.Position(QStringLiteral("sldFrequencyPercent"))), 'f', 0));
-       return Applied(w, d);
-     },
-     [](frmMain& w, IEditorEffects& fx) { return fx.BandPass(F(Rate(w) / lFrequencyPercent), F(lSteepness)); }},
-    {"HiPass",
-     [](frmMain& w) {
-       lSteepness = 100;
-       lFrequencyPercent = 50;
-       auto& d = ui::Load<frmHighPass>();
-       Preset(d, "sldSteepness", 100);
-       Preset(d, "sldFrequencyPercent", 50);
-       d.Label2->setText(QString::number(static_cast<int64_t>(Rate(w))));
-       return Applied(w, d);
-     },
-     [](frmMain& w, IEditorEffects& fx) { return fx.HighPass(F(Rate(w) / lFrequencyPercent), F(lSteepness)); }},
-    {"LowPass",
-     [](frmMain& w) {
-       lSteepness = 50;
-       lFrequencyPercent = 50;
-       return Applied(w, ui::Load<frmLowPass>());
-     },
-     [](frmMain& w, IEditorEffects& fx) {
-       return fx.LowPass(F(Rate(w) / 100 + lFrequencyPercent), F(lSteepness + 100));
-     }},
-    {"LowShelf",
-     [](frmMain& w) {
-       lShelfGain = 0;
-       lSteepness = 100;
-       lShelfFrequency = 100;
-       return Applied(w, ui::Load<frmLowShelf>());
-     },
-     [](frmMain& w, IEditorEffects& fx) {
-       return fx.LowShelf(F(Rate(w) / 100 + lShelfFrequency), F(lShelfGain), F(lSteepness));
-     }},
-    {"HighShelf",
-     [](frmMain& w) {
-       lSteepness = 100;
-       auto& d = ui::Load<frmHighShelf>();
-       Preset(d, "sldSteepness", lSteepness);
-       lShelfGain = -10;
-       Preset(d, "sldGain", lShelfGain);
-       lShelfFrequency = 100;
-       return Applied(w, d);
-     },
-     [](frmMain& w, IEditorEffects& fx) {
-       return fx.HighShelf(F(Rate(w) / lShelfFrequency), F(lShelfGain), F(lSteepness));
-     }},
     {"FastFourier", [](frmMain& w) { return Applied(w, ui::Load<frmFFTFilter>()); },
      [](frmMain& w, IEditorEffects&) {
        const int32_t r = w.ApplyFFTFilter();
@@ -246,6 +125,18 @@ void frmMain::tbTools_ButtonClick(QAction* Button) {
   if (Total(*this) == 0) return;
   StopTransport();
   const QString key = KeyedToolBar::Key(Button);
+  if (const EffectKey* k = FindEffectKey(key)) {
+    if (k->ask && !k->ask(this, Rate(*this))) return;
+    int32_t result = 0;
+    {
+      InputDisabled busy;
+      result = RunOperation(*FindOperation(QString::fromLatin1(k->operation)), *AudioEditor1->Effects(),
+                            k->values(Rate(*this)));
+    }
+    if (result == 0) bModified = true;
+    ShowFileStatus();
+    return;
+  }
   const ToolRow* row = nullptr;
   for (const ToolRow& r : kToolRows)
     if (key == QLatin1String(r.key)) row = &r;

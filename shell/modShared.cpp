@@ -83,11 +83,7 @@ QString FormatDuration(int32_t milliseconds) {
   return two(h) + QStringLiteral(" :") + two(m) + u':' + two(sec) + u':';
 }
 
-WindowHandle StartAndFindWindow(const QString& command) {
-  const int64_t pid = os::StartProgram(command);
-  if (pid < 0) return -1;
-  return os::FirstWindowOfProcess(pid);
-}
+WindowHandle StartAndFindWindow(const QString& command) { return os::StartAndFindWindow(command); }
 
 WindowHandle FindProcessWindow(int32_t processId) { return os::FirstWindowOfProcess(processId); }
 

@@ -209,6 +209,12 @@ int64_t WindowProcessId(WindowId window) {
   return pid[0];
 }
 
+WindowId StartAndFindWindow(const QString& commandLine) {
+  const int64_t pid = StartProgram(commandLine);
+  if (pid < 0) return -1;
+  return FirstWindowOfProcess(pid);
+}
+
 WindowId FirstWindowOfProcess(int64_t processId) {
   if (processId <= 0) return 0;
   const std::vector<WindowId> windows = TopLevelWindows();

@@ -75,6 +75,11 @@ bool ActivateWindow(WindowId window);
 // True while the process runs (a process that has ended but not been reaped counts as ended).
 bool ProcessRunning(int64_t processId);
 
+// Starts a command line (as StartProgram) without waiting and returns the first top-level
+// window of the new process: 0 when it has none (yet, or the window system keeps no window
+// list), -1 when the start failed. The editor and the Restart program share this one routine.
+WindowId StartAndFindWindow(const QString& commandLine);
+
 // Calls `callback(window, value)` for each top-level window, topmost first, until it returns
 // 0. Returns false when the enumeration was stopped by the callback.
 bool EnumWindows(const std::function<int32_t(WindowId, int32_t)>& callback, int32_t value);

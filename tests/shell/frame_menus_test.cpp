@@ -352,16 +352,25 @@ TEST_F(FrameMenus, ToolboxChecksTheSourceFile) {
       calls.push_back(call);
       return os::vbOK;
     });
+    // The tool box, when it opens, is left by its close box.
+    QStringList shown;
+    ui::SetModalResponder([&](QWidget* f) {
+      shown << f->objectName();
+      f->close();
+    });
     w->txtSource->setText(c.source);
     bModified = false;
     w->mnuToolbox_Click();
     os::SetMsgBoxResponder({});
+    ui::SetModalResponder({});
     if (c.message) {
       ASSERT_EQ(calls.size(), 1u);
       EXPECT_EQ(calls[0].prompt, QString::fromLatin1(c.message));
       EXPECT_EQ(calls[0].style, os::vbOKOnly);
+      EXPECT_TRUE(shown.isEmpty());
     } else {
       EXPECT_TRUE(calls.empty());
+      EXPECT_EQ(shown, QStringList{QStringLiteral("frmMultiOps")});
     }
     // The tool box did not apply anything.
     EXPECT_FALSE(bModified);
