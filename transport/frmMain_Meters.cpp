@@ -56,16 +56,5 @@ void frmMain::mnuViewEqualizer_Click() {
   mnuViewEqualizer->setChecked(!wasChecked);
 }
 
-// The system mixers and the two player windows are opened elsewhere.
-void frmMain::mnuPlaybackVol_Click() {}
-
-void frmMain::mnuRecordVol_Click() {}
-
-void frmMain::cmdMasterVol_Click(int Index) {
-  if (Index == 0) mnuPlaybackVol_Click();
-  else mnuRecordVol_Click();
-}
-
-void frmMain::mnuPlayAndRecord_Click() {}
-
+// The player window is opened elsewhere.
 void frmMain::mnuLoadPlayer_Click() {}

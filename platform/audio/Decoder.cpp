@@ -180,14 +180,14 @@ class SndfileDecoder final : public Decoder {
     t.track = LeadingNumber(sf_get_string(sf, SF_STR_TRACKNUMBER));
     d->remaining_ = -1;
     const int sub = info.format & SF_FORMAT_SUBMASK;
-    if (sub == SF_FORMAT_MPEG_LAYER_II) d->skip_ = kMp2DecoderDelay;
+    if (sub == SF_FORMAT_MPEG_LAYER_II) d->skip_ = d->delay_ = kMp2DecoderDelay;
     if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && (sub == SF_FORMAT_IMA_ADPCM || sub == SF_FORMAT_MS_ADPCM)) {
       // The decoder runs to the end of the last (padded) block; the fact chunk holds the true
       // count. A fact count more than a block short is not believed.
       const WavFacts f = ReadWavFacts(path);
       const int64_t block = std::max(f.samplesPerBlock, 1);
       if (f.factFrames >= 0 && f.factFrames <= info.frames && info.frames - f.factFrames < block)
-        d->remaining_ = f.factFrames;
+        d->remaining_ = d->factFrames_ = f.factFrames;
     }
     return d;
   }
@@ -211,6 +211,17 @@ class SndfileDecoder final : public Decoder {
     return n;
   }
 
+  int64_t Seek(int64_t frame) override {
+    // libsndfile's Vorbis and Opus seeks land beside the frame asked for.
+    const int sub = info_.format & SF_FORMAT_SUBMASK;
+    if (!info_.seekable || sub == SF_FORMAT_VORBIS || sub == SF_FORMAT_OPUS) return -1;
+    const sf_count_t at = sf_seek(sf_, frame + delay_, SEEK_SET);
+    if (at < 0) return -1;
+    skip_ = 0;
+    if (factFrames_ >= 0) remaining_ = std::max<int64_t>(0, factFrames_ - frame);
+    return at - delay_;
+  }
+
   bool Splittable() const {
     return info_.seekable && IsPlainSubtype(info_.format) && info_.frames > 0 && remaining_ < 0;
   }
@@ -225,6 +236,8 @@ class SndfileDecoder final : public Decoder {
   FileFormat format_;
   int64_t remaining_ = -1;
   int64_t skip_ = 0;
+  int64_t delay_ = 0;         // decoder delay dropped at the start
+  int64_t factFrames_ = -1;   // the true length, when the header's count is believed
 };
 
 // ---- FFmpeg ----
@@ -303,7 +316,7 @@ class FfmpegDecoder final : public Decoder {
       case AV_CODEC_ID_MP3: name = "MPEG Layer 3"; break;
       case AV_CODEC_ID_MP2:
         name = "MPEG Layer 2";
-        d->skip_ = kMp2DecoderDelay;
+        d->skip_ = d->delay_ = kMp2DecoderDelay;
         break;
       case AV_CODEC_ID_MP1: name = "MPEG Layer 1"; break;
       case AV_CODEC_ID_WMAV1: name = "Windows Media Audio 1"; break;
@@ -369,6 +382,41 @@ class FfmpegDecoder final : public Decoder {
     return done;
   }
 
+  int64_t Seek(int64_t frame) override {
+    AVStream* st = fmt_->streams[stream_];
+    if (st->time_base.num <= 0 || st->time_base.den <= 0) return -1;
+    const AVRational perSample{1, format_.sampleRate};
+    const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+    const int64_t want = frame + delay_;
+    // The start is reached by opening again; some containers seek only to their first
+    // index point after it.
+    if (frame <= 0) return -1;
+    const int64_t ts = start + av_rescale_q(want, perSample, st->time_base);
+    if (avformat_seek_file(fmt_, stream_, INT64_MIN, ts, ts, 0) < 0) return -1;
+    avcodec_flush_buffers(codec_);
+    swr_close(swr_);
+    if (swr_init(swr_) < 0) return -1;
+    pending_.clear();
+    pendingPos_ = 0;
+    eofSent_ = finished_ = false;
+    errors_ = 0;
+    skip_ = 0;
+    // The first frame decoded tells where the stream landed; what lies before the wanted
+    // frame is dropped on reading.
+    firstPts_ = AV_NOPTS_VALUE;
+    trackPts_ = true;
+    const int rc = Produce();
+    trackPts_ = false;
+    if (rc < 0) return -1;
+    int64_t at = want;
+    if (!pending_.empty() && firstPts_ != AV_NOPTS_VALUE) at = av_rescale_q(firstPts_ - start, st->time_base, perSample);
+    if (at < want) {
+      skip_ = want - at;
+      at = want;
+    }
+    return std::max<int64_t>(0, at - delay_);
+  }
+
  private:
   FfmpegDecoder() = default;
 
@@ -418,6 +466,7 @@ class FfmpegDecoder final : public Decoder {
   }
 
   void Convert(AVFrame* f) {
+    if (trackPts_ && firstPts_ == AV_NOPTS_VALUE) firstPts_ = f->best_effort_timestamp;
     const int outMax = swr_get_out_samples(swr_, f->nb_samples);
     if (outMax <= 0) return;
     const size_t base = pending_.size();
@@ -447,6 +496,9 @@ class FfmpegDecoder final : public Decoder {
   int64_t hint_ = 0;
   int errors_ = 0;
   int64_t skip_ = 0;
+  int64_t delay_ = 0;  // decoder delay dropped at the start
+  int64_t firstPts_ = AV_NOPTS_VALUE;
+  bool trackPts_ = false;
   bool eofSent_ = false, finished_ = false;
   std::vector<float> pending_;
   size_t pendingPos_ = 0;

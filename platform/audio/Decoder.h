@@ -36,6 +36,10 @@ class Decoder {
   virtual int64_t FramesHint() const = 0;
   // Reads up to `frames` frames of Format().channels; the count read, 0 at the end, < 0 error.
   virtual int64_t Read(float* interleaved, int64_t frames) = 0;
+  // Moves so that the next Read starts at `frame`: answers the frame it starts with (`frame`
+  // itself where the format allows, else the nearest point before it that can be decoded
+  // from), or -1 when this decoder cannot move (then read on from where it was).
+  virtual int64_t Seek(int64_t /*frame*/) { return -1; }
 };
 
 // Opens a decoder for `path`. Result kOk, kFileNotFound, kAccessDenied, kUnsupportedFormat,
