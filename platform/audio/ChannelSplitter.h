@@ -2,6 +2,7 @@
 // Picks one channel, or a mono mix, out of an interleaved stereo block of 16-bit samples (the
 // player window's display shows one channel this way). A trailing half frame is left out.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

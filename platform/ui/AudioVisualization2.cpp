@@ -159,8 +159,11 @@ void AudioVisualization2::SetRightColor(int32_t colour) {
 }
 
 void AudioVisualization2::SetFormat(int32_t channels, int32_t sampleRate) {
-  channels_ = std::clamp(channels, 1, 2);
-  sampleRate_ = std::max(sampleRate, 1000);
+  channels = std::clamp(channels, 1, 2);
+  sampleRate = std::max(sampleRate, 1000);
+  if (channels == channels_ && sampleRate == sampleRate_) return;  // the feed repeats it at every frame
+  channels_ = channels;
+  sampleRate_ = sampleRate;
   backgroundValid_ = false;
   Invalidate();
 }
