@@ -45,10 +45,24 @@ const QString kSection = QStringLiteral("Init");
 // The frame around the client area at design: a fixed single border of 3 pixels a side.
 constexpr double kBorderTwips = 2 * 45;
 
+// The designed twips are for a narrower font than the one in force: the whole window is
+// scaled by the factor its captions need (kept on the window, 1 until it is known).
+double Scale(const QWidget* w) {
+  const QVariant k = w->window()->property("twipScale");
+  return k.isValid() ? k.toDouble() : 1.0;
+}
+
+int Px(const QWidget* w, double twips) { return static_cast<int>(std::lround(twips * Scale(w) / ui::kTwipsPerPixel)); }
+
+void MoveTw(QWidget* w, double left, double top, double width, double height) {
+  w->setGeometry(Px(w, left), Px(w, top), Px(w, width), Px(w, height));
+}
+
 template <class W>
 W* Place(W* w, const char* name, double left, double top, double width, double height) {
   w->setObjectName(QString::fromLatin1(name));
-  ui::MoveTwips(w, left, top, width, height);
+  w->setProperty("twips", QRectF(left, top, width, height));
+  MoveTw(w, left, top, width, height);
   return w;
 }
 
@@ -81,10 +95,10 @@ QSlider* VSlider(QWidget* parent, const char* name, const QString& tip, double l
   return s;
 }
 
-void SetWidthTwips(QWidget* w, double width) { w->resize(ui::Px(width), w->height()); }
-void SetHeightTwips(QWidget* w, double height) { w->resize(w->width(), ui::Px(height)); }
-void SetTopTwips(QWidget* w, double top) { w->move(w->x(), ui::Px(top)); }
-void SetLeftTwips(QWidget* w, double left) { w->move(ui::Px(left), w->y()); }
+void SetWidthTwips(QWidget* w, double width) { w->resize(Px(w, width), w->height()); }
+void SetHeightTwips(QWidget* w, double height) { w->resize(w->width(), Px(w, height)); }
+void SetTopTwips(QWidget* w, double top) { w->move(w->x(), Px(w, top)); }
+void SetLeftTwips(QWidget* w, double left) { w->move(Px(w, left), w->y()); }
 
 // A stored whole number: the numeric value of the text rounded to the type's width; text that
 // starts with no number, or a value the type cannot hold, gives the default instead.
@@ -153,6 +167,7 @@ frmPlayer::frmPlayer() : alive_(std::make_shared<bool>(true)) {
   setWindowIcon(QIcon(QStringLiteral(":/icons/player.svg")));
   setFont(ui::FontPt(QStringLiteral("Sans Serif"), 8.25));
   BuildControls();
+  FitToFont();
   PumpEvents = [] {
     // Events run for a short while: a held seek button moves the slider about 25 steps a
     // second, playing or not.
@@ -383,6 +398,29 @@ void frmPlayer::BuildControls() {
   connect(chMute[0], &QCheckBox::toggled, this, [this] { chMute_Click(0); });
 }
 
+void frmPlayer::FitToFont() {
+  // The widest need of a caption over the room its design gives it.
+  double k = 1.0;
+  for (QWidget* c : findChildren<QWidget*>()) {
+    QString text;
+    if (auto* b = qobject_cast<QAbstractButton*>(c)) text = b->text();
+    else if (auto* l = qobject_cast<QLabel*>(c)) text = l->text();
+    if (text.isEmpty() || c->width() <= 0) continue;
+    k = std::max(k, static_cast<double>(c->sizeHint().width()) / c->width());
+  }
+  k = std::min(k, 2.0);
+  setProperty("twipScale", k);
+  for (QWidget* c : findChildren<QWidget*>()) {
+    const QVariant tw = c->property("twips");
+    if (tw.isValid()) {
+      const QRectF r = tw.toRectF();
+      MoveTw(c, r.left(), r.top(), r.width(), r.height());
+    }
+  }
+}
+
+double frmPlayer::Scale() const { return ::Scale(this); }
+
 // ---------------------------------------------------------------------------------------------
 // Loading and closing
 
@@ -393,8 +431,8 @@ void frmPlayer::ClientSize(double width, double height) {
   // of the designed size.
   const double clientWidth = width - kBorderTwips;
   const double clientHeight = height - lCaptionHeight - kBorderTwips;
-  setFixedSize(ui::Px(clientWidth), ui::Px(clientHeight));
-  StatusBar1->setGeometry(0, ui::Px(clientHeight) - ui::Px(285), ui::Px(clientWidth), ui::Px(285));
+  setFixedSize(Px(this, clientWidth), Px(this, clientHeight));
+  StatusBar1->setGeometry(0, Px(this, clientHeight) - Px(this, 285), Px(this, clientWidth), Px(this, 285));
 }
 
 void frmPlayer::Form_Load() {
@@ -473,7 +511,7 @@ void frmPlayer::Form_Load() {
   // 17.
   const double left = ui::ScreenWidthTwips() / 2 - windowWidth_ / 2;
   const double top = ui::ScreenHeightTwips() / 2 - windowHeight_ / 2;
-  move(ui::Px(left), ui::Px(top));
+  move(Px(this, left), Px(this, top));
 }
 
 void frmPlayer::Form_Unload(bool& /*cancel*/) {
@@ -569,8 +607,8 @@ void frmPlayer::SetButtonState(const QString& state) {
   };
   if (state == QLatin1String("Init")) {
     const auto place = [](PadImage* a, PadImage* d, double left, double top) {
-      ui::MoveTwips(a, left, top, 240, 240);
-      ui::MoveTwips(d, left, top, 240, 240);
+      MoveTw(a, left, top, 240, 240);
+      MoveTw(d, left, top, 240, 240);
     };
     place(ActiveStop, DisabledStop, 645, 105);
     place(ActivePlay, DisabledPlay, 645, 645);

@@ -137,6 +137,9 @@ class frmPlayer : public ui::FormWindow<QDialog> {
   double WindowWidthTwips() const { return windowWidth_; }
   double WindowHeightTwips() const { return windowHeight_; }
   bool SettingsRead() const { return settingsRead_; }
+  // Pixels per designed twip, over the usual 1/15: the factor by which the window is larger
+  // than designed so that no caption is cut in the font in force.
+  double Scale() const;
 
   // Each pass of the seek buttons' loops: lets pending events run, by default for 40 ms, so that
   // a held button moves the slider at a pace the eye can follow; a test replaces it.
@@ -189,6 +192,7 @@ class frmPlayer : public ui::FormWindow<QDialog> {
 
  private:
   void BuildControls();
+  void FitToFont();
   void ApplyLayout(bool compact);
   void ClientSize(double width, double height);
   void SendBands();
