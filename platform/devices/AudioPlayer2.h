@@ -22,6 +22,7 @@
 #include "platform/devices/Streams.h"
 
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -116,6 +117,8 @@ public:
 private:
     void OnTick(int32_t left, int32_t right);
     void OnLost();
+    StreamLineState LineState(bool* ok) const;
+    void SetLineState(const StreamLineState& s);
 
     SoundServer& server_;
     std::string role_;
@@ -127,6 +130,18 @@ private:
     int32_t channels_ = 2;
     int32_t playStatus_ = -1;
     int32_t line_ = 0;
+    bool playing_ = false;
+    // Stream frames: where the current timeline began, the end of what was loaded on it, the
+    // ends of the arrays not yet heard to their end.
+    int64_t base_ = 0;
+    int64_t loadedEnd_ = 0;
+    std::deque<int64_t> arrayEnds_;
+    bool requestArmed_ = true;
+    int64_t lastPos_ = -1;
+    int64_t lastMoveMs_ = 0;
+    int64_t stoppedAt_ = 0;  // frames of the timeline heard when output stopped
+    uint64_t runs_ = 0;      // changes on every start, stop and end of output
+    float balance_ = 0.0f;   // the last balance set, kept while the volume is 0
 };
 
 }  // namespace devices
