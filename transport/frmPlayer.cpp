@@ -322,6 +322,8 @@ void frmPlayer::BuildControls() {
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->Panels(1)->setMinimumWidth(ui::Px(300));
   StatusBar1->Panels(1)->setMaximumWidth(ui::Px(600));
+  StatusBar1->Panels(3)->setMinimumWidth(StatusBar1->Panels(3)->fontMetrics().horizontalAdvance(
+                                             QStringLiteral("Elapsed Time: 00000.000")) + 10);
 
   // Never shown by a layout: the display type holders, the FFT lists and the format button.
   fraVisType = Place(new QGroupBox(QStringLiteral("VisType"), this), "fraVisType", 9720, 1260, 1800, 1800);
@@ -465,6 +467,9 @@ void frmPlayer::Form_Load() {
   }
   // 5, 6. The device list, and the player's device chosen in it.
   int32_t wanted = player.GetDevice();
+  // The server's default device (the player's first choice) is no list position: it is shown
+  // as the entry it stands for.
+  const QString wantedName = QString::fromStdString(player.DeviceName());
   {
     const QSignalBlocker block(DeviceCombo);
     for (int32_t i = 0; i <= player.DeviceCount(); ++i) {
@@ -472,6 +477,7 @@ void frmPlayer::Form_Load() {
       if (player.DeviceAvailable()) DeviceCombo->addItem(QString::fromStdString(player.DeviceName()), i);
     }
   }
+  if (wanted < 0) wanted = std::max(0, DeviceCombo->findText(wantedName));
   if (wanted > DeviceCombo->count() - 1) wanted = DeviceCombo->count() - 1;
   player.SetDevice(wanted);
   DeviceCombo->setCurrentIndex(wanted);

@@ -78,6 +78,12 @@ TEST_F(PlayerStream, ChannelOptionsOnAStereoFile) {
   p.ActivePlay_Click();
   ASSERT_TRUE(p.flgPlay) << p.StatusBar1->Panels(2)->text().toStdString();
   ASSERT_TRUE(NextFrame());
+  if (const QString shots = QString::fromLocal8Bit(qgetenv("SONVIA_SCREENSHOT_DIR")); !shots.isEmpty()) {
+    p.show();
+    p.chEqualizer->setChecked(true);
+    QTest::qWait(300);
+    p.grab().save(QDir(shots).filePath(QStringLiteral("player-playing.png")));
+  }
   EXPECT_EQ(p.AV1->Channels(), 2);
   EXPECT_NEAR(PeakHz(*p.AV1, 0), 750, 50);
   EXPECT_NEAR(PeakHz(*p.AV1, 1), 3000, 50);
