@@ -30,6 +30,7 @@ void ResetAppState() {
   lWindowHandles.clear();
   lWindowCount = 0;
   lPlaybackMixerWnd = lRecordMixerWnd = 0;
+  lPlaybackMixerPid = lRecordMixerPid = 0;
 
   FileIconInfo = SHFILEINFO{};
   dblElapsedSeconds = 0.0;

@@ -63,6 +63,8 @@ using WindowHandle = int64_t;
 inline std::vector<WindowHandle> lWindowHandles;
 inline int32_t lWindowCount = 0;
 inline WindowHandle lPlaybackMixerWnd = 0, lRecordMixerWnd = 0;
+// The processes of the mixers started last (0: none yet).
+inline int64_t lPlaybackMixerPid = 0, lRecordMixerPid = 0;
 
 // The associated program of a file the editor cannot open: only its icon is used.
 struct SHFILEINFO {

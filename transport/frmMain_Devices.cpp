@@ -18,6 +18,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/VolumeButtonB2.h"
 #include "shell/frmMain.h"
+#include "transport/SoundSettings.h"
 #include "transport/frmAdvI.h"
 #include "transport/frmAdvO.h"
 
@@ -66,14 +67,6 @@ void ShowLine(devices::MixerLines& lines, QComboBox* list, QWidget* knob, QWidge
   if (auto* b = Balance(balance)) b->SetValue(lines.Balance());
   select->setChecked(lines.LineSelected());
   advanced->setVisible(lines.LastControl() >= 0);
-}
-
-// The system's sound settings: the desktop's volume control on its given page, or the
-// desktop's sound settings.
-void StartSoundSettings(const QString& page) {
-  if (os::StartDetached(QStringLiteral("pavucontrol"), {QStringLiteral("-t"), page}) >= 0) return;
-  if (os::StartDetached(QStringLiteral("pavucontrol-qt"), {QStringLiteral("-t"), page}) >= 0) return;
-  os::StartDetached(QStringLiteral("gnome-control-center"), {QStringLiteral("sound")});
 }
 
 }  // namespace

@@ -1,9 +1,42 @@
-// The system mixer windows of the Sound menu and the side panel's "Mixer" buttons.
+// The system mixer windows of the Sound menu and the side panel's "Mixer" buttons: the
+// desktop's volume control on its playback or recording page. A second command does not start
+// a second copy while the first one runs; it brings that copy's window forward instead.
+#include "platform/os/Shell.h"
 #include "shell/frmMain.h"
+#include "shell/modGlobals.h"
+#include "shell/modShared.h"
+#include "transport/SoundSettings.h"
 
-void frmMain::mnuPlaybackVol_Click() {}
+namespace {
 
-void frmMain::mnuRecordVol_Click() {}
+void OpenMixer(WindowHandle& window, int64_t& process, const QString& page) {
+  lWindowHandles.assign(1, 0);
+  lWindowCount = 0;
+  if (window > 0) {
+    if (!os::EnumWindows([](os::WindowId w, int32_t value) { return EnumWindowsCallback(w, value); }, 58)) return;
+    for (const WindowHandle w : lWindowHandles) {
+      if (w == window) {
+        os::ActivateWindow(w);
+        return;
+      }
+    }
+  }
+  if (os::ProcessRunning(process)) {
+    // It runs, but its window was not known or is gone from the list: look again. Where the
+    // window system lets no program raise another's window, the running copy is left alone.
+    window = os::FirstWindowOfProcess(process);
+    if (window > 0) os::ActivateWindow(window);
+    return;
+  }
+  process = StartSoundSettings(page);
+  window = process < 0 ? -1 : os::FirstWindowOfProcess(process);
+}
+
+}  // namespace
+
+void frmMain::mnuPlaybackVol_Click() { OpenMixer(lPlaybackMixerWnd, lPlaybackMixerPid, QStringLiteral("3")); }
+
+void frmMain::mnuRecordVol_Click() { OpenMixer(lRecordMixerWnd, lRecordMixerPid, QStringLiteral("4")); }
 
 void frmMain::cmdMasterVol_Click(int Index) {
   if (Index == 0) mnuPlaybackVol_Click();

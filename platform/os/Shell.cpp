@@ -4,11 +4,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QUrl>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -220,6 +222,37 @@ WindowId FirstWindowOfProcess(int64_t processId) {
         pid[0] == processId)
       return w;
   return 0;
+}
+
+bool ActivateWindow(WindowId window) {
+  if (window <= 0 || window > 0xFFFFFFFFll) return false;
+  const std::vector<WindowId> windows = TopLevelWindows();
+  if (std::find(windows.begin(), windows.end(), window) == windows.end()) return false;
+  X11 x;
+  if (!x.ok()) return false;
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = static_cast<xcb_window_t>(window);
+  ev.type = x.Atom("_NET_ACTIVE_WINDOW");
+  ev.data.data32[0] = 2;  // asked for by the user, through a tool of theirs
+  ev.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(x.c, 0, x.root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&ev));
+  xcb_flush(x.c);
+  return true;
+}
+
+bool ProcessRunning(int64_t processId) {
+  if (processId <= 0) return false;
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(processId));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  // "pid (name) S ...": the state follows the name's closing parenthesis.
+  const QByteArray line = stat.readAll();
+  const int close = line.lastIndexOf(')');
+  if (close < 0 || close + 2 >= line.size()) return false;
+  const char state = line.at(close + 2);
+  return state != 'Z' && state != 'X';
 }
 
 bool EnumWindows(const std::function<int32_t(WindowId, int32_t)>& callback, int32_t value) {

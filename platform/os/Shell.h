@@ -68,6 +68,13 @@ int64_t WindowProcessId(WindowId window);
 // The first top-level window, topmost first, that the process owns (hidden ones count), or 0.
 WindowId FirstWindowOfProcess(int64_t processId);
 
+// Asks the window manager to restore a window and bring it to the front (_NET_ACTIVE_WINDOW).
+// False where there is no X11 window manager to ask or the window is not one of its windows.
+bool ActivateWindow(WindowId window);
+
+// True while the process runs (a process that has ended but not been reaped counts as ended).
+bool ProcessRunning(int64_t processId);
+
 // Calls `callback(window, value)` for each top-level window, topmost first, until it returns
 // 0. Returns false when the enumeration was stopped by the callback.
 bool EnumWindows(const std::function<int32_t(WindowId, int32_t)>& callback, int32_t value);
