@@ -133,7 +133,8 @@ void Write(const QString& key, const QString& value) { os::WriteSetting(kApp, kS
 // ---------------------------------------------------------------------------------------------
 // Transport pad pictures
 
-PadImage::PadImage(const QString& svg, bool active, QWidget* parent) : QWidget(parent), svg_(svg), active_(active) {
+PadImage::PadImage(const QString& svg, bool active, QWidget* parent)
+    : QWidget(parent), svg_(new QSvgRenderer(svg, this)), active_(active) {
   if (active_) setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -141,7 +142,7 @@ PadImage::PadImage(const QString& svg, bool active, QWidget* parent) : QWidget(p
 void PadImage::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  QSvgRenderer(svg_).render(&p, QRectF(rect()));
+  svg_->render(&p, QRectF(rect()));
 }
 
 void PadImage::mousePressEvent(QMouseEvent* e) {
@@ -168,6 +169,7 @@ frmPlayer::frmPlayer() : alive_(std::make_shared<bool>(true)) {
   setFont(ui::FontPt(QStringLiteral("Sans Serif"), 8.25));
   BuildControls();
   FitToFont();
+  chEqualizer_Click();  // the design state: on, with its bars and a green switch
   PumpEvents = [] {
     // Events run for a short while: a held seek button moves the slider about 25 steps a
     // second, playing or not.
@@ -505,6 +507,8 @@ void frmPlayer::Form_Load() {
   chEqualizer->setChecked(StoredWhole(QStringLiteral("Equalizer"), QStringLiteral("0"), 16) != 0);
   chkSmall->setChecked(StoredWhole(QStringLiteral("CompactView"), QStringLiteral("0"), 16) != 0);
   chkControls->setChecked(StoredWhole(QStringLiteral("ShowControls"), QStringLiteral("1"), 16) != 0);
+  // The switch's look and the player follow the box even where loading left it unchanged.
+  chEqualizer_Click();
   SetSwatch(lblAVIColorLeft, StoredWhole(QStringLiteral("LeftColor"), QStringLiteral("&H0040FF40&"), 32));
   SetSwatch(lblAVIColorRight, StoredWhole(QStringLiteral("RightColor"), QStringLiteral("&H0000FFFF&"), 32));
   AV1->SetLeftColor(leftColour_);

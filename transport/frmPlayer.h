@@ -24,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QSlider;
+class QSvgRenderer;
 class QTimer;
 class FrameClickLabel;
 class PanelStatusBar;
@@ -58,7 +59,7 @@ class PadImage : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
-  QString svg_;
+  QSvgRenderer* svg_;
   bool active_;
 };
 
