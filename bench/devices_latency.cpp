@@ -5,6 +5,7 @@
 //   - underruns while playing and overruns while recording for a while (default 120 s each, run
 //     side by side; arguments: seconds, BufferSize, TimeInterval), and gaps in the recorded tone;
 //   - the pause position against what was heard, over ten pauses.
+#include "bench/TaskQueue.h"
 #include "platform/devices/Streams.h"
 
 #include <algorithm>
@@ -23,41 +24,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+using bench::Queue;
+
 constexpr int kRate = 44100;
 
-class Queue {
-public:
-    Dispatcher dispatcher() {
-        return [this](Task t) {
-            std::lock_guard<std::mutex> g(m_);
-            q_.push_back(std::move(t));
-            cv_.notify_all();
-        };
-    }
-    template <class Pred>
-    bool PumpUntil(Pred pred, std::chrono::milliseconds timeout) {
-        const auto deadline = Clock::now() + timeout;
-        for (;;) {
-            if (pred()) return true;
-            Task t;
-            {
-                std::unique_lock<std::mutex> l(m_);
-                if (!cv_.wait_until(l, deadline, [this] { return !q_.empty(); })) return pred();
-                t = std::move(q_.front());
-                q_.pop_front();
-            }
-            t();
-        }
-    }
-    void PumpFor(std::chrono::milliseconds d) {
-        PumpUntil([] { return false; }, d);
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::deque<Task> q_;
-};
 
 // A tone whose value follows from the position alone (so a gap shows in the recording).
 class ToneSource : public PlaybackSource {

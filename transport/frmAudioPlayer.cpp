@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -219,7 +220,24 @@ void frmAudioPlayer::FitCaptions() {
   for (QWidget* w : std::initializer_list<QWidget*>{Label7[0], Label7[1], Label8, lblMeter[0], lblMeter[1], cmdSetZero,
                                                     chkAccuEnabled, lblEqualizerTitle, Label58[0], Label58[1], Label58[2]})
     fit(w);
-  for (QLabel* l : Label48) fit(l);
+  // The tool row from the left, each control after the one before it.
+  int x = chEqualizer->geometry().right() + 4;
+  cmdSetZero->move(x, cmdSetZero->y());
+  x = cmdSetZero->geometry().right() + 6;
+  Toolbar1->setGeometry(x, Toolbar1->y(), Toolbar1->ButtonsWidth() + 8, Toolbar1->height());
+  x = Toolbar1->geometry().right() + 6;
+  if (chkAccuEnabled->x() < x) chkAccuEnabled->move(x, chkAccuEnabled->y());
+  // The bands step by the widest band name.
+  int pitch = ui::Px(660);
+  for (QLabel* l : Label48) pitch = std::max(pitch, l->sizeHint().width() + 4);
+  const int first = std::max(ui::Px(1080), Label58[2]->geometry().right() + 8);
+  for (int i = 0; i < 12; ++i) {
+    const int centre = first + i * pitch + sldEQ[i]->width() / 2;
+    sldEQ[i]->move(centre - sldEQ[i]->width() / 2, sldEQ[i]->y());
+    Label48[i]->setGeometry(centre - pitch / 2, Label48[i]->y(), pitch, Label48[i]->height());
+  }
+  width_ = std::max({ui::Px(9120) - 6, first + 12 * pitch + 6, chkAccuEnabled->geometry().right() + 8});
+  Panel1->resize(width_ - 2 * Panel1->x(), Panel1->height());
   // Fields to the right of a label that grew move along.
   const int labelEnd = std::max(Label7[0]->geometry().right(), Label8->geometry().right()) + 6;
   for (QWidget* field : std::initializer_list<QWidget*>{DeviceCombo, txtFileName}) {
@@ -242,7 +260,7 @@ void frmAudioPlayer::SetHeightTwips(int twips) {
   const int design = lDesignCaptionHeight > 0 ? lDesignCaptionHeight : 19 * ui::kTwipsPerPixel;
   const int statusHeight = std::max(ui::Px(kStatusTwips), StatusBar1->sizeHint().height());
   const int client = ui::Px(twips - design) + std::max(0, statusHeight - ui::Px(kStatusTwips));
-  setFixedSize(ui::Px(9120) - 6, client);
+  setFixedSize(width_, client);
 }
 
 void frmAudioPlayer::resizeEvent(QResizeEvent* e) {
@@ -250,6 +268,14 @@ void frmAudioPlayer::resizeEvent(QResizeEvent* e) {
   const int statusHeight = std::max(ui::Px(kStatusTwips), StatusBar1->sizeHint().height());
   StatusBar1->setGeometry(0, height() - statusHeight, width(), statusHeight);
   Panel1->move(Panel1->x(), height() - statusHeight - Panel1->height());
+}
+
+void frmAudioPlayer::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    ui::Unload(this, ui::vbFormControlMenu);
+    return;
+  }
+  ui::FormWindow<QDialog>::keyPressEvent(e);
 }
 
 void frmAudioPlayer::SetButton(const char* key, bool enabled) {

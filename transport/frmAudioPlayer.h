@@ -103,10 +103,13 @@ class frmAudioPlayer : public ui::FormWindow<QDialog> {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  // Escape closes the window, as its close box does.
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void SetButton(const char* key, bool enabled);
   void SetHeightTwips(int twips);
   void FitCaptions();
   std::unique_ptr<KeyedImageList> images_;
+  int width_ = 0;  // pixels
 };

@@ -1,11 +1,13 @@
 #include "platform/audio/AudioFile2.h"
 
 #include <mpg123.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -178,9 +180,30 @@ class MpegSource final : public AudioFile2::Source {
     s->skip_ = s->delay_;
     const off_t len = mpg123_length(h);
     s->length = len > s->delay_ ? len - s->delay_ : 0;
-    // The index, and the exact length of files whose header does not give it.
+    // The index, and the exact length of files whose header does not give it: made once per
+    // file (as long as it is not changed), then kept for its next openings.
+    struct stat st {};
+    const std::string identity =
+        stat(path.c_str(), &st) == 0
+            ? path + '\n' + std::to_string(st.st_size) + '\n' + std::to_string(st.st_mtim.tv_sec) + '.' +
+                  std::to_string(st.st_mtim.tv_nsec)
+            : std::string();
+    static std::mutex cacheMutex;
+    static std::map<std::string, std::shared_ptr<Scan>> cache;
+    {
+      std::lock_guard<std::mutex> lock(cacheMutex);
+      if (auto it = cache.find(identity); it != cache.end() && !identity.empty()) {
+        s->scan_ = it->second;
+        return s;
+      }
+    }
     auto scan = std::make_shared<Scan>();
     s->scan_ = scan;
+    if (!identity.empty()) {
+      std::lock_guard<std::mutex> lock(cacheMutex);
+      if (cache.size() >= 16) cache.clear();
+      cache[identity] = scan;
+    }
     std::thread([scan, path] {
       int e = 0;
       mpg123_handle* h2 = Handle(&e);

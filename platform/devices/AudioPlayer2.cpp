@@ -14,9 +14,9 @@ namespace {
 
 namespace dsp = audio::effects::detail;
 
-// The stream's buffer: short enough that equalizer changes are heard soon, long enough that a
-// busy machine does not let it run dry.
-constexpr int32_t kBufferMs = 250;
+// The stream's buffer: long enough that a busy machine does not let it run dry (a quarter of a
+// second did, under heavy load); equalizer changes are heard this much later.
+constexpr int32_t kBufferMs = 500;
 // Frames of the last heard samples kept for GetOutputSamples (the largest display asks 16384
 // frames) beyond what is buffered.
 constexpr int64_t kHistoryFrames = 1 << 17;
@@ -140,6 +140,13 @@ AudioPlayer2::AudioPlayer2(SoundServer& server, std::string role)
     : server_(server), role_(std::move(role)), device_(server, Direction::Playback), core_(std::make_shared<Core>()) {
     device_.SetBufferSize(kBufferMs);
     device_.SetTimeInterval(kTimerMs);
+    // The server's default device, by its place in the list.
+    if (server_.Connected()) {
+        const std::string wanted = server_.DefaultDeviceName(Direction::Playback);
+        const std::vector<DeviceInfo> list = server_.Devices(Direction::Playback);
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].name == wanted) device_.SetDevice(static_cast<int>(i));
+    }
     core_->Reset(rate_, channels_);
 }
 
@@ -223,7 +230,7 @@ void AudioPlayer2::ClearArrays() {
 
 void AudioPlayer2::Stop() {
     if (stream_) {
-        stoppedAt_ = std::max<int64_t>(0, stream_->Position() - base_);
+        if (playing_) stoppedAt_ = std::max<int64_t>(0, stream_->Position() - base_);
         stream_->Stop();
     }
     playing_ = false;
@@ -261,7 +268,28 @@ uint64_t AudioPlayer2::Underruns() const { return stream_ ? stream_->Underruns()
 void AudioPlayer2::OnTick(int32_t left, int32_t right) {
     if (!playing_ || !stream_) return;
     const uint64_t run = ++runs_;  // a handler that stops or restarts output ends this tick
-    const int64_t pos = stream_->Position();
+    int64_t pos = stream_->Position();
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    if (pos != lastPos_) {
+        lastPos_ = pos;
+        lastMoveMs_ = now;
+    }
+    // The end: everything queued has been handed out and heard, or the position stays still
+    // with nothing left to hand out (the server may keep the last few milliseconds of a
+    // drained stream in its own latency for good).
+    int64_t handed;
+    bool empty;
+    {
+        std::lock_guard<std::mutex> lock(core_->m);
+        handed = core_->handedEnd;
+        empty = core_->queue.empty();
+    }
+    const int64_t end = loadedEnd_;
+    const bool atEnd = empty && handed >= end && (pos >= end || now - lastMoveMs_ >= kFrozenMs);
+    if (atEnd) pos = end;
+
     while (!arrayEnds_.empty() && arrayEnds_.front() <= pos) {
         arrayEnds_.pop_front();
         if (events_.EndArrayPlay) events_.EndArrayPlay();
@@ -274,25 +302,9 @@ void AudioPlayer2::OnTick(int32_t left, int32_t right) {
     }
     if (events_.Timer) events_.Timer(static_cast<int32_t>(std::clamp<int64_t>(pos - base_, 0, INT32_MAX)), left, right);
     if (run != runs_ || !playing_) return;
-
-    // The end: everything queued has been handed out and heard, or the position stays still
-    // with nothing left to hand out.
-    int64_t handed;
-    bool empty;
-    {
-        std::lock_guard<std::mutex> lock(core_->m);
-        handed = core_->handedEnd;
-        empty = core_->queue.empty();
-    }
-    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
-    if (pos != lastPos_) {
-        lastPos_ = pos;
-        lastMoveMs_ = now;
-    }
-    if (empty && handed >= loadedEnd_ && (pos >= loadedEnd_ || now - lastMoveMs_ >= kFrozenMs)) {
-        stoppedAt_ = std::max<int64_t>(0, pos - base_);
+    // A handler may have queued more meanwhile: then it goes on.
+    if (atEnd && loadedEnd_ == end) {
+        stoppedAt_ = std::max<int64_t>(0, end - base_);
         stream_->Stop();
         playing_ = false;
         ++runs_;

@@ -80,7 +80,8 @@ public:
     uint64_t Underruns() const;
 
     // Playback devices: 0..DeviceCount-1; DeviceCount itself and any other index select no
-    // device (DeviceAvailable false, empty name). The server's default device at first.
+    // device (DeviceAvailable false, empty name); -1 follows the server's default. At first the
+    // server's default device, by its index.
     int32_t DeviceCount() const;
     int32_t GetDevice() const;
     void SetDevice(int32_t index);

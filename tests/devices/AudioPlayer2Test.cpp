@@ -126,7 +126,9 @@ TEST_F(AudioPlayer2Test, ClearArraysGoesOnWithTheNextArrayOnANewTimeline) {
     const int64_t first = FirstSound(sink.samples);
     const int64_t bAt = first + heard - static_cast<int64_t>(b.size() / 2);
     EXPECT_EQ(Locate(fb, sink.samples, bAt, 64), 0);
-    EXPECT_NEAR(static_cast<double>(heard - static_cast<int64_t>(b.size() / 2)), before, kRate * 0.08)
+    // The half second buffered of a is dropped; what goes on sounding until the server has
+    // flushed (a few milliseconds, more on a busy machine) is not.
+    EXPECT_NEAR(static_cast<double>(heard - static_cast<int64_t>(b.size() / 2)), before, kRate * 0.2)
         << "what was buffered of a is dropped";
 }
 

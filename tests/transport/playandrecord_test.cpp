@@ -234,6 +234,8 @@ TEST_F(PlayAndRecordTest, ToolbarStatesFollowTheSituations) {
   EXPECT_EQ(prompts, QStringList{QStringLiteral(
                          "Your recording is loaded in the editor.\r\nDo you want to exit ''Play and Record'' now?")});
   EXPECT_GT(w->AudioEditor1->Data()->TotalSamples(), 0) << "the recording is in the editor";
+  EXPECT_TRUE(bModified);
+  bModified = false;  // the take is not wanted: the main window closes without asking
 }
 
 TEST_F(PlayAndRecordTest, FileChoiceAndRefusedStartsSayWhy) {
