@@ -55,6 +55,3 @@ void frmMain::mnuViewEqualizer_Click() {
   tbSound_ButtonClick(button);
   mnuViewEqualizer->setChecked(!wasChecked);
 }
-
-// The player window is opened elsewhere.
-void frmMain::mnuLoadPlayer_Click() {}

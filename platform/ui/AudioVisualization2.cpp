@@ -1,13 +1,19 @@
 #include "platform/ui/AudioVisualization2.h"
 
+#include <fftw3.h>
+
 #include <QLinearGradient>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <algorithm>
 #include <cmath>
-#include <complex>
+#include <cstring>
+#include <mutex>
 #include <numbers>
 
+#include "platform/audio/Fftw.h"
 #include "platform/ui/Twips.h"
 
 namespace ui {
@@ -18,31 +24,6 @@ constexpr double kLowestHz = 20.0;
 const QColor kBackground(6, 8, 10);
 const QColor kGrid(38, 46, 54);
 const QColor kText(160, 168, 176);
-
-// In-place radix-2 FFT; the size is a power of two.
-void Fft(std::vector<std::complex<float>>& a) {
-  const size_t n = a.size();
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (size_t len = 2; len <= n; len <<= 1) {
-    const double angle = -2.0 * std::numbers::pi / static_cast<double>(len);
-    const std::complex<float> step(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
-    for (size_t i = 0; i < n; i += len) {
-      std::complex<float> w(1.0f, 0.0f);
-      for (size_t k = 0; k < len / 2; ++k) {
-        const std::complex<float> u = a[i + k];
-        const std::complex<float> v = a[i + k + len / 2] * w;
-        a[i + k] = u + v;
-        a[i + k + len / 2] = u - v;
-        w *= step;
-      }
-    }
-  }
-}
 
 double WindowValue(int32_t window, size_t i, size_t n) {
   const double half = (static_cast<double>(n) - 1.0) / 2.0;
@@ -72,10 +53,46 @@ QString HzLabel(double hz) {
 
 }  // namespace
 
+// One real-to-complex plan for the current size and window, with its aligned buffers.
+struct AudioVisualization2::Transform {
+  size_t n = 0;
+  int32_t window = -1;
+  std::vector<float> weights;  // the window's values
+  float scale = 0.0f;          // 2 / the window's sum: a full-scale sine reads 1
+  float* in = nullptr;
+  fftwf_complex* out = nullptr;
+  fftwf_plan plan = nullptr;
+
+  Transform(size_t size, int32_t windowType) : n(size), window(windowType), weights(size) {
+    double sum = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+      weights[i] = static_cast<float>(WindowValue(window, i, n));
+      sum += weights[i];
+    }
+    scale = sum > 0.0 ? static_cast<float>(2.0 / sum) : 0.0f;
+    in = fftwf_alloc_real(n);
+    out = fftwf_alloc_complex(n / 2 + 1);
+    std::lock_guard<std::mutex> lock(audio::FftwPlannerMutex());
+    if (in && out) plan = fftwf_plan_dft_r2c_1d(static_cast<int>(n), in, out, FFTW_ESTIMATE);
+  }
+  ~Transform() {
+    {
+      std::lock_guard<std::mutex> lock(audio::FftwPlannerMutex());
+      if (plan) fftwf_destroy_plan(plan);
+    }
+    fftwf_free(in);
+    fftwf_free(out);
+  }
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+};
+
 AudioVisualization2::AudioVisualization2(QWidget* parent) : QWidget(parent) {
   setFont(FontPt(font().family(), 6.75));
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
+
+AudioVisualization2::~AudioVisualization2() = default;
 
 QColor AudioVisualization2::ColourOf(int32_t bgr) {
   const auto v = static_cast<uint32_t>(bgr);
@@ -90,22 +107,22 @@ void AudioVisualization2::Invalidate() {
 
 void AudioVisualization2::SetVisualizationType(int32_t type) {
   type_ = std::clamp(type, int32_t{vtAnalog}, int32_t{vtFFTKryptonite});
-  update();
+  Restyle();
 }
 
 void AudioVisualization2::SetShowGrid(bool on) {
   showGrid_ = on;
-  update();
+  Restyle();
 }
 
 void AudioVisualization2::SetShowXAxis(bool on) {
   showXAxis_ = on;
-  update();
+  Restyle();
 }
 
 void AudioVisualization2::SetShowYAxis(bool on) {
   showYAxis_ = on;
-  update();
+  Restyle();
 }
 
 void AudioVisualization2::SetFFTSize(int32_t size) {
@@ -123,12 +140,12 @@ void AudioVisualization2::SetFFTWindow(int32_t window) {
 
 void AudioVisualization2::SetGridYStart(int32_t percent) {
   gridYStart_ = std::clamp(percent, kGridMin, kGridMax);
-  update();
+  Restyle();
 }
 
 void AudioVisualization2::SetGridYEnd(int32_t percent) {
   gridYEnd_ = std::clamp(percent, kGridMin, kGridMax);
-  update();
+  Restyle();
 }
 
 void AudioVisualization2::SetLeftColor(int32_t colour) {
@@ -142,8 +159,12 @@ void AudioVisualization2::SetRightColor(int32_t colour) {
 }
 
 void AudioVisualization2::SetFormat(int32_t channels, int32_t sampleRate) {
-  channels_ = std::clamp(channels, 1, 2);
-  sampleRate_ = std::max(sampleRate, 1000);
+  channels = std::clamp(channels, 1, 2);
+  sampleRate = std::max(sampleRate, 1000);
+  if (channels == channels_ && sampleRate == sampleRate_) return;  // the feed repeats it at every frame
+  channels_ = channels;
+  sampleRate_ = sampleRate;
+  backgroundValid_ = false;
   Invalidate();
 }
 
@@ -154,33 +175,42 @@ void AudioVisualization2::ShowData(const std::vector<int16_t>& samples) {
 void AudioVisualization2::ShowData(const int16_t* samples, size_t count) {
   const auto ch = static_cast<size_t>(channels_);
   frames_ = samples ? count / ch : 0;
-  data_.assign(ch, std::vector<float>(frames_));
-  for (size_t f = 0; f < frames_; ++f)
-    for (size_t c = 0; c < ch; ++c) data_[c][f] = static_cast<float>(samples[f * ch + c]) / 32768.0f;
+  data_.resize(ch);  // the buffers keep their room from one frame to the next
+  for (size_t c = 0; c < ch; ++c) {
+    std::vector<float>& d = data_[c];
+    d.resize(frames_);
+    const int16_t* from = samples + c;
+    for (size_t f = 0; f < frames_; ++f, from += ch) d[f] = static_cast<float>(*from) * (1.0f / 32768.0f);
+  }
   Invalidate();
 }
 
 void AudioVisualization2::ComputeSpectra() const {
   if (spectraValid_) return;
   spectraValid_ = true;
-  spectra_.clear();
-  if (frames_ == 0) return;
-  const auto n = static_cast<size_t>(fftSize_);
-  std::vector<double> window(n);
-  double windowSum = 0.0;
-  for (size_t i = 0; i < n; ++i) {
-    window[i] = WindowValue(fftWindow_, i, n);
-    windowSum += window[i];
+  if (frames_ == 0) {
+    spectra_.clear();
+    return;
   }
-  const double scale = windowSum > 0.0 ? 2.0 / windowSum : 0.0;
-  std::vector<std::complex<float>> buffer(n);
-  for (const auto& channel : data_) {
-    for (size_t i = 0; i < n; ++i)
-      buffer[i] = i < channel.size() ? static_cast<float>(channel[i] * window[i]) : 0.0f;
-    Fft(buffer);
-    std::vector<float> magnitude(n / 2 + 1);
-    for (size_t k = 0; k <= n / 2; ++k) magnitude[k] = static_cast<float>(std::abs(buffer[k]) * scale);
-    spectra_.push_back(std::move(magnitude));
+  const auto n = static_cast<size_t>(fftSize_);
+  if (!transform_ || transform_->n != n || transform_->window != fftWindow_)
+    transform_ = std::make_unique<Transform>(n, fftWindow_);
+  Transform& t = *transform_;
+  if (!t.plan) {
+    spectra_.clear();
+    return;
+  }
+  spectra_.resize(data_.size());
+  for (size_t c = 0; c < data_.size(); ++c) {
+    const std::vector<float>& channel = data_[c];
+    const size_t have = std::min(n, channel.size());
+    for (size_t i = 0; i < have; ++i) t.in[i] = channel[i] * t.weights[i];
+    std::fill(t.in + have, t.in + n, 0.0f);
+    fftwf_execute(t.plan);
+    std::vector<float>& magnitude = spectra_[c];
+    magnitude.resize(n / 2 + 1);
+    for (size_t k = 0; k <= n / 2; ++k)
+      magnitude[k] = std::hypot(t.out[k][0], t.out[k][1]) * t.scale;
   }
 }
 
@@ -197,14 +227,32 @@ double AudioVisualization2::PercentOfMagnitude(double magnitude) const {
 }
 
 QRect AudioVisualization2::PlotRect() const {
-  const QFontMetrics fm(font());
-  const int left = showYAxis_ ? fm.horizontalAdvance(QStringLiteral("-100")) + 5 : 2;
-  const int bottom = showXAxis_ ? fm.height() + 3 : 2;
+  if (labelHeight_ < 0) {
+    const QFontMetrics fm(font());
+    labelWidth_ = fm.horizontalAdvance(QStringLiteral("-100"));
+    labelHeight_ = fm.height();
+  }
+  const int left = showYAxis_ ? labelWidth_ + 5 : 2;
+  const int bottom = showXAxis_ ? labelHeight_ + 3 : 2;
   return QRect(left, 4, std::max(4, width() - left - 6), std::max(4, height() - 4 - bottom));
 }
 
-int AudioVisualization2::YOfPercent(double percent) const {
-  const QRect r = PlotRect();
+void AudioVisualization2::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::FontChange) {
+    labelHeight_ = -1;
+    Restyle();
+  }
+  QWidget::changeEvent(e);
+}
+
+void AudioVisualization2::Restyle() {
+  backgroundValid_ = false;
+  update();
+}
+
+int AudioVisualization2::YOfPercent(double percent) const { return YOn(PlotRect(), percent); }
+
+int AudioVisualization2::YOn(const QRect& r, double percent) const {
   double lo = std::min(gridYStart_, gridYEnd_);
   double hi = std::max(gridYStart_, gridYEnd_);
   if (hi - lo < 1.0) hi = lo + 1.0;
@@ -329,8 +377,9 @@ void AudioVisualization2::PaintOscilloscope(QPainter& p, const QRect& r) const {
   p.setClipping(false);
 }
 
-void AudioVisualization2::PaintSpectrum(QPainter& p, const QRect& r) const {
+void AudioVisualization2::PaintSpectrum(QPainter& p, QImage& image, const QRect& r) const {
   ComputeSpectra();
+  const auto yOf = [&](double percent) { return YOn(r, percent); };
   if (spectra_.empty()) return;
   const size_t bins = spectra_.front().size();
   const double lo = std::log10(kLowestHz);
@@ -362,24 +411,32 @@ void AudioVisualization2::PaintSpectrum(QPainter& p, const QRect& r) const {
 
   p.setClipRect(r);
   if (type_ <= vtFFTNormal) {
+    // The area under each channel's curve, lightly filled (blended straight into the frame,
+    // column by column), then the curve.
+    QPolygonF line(w);
+    const int clipTop = std::max(r.top(), 0), clipBottom = std::min(r.bottom(), image.height() - 1);
     for (size_t c = 0; c < spectra_.size(); ++c) {
       const auto level = columnLevels(spectra_[c]);
-      QPainterPath line;
+      const QColor colour = ColourOf(c == 0 ? leftColor_ : rightColor_);
+      const int alpha = spectra_.size() > 1 ? 70 : 110;
+      const uint32_t sr = static_cast<uint32_t>(colour.red() * alpha), sg = static_cast<uint32_t>(colour.green() * alpha),
+                     sb = static_cast<uint32_t>(colour.blue() * alpha), keep = static_cast<uint32_t>(255 - alpha);
       for (int x = 0; x < w; ++x) {
-        const double y = YOfPercent(PercentOfMagnitude(level[static_cast<size_t>(x)]));
-        if (x == 0) line.moveTo(r.left(), y);
-        else line.lineTo(r.left() + x, y);
+        const int y = yOf(PercentOfMagnitude(level[static_cast<size_t>(x)]));
+        line[x] = QPointF(r.left() + x, y);
+        const int px = r.left() + x;
+        if (px < 0 || px >= image.width()) continue;
+        for (int row = std::max(y, clipTop); row <= clipBottom; ++row) {
+          auto* pixel = reinterpret_cast<QRgb*>(image.scanLine(row)) + px;
+          const QRgb d = *pixel;
+          *pixel = qRgb(static_cast<int>((sr + qRed(d) * keep) / 255), static_cast<int>((sg + qGreen(d) * keep) / 255),
+                        static_cast<int>((sb + qBlue(d) * keep) / 255));
+        }
       }
-      QPainterPath area = line;
-      area.lineTo(r.right(), r.bottom() + 1);
-      area.lineTo(r.left(), r.bottom() + 1);
-      area.closeSubpath();
-      QColor colour = ColourOf(c == 0 ? leftColor_ : rightColor_);
-      QColor fill = colour;
-      fill.setAlpha(spectra_.size() > 1 ? 70 : 110);
-      p.fillPath(area, fill);
-      p.setPen(QPen(colour, 1.0));
-      p.drawPath(line);
+      // A cosmetic pen: Qt's fast line stroker, smooth without the cost of a widened path.
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.setPen(QPen(colour, 0.0));
+      p.drawPolyline(line);
     }
   } else {
     // Bars in a colour scheme that runs from the floor to full scale.
@@ -388,7 +445,7 @@ void AudioVisualization2::PaintSpectrum(QPainter& p, const QRect& r) const {
       const auto l = columnLevels(m);
       for (size_t x = 0; x < level.size(); ++x) level[x] = std::max(level[x], l[x]);
     }
-    QLinearGradient g(0, YOfPercent(0.0), 0, YOfPercent(100.0));
+    QLinearGradient g(0, yOf(0.0), 0, yOf(100.0));
     if (type_ == vtFFTFire) {
       g.setColorAt(0.0, QColor(90, 0, 0));
       g.setColorAt(0.45, QColor(230, 40, 0));
@@ -409,7 +466,7 @@ void AudioVisualization2::PaintSpectrum(QPainter& p, const QRect& r) const {
     for (int x = 0; x < w; x += kBar) {
       double v = 0.0;
       for (int i = x; i < std::min(w, x + kBar); ++i) v = std::max(v, level[static_cast<size_t>(i)]);
-      const int y = YOfPercent(PercentOfMagnitude(v));
+      const int y = yOf(PercentOfMagnitude(v));
       if (y <= r.bottom()) p.fillRect(QRect(r.left() + x, y, kBar - 1, r.bottom() - y + 1), g);
     }
   }
@@ -417,16 +474,36 @@ void AudioVisualization2::PaintSpectrum(QPainter& p, const QRect& r) const {
 }
 
 void AudioVisualization2::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), kBackground);
   const QRect r = PlotRect();
-  PaintGrid(p, r);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (type_ == vtAnalog) PaintOscilloscope(p, r);
-  else PaintSpectrum(p, r);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  p.setPen(QColor(60, 68, 76));
-  p.drawRect(r.adjusted(-1, -1, 0, 0));
+  // The grid and its labels change seldom: they are drawn once into the background and each
+  // frame starts from a copy of it.
+  const bool timeLabels = type_ == vtAnalog;  // the oscilloscope labels the span it shows
+  if (!backgroundValid_ || background_.size() != size() || (timeLabels && backgroundFrames_ != frames_)) {
+    background_ = QImage(size(), QImage::Format_RGB32);
+    background_.fill(kBackground);
+    QPainter g(&background_);
+    PaintGrid(g, r);
+    backgroundValid_ = true;
+    backgroundFrames_ = frames_;
+  }
+  if (frame_.size() != background_.size()) frame_ = QImage(background_.size(), QImage::Format_RGB32);
+  std::memcpy(frame_.bits(), background_.constBits(), static_cast<size_t>(background_.sizeInBytes()));
+  {
+    QPainter p(&frame_);
+    if (type_ == vtAnalog) {
+      p.setRenderHint(QPainter::Antialiasing);
+      PaintOscilloscope(p, r);
+    } else {
+      PaintSpectrum(p, frame_, r);
+    }
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setClipping(false);
+    p.setPen(QColor(60, 68, 76));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(-1, -1, 0, 0));
+  }
+  QPainter w(this);
+  w.drawImage(0, 0, frame_);
 }
 
 }  // namespace ui

@@ -19,11 +19,14 @@
 //   below 1000 count as 1000.
 // - ShowData(samples): 16-bit samples, interleaved when there are two channels (a trailing
 //   half frame is ignored); an empty array clears the display. The spectrum takes the
-//   first FFTSize frames, padded with silence when fewer arrive.
+//   first FFTSize frames, padded with silence when fewer arrive. The spectra are computed
+//   (with FFTW) when they are first needed after new data, not on every repaint.
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace ui {
@@ -46,6 +49,7 @@ class AudioVisualization2 : public QWidget {
   static constexpr double kFloorDb = -90.0;
 
   explicit AudioVisualization2(QWidget* parent = nullptr);
+  ~AudioVisualization2() override;
 
   int32_t VisualizationType() const { return type_; }
   void SetVisualizationType(int32_t type);
@@ -93,14 +97,17 @@ class AudioVisualization2 : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   void Invalidate();
+  void Restyle();  // the grid or its labels change
+  int YOn(const QRect& plot, double percent) const;
   void ComputeSpectra() const;
   double PercentOfMagnitude(double magnitude) const;
   void PaintGrid(QPainter& p, const QRect& r) const;
   void PaintOscilloscope(QPainter& p, const QRect& r) const;
-  void PaintSpectrum(QPainter& p, const QRect& r) const;
+  void PaintSpectrum(QPainter& p, QImage& image, const QRect& r) const;
 
   int32_t type_ = vtFFTNormal;
   bool showGrid_ = true;
@@ -119,6 +126,13 @@ class AudioVisualization2 : public QWidget {
   size_t frames_ = 0;
   mutable std::vector<std::vector<float>> spectra_;
   mutable bool spectraValid_ = false;
+  struct Transform;  // the FFTW plan and buffers of the current size
+  mutable std::unique_ptr<Transform> transform_;
+  mutable int labelWidth_ = -1, labelHeight_ = -1;  // of the axis labels' font
+  mutable QImage background_;                        // grid and labels
+  mutable bool backgroundValid_ = false;
+  mutable size_t backgroundFrames_ = 0;
+  QImage frame_;
 };
 
 }  // namespace ui

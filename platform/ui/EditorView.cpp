@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/audio/Fftw.h"
+
 namespace ui {
 
 // ---------------------------------------------------------------- colours and scales
@@ -149,9 +151,7 @@ struct SpectrogramCache::Impl {
     float* in = fftwf_alloc_real(kFftSize);
     fftwf_complex* out = fftwf_alloc_complex(kBins);
     {
-      // The planner is not thread-safe.
-      static std::mutex planMutex;
-      std::lock_guard<std::mutex> lock(planMutex);
+      std::lock_guard<std::mutex> lock(audio::FftwPlannerMutex());
       plan = fftwf_plan_dft_r2c_1d(kFftSize, in, out, FFTW_ESTIMATE);
     }
     fftwf_free(in);
@@ -160,6 +160,7 @@ struct SpectrogramCache::Impl {
     for (int i = 0; i < kFftSize; ++i) window[i] = 0.5f - 0.5f * std::cos(2 * M_PI * i / (kFftSize - 1));
   }
   ~Impl() {
+    std::lock_guard<std::mutex> lock(audio::FftwPlannerMutex());
     if (plan) fftwf_destroy_plan(plan);
   }
 };

@@ -9,6 +9,7 @@
 #include <complex>
 #include <mutex>
 
+#include "platform/audio/Fftw.h"
 #include "platform/audio/effects/Effects.h"
 #include "platform/audio/effects/Pipeline.h"
 
@@ -23,11 +24,7 @@ constexpr int kHalf = kDesign / 2;
 constexpr int kFft = 4096;              // filtering FFT
 constexpr int kBlock = kFft - kTaps + 1;  // output frames per FFT
 
-// FFTW's planner is not thread-safe.
-std::mutex& PlannerMutex() {
-  static std::mutex m;
-  return m;
-}
+std::mutex& PlannerMutex() { return FftwPlannerMutex(); }
 
 template <typename T>
 struct FftwBuffer {

@@ -1,0 +1,90 @@
+// Opening the player window beside the editor, and its balance and mute acting on its own
+// stream only.
+#include <sndfile.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSlider>
+#include <QTest>
+#include <cmath>
+
+#include "transport/frmPlayer.h"
+#include "tests/transport/transportui_fixture.h"
+
+namespace {
+
+class PlayerOpener : public TransportUiFixture {
+ protected:
+  void SetUp() override {
+    TransportUiFixture::SetUp();
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("KelAudioTools")).clear();
+  }
+  void TearDown() override {
+    ui::Unload<frmPlayer>();
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("KelAudioTools")).clear();
+    if (!file.isEmpty()) QFile::remove(file);
+    TransportUiFixture::TearDown();
+  }
+  QString file;
+};
+
+TEST_F(PlayerOpener, OneModelessWindowBesideTheEditor) {
+  w->mnuLoadPlayer_Click();
+  frmPlayer* p = ui::Loaded<frmPlayer>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->isVisible());
+  EXPECT_FALSE(p->isModal());
+  EXPECT_EQ(p->parentWidget(), nullptr);
+  // The edit toolbar's item brings the same window forward.
+  w->tbAudioEdit_ButtonMenuClick(w->tbAudioEdit->ButtonMenu(QStringLiteral("Tools"), QStringLiteral("Player")));
+  EXPECT_EQ(ui::Loaded<frmPlayer>(), p);
+  EXPECT_TRUE(w->isEnabled());  // the editor stays usable
+}
+
+TEST_F(PlayerOpener, BalanceAndMuteActOnThePlayersOwnStream) {
+  w->mnuLoadPlayer_Click();
+  frmPlayer& p = *ui::Loaded<frmPlayer>();
+  if (p.DeviceCombo->count() < 1) GTEST_SKIP() << "no output device";
+  file = QDir::temp().filePath(QStringLiteral("player-opener.wav"));
+  {
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(file.toLocal8Bit().constData(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    std::vector<short> data(2 * 44100 * 6, 3000);
+    sf_writef_short(f, data.data(), 44100 * 6);
+    sf_close(f);
+  }
+  // The devices' own volumes and mutes.
+  const auto devices = [&] {
+    const std::string out = Pactl("list sinks");
+    std::string mutes;
+    for (size_t at = out.find("Mute:"); at != std::string::npos; at = out.find("Mute:", at + 1))
+      mutes += out.substr(at, out.find('\n', at) - at) + ";";
+    return std::make_pair(Volumes("list sinks"), mutes);
+  };
+  const auto devicesBefore = devices();
+  p.lblFile->setText(file);
+  p.ActivePlay_Click();
+  ASSERT_TRUE(p.flgPlay);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Pactl("list sink-inputs").find("Mute:") != std::string::npos; }, 3000));
+
+  p.chMute[0]->setChecked(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Pactl("list sink-inputs").find("Mute: yes") != std::string::npos; }, 3000));
+  ASSERT_TRUE(p.slBalance[0]->isEnabled());
+  p.slBalance[0]->setValue(-50);  // all left
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const std::vector<int> v = Volumes("list sink-inputs");
+    return v.size() >= 2 && v[1] < v[0] / 10;
+  }, 3000));
+  // The devices themselves are as they were.
+  EXPECT_EQ(devices(), devicesBefore);
+  p.ActiveStop_Click();
+}
+
+}  // namespace

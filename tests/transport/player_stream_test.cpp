@@ -1,0 +1,172 @@
+// The player window playing files: the pad through play, pause, resume and stop, the display
+// fed with what is heard through the channel options, opening and the end of a file.
+#include <sndfile.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <cmath>
+#include <numbers>
+
+#include "platform/ui/AudioVisualization2.h"
+#include "platform/ui/SliderA2.h"
+#include "shell/FrameControls.h"
+#include "tests/transport/player_fixture.h"
+
+namespace {
+
+// A file whose channels each hold one tone (hz[c]); `format` e.g. SF_FORMAT_WAV | SF_FORMAT_FLOAT.
+QString ToneFile(const char* name, int rate, std::vector<double> hz, double seconds, int format) {
+  const QString path = QDir::temp().filePath(QString::fromLatin1(name));
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = static_cast<int>(hz.size());
+  info.format = format;
+  SNDFILE* f = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+  if (!f) return {};
+  const auto frames = static_cast<size_t>(seconds * rate);
+  std::vector<float> data(frames * hz.size());
+  for (size_t i = 0; i < frames; ++i)
+    for (size_t c = 0; c < hz.size(); ++c)
+      data[i * hz.size() + c] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * hz[c] * i / rate));
+  sf_writef_float(f, data.data(), static_cast<sf_count_t>(frames));
+  sf_close(f);
+  return path;
+}
+
+// The frequency of the strongest bin of a channel of the display.
+double PeakHz(const ui::AudioVisualization2& av, int channel) {
+  const auto m = av.Spectrum(channel);
+  if (m.size() < 2) return 0;
+  const auto peak = std::max_element(m.begin() + 1, m.end()) - m.begin();
+  return av.BinFrequency(static_cast<int>(peak));
+}
+
+class PlayerStream : public PlayerFixture {
+ protected:
+  void SetUp() override {
+    PlayerFixture::SetUp();
+    if (IsSkipped()) return;
+    Open();
+    if (w->DeviceCombo->count() < 1) GTEST_SKIP() << "no output device on the private server";
+  }
+  void TearDown() override {
+    PlayerFixture::TearDown();
+    for (const QString& f : files) QFile::remove(f);
+  }
+  QString File(const char* name, int rate, std::vector<double> hz, double seconds,
+               int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16) {
+    files << ToneFile(name, rate, std::move(hz), seconds, format);
+    return files.back();
+  }
+  // Waits until the display shows a frame fed after now.
+  bool NextFrame() {
+    w->AV1->ShowData(std::vector<int16_t>{});
+    return QTest::qWaitFor([&] { return w->AV1->HasData(); }, 3000);
+  }
+  QStringList files;
+};
+
+TEST_F(PlayerStream, ChannelOptionsOnAStereoFile) {
+  frmPlayer& p = *w;
+  p.Combo1->setCurrentIndex(2);  // 1024: the display is fed well before the end
+  p.lblFile->setText(File("player-stereo.wav", 48000, {750, 3000}, 6, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+  p.ActivePlay_Click();
+  ASSERT_TRUE(p.flgPlay) << p.StatusBar1->Panels(2)->text().toStdString();
+  ASSERT_TRUE(NextFrame());
+  if (const QString shots = QString::fromLocal8Bit(qgetenv("SONVIA_SCREENSHOT_DIR")); !shots.isEmpty()) {
+    p.show();
+    p.chEqualizer->setChecked(true);
+    QTest::qWait(300);
+    p.grab().save(QDir(shots).filePath(QStringLiteral("player-playing.png")));
+  }
+  EXPECT_EQ(p.AV1->Channels(), 2);
+  EXPECT_NEAR(PeakHz(*p.AV1, 0), 750, 50);
+  EXPECT_NEAR(PeakHz(*p.AV1, 1), 3000, 50);
+  struct Case {
+    QRadioButton* option;
+    int channels;
+    double hz;
+  };
+  for (const Case& c : {Case{p.Option8, 1, 750}, Case{p.Option9, 1, 3000}, Case{p.Option14, 2, 750}}) {
+    c.option->setChecked(true);
+    ASSERT_TRUE(NextFrame());
+    EXPECT_EQ(p.AV1->Channels(), c.channels) << c.option->text().toStdString();
+    EXPECT_NEAR(PeakHz(*p.AV1, 0), c.hz, 50) << c.option->text().toStdString();
+  }
+  // The mix holds both tones at half their level.
+  p.Option10->setChecked(true);
+  ASSERT_TRUE(NextFrame());
+  ASSERT_EQ(p.AV1->Channels(), 1);
+  const auto m = p.AV1->Spectrum(0);
+  const auto at = [&](double hz) { return m[static_cast<size_t>(std::lround(hz / p.AV1->BinFrequency(1)))]; };
+  EXPECT_GT(at(750), 0.1f);
+  EXPECT_GT(at(3000), 0.1f);
+  p.ActiveStop_Click();
+  EXPECT_FALSE(p.AV1->HasData());
+}
+
+TEST_F(PlayerStream, ChannelOptionsLeaveAMonoFileAlone) {
+  frmPlayer& p = *w;
+  p.Combo1->setCurrentIndex(1);  // 256 frames
+  p.lblFile->setText(File("player-mono8k.wav", 8000, {1000}, 4));
+  p.Option8->setChecked(true);
+  p.ActivePlay_Click();
+  ASSERT_TRUE(p.flgPlay);
+  ASSERT_TRUE(NextFrame());
+  EXPECT_EQ(p.AV1->Channels(), 1);
+  EXPECT_EQ(p.AV1->SampleRate(), 8000);
+  EXPECT_EQ(p.AV1->Frames(), 256u);
+  EXPECT_NEAR(PeakHz(*p.AV1, 0), 1000, 40);
+  p.ActiveStop_Click();
+}
+
+TEST_F(PlayerStream, PadThroughPlayPauseResumeAndStop) {
+  frmPlayer& p = *w;
+  p.lblFile->setText(File("player-pad.wav", 44100, {440, 440}, 8));
+  p.SetButtonState(QStringLiteral("EnablePlay"));
+  p.ActivePlay_Click();
+  ASSERT_TRUE(p.flgPlay);
+  EXPECT_TRUE(p.ActivePause->isVisibleTo(p.Picture1));
+  EXPECT_TRUE(p.ActiveStop->isVisibleTo(p.Picture1));
+  EXPECT_TRUE(p.StatusBar1->Panels(2)->text().endsWith(QStringLiteral("  ")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.StatusBar1->Panels(3)->text().startsWith(QStringLiteral("Elapsed Time: ")); }, 3000));
+
+  p.ActivePause_Click();
+  EXPECT_TRUE(p.bPaused);
+  EXPECT_TRUE(p.ActivePlay->isVisibleTo(p.Picture1));
+  EXPECT_FALSE(p.ActivePause->isVisibleTo(p.Picture1));
+  // Play while paused resumes.
+  p.ActivePlay_Click();
+  EXPECT_FALSE(p.bPaused);
+  EXPECT_TRUE(p.flgPlay);
+  EXPECT_TRUE(p.ActivePause->isVisibleTo(p.Picture1));
+
+  p.ActiveStop_Click();
+  EXPECT_FALSE(p.flgPlay);
+  EXPECT_FALSE(p.bPaused);
+  EXPECT_EQ(p.slPosition->Value(), 0);
+  EXPECT_TRUE(p.StatusBar1->Panels(3)->text().isEmpty());
+  EXPECT_TRUE(p.ActivePlay->isVisibleTo(p.Picture1));
+  EXPECT_FALSE(p.ActiveStop->isVisibleTo(p.Picture1));
+}
+
+TEST_F(PlayerStream, OpenPlaysAtOnceAndAShortFileEnds) {
+  frmPlayer& p = *w;
+  dialogAnswer.ok = true;
+  dialogAnswer.fileName = File("player-short.wav", 22050, {500}, 0.4);
+  p.cmdOpen_Click();
+  EXPECT_EQ(p.lblFile->text(), dialogAnswer.fileName);
+  EXPECT_EQ(p.lblFile->toolTip(), dialogAnswer.fileName);
+  ASSERT_TRUE(p.flgPlay);
+  // Shorter than one block: the end stops the stream; under 5 s the pad keeps its look.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !p.flgPlay; }, 5000));
+  EXPECT_EQ(p.slPosition->Value(), 0);
+  EXPECT_TRUE(p.ActivePause->isVisibleTo(p.Picture1));
+}
+
+}  // namespace
