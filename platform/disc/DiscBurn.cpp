@@ -23,7 +23,6 @@ namespace {
 // The write buffer: with 4 MB libburn's writer waits on it so often that a data image takes
 // three times as long; from 16 MB on it keeps pace with the disk.
 constexpr int kFifoBytes = 16 * 1024 * 1024;
-constexpr double kKBPerX = 176.4;
 
 std::string AbsolutePath(const std::string& path) {
   std::error_code ec;
@@ -73,17 +72,14 @@ std::string CuePathFor(const std::string& chosen) {
 
 }  // namespace
 
-// ------------------------------------------------------------------------------- data CD
-
-int32_t DiscRecord::BurnDataCD() {
-  if (!initialized_ || Burning()) return -1;
+// A new burn's state: nothing written, nothing reported yet.
+void DiscRecord::BeginBurn(bool audio) {
   Impl& im = *impl_;
   im.FreeBurn();
-  im.audio = false;
   im.aborted = false;
   im.closingReported = false;
-  im.sawWriting = false;
-  im.sectorBytes = kDataSectorBytes;
+  im.binFailed = false;
+  im.sectorBytes = audio ? kAudioSectorBytes : kDataSectorBytes;
   totalBytes_ = writtenBytes_ = 0;
   currentLba_ = currentTrack_ = 0;
   elapsed_ = currentTime_ = totalTime_ = 0;
@@ -91,6 +87,14 @@ int32_t DiscRecord::BurnDataCD() {
   lastSucceeded_ = false;
   errorReported_ = false;
   im.started = std::chrono::steady_clock::now();
+}
+
+// ------------------------------------------------------------------------------- data CD
+
+int32_t DiscRecord::BurnDataCD() {
+  if (!initialized_ || Burning()) return -1;
+  Impl& im = *impl_;
+  BeginBurn(false);
 
   auto refuse = [&](const std::string& text) {
     if (!text.empty()) Report(text, 0, 2);
@@ -161,20 +165,7 @@ int32_t DiscRecord::BurnDataCD() {
 int32_t DiscRecord::BurnAudioCD() {
   if (!initialized_ || Burning()) return -1;
   Impl& im = *impl_;
-  im.FreeBurn();
-  im.audio = true;
-  im.aborted = false;
-  im.closingReported = false;
-  im.sawWriting = false;
-  im.sectorBytes = kAudioSectorBytes;
-  im.binFailed = false;
-  totalBytes_ = writtenBytes_ = 0;
-  currentLba_ = currentTrack_ = 0;
-  elapsed_ = currentTime_ = totalTime_ = 0;
-  fifoFill_ = fifoSize_ = 0;
-  lastSucceeded_ = false;
-  errorReported_ = false;
-  im.started = std::chrono::steady_clock::now();
+  BeginBurn(true);
 
   auto refuse = [&](const std::string& text) {
     if (!text.empty()) Report(text, 0, 2);
@@ -264,10 +255,11 @@ void DiscRecord::AfterDecoding() {
   if (job.status != 0 || im.binFailed) {
     cleanupRaw();
     if (im.binFd >= 0) ::close(im.binFd), im.binFd = -1;
-    if (im.aborted || job.status == audio::kCancelled) {
+    if (im.aborted) {
+      // Stopped by the user: Finish says so.
     } else if (im.binFailed) {
       Report("Cannot write the image file " + im.binPath + ".", 0, 2);
-    } else {
+    } else if (job.status != audio::kCancelled) {
       const std::string file = job.inputs[job.failedTrack];
       Report(job.status == audio::kDiskFull ? "The disk is full: cannot convert " + file + "."
                                             : "Cannot convert " + file + " to CD audio.",
@@ -375,7 +367,6 @@ bool DiscRecord::PrepareTarget(bool audio) {
     std::string binName = bin.filename().string();
     std::replace(binName.begin(), binName.end(), '"', '_');
     im.binPath = (bin.parent_path() / binName).string();
-    im.imageExisted = fs::exists(im.imagePath) || fs::exists(im.binPath);
     return true;
   }
   if (TestMode) {
@@ -387,8 +378,6 @@ bool DiscRecord::PrepareTarget(bool audio) {
     return true;
   }
   im.imagePath = chosen;
-  std::error_code ec;
-  im.imageExisted = fs::exists(chosen, ec);
   // The pseudo-drive writes over the file from its start: begin with an empty one.
   const int fd = ::open(chosen.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
@@ -487,7 +476,6 @@ void DiscRecord::Poll() {
     return;
   }
   if (state == BURN_DRIVE_WRITING || state == BURN_DRIVE_WRITING_PREGAP || state == BURN_DRIVE_WRITING_LEADIN) {
-    im.sawWriting = true;
     writtenBytes_ = static_cast<double>(p.buffered_bytes);
     currentLba_ = p.start_sector + p.sector;
     currentTrack_ = p.track + 1;

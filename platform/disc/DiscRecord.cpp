@@ -36,7 +36,6 @@ std::mutex g_libMutex;
 int g_libUsers = 0;
 bool g_libStarted = false;
 
-constexpr double kKBPerX = 176.4;  // 1x CD speed in kB/s (1000 bytes)
 
 }  // namespace
 
@@ -239,19 +238,31 @@ burn_drive* SelectedDrive(DiscRecord& r, DiscRecord::Impl& impl, const std::vect
 
 }  // namespace
 
+namespace {
+
+// The drive's speeds in "x", slowest first (write or read speeds).
+std::set<int> Speeds(burn_drive* d, bool write) {
+  burn_speed_descriptor* list = nullptr;
+  std::set<int> speeds;
+  if (burn_drive_get_speedlist(d, &list) > 0 && list) {
+    for (burn_speed_descriptor* s = list; s; s = s->next) {
+      const int kBps = write ? s->write_speed : s->read_speed;
+      const int x = static_cast<int>(std::lround(kBps / kKBPerX));
+      if (x > 0) speeds.insert(x);
+    }
+    burn_drive_free_speedlist(&list);
+  }
+  return speeds;
+}
+
+}  // namespace
+
 int32_t DiscRecord::ListWriteSpeeds() {
   if (Burning()) return -1;
   burn_drive* d = SelectedDrive(*this, *impl_, writers_);
   if (!d) return device_ == kImageBurner ? 0 : -1;
-  burn_speed_descriptor* list = nullptr;
-  std::set<int> speeds;
-  if (burn_drive_get_speedlist(d, &list) > 0 && list) {
-    for (burn_speed_descriptor* s = list; s; s = s->next)
-      if (s->write_speed > 0) speeds.insert(static_cast<int>(std::lround(s->write_speed / kKBPerX)));
-    burn_drive_free_speedlist(&list);
-  }
-  for (int x : speeds)
-    if (x > 0 && WriteSpeedFound) WriteSpeedFound(x, std::to_string(x) + "x");
+  for (int x : Speeds(d, true))
+    if (WriteSpeedFound) WriteSpeedFound(x, std::to_string(x) + "x");
   return 0;
 }
 
@@ -259,15 +270,8 @@ int32_t DiscRecord::ListReadSpeeds() {
   if (Burning()) return -1;
   burn_drive* d = SelectedDrive(*this, *impl_, writers_);
   if (!d) return device_ == kImageBurner ? 0 : -1;
-  burn_speed_descriptor* list = nullptr;
-  std::set<int> speeds;
-  if (burn_drive_get_speedlist(d, &list) > 0 && list) {
-    for (burn_speed_descriptor* s = list; s; s = s->next)
-      if (s->read_speed > 0) speeds.insert(static_cast<int>(std::lround(s->read_speed / kKBPerX)));
-    burn_drive_free_speedlist(&list);
-  }
-  for (int x : speeds)
-    if (x > 0 && ReadSpeedFound) ReadSpeedFound(x, std::to_string(x) + "x");
+  for (int x : Speeds(d, false))
+    if (ReadSpeedFound) ReadSpeedFound(x, std::to_string(x) + "x");
   return 0;
 }
 

@@ -18,6 +18,9 @@
 
 namespace disc {
 
+// 1x CD speed in kB/s (1000 bytes), libburn's unit of speed.
+constexpr double kKBPerX = 176.4;
+
 struct LibMessage {
   std::string text;
   int code = 0;
@@ -47,14 +50,12 @@ struct DiscRecord::Impl {
   std::chrono::steady_clock::time_point started;
   bool closingReported = false;
   bool aborted = false;
-  bool sawWriting = false;
   int sectorBytes = kDataSectorBytes;
 
   // The image burner's files.
   bool toImage = false;
   std::string imagePath;  // .iso, or the .cue of an audio image
   std::string binPath;
-  bool imageExisted = false;
 
   // Audio decoding.
   std::unique_ptr<CdAudioJob> job;
@@ -63,7 +64,6 @@ struct DiscRecord::Impl {
   int binFd = -1;
   bool binFailed = false;
   int64_t pauseSectors = 0;
-  bool audio = false;
 
   ~Impl() { ReleaseDrive(false); }
 
