@@ -15,9 +15,12 @@ QString FormatSize(double bytes) {
     value /= 1024.0;
     unit = QStringLiteral("MB");
   }
-  // Two decimals, halves away from zero (703.125 MB, an 80-minute disc, reads 703.13).
+  // Two decimals, halves away from zero (703.125 MB, an 80-minute disc, reads 703.13), in the
+  // user's decimal sign, without thousands separators.
   const double hundredths = std::floor(value * 100.0 + 0.5);
-  return QLocale().toString(hundredths / 100.0, 'f', 2) + unit;
+  QLocale locale;
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return locale.toString(hundredths / 100.0, 'f', 2) + unit;
 }
 
 QString FormatMinSec(double seconds) {
@@ -38,14 +41,15 @@ QString StripNonPrintable(const QString& text) {
 
 namespace {
 
-// Eats the window manager's close requests while the Close box is greyed.
+// Eats close requests (close box, Alt+F4) while the Close box is greyed; unloading a window
+// does not go through them.
 class CloseBlocker : public QObject {
  public:
   using QObject::QObject;
 
  protected:
   bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Close && e->spontaneous()) {
+    if (e->type() == QEvent::Close) {
       e->ignore();
       return true;
     }

@@ -21,7 +21,7 @@ QString FormatMinSec(double seconds);
 QString StripNonPrintable(const QString& text);
 
 // Greys (enable false) or restores a window's Close box: while greyed, closing the window from
-// the window manager (close box, Alt+F4) does nothing; the program can still close it.
+// the window manager (close box, Alt+F4) or by close() does nothing; unloading it still works.
 // 0 done or nothing to do (already in that state), -1 not a window.
 int32_t EnableCloseButton(QWidget* window, bool enable);
 // Whether the window's Close box is greyed by EnableCloseButton.

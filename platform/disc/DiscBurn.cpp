@@ -361,7 +361,7 @@ bool DiscRecord::PrepareTarget(bool audio) {
   std::string chosen = ImageFile;
   if (chosen.empty() && ImageFileRequest) chosen = ImageFileRequest(audio);
   if (chosen.empty()) {
-    Report("No image file chosen.", 0, 0);
+    im.aborted = true;  // the user cancelled: no error
     return false;
   }
   if (audio) {
@@ -444,10 +444,10 @@ void DiscRecord::DeletePartialImage() {
 
 void DiscRecord::Poll() {
   Impl& im = *impl_;
-  for (const LibMessage& m : DrainLibraryMessages()) {
-    // After a Stop the library's complaints about the cancelled write are no errors.
-    Report(m.text, m.code, m.error && !im.aborted ? 2 : 1);
-  }
+  // After a Stop or a refusal the libraries' complaints about the cancelled write are no
+  // errors of their own.
+  const bool quiet = im.aborted || phase_ == Phase::Finishing;
+  for (const LibMessage& m : DrainLibraryMessages()) Report(m.text, m.code, m.error && !quiet ? 2 : 1);
   elapsed_ = Burning() ? std::chrono::duration<double>(std::chrono::steady_clock::now() - im.started).count() : elapsed_;
   switch (phase_) {
     case Phase::Idle:
@@ -471,7 +471,7 @@ void DiscRecord::Poll() {
   const burn_drive_status state = burn_drive_get_status(im.drive, &p);
   if (state == BURN_DRIVE_IDLE) {
     const bool ok = burn_drive_wrote_well(im.drive) != 0 && !im.aborted;
-    for (const LibMessage& m : DrainLibraryMessages()) Report(m.text, m.code, m.error && !im.aborted ? 2 : 1);
+    for (const LibMessage& m : DrainLibraryMessages()) Report(m.text, m.code, m.error && !quiet ? 2 : 1);
     if (ok) {
       writtenBytes_ = totalBytes_;
       currentTime_ = totalTime_;

@@ -1,0 +1,208 @@
+// Data CDs through the layer onto libburn pseudo-drives and the image burner, read back with
+// libisofs.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/disc/disc_fixture.h"
+
+using namespace disctest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A compilation unlike the defaults: a name longer than 64 characters with non-ASCII letters,
+// the same name twice (one from a dropped folder, one beside it), an empty file.
+struct DataTree {
+  std::string dir = sonvia::test::MakeTempDir("data");
+  std::string longName = "Škoda Ärger — ein sehr langer Dateiname mit Umlauten über 64 Zeichen hinaus.mp3";
+  std::map<std::string, std::string> expected;  // path on the CD -> contents
+
+  void Fill(disc::DataCDEntry* root) {
+    WriteBytes(dir + "/" + longName, Pattern(300000, 1));
+    WriteBytes(dir + "/empty.mp3", "");
+    fs::create_directory(dir + "/album");
+    WriteBytes(dir + "/album/track.mp3", Pattern(70001, 2));
+    fs::create_directory(dir + "/other");
+    WriteBytes(dir + "/other/track.mp3", Pattern(5000, 3));
+    ASSERT_EQ(root->AddFile(dir + "/" + longName), 0);
+    ASSERT_EQ(root->AddFile(dir + "/empty.mp3"), 0);
+    ASSERT_EQ(root->AddFile(dir + "/album"), 0);
+    ASSERT_EQ(root->AddFile(dir + "/album/track.mp3"), 0);
+    ASSERT_EQ(root->AddFile(dir + "/other/track.mp3"), 0);
+    expected[longName] = Pattern(300000, 1);
+    expected["empty.mp3"] = "";
+    expected["album/"] = "";
+    expected["album/track.mp3"] = Pattern(70001, 2);
+    // Same name twice at the root: the later entry (in the folder's order) is renamed.
+    expected["track.mp3"] = Pattern(70001, 2);
+    expected["track (2).mp3"] = Pattern(5000, 3);
+  }
+};
+
+}  // namespace
+
+TEST(DiscData, BurntCompilationReadsBackIdentical) {
+  struct Target {
+    const char* what;
+    bool imageBurner;
+  };
+  for (const Target t : {Target{"image burner", true}, Target{"pseudo-drive writer", false}}) {
+    SCOPED_TRACE(t.what);
+    Recorder r;
+    DataTree tree;
+    tree.Fill(r.rec.DataRoot());
+    const std::string iso = sonvia::test::MakeTempDir("iso") + "/out.iso";
+    if (t.imageBurner) {
+      r.rec.ImageFile = iso;
+      ASSERT_EQ(r.rec.SetDevice(disc::kImageBurner), 0);
+    } else {
+      ASSERT_EQ(r.rec.SetDevice(r.rec.AddWriter("stdio:" + iso, "File")), 0);
+      EXPECT_EQ(r.rec.DiscStatus(), disc::kDiscEmpty);
+    }
+    ASSERT_EQ(r.rec.BurnDataCD(), 0) << ::testing::PrintToString(r.Errors());
+    ASSERT_TRUE(r.WaitFinished());
+    EXPECT_TRUE(r.rec.LastBurnSucceeded()) << ::testing::PrintToString(r.Errors());
+    EXPECT_EQ(r.finished, 1);
+    EXPECT_GT(r.statusChanged, 0);
+    EXPECT_EQ(r.rec.WrittenBytes(), r.rec.TotalBytes());
+    EXPECT_EQ(r.rec.CurrentTime(), r.rec.TotalTime());
+    EXPECT_EQ(static_cast<double>(fs::file_size(iso)), r.rec.TotalBytes());
+    EXPECT_EQ(ReadIso(iso, false), tree.expected);  // Rock Ridge
+    EXPECT_EQ(ReadIso(iso, true), tree.expected);   // Joliet
+    // The model itself keeps the names the user gave.
+    EXPECT_EQ(r.rec.DataRoot()->Count(), 5);
+  }
+}
+
+TEST(DiscData, TestModeWritesNothing) {
+  Recorder r;
+  DataTree tree;
+  tree.Fill(r.rec.DataRoot());
+  const std::string dir = sonvia::test::MakeTempDir("sim");
+  // An image file the user already has stays as it was; a writer's disc stays blank.
+  WriteBytes(dir + "/keep.iso", "earlier image");
+  r.rec.ImageFile = dir + "/keep.iso";
+  r.rec.TestMode = true;
+  ASSERT_EQ(r.rec.BurnDataCD(), 0);
+  ASSERT_TRUE(r.WaitFinished());
+  EXPECT_TRUE(r.rec.LastBurnSucceeded()) << ::testing::PrintToString(r.Errors());
+  EXPECT_EQ(ReadBytes(dir + "/keep.iso"), "earlier image");
+
+  r.rec.SetDevice(r.rec.AddWriter("stdio:" + dir + "/blank.iso", "File"));
+  ASSERT_EQ(r.rec.BurnDataCD(), 0);
+  ASSERT_TRUE(r.WaitFinished());
+  EXPECT_TRUE(r.rec.LastBurnSucceeded()) << ::testing::PrintToString(r.Errors());
+  EXPECT_EQ(fs::file_size(dir + "/blank.iso"), 0u);
+  EXPECT_EQ(r.rec.DiscStatus(), disc::kDiscEmpty);
+}
+
+TEST(DiscData, AbortStopsWithinASecondAndDeletesThePartialImage) {
+  Recorder r;
+  const std::string dir = sonvia::test::MakeTempDir("abort");
+  WriteBytes(dir + "/big.mp3", Pattern(24 << 20, 9));
+  ASSERT_EQ(r.rec.DataRoot()->AddFile(dir + "/big.mp3"), 0);
+  r.rec.ImageFile = dir + "/partial.iso";
+  r.rec.WriteSpeed = 4;  // about 700 kB/s: half a minute for the whole image
+  ASSERT_EQ(r.rec.BurnDataCD(), 0);
+  // Progress climbs while polled, with the write buffer in view.
+  std::vector<double> seen;
+  int bufferSeen = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (r.rec.WrittenBytes() < 2 * 1024 * 1024 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    r.rec.Poll();
+    seen.push_back(r.rec.WrittenBytes());
+    int32_t fill = 0, size = 0;
+    r.rec.GetFileBuffer(fill, size);
+    if (size > 0 && fill <= size) ++bufferSeen;
+  }
+  ASSERT_GE(r.rec.WrittenBytes(), 2 * 1024 * 1024);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_GT(bufferSeen, 0);
+  EXPECT_EQ(r.rec.CurrentTrack(), 1);
+  EXPECT_GT(r.rec.CurrentTime(), 0.0);
+  EXPECT_GT(r.rec.ElapsedTime(), 0.0);
+  EXPECT_LT(r.rec.WrittenBytes(), r.rec.TotalBytes());
+  EXPECT_TRUE(fs::exists(dir + "/partial.iso"));
+  const auto stop = std::chrono::steady_clock::now();
+  ASSERT_EQ(r.rec.AbortBurn(), 0);
+  ASSERT_TRUE(r.WaitFinished(std::chrono::seconds(5)));
+  EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::seconds(1));
+  EXPECT_FALSE(r.rec.LastBurnSucceeded());
+  EXPECT_TRUE(r.Errors().empty()) << ::testing::PrintToString(r.Errors());
+  EXPECT_EQ(r.messages.back().text, "Burn aborted.");
+  EXPECT_FALSE(fs::exists(dir + "/partial.iso"));
+}
+
+TEST(DiscData, RefusalsAreReportedAsErrorsThenFinish) {
+  Recorder r;
+  const std::string dir = sonvia::test::MakeTempDir("refuse");
+  // A sparse file bigger than an 80-minute disc.
+  {
+    std::ofstream(dir + "/huge.mp3");
+    fs::resize_file(dir + "/huge.mp3", 740'000'000);
+  }
+  ASSERT_EQ(r.rec.DataRoot()->AddFile(dir + "/huge.mp3"), 0);
+  r.rec.ImageFile = dir + "/huge.iso";
+  EXPECT_EQ(r.rec.BurnDataCD(), -1);
+  ASSERT_TRUE(r.WaitFinished());
+  ASSERT_EQ(r.Errors().size(), 1u) << ::testing::PrintToString(r.Errors());
+  EXPECT_EQ(r.Errors()[0], "The compilation does not fit on the disc.");
+  EXPECT_FALSE(fs::exists(dir + "/huge.iso"));
+
+  // No file chosen when asked: cancelled without an error.
+  r.messages.clear();
+  r.rec.ImageFile.clear();
+  bool asked = false;
+  r.rec.ImageFileRequest = [&](bool audio) {
+    asked = true;
+    EXPECT_FALSE(audio);
+    return std::string();
+  };
+  r.rec.BurnDataCD();
+  ASSERT_TRUE(r.WaitFinished());
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(r.Errors().empty());
+}
+
+// The four states the burner window shows, from pseudo-drives (also as root: the descriptor's
+// open mode decides, not the file's permissions).
+TEST(DiscData, DiscStatesOfPseudoDrives) {
+  Recorder r;
+  const std::string dir = sonvia::test::MakeTempDir("states");
+  WriteBytes(dir + "/written.iso", Pattern(64 * 2048, 5));
+  const int appendFd = ::open((dir + "/written.iso").c_str(), O_WRONLY | O_APPEND);
+  const int readFd = ::open((dir + "/written.iso").c_str(), O_RDONLY);
+  ASSERT_GE(appendFd, 0);
+  ASSERT_GE(readFd, 0);
+  struct Case {
+    std::string address;
+    int32_t status;
+  };
+  const std::vector<Case> cases = {
+      {"stdio:", disc::kNoDisc},
+      {"stdio:" + dir + "/new.iso", disc::kDiscEmpty},
+      {"stdio:/dev/fd/" + std::to_string(appendFd), disc::kDiscOpen},
+      {"stdio:/dev/fd/" + std::to_string(readFd), disc::kDiscNotWriteable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    ASSERT_EQ(r.rec.SetDevice(r.rec.AddWriter(c.address, "File")), 0);
+    EXPECT_EQ(r.rec.DiscStatus(), c.status);
+    if (c.status == disc::kDiscOpen || c.status == disc::kDiscNotWriteable) {
+      EXPECT_GE(r.rec.DiscCapacity(), 64.0 * 2048);
+    }
+    if (c.status == disc::kDiscNotWriteable) {
+      EXPECT_EQ(r.rec.DiscAvailable(), 0);
+    }
+  }
+  r.rec.SetDevice(disc::kImageBurner);
+  EXPECT_EQ(r.rec.DiscStatus(), disc::kDiscEmpty);
+  EXPECT_EQ(r.rec.DiscCapacity(), 737'280'000.0);
+  EXPECT_EQ(r.rec.DiscAvailable(), 737'280'000.0);
+  EXPECT_EQ(r.rec.DiscTime(), 4800.0);
+  ::close(appendFd);
+  ::close(readFd);
+}
