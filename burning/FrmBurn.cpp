@@ -224,7 +224,8 @@ void FrmBurn::BuildList() {
   LVFiles->viewport()->setAcceptDrops(true);
   LVFiles->setDropIndicatorShown(false);
   LVFiles->viewport()->installEventFilter(this);
-  LVFiles->setMinimumWidth(ui::Px(4200));
+  // Room for a track title of a usual length next to its duration, in the font in force.
+  LVFiles->setMinimumWidth(std::max(ui::Px(4200), LVFiles->fontMetrics().averageCharWidth() * 48));
   connect(LVFiles, &QTreeWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { LVFiles_RightClick(LVFiles->viewport()->mapToGlobal(p)); });
   connect(LVFiles, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
@@ -318,8 +319,12 @@ void FrmBurn::BuildProgress() {
 // ---- load and closing ----
 
 void FrmBurn::Form_Load() {
-  // The panels share one place; the settings show while no burn runs.
+  // The panels share one place, as wide as the wider of them; the settings show while no burn
+  // runs.
   ensurePolished();
+  const int panelWidth = std::max(pnlWrite->sizeHint().width(), pnlProgress->sizeHint().width());
+  pnlWrite->setFixedWidth(panelWidth);
+  pnlProgress->setFixedWidth(panelWidth);
   const QSize least = sizeHint().expandedTo(minimumSizeHint());
   pnlProgress->show();
   const QSize withProgress = sizeHint();
@@ -351,8 +356,11 @@ void FrmBurn::Form_Load() {
   TxtAudioPause->setEnabled(true);
   TimeScale1->SetAudioMode();
   LVFiles->headerItem()->setText(1, QStringLiteral("Duration"));
-  LVFiles->setColumnWidth(1, ui::Px(1775));
-  LVFiles->setColumnWidth(0, LVFiles->minimumWidth() - ui::Px(1775) - ui::Px(90));
+  // The names take what the durations leave.
+  LVFiles->header()->setStretchLastSection(false);
+  LVFiles->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  LVFiles->header()->setSectionResizeMode(1, QHeaderView::Interactive);
+  LVFiles->setColumnWidth(1, std::max(ui::Px(1775), LVFiles->header()->sectionSizeHint(1)));
   bIsMP3 = false;
   d->AuxiliaryFlag = false;
 }
@@ -879,11 +887,12 @@ void FrmBurn::TBMain_ButtonClick(const QString& key) {
     lastError_.clear();
     TimerBurnProgress->start();
     const int started = CDASelected() ? d->BurnAudioCD() : d->BurnDataCD();
-    if (started != 0) {
-      // The burn did not start; the control has said why through its messages.
+    if (started != 0 && !d->Burning()) {
+      // The burn did not start and nothing follows; the control has said why, or we do.
       EndBurn(lastError_.isEmpty() ? QStringLiteral("The burn could not be started.") : QString());
       return;
     }
+    // A refused burn ends through BurnFinished too, at the timer's next tick.
     burn->setEnabled(true);
     EnableCloseButton(this, true);
   }
@@ -941,16 +950,19 @@ void FrmBurn::DiscRecord_StatusMessage(const std::string& message, int code, int
 
 void FrmBurn::DiscRecord_BurnFinished() {
   if (!burning_) return;
+  const QString image = QString::fromStdString(DiscRecord1_->ImageFile);
+  DiscRecord1_->ImageFile.clear();
   QString why;
   if (stopping_)
     why = QStringLiteral("The burn was stopped.");
-  else if (DiscRecord1_->LastBurnSucceeded())
-    why = DiscRecord1_->TestMode ? QStringLiteral("The test burn finished without errors.")
-          : DiscRecord1_->Device() == -1
-              ? QStringLiteral("The image was written to ") + QString::fromStdString(DiscRecord1_->ImageFile) +
-                    QStringLiteral(".")
-              : QStringLiteral("The CD was written successfully.");
-  else if (lastError_.isEmpty())
+  else if (DiscRecord1_->LastBurnSucceeded() && DiscRecord1_->TestMode)
+    why = QStringLiteral("The test burn finished without errors.");
+  else if (DiscRecord1_->LastBurnSucceeded() && DiscRecord1_->Device() != disc::kImageBurner)
+    why = QStringLiteral("The CD was written successfully.");
+  else if (DiscRecord1_->LastBurnSucceeded() && QFileInfo(image).size() > 0)
+    why = QStringLiteral("The image was written to ") + image + QStringLiteral(".");
+  else if (lastError_.isEmpty() || DiscRecord1_->LastBurnSucceeded())
+    // Nothing usable was written, whatever the control says.
     why = QStringLiteral("The burn did not complete.");
   // The read-out keeps the burn's last state; an error the control reported has been shown.
   ShowProgress();

@@ -27,6 +27,13 @@ namespace {
 
 class BurnTest : public ::testing::Test {
  protected:
+  // libburn stays up until the process ends: a stopped burn's threads may still be winding
+  // down when the test's window goes, and the library must not be shut down under them.
+  static void SetUpTestSuite() {
+    static const bool held = disc::AcquireBurnLibrary();
+    ASSERT_TRUE(held);
+  }
+
   void SetUp() override {
     ResetAppState();
     answers = std::make_unique<burntest::Answers>();
@@ -170,7 +177,7 @@ TEST_F(BurnTest, ADataCDBurntToAnImageReachesAHundredPercentAndSaysWhereItIs) {
   EXPECT_FALSE(b->Button("Eject")->isEnabled());
   EXPECT_FALSE(b->pnlProgress->isHidden());
   WaitForTheEnd();
-  EXPECT_EQ(answers->messages, QStringList{"The image was written to " + folder + "/out.iso."});
+  EXPECT_EQ(answers->messages, QStringList{"The image was written to " + folder + "/out.iso."}) << answers->messages.join("|").toStdString();
   EXPECT_EQ(b->LabelPercent->text(), " 100%");
   EXPECT_EQ(b->ProgressBurn->value(), 100);
   const QStringList bytes = b->LabelBytes->text().split(" of ");
