@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QLabel>
 #include <QListView>
 #include <QTest>
@@ -154,6 +157,21 @@ TEST_F(CompilationTest, DropsAddByModeAndAskAboutDoubtfulFiles) {
   }
 }
 
+TEST_F(CompilationTest, FilesDraggedFromTheFileManagerAreAdded) {
+  const QString wav = burntest::MakeWav(folder, "from desktop.wav", 1);
+  auto* mime = new QMimeData;
+  // What a file manager offers: a URI list, with escaped blanks.
+  mime->setData("text/uri-list", QUrl::fromLocalFile(wav).toEncoded() + "\r\n");
+  QWidget* target = b->LVFiles->viewport();
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  QTRY_COMPARE_WITH_TIMEOUT(Rows(), QStringList{"Audio Track 1 (from desktop.wav)"}, 5000);
+  delete mime;
+}
+
 TEST_F(CompilationTest, SwitchingTheCDTypeWithEntriesAsksFirst) {
   b->AddNewTrack(burntest::MakeWav(folder, "a.wav", 1));
   answers->msgAnswer = os::vbNo;
@@ -173,6 +191,11 @@ TEST_F(CompilationTest, SwitchingTheCDTypeWithEntriesAsksFirst) {
   EXPECT_TRUE(Rows().isEmpty());
   EXPECT_TRUE(b->picCDA->isHidden());
   EXPECT_FALSE(b->picMP3->isHidden());
+  // Data files are not moved: the pop-up menu leaves the moves out.
+  b->LVFiles_RightClick(b->LVFiles->mapToGlobal(QPoint(5, 5)));
+  EXPECT_FALSE(b->mnuMoveUp->isVisible());
+  EXPECT_TRUE(b->mnuRemove->isVisible());
+  b->PopupDataFile->close();
   // With nothing listed there is nothing to ask.
   answers->messages.clear();
   b->optCDType[0]->click();
