@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "burning/BurnLayout.h"
 #include "burning/FrmInfoTool.h"
 #include "burning/frmInsertCD.h"
 #include "burning/frmMedium.h"
@@ -54,16 +55,8 @@ QIcon Image(const char* theme, const char* file) {
   return QIcon::fromTheme(QString::fromLatin1(theme), QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(file))));
 }
 
-// The last four characters of a path in lower case, and whether they name an audio file the
-// burner converts.
+// The last four characters of a path in lower case: what the burner judges a file by.
 QString Tail(const QString& path) { return path.right(4).toLower(); }
-bool IsAudioTail(const QString& tail) {
-  static const QStringList tails{QStringLiteral(".pcm"), QStringLiteral(".wav"), QStringLiteral(".mp3"),
-                                 QStringLiteral(".mp2"), QStringLiteral("mpeg"), QStringLiteral(".mpc"),
-                                 QStringLiteral(".mp+"), QStringLiteral(".ogg"), QStringLiteral(".avi"),
-                                 QStringLiteral(".wma")};
-  return tails.contains(tail);
-}
 
 void DoEvents() { QCoreApplication::processEvents(); }
 
@@ -204,6 +197,14 @@ void FrmBurn::BuildToolbar() {
   }
 }
 
+bool FrmBurn::IsAudioFile(const QString& path) {
+  static const QStringList tails{QStringLiteral(".pcm"), QStringLiteral(".wav"), QStringLiteral(".mp3"),
+                                 QStringLiteral(".mp2"), QStringLiteral("mpeg"), QStringLiteral(".mpc"),
+                                 QStringLiteral(".mp+"), QStringLiteral(".ogg"), QStringLiteral(".avi"),
+                                 QStringLiteral(".wma")};
+  return tails.contains(Tail(path));
+}
+
 QAction* FrmBurn::Button(const QString& key) const {
   for (QAction* a : TBMain->actions())
     if (a->data().toString() == key) return a;
@@ -258,20 +259,14 @@ void FrmBurn::BuildSettings() {
   TxtAudioPause->setRange(0, 10);
   TxtAudioPause->setValue(2);
   TxtAudioPause->setSuffix(QString());
-  auto* grid = new QGridLayout(pnlWrite);
-  int row = 0;
-  for (auto [caption, field] : std::initializer_list<std::pair<const char*, QWidget*>>{
-           {"Device:", CmbDevice},
-           {"Speed:", CmbSpeeds},
-           {"Mode:", CmbMode},
-           {"Buffer:", CmbBuffer},
-           {"Write:", CmbWriteType},
-           {"Comm:", CmbComm},
-           {"Pause between tracks:", TxtAudioPause}}) {
-    grid->addWidget(new QLabel(QString::fromUtf8(caption), pnlWrite), row, 0);
-    grid->addWidget(field, row, 1);
-    ++row;
-  }
+  burnlayout::AddFields(new QGridLayout(pnlWrite), pnlWrite, 0,
+                        {{"Device:", CmbDevice},
+                         {"Speed:", CmbSpeeds},
+                         {"Mode:", CmbMode},
+                         {"Buffer:", CmbBuffer},
+                         {"Write:", CmbWriteType},
+                         {"Comm:", CmbComm},
+                         {"Pause between tracks:", TxtAudioPause}});
   connect(CmbDevice, &QComboBox::activated, this, [this] { CmbDevice_Click(); });
   connect(CmbComm, &QComboBox::currentIndexChanged, this, [this] { CmbComm_Click(); });
 }
@@ -299,19 +294,15 @@ void FrmBurn::BuildProgress() {
   bar->addWidget(ProgressBurn, 1);
   bar->addWidget(LabelPercent);
   grid->addLayout(bar, 0, 1);
-  int row = 1;
-  for (auto [caption, field] : std::initializer_list<std::pair<const char*, QLabel*>>{{"Bytes:", LabelBytes},
-                                                                                       {"Time:", LabelTime},
-                                                                                       {"Elapsed:", LabelElapsed},
-                                                                                       {"File Buf:", LabelFileBuf},
-                                                                                       {"Drive Buf:", LabelDriveBuffer},
-                                                                                       {"Cur LBA:", LabelLBA},
-                                                                                       {"Cur Track:", LabelTrack},
-                                                                                       {"Status:", LabelStatus}}) {
-    grid->addWidget(new QLabel(QString::fromUtf8(caption), pnlProgress), row, 0, Qt::AlignTop);
-    grid->addWidget(field, row, 1);
-    ++row;
-  }
+  burnlayout::AddFields(grid, pnlProgress, 1,
+                        {{"Bytes:", LabelBytes},
+                         {"Time:", LabelTime},
+                         {"Elapsed:", LabelElapsed},
+                         {"File Buf:", LabelFileBuf},
+                         {"Drive Buf:", LabelDriveBuffer},
+                         {"Cur LBA:", LabelLBA},
+                         {"Cur Track:", LabelTrack},
+                         {"Status:", LabelStatus}});
   grid->setColumnStretch(1, 1);
   pnlProgress->hide();
 }
@@ -319,24 +310,6 @@ void FrmBurn::BuildProgress() {
 // ---- load and closing ----
 
 void FrmBurn::Form_Load() {
-  // The panels share one place, as wide as the wider of them; the settings show while no burn
-  // runs.
-  ensurePolished();
-  const int panelWidth = std::max(pnlWrite->sizeHint().width(), pnlProgress->sizeHint().width());
-  pnlWrite->setFixedWidth(panelWidth);
-  pnlProgress->setFixedWidth(panelWidth);
-  const QSize least = sizeHint().expandedTo(minimumSizeHint());
-  pnlProgress->show();
-  const QSize withProgress = sizeHint();
-  pnlProgress->hide();
-  const int height = ui::Px(6825 + (lCaptionHeight - lDesignCaptionHeight)) - (frameGeometry().height() - this->height());
-  setFixedSize(std::max({ui::Px(8685), least.width(), withProgress.width()}),
-               std::max({height, least.height(), withProgress.height()}));
-  // The ruler measures its bar against its own width: place everything before the first fill.
-  layout()->activate();
-  ui::CentreOnScreen(this);
-  PopupDataFile->hide();
-
   disc::DiscRecord* d = DiscRecord1_.get();
   d->Transport = d->DefaultTransport();
   d->Initialize();
@@ -353,6 +326,24 @@ void FrmBurn::Form_Load() {
   CmbComm->setCurrentIndex(d->Transport == 1 ? 0 : 1);
   CmbComm_Click();
 
+  // Sized once the lists hold their texts. The panels share one place, as wide as the wider of
+  // them; the settings show while no burn runs.
+  ensurePolished();
+  const int panelWidth = std::max(pnlWrite->sizeHint().width(), pnlProgress->sizeHint().width());
+  pnlWrite->setFixedWidth(panelWidth);
+  pnlProgress->setFixedWidth(panelWidth);
+  const QSize least = sizeHint().expandedTo(minimumSizeHint());
+  pnlProgress->show();
+  const QSize withProgress = sizeHint();
+  pnlProgress->hide();
+  const int height = ui::Px(6825 + (lCaptionHeight - lDesignCaptionHeight)) - (frameGeometry().height() - this->height());
+  setFixedSize(std::max({ui::Px(8685), least.width(), withProgress.width()}),
+               std::max({height, least.height(), withProgress.height()}));
+  // The ruler measures its bar against its own width: place everything before the first fill.
+  layout()->activate();
+  ui::CentreOnScreen(this);
+  PopupDataFile->hide();
+
   TxtAudioPause->setEnabled(true);
   TimeScale1->SetAudioMode();
   LVFiles->headerItem()->setText(1, QStringLiteral("Duration"));
@@ -363,6 +354,7 @@ void FrmBurn::Form_Load() {
   LVFiles->setColumnWidth(1, std::max(ui::Px(1775), LVFiles->header()->sectionSizeHint(1)));
   bIsMP3 = false;
   d->AuxiliaryFlag = false;
+  LVFiles->setFocus();
 }
 
 void FrmBurn::Form_QueryUnload(bool& cancel, int) {
@@ -382,7 +374,7 @@ void FrmBurn::Form_QueryUnload(bool& cancel, int) {
 void FrmBurn::Form_Unload(bool&) { m_CurDir = nullptr; }
 
 void FrmBurn::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+  if (burnlayout::IsEscape(e)) {
     if (!burning_) TBMain_ButtonClick(QStringLiteral("Exit"));
     return;
   }
@@ -445,13 +437,25 @@ void FrmBurn::AddNewTrack(const QString& sFileName) {
   const QString name = sFileName.section(QLatin1Char('/'), -1);
   for (int i = 0; i < LVFiles->topLevelItemCount(); ++i)
     if (LVFiles->topLevelItem(i)->text(0).contains(name)) return;
-  if (CDASelected()) {
-    DiscRecord1_->AudioTracks().AddTrack(sFileName.toStdString());
+  Add(sFileName, CDASelected() ? Target::AudioTracks : Target::DataRoot);
+}
+
+void FrmBurn::Add(const QString& path, Target target) {
+  int32_t result = 0;
+  if (target == Target::AudioTracks) {
+    result = DiscRecord1_->AudioTracks().AddTrack(path.toStdString());
     RefreshAudioTracks();
   } else {
-    DiscRecord1_->DataRoot()->AddFile(sFileName.toStdString());
+    disc::DataCDEntry* folder = target == Target::CurrentFolder ? m_CurDir : DiscRecord1_->DataRoot();
+    result = folder ? folder->AddFile(path.toStdString()) : -1;
     RefreshDataFiles();
   }
+  // A file that cannot be read is not added; the user is told which one.
+  if (result < 0)
+    os::MsgBox(QStringLiteral("The file ") + path +
+                   (target == Target::AudioTracks ? QStringLiteral(" cannot be read as audio.")
+                                                  : QStringLiteral(" cannot be read.")),
+               os::vbOKOnly | os::vbExclamation);
 }
 
 void FrmBurn::RefreshAudioTracks() {
@@ -503,24 +507,13 @@ void FrmBurn::RefreshDataFiles() {
 }
 
 void FrmBurn::AddPickedFiles(bool toDataRoot) {
-  frmOpen& picker = ui::Load<frmOpen>();
-  (void)picker;
   ui::ShowModal(&ui::Load<frmOpen>(), this);
   frmOpen* chosen = ui::Loaded<frmOpen>();
   if (!chosen) return;
   const QString folder = chosen->File1Path();
   for (const QString& name : chosen->File1Selected()) {
     const QString path = QDir(folder).filePath(name);
-    if (toDataRoot) {
-      m_CurDir->AddFile(path.toStdString());
-      RefreshDataFiles();
-    } else if (CDASelected()) {
-      DiscRecord1_->AudioTracks().AddTrack(path.toStdString());
-      RefreshAudioTracks();
-    } else {
-      DiscRecord1_->DataRoot()->AddFile(path.toStdString());
-      RefreshDataFiles();
-    }
+    Add(path, toDataRoot ? Target::CurrentFolder : CDASelected() ? Target::AudioTracks : Target::DataRoot);
   }
 }
 
@@ -551,34 +544,21 @@ void FrmBurn::AddFileToDataCD() {
 void FrmBurn::DropPaths(const QStringList& paths) {
   if (paths.isEmpty() || paths.first().isEmpty() || burning_) return;
   const bool cda = CDASelected();
-  const auto add = [&](const QString& path) {
-    if (cda) {
-      DiscRecord1_->AudioTracks().AddTrack(path.toStdString());
-      RefreshAudioTracks();
-    } else {
-      DiscRecord1_->DataRoot()->AddFile(path.toStdString());
-      RefreshDataFiles();
-    }
-  };
+  const auto add = [&](const QString& path) { Add(path, cda ? Target::AudioTracks : Target::DataRoot); };
   const QFileInfo first(paths.first());
   if (first.isDir()) {
     // Only the first item counts, and only the files directly in it.
     const QFileInfoList files = QDir(first.absoluteFilePath()).entryInfoList(QDir::Files, QDir::Name);
     for (const QFileInfo& f : files) {
-      const QString tail = Tail(f.fileName());
-      if (!IsAudioTail(tail)) continue;
-      if (cda) {
-        add(f.absoluteFilePath());
-      } else if (tail == QLatin1String(".mp3")) {
-        add(f.absoluteFilePath());
-      }
+      if (!IsAudioFile(f.fileName())) continue;
+      if (cda || Tail(f.fileName()) == QLatin1String(".mp3")) add(f.absoluteFilePath());
     }
     return;
   }
   if (paths.size() == 1) {
     const QString tail = Tail(paths.first());
     QString doubt;
-    if (cda && !IsAudioTail(tail))
+    if (cda && !IsAudioFile(paths.first()))
       doubt = QStringLiteral("The file you selected does not appear to be a supported audio file.\r\n"
                              "Do you want to add it anyway?");
     else if (!cda && tail != QLatin1String(".mp3"))
@@ -588,7 +568,7 @@ void FrmBurn::DropPaths(const QStringList& paths) {
     add(paths.first());
     return;
   }
-  const bool doubtful = std::any_of(paths.begin(), paths.end(), [](const QString& p) { return !IsAudioTail(Tail(p)); });
+  const bool doubtful = std::any_of(paths.begin(), paths.end(), [](const QString& p) { return !IsAudioFile(p); });
   if (doubtful && os::MsgBox(QStringLiteral("One or more files you selected does not appear to be a supported audio "
                                             "file.\r\nDo you want to add them anyway?"),
                              os::vbYesNo) != os::vbYes)
@@ -745,38 +725,29 @@ void FrmBurn::DiscRecord_DiscStatusChanged() {
   const QString cap = FormatSize(d->DiscCapacity());
   const QString avail = FormatSize(d->DiscAvailable());
   const QString time = FormatMinSec(d->DiscTime());
+  const auto show = [&](const QString& panel, const char* type, bool sizes, int code) {
+    StatusPanel[2]->setText(panel);
+    lblType->setText(QString::fromLatin1(type));
+    lblSize->setText(sizes ? cap : QString());
+    lblAvailable->setText(sizes ? avail : QString());
+    lDiskStatus = code;
+  };
   switch (status) {
-    case 0:
-      StatusPanel[2]->setText(QStringLiteral("No Disc"));
-      lblType->setText(QStringLiteral("No Disc in drive"));
-      lblSize->clear();
-      lblAvailable->clear();
-      lDiskStatus = 1;
+    case disc::kNoDisc:
+      show(QStringLiteral("No Disc"), "No Disc in drive", false, 1);
       break;
-    case 1:
-      StatusPanel[2]->setText(QStringLiteral("Empty CD [") + time + QStringLiteral(", ") + cap + QStringLiteral("]"));
-      lblType->setText(QStringLiteral("Empty CD"));
-      lblSize->setText(cap);
-      lblAvailable->setText(avail);
-      lDiskStatus = 3;
+    case disc::kDiscEmpty:
+      show(QStringLiteral("Empty CD [") + time + QStringLiteral(", ") + cap + QStringLiteral("]"), "Empty CD", true, 3);
       break;
-    case 2:
-      StatusPanel[2]->setText(QStringLiteral("Open CD (Capacity=") + cap + QStringLiteral(", used=") + avail +
-                              QStringLiteral(")"));
-      lblType->setText(QStringLiteral("Open CD"));
-      lblSize->setText(cap);
-      lblAvailable->setText(avail);
-      lDiskStatus = 4;
+    case disc::kDiscOpen:
+      show(QStringLiteral("Open CD (Capacity=") + cap + QStringLiteral(", used=") + avail + QStringLiteral(")"),
+           "Open CD", true, 4);
       break;
-    case 3:
-      StatusPanel[2]->setText(QStringLiteral("Non writeable CD [") + cap + QStringLiteral(", used=") + avail +
-                              QStringLiteral("]"));
-      lblType->setText(QStringLiteral("Non writeable CD"));
-      lblSize->setText(cap);
-      lblAvailable->setText(avail);
-      lDiskStatus = 2;
+    case disc::kDiscNotWriteable:
+      show(QStringLiteral("Non writeable CD [") + cap + QStringLiteral(", used=") + avail + QStringLiteral("]"),
+           "Non writeable CD", true, 2);
       break;
-    default:
+    default:  // busy or not ready: the last texts stay
       break;
   }
   FillSpeeds();
@@ -812,15 +783,11 @@ bool FrmBurn::AskImagePath() {
   os::CommonDialogRequest req;
   req.kind = os::DialogKind::Save;
   req.overwritePrompt = true;
-  if (CDASelected()) {
-    req.title = QStringLiteral("Save the CD image as");
-    req.filter = QStringLiteral("CD Image (*.cue)|*.cue|");
-    req.defaultExt = QStringLiteral("cue");
-  } else {
-    req.title = QStringLiteral("Save the CD image as");
-    req.filter = QStringLiteral("ISO Image (*.iso)|*.iso|");
-    req.defaultExt = QStringLiteral("iso");
-  }
+  // An audio CD becomes a cue sheet with its .bin beside it, a data CD an ISO image.
+  const bool audio = CDASelected();
+  req.title = QStringLiteral("Save the CD image as");
+  req.filter = audio ? QStringLiteral("CD Image (*.cue)|*.cue|") : QStringLiteral("ISO Image (*.iso)|*.iso|");
+  req.defaultExt = audio ? QStringLiteral("cue") : QStringLiteral("iso");
   const os::CommonDialogResult res = os::ShowCommonDialog(req, this);
   if (!res.ok || res.fileName.isEmpty()) return false;
   DiscRecord1_->ImageFile = res.fileName.toStdString();

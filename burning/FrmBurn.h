@@ -104,6 +104,10 @@ class FrmBurn : public ui::FormWindow<QDialog> {
   QLabel *lblType, *lblSize, *lblAvailable;  // hidden: read by the medium dialogs
   QTimer* TimerBurnProgress;
 
+  // Whether a path ends like an audio file the burner converts to CD audio (".wav", ".mp3",
+  // "mpeg" and so on, in any letter case).
+  static bool IsAudioFile(const QString& path);
+
   // The percentage text of the progress read-out: " 99.4%", " 100%".
   static QString PercentText(double written, double total);
 
@@ -120,6 +124,10 @@ class FrmBurn : public ui::FormWindow<QDialog> {
   void SetMP3Mode();
   void SetIdle();
   void AddPickedFiles(bool toDataRoot);
+  // Adds a file to the track list, the data CD's root or its current folder and rebuilds the
+  // list; says so when the file cannot be read.
+  enum class Target { AudioTracks, DataRoot, CurrentFolder };
+  void Add(const QString& path, Target target);
   void FillSpeeds();
   void ShowProgress();
   // The row selected in the list, 1-based; 0 without one.

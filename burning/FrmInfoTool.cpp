@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "burning/BurnLayout.h"
 #include "burning/FrmBurn.h"
 #include "burning/modBurn.h"
 #include "controls/kelbutton/kelButton.h"
@@ -58,28 +59,20 @@ FrmInfoTool::FrmInfoTool() {
   CmbWriteSpeeds = new QComboBox(general);
   CmbWriteSpeeds->setObjectName(QStringLiteral("CmbWriteSpeeds"));
   auto* grid = new QGridLayout(general);
-  int row = 0;
-  for (auto [caption, field] : std::initializer_list<std::pair<const char*, QWidget*>>{
-           {"Name:", LabName},
-           {"Firmware version:", LabFirmware},
-           {"Read Speed:", CmbReadSpeed},
-           {"Write Speed:", CmbWriteSpeeds},
-           {"Buffer Size:", LabBufSize},
-           {"Date:", LabDate},
-           {"Serial Number:", LabSerial}}) {
-    grid->addWidget(new QLabel(QString::fromUtf8(caption), general), row, 0);
-    grid->addWidget(field, row, 1);
-    ++row;
-  }
+  burnlayout::AddFields(grid, general, 0,
+                        {{"Name:", LabName},
+                         {"Firmware version:", LabFirmware},
+                         {"Read Speed:", CmbReadSpeed},
+                         {"Write Speed:", CmbWriteSpeeds},
+                         {"Buffer Size:", LabBufSize},
+                         {"Date:", LabDate},
+                         {"Serial Number:", LabSerial}});
   grid->setColumnStretch(1, 1);
 
   QGroupBox* read = Features(this, "Supported read features", chkRead, {"CD-R", "CD-RW", "DVD-RAM", "DVD-ROM", "DVD-R"});
   QGroupBox* write = Features(this, "Supported write features", chkWrite,
                               {"CD-R", "CD-RW", "DVD-RAM", "DVD-R", "Buffer Underrun protection"});
-  cmdExit = new kelButton(this);
-  cmdExit->setObjectName(QStringLiteral("cmdExit"));
-  cmdExit->SetCaption(QStringLiteral("Exit"));
-  cmdExit->setMinimumSize(ui::Px(1215), ui::Px(375));
+  cmdExit = burnlayout::Button(this, "cmdExit", QStringLiteral("Exit"));
 
   auto* outer = new QVBoxLayout(this);
   outer->addWidget(general);
@@ -87,10 +80,7 @@ FrmInfoTool::FrmInfoTool() {
   features->addWidget(read);
   features->addWidget(write);
   outer->addLayout(features);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdExit);
-  outer->addLayout(buttons);
+  outer->addLayout(burnlayout::ButtonRow({cmdExit}));
   setMinimumWidth(ui::Px(5400));
 
   connect(cmdExit, &kelButton::Click, this, [this] { cmdExit_Click(); });
@@ -136,7 +126,7 @@ void FrmInfoTool::SetForm() {
 void FrmInfoTool::cmdExit_Click() { ui::Unload(this); }
 
 void FrmInfoTool::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+  if (burnlayout::IsEscape(e)) {
     cmdExit_Click();
     return;
   }

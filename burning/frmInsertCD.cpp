@@ -1,11 +1,11 @@
 #include "burning/frmInsertCD.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 
+#include "burning/BurnLayout.h"
 #include "burning/FrmBurn.h"
 #include "burning/modBurn.h"
 #include "controls/kelbutton/kelButton.h"
@@ -29,27 +29,16 @@ frmInsertCD::frmInsertCD() {
   lblSize->setObjectName(QStringLiteral("lblSize"));
   lblAvailable = new QLabel(this);
   lblAvailable->setObjectName(QStringLiteral("lblAvailable"));
-  cmdCancelWait = new kelButton(this);
-  cmdCancelWait->setObjectName(QStringLiteral("cmdCancelWait"));
-  cmdCancelWait->SetCaption(QStringLiteral("Cancel"));
+  cmdCancelWait = burnlayout::Button(this, "cmdCancelWait", QStringLiteral("Cancel"));
   cmdCancelWait->setToolTip(QStringLiteral("Cancel Burn"));
-  cmdCancelWait->setMinimumSize(ui::Px(1215), ui::Px(375));
   Timer1 = new QTimer(this);
   Timer1->setInterval(500);
 
   auto* grid = new QGridLayout(this);
   grid->addWidget(Label1, 0, 0, 1, 2);
-  int row = 1;
-  for (auto [caption, field] : std::initializer_list<std::pair<const char*, QLabel*>>{
-           {"Type:", lblType}, {"Capacity:", lblSize}, {"Available Space:", lblAvailable}}) {
-    grid->addWidget(new QLabel(QString::fromUtf8(caption), this), row, 0);
-    grid->addWidget(field, row, 1);
-    ++row;
-  }
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdCancelWait);
-  grid->addLayout(buttons, row, 0, 1, 2);
+  const int row = burnlayout::AddFields(grid, this, 1,
+                                       {{"Type:", lblType}, {"Capacity:", lblSize}, {"Available Space:", lblAvailable}});
+  grid->addLayout(burnlayout::ButtonRow({cmdCancelWait}), row, 0, 1, 2);
   grid->setColumnStretch(1, 1);
   setMinimumWidth(ui::Px(4800));
 
@@ -91,7 +80,7 @@ void frmInsertCD::cmdCancelWait_Click() {
 }
 
 void frmInsertCD::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+  if (burnlayout::IsEscape(e)) {
     cmdCancelWait_Click();
     return;
   }

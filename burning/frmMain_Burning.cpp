@@ -13,16 +13,6 @@
 
 namespace {
 
-// The endings of the audio files the burner converts to CD audio, taken from the last four
-// characters of a path in lower case.
-bool IsAudioTail(const QString& path) {
-  static const QStringList tails{QStringLiteral(".wav"), QStringLiteral(".pcm"), QStringLiteral(".mp3"),
-                                 QStringLiteral(".mp2"), QStringLiteral("mpeg"), QStringLiteral(".mpc"),
-                                 QStringLiteral(".mp+"), QStringLiteral(".ogg"), QStringLiteral(".avi"),
-                                 QStringLiteral(".wma")};
-  return tails.contains(path.right(4).toLower());
-}
-
 // Asks whether to open the burner without the file; false when the user says No.
 bool OpenBurnerAnyway(const QString& reason) {
   return os::MsgBox(reason + QStringLiteral("\r\n\r\nDo you want to open the CD burner anyway?"),
@@ -42,7 +32,7 @@ void frmMain::mnuBurn_Click() {
       QString refusal;
       if (!os::FileExists(path))
         refusal = QStringLiteral("The file ") + path + QStringLiteral(" does not exist.");
-      else if (!IsAudioTail(path))
+      else if (!FrmBurn::IsAudioFile(path))
         refusal = QStringLiteral("The file ") + path +
                   QStringLiteral(" is not valid for conversion to CD-A.\r\n"
                                  "Only wav, pcm, mp3, mp2, mpeg, mpc, mp+, ogg, avi and\r\n"

@@ -1,11 +1,11 @@
 #include "burning/frmMedium.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 
+#include "burning/BurnLayout.h"
 #include "burning/FrmBurn.h"
 #include "controls/kelbutton/kelButton.h"
 #include "platform/ui/Twips.h"
@@ -20,25 +20,14 @@ frmMedium::frmMedium() {
   lblType->setObjectName(QStringLiteral("lblType"));
   lblAvailable = new QLabel(this);
   lblAvailable->setObjectName(QStringLiteral("lblAvailable"));
-  cmdExit = new kelButton(this);
-  cmdExit->setObjectName(QStringLiteral("cmdExit"));
-  cmdExit->SetCaption(QStringLiteral("Exit"));
-  cmdExit->setMinimumSize(ui::Px(1215), ui::Px(375));
+  cmdExit = burnlayout::Button(this, "cmdExit", QStringLiteral("Exit"));
   Timer1 = new QTimer(this);
   Timer1->setInterval(2000);
 
   auto* grid = new QGridLayout(this);
-  int row = 0;
-  for (auto [caption, field] : std::initializer_list<std::pair<const char*, QLabel*>>{
-           {"Type", lblType}, {"Capacity", lblSize}, {"Available", lblAvailable}}) {
-    grid->addWidget(new QLabel(QString::fromUtf8(caption), this), row, 0);
-    grid->addWidget(field, row, 1);
-    ++row;
-  }
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdExit);
-  grid->addLayout(buttons, row, 0, 1, 2);
+  const int row =
+      burnlayout::AddFields(grid, this, 0, {{"Type", lblType}, {"Capacity", lblSize}, {"Available", lblAvailable}});
+  grid->addLayout(burnlayout::ButtonRow({cmdExit}), row, 0, 1, 2);
   grid->setColumnStretch(1, 1);
   setMinimumWidth(ui::Px(3600));
 
@@ -64,7 +53,7 @@ void frmMedium::Timer1_Timer() {
 void frmMedium::cmdExit_Click() { ui::Unload(this); }
 
 void frmMedium::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+  if (burnlayout::IsEscape(e)) {
     cmdExit_Click();
     return;
   }

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +13,7 @@
 #include <QTreeView>
 #include <algorithm>
 
+#include "burning/BurnLayout.h"
 #include "burning/FrmBurn.h"
 #include "controls/kelbutton/kelButton.h"
 #include "platform/os/Program.h"
@@ -94,13 +94,8 @@ frmOpen::frmOpen() {
   Label1_3 = new QLabel(QStringLiteral("C:\\app path, etc."), this);
   Label1_3->setObjectName(QStringLiteral("Label1(3)"));
   Label1_3->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  Command1 = new kelButton(this);
-  Command1->setObjectName(QStringLiteral("Command1"));
-  Command1->SetCaption(QStringLiteral("OK"));
-  Command2 = new kelButton(this);
-  Command2->setObjectName(QStringLiteral("Command2"));
-  Command2->SetCaption(QStringLiteral("Cancel"));
-  for (kelButton* b : {Command1, Command2}) b->setMinimumSize(ui::Px(1215), ui::Px(375));
+  Command1 = burnlayout::Button(this, "Command1", QStringLiteral("OK"));
+  Command2 = burnlayout::Button(this, "Command2", QStringLiteral("Cancel"));
 
   // Laid out by the font in force: no caption is cut whatever its size.
   auto* grid = new QGridLayout(this);
@@ -126,11 +121,7 @@ frmOpen::frmOpen() {
                                          "multiple files, hold down the control key and click on each file."),
                           this),
                   9, 0, 1, 2);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(Command1);
-  buttons->addWidget(Command2);
-  grid->addLayout(buttons, 10, 0, 1, 2);
+  grid->addLayout(burnlayout::ButtonRow({Command1, Command2}), 10, 0, 1, 2);
   grid->setColumnStretch(0, 2);
   grid->setColumnStretch(1, 3);
   grid->setRowStretch(5, 1);
@@ -282,7 +273,7 @@ void frmOpen::Command1_Click() { hide(); }
 void frmOpen::Command2_Click() { ui::Unload(this); }
 
 void frmOpen::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+  if (burnlayout::IsEscape(e)) {
     Command2_Click();
     return;
   }

@@ -155,6 +155,17 @@ TEST_F(CompilationTest, DropsAddByModeAndAskAboutDoubtfulFiles) {
     EXPECT_EQ(answers->messages, c.question.isEmpty() ? QStringList{} : QStringList{c.question});
     EXPECT_EQ(Rows().size(), before + c.added);
   }
+
+  // A file that only looks like audio is not added, and the user hears which one.
+  QFile broken(drop + "/broken.wav");
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("not audio at all");
+  broken.close();
+  answers->messages.clear();
+  const int before = Rows().size();
+  b->DropPaths({drop + "/broken.wav"});
+  EXPECT_EQ(answers->messages, QStringList{"The file " + drop + "/broken.wav cannot be read as audio."});
+  EXPECT_EQ(Rows().size(), before);
 }
 
 TEST_F(CompilationTest, FilesDraggedFromTheFileManagerAreAdded) {
