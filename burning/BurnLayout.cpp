@@ -20,6 +20,12 @@ int AddFields(QGridLayout* grid, QWidget* parent, int row,
   return row;
 }
 
+QLabel* Text(QWidget* parent, const char* name, const QString& text) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(QString::fromLatin1(name));
+  return l;
+}
+
 kelButton* Button(QWidget* parent, const char* name, const QString& caption) {
   auto* b = new kelButton(parent);
   b->setObjectName(QString::fromLatin1(name));

@@ -9,6 +9,7 @@
 class QGridLayout;
 class QHBoxLayout;
 class QKeyEvent;
+class QLabel;
 class QWidget;
 class kelButton;
 
@@ -18,6 +19,9 @@ namespace burnlayout {
 // returns the next free row.
 int AddFields(QGridLayout* grid, QWidget* parent, int row,
               std::initializer_list<std::pair<const char*, QWidget*>> fields);
+
+// A label of the window with a name a dialog or a test finds it by.
+QLabel* Text(QWidget* parent, const char* name, const QString& text = QString());
 
 // A push button of the program's own kind, at least the designed size.
 kelButton* Button(QWidget* parent, const char* name, const QString& caption);

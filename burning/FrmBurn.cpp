@@ -61,9 +61,7 @@ QString Tail(const QString& path) { return path.right(4).toLower(); }
 void DoEvents() { QCoreApplication::processEvents(); }
 
 QLabel* Value(QWidget* parent, const char* name, const char* text) {
-  auto* l = new QLabel(QString::fromUtf8(text), parent);
-  l->setObjectName(QString::fromLatin1(name));
-  return l;
+  return burnlayout::Text(parent, name, QString::fromUtf8(text));
 }
 
 QComboBox* List(QWidget* parent, const char* name, const QStringList& entries = {}) {
@@ -830,7 +828,7 @@ void FrmBurn::TBMain_ButtonClick(const QString& key) {
       DiscRecord1_->Eject(true);
       if (!WaitForCD(3, 4, QString())) return;
     }
-    if (DiscRecord1_->Device() == -1 && !AskImagePath()) return;
+    if (DiscRecord1_->Device() == disc::kImageBurner && !AskImagePath()) return;
 
     for (QAction* a : TBMain->actions()) a->setEnabled(false);
     burn->setText(kStopBurn);

@@ -44,8 +44,7 @@ FrmInfoTool::FrmInfoTool() {
 
   auto* general = new QGroupBox(QStringLiteral("General"), this);
   auto label = [general](const char* name, const char* text) {
-    auto* l = new QLabel(QString::fromUtf8(text), general);
-    l->setObjectName(QString::fromLatin1(name));
+    QLabel* l = burnlayout::Text(general, name, QString::fromUtf8(text));
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
   };

@@ -23,12 +23,9 @@ frmInsertCD::frmInsertCD() {
   QFont bold = Label1->font();
   bold.setBold(true);
   Label1->setFont(bold);
-  lblType = new QLabel(this);
-  lblType->setObjectName(QStringLiteral("lblType"));
-  lblSize = new QLabel(this);
-  lblSize->setObjectName(QStringLiteral("lblSize"));
-  lblAvailable = new QLabel(this);
-  lblAvailable->setObjectName(QStringLiteral("lblAvailable"));
+  lblType = burnlayout::Text(this, "lblType");
+  lblSize = burnlayout::Text(this, "lblSize");
+  lblAvailable = burnlayout::Text(this, "lblAvailable");
   cmdCancelWait = burnlayout::Button(this, "cmdCancelWait", QStringLiteral("Cancel"));
   cmdCancelWait->setToolTip(QStringLiteral("Cancel Burn"));
   Timer1 = new QTimer(this);

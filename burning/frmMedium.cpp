@@ -14,12 +14,9 @@ frmMedium::frmMedium() {
   setObjectName(QStringLiteral("frmMedium"));
   setWindowTitle(QStringLiteral("Medium"));
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  lblSize = new QLabel(this);
-  lblSize->setObjectName(QStringLiteral("lblSize"));
-  lblType = new QLabel(this);
-  lblType->setObjectName(QStringLiteral("lblType"));
-  lblAvailable = new QLabel(this);
-  lblAvailable->setObjectName(QStringLiteral("lblAvailable"));
+  lblSize = burnlayout::Text(this, "lblSize");
+  lblType = burnlayout::Text(this, "lblType");
+  lblAvailable = burnlayout::Text(this, "lblAvailable");
   cmdExit = burnlayout::Button(this, "cmdExit", QStringLiteral("Exit"));
   Timer1 = new QTimer(this);
   Timer1->setInterval(2000);
