@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFifoBytes = 4 * 1024 * 1024;
+// The write buffer: with 4 MB libburn's writer waits on it so often that a data image takes
+// three times as long; from 16 MB on it keeps pace with the disk.
+constexpr int kFifoBytes = 16 * 1024 * 1024;
 constexpr double kKBPerX = 176.4;
 
 std::string AbsolutePath(const std::string& path) {
@@ -116,6 +118,7 @@ int32_t DiscRecord::BurnDataCD() {
   iso_write_opts_set_joliet_long_names(wo, 1);
   iso_write_opts_set_allow_longer_paths(wo, 1);
   iso_write_opts_set_output_charset(wo, "UTF-8");
+  iso_write_opts_set_fifo_size(wo, kFifoBytes / kDataSectorBytes);
   // On an open disc the new session starts at the next writeable address.
   if (burn_disc_get_status(d) == BURN_DISC_APPENDABLE) {
     int lba = 0, nwa = 0;
@@ -410,6 +413,10 @@ bool DiscRecord::StartWrite(bool audio) {
   SetWriteMode(im.opts, dao, audio);
   burn_write_opts_set_simulate(im.opts, TestMode ? 1 : 0);
   burn_write_opts_set_underrun_proof(im.opts, UnderrunProtection ? 1 : 0);
+  // An image file at full speed is written like any other file; held to a speed, it is forced
+  // to the disk every 64 KB so that it keeps an even pace and a Stop takes at once (with long
+  // gaps between syncs libburn sleeps for seconds and looks at the Stop only afterwards).
+  if (im.toImage) burn_write_opts_set_stdio_fsync(im.opts, WriteSpeed > 0 ? 32 : -1);
   burn_drive_set_speed(d, 0, WriteSpeed > 0 ? static_cast<int>(std::ceil(WriteSpeed * kKBPerX)) : 0);
 
   char reasons[BURN_REASONS_LEN] = {0};

@@ -34,6 +34,7 @@ namespace {
 
 std::mutex g_libMutex;
 int g_libUsers = 0;
+bool g_libStarted = false;
 
 constexpr double kKBPerX = 176.4;  // 1x CD speed in kB/s (1000 bytes)
 
@@ -42,7 +43,7 @@ constexpr double kKBPerX = 176.4;  // 1x CD speed in kB/s (1000 bytes)
 std::vector<LibMessage> DrainLibraryMessages() {
   std::vector<LibMessage> out;
   std::lock_guard<std::mutex> lock(g_libMutex);
-  if (g_libUsers == 0) return out;
+  if (!g_libStarted) return out;
   char text[BURN_MSGS_MESSAGE_LEN + 1];
   char severity[81];
   int code = 0, osErrno = 0;
@@ -112,7 +113,7 @@ std::string UniqueName(const std::string& name, std::set<std::string>& taken) {
 
 bool AcquireBurnLibrary() {
   std::lock_guard<std::mutex> lock(g_libMutex);
-  if (g_libUsers == 0) {
+  if (!g_libStarted) {
     if (!burn_initialize()) return false;
     // Queue the messages for the program to read; print none of them. No signal handlers.
     burn_msgs_set_severities(const_cast<char*>("ALL"), const_cast<char*>("NEVER"),
@@ -125,18 +126,17 @@ bool AcquireBurnLibrary() {
     }
     iso_set_msgs_severities(const_cast<char*>("ALL"), const_cast<char*>("NEVER"), const_cast<char*>("sonvia: "));
     iso_set_local_charset(const_cast<char*>("UTF-8"), 0);
+    g_libStarted = true;
   }
   ++g_libUsers;
   return true;
 }
 
 void ReleaseBurnLibrary() {
+  // The libraries stay up until the process ends: libburn's worker threads outlive a burn by a
+  // moment, and shutting the library down under them crashes.
   std::lock_guard<std::mutex> lock(g_libMutex);
-  if (g_libUsers == 0) return;
-  if (--g_libUsers == 0) {
-    iso_finish();
-    burn_finish();
-  }
+  if (g_libUsers > 0) --g_libUsers;
 }
 
 DiscRecord::DiscRecord()

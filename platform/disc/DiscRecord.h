@@ -271,7 +271,8 @@ class DiscRecord {
   std::unique_ptr<Impl> impl_;
 };
 
-// libburn is one per process: these count the users and shut it down when the last goes.
+// libburn and libisofs are one per process: the first user starts them, and they stay up until
+// the process ends.
 bool AcquireBurnLibrary();
 void ReleaseBurnLibrary();
 

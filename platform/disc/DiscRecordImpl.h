@@ -90,7 +90,25 @@ struct DiscRecord::Impl {
     return true;
   }
 
+  // Waits (a moment at most) until write buffers whose input has ended finish their threads:
+  // libburn ends them after the drive already reports idle. A buffer still waiting to be read
+  // (after a Stop) is ended by freeing it.
+  void WaitForFifos() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (burn::burn_source* f : fifos) {
+      for (;;) {
+        int size = 0, freeBytes = 0;
+        char* text = nullptr;
+        const int st = burn::burn_fifo_inquire_status(f, &size, &freeBytes, &text);
+        // 2 ending: the input is done, the thread is finishing
+        if (st != 2 || std::chrono::steady_clock::now() > deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+  }
+
   void FreeBurn() {
+    WaitForFifos();
     if (opts) burn::burn_write_opts_free(opts);
     opts = nullptr;
     for (burn::burn_source* f : fifos) burn::burn_source_free(f);
