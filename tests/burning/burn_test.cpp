@@ -27,12 +27,6 @@ namespace {
 
 class BurnTest : public ::testing::Test {
  protected:
-  // libburn stays up until the process ends: a stopped burn's threads may still be winding
-  // down when the test's window goes, and the library must not be shut down under them.
-  static void SetUpTestSuite() {
-    static const bool held = disc::AcquireBurnLibrary();
-    ASSERT_TRUE(held);
-  }
 
   void SetUp() override {
     ResetAppState();
@@ -223,7 +217,7 @@ TEST_F(BurnTest, CancellingTheImageFileLeavesTheWindowIdle) {
 
 TEST_F(BurnTest, StopEndsASlowBurnAndTheWindowSaysSo) {
   UseDrive("stdio:" + folder + "/slow.iso");
-  SetMP3({burntest::MakeWav(folder, "big.mp3", 60, 44100, 2)});  // about 10 MB
+  SetMP3({burntest::MakeWav(folder, "big.mp3", 240, 44100, 2)});  // about 42 MB, more than the write buffer
   // The slowest speed the pseudo-drive takes: the burn lasts several seconds.
   b->CmbSpeeds->addItem("4x");
   b->CmbSpeeds->setCurrentIndex(b->CmbSpeeds->count() - 1);
