@@ -1,4 +1,65 @@
 // The main window's CD-burning command.
-#include "shell/frmMain.h"
+#include <QFileInfo>
+#include <QLineEdit>
 
-void frmMain::mnuBurn_Click() {}
+#include "burning/FrmBurn.h"
+#include "platform/os/MousePointer.h"
+#include "platform/os/MsgBox.h"
+#include "platform/os/Program.h"
+#include "platform/os/Shell.h"
+#include "shell/frmMain.h"
+#include "shell/modGlobals.h"
+#include "shell/modSettings.h"
+
+namespace {
+
+// Asks whether to open the burner without the file; false when the user says No.
+bool OpenBurnerAnyway(const QString& reason) {
+  return os::MsgBox(reason + QStringLiteral("\r\n\r\nDo you want to open the CD burner anyway?"),
+                    os::vbYesNo | os::vbQuestion) == os::vbYes;
+}
+
+}  // namespace
+
+void frmMain::mnuBurn_Click() {
+  sBurnerMode = BurnerModeFromCode(ReadCode(kAppSonvia, kSectionTools, kKeyBurner, kDefaultBurner));
+  sBurnerPath = ReadText(kAppSonvia, kSectionTools, kKeyBurnerPath, QString());
+
+  if (sBurnerMode == QLatin1String("Internal")) {
+    os::SetScreenMousePointer(os::vbArrowHourglass);
+    const QString path = txtSource->text();
+    if (!path.isEmpty()) {
+      QString refusal;
+      if (!os::FileExists(path))
+        refusal = QStringLiteral("The file ") + path + QStringLiteral(" does not exist.");
+      else if (!FrmBurn::IsAudioFile(path))
+        refusal = QStringLiteral("The file ") + path +
+                  QStringLiteral(" is not valid for conversion to CD-A.\r\n"
+                                 "Only wav, pcm, mp3, mp2, mpeg, mpc, mp+, ogg, avi and\r\n"
+                                 "wma file extensions can be converted directly to CD-A.");
+      if (refusal.isEmpty()) {
+        ui::Load<FrmBurn>().AddNewTrack(path);
+      } else {
+        if (!OpenBurnerAnyway(refusal)) {
+          os::SetScreenMousePointer(os::vbDefault);
+          return;
+        }
+        ui::Load<FrmBurn>();
+      }
+    }
+    os::SetScreenMousePointer(os::vbDefault);
+    ui::ShowModal(&ui::Load<FrmBurn>(), this);
+    return;
+  }
+
+  if (sBurnerMode == QLatin1String("External")) {
+    // A program is a file the system can run; it starts with no arguments and no shell.
+    const QFileInfo program(sBurnerPath);
+    if (sBurnerPath.isEmpty() || !os::FileExists(sBurnerPath) || !program.isExecutable()) return;
+    os::StartDetached(program.absoluteFilePath(), {});
+    return;
+  }
+
+  mnuBurn->setVisible(false);
+  if (QAction* burn = tbAudioEdit->ButtonMenu(QStringLiteral("Tools"), QStringLiteral("Burn"))) burn->setVisible(true);
+}

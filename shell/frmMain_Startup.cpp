@@ -130,12 +130,9 @@ void frmMain::Form_Load() {
   AudioEditor1->SetMode(3);
   if (lstIndex->count() > 0) lstIndex->setCurrentRow(0);
   SetBandWidths();
-  // 27-28. The Burn commands need a writer and the burner plug-in.
-  if (!bBurnerFound) mnuBurn->setEnabled(false);
-  if (!os::FileExists(os::ProgramFile(QStringLiteral("\\Plugins\\KelBurner.dll")))) {
-    mnuBurn->setVisible(false);
-    if (QAction* a = tbAudioEdit->ButtonMenu(QStringLiteral("Tools"), QStringLiteral("Burn"))) a->setVisible(false);
-  }
+  // 27-28. The Burn command of the menu needs a writer; the burner itself is built in, so
+  // its visibility follows only the burner setting (GetFormSettings).
+  mnuBurn->setEnabled(bBurnerFound);
   // 29.
   if (ReadSetting(kAppSonvia, kSectionInit, kKeyHideVolume, QStringLiteral("FALSE")) == QLatin1String("TRUE")) {
     bHideVolume = true;

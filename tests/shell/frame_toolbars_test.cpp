@@ -152,7 +152,8 @@ TEST_F(FrameToolBars, ToolsDropDownHoldsItsItemsInOrder) {
     EXPECT_EQ(menu->actions()[i]->text(), QString::fromLatin1(items[i].first));
     EXPECT_EQ(KeyedToolBar::Key(menu->actions()[i]), QString::fromLatin1(items[i].second));
   }
-  EXPECT_FALSE(w->tbAudioEdit->ButtonMenu(QStringLiteral("Tools"), QStringLiteral("Burn"))->isVisible());
+  // The burner is built in: its entry shows whatever the burner setting says.
+  EXPECT_TRUE(w->tbAudioEdit->ButtonMenu(QStringLiteral("Tools"), QStringLiteral("Burn"))->isVisible());
   QToolButton* b = w->tbAudioEdit->ButtonWidget(QStringLiteral("Tools"));
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->popupMode(), QToolButton::InstantPopup);

@@ -1,0 +1,34 @@
+#pragma once
+// "Waiting for medium...": shown while a burn waits for a usable disc. Every tick it has the
+// burner read the disc again and closes itself once the status asked for is there; Cancel
+// tells the waiting burner to give up.
+
+#include <QDialog>
+
+#include "platform/ui/Forms.h"
+
+class QLabel;
+class QTimer;
+class kelButton;
+
+class frmInsertCD : public ui::FormWindow<QDialog> {
+  Q_OBJECT
+ public:
+  frmInsertCD();
+  void Form_Load() override;
+
+  QLabel *Label1, *lblType, *lblSize, *lblAvailable;
+  kelButton* cmdCancelWait;
+  QTimer* Timer1;
+  int lRequiredDiskStatus = 0;
+  int lSecondDiskStatus = 0;  // 0: none
+
+  void Timer1_Timer();
+  void cmdCancelWait_Click();
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  void CopyTexts();
+};
