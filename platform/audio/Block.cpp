@@ -78,7 +78,11 @@ void DecodeSamples(const char* src, int64_t n, int stride, SampleCoding coding, 
       }
       break;
     case SampleCoding::F32:
-      for (int64_t i = 0; i < n; ++i) std::memcpy(dst + i, p + i * stride, 4);
+      for (int64_t i = 0; i < n; ++i) {
+        float v;
+        std::memcpy(&v, p + i * stride, 4);
+        dst[i] = FiniteSample(v);
+      }
       break;
   }
 }
@@ -147,9 +151,23 @@ Block::~Block() {
   if (file_ && offset_ >= 0) file_->Free(offset_, capacity_ * static_cast<int64_t>(sizeof(float)));
 }
 
+bool AllFinite(const float* v, int64_t n) {
+  bool ok = true;
+  for (int64_t i = 0; i < n; ++i) ok &= v[i] >= -kSampleLimit && v[i] <= kSampleLimit;  // false for NaN
+  return ok;
+}
+
 Status Block::Append(const float* src, int64_t n) {
   if (n <= 0) return kOk;
   if (frames_.load() + n > capacity_) return kInvalidArg;
+  // Every sample of the document passes here (decoders, effects, recording, pastes): what
+  // is stored is always finite and within the limit.
+  thread_local std::vector<float> mended;
+  if (!AllFinite(src, n)) {
+    mended.assign(src, src + n);
+    for (float& v : mended) v = FiniteSample(v);
+    src = mended.data();
+  }
   const Status st = file_->Write(offset_ + frames_ * static_cast<int64_t>(sizeof(float)), src,
                                  n * static_cast<int64_t>(sizeof(float)));
   if (st != kOk) return st;

@@ -47,6 +47,20 @@ class SourceFile {
   int fd_ = -1;
 };
 
+// The largest magnitude a document sample may have (+96 dB over full scale): float files
+// may hold more, and chains of effects could otherwise grow a sample past the float range.
+constexpr float kSampleLimit = 65536.0f;
+
+// A sample the engine can work with: NaN becomes silence, infinities and values beyond
+// kSampleLimit are limited to it.
+inline float FiniteSample(float v) {
+  if (v != v) return 0.0f;
+  return v > kSampleLimit ? kSampleLimit : v < -kSampleLimit ? -kSampleLimit : v;
+}
+
+// Whether every one of `n` samples is already what FiniteSample makes of it.
+bool AllFinite(const float* v, int64_t n);
+
 // How samples of a source file are stored.
 enum class SampleCoding { U8, S16, S24, S32, F32 };
 int BytesPerSample(SampleCoding c);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 
+#include "platform/audio/effects/Effects.h"
 #include "tests/audio/engine_Fixtures.h"
 #include "tests/common/TestDirs.h"
 
@@ -117,5 +118,81 @@ INSTANTIATE_TEST_SUITE_P(
         SavePage{"Vox", [](OutputFormat& f) { f.SetVox(6000); }, kTypeVox},
         SavePage{"Wma", [](OutputFormat& f) { f.SetWma(1); }, kTypeWma}),
     [](const ::testing::TestParamInfo<SavePage>& info) { return std::string(info.param.name); });
+
+// ---- samples that are no numbers ----
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInf = std::numeric_limits<float>::infinity();
+
+// A float WAV whose samples repeat NaN, +-Inf, +-3e38 and a plain 0.5.
+std::string WriteHostileFloatWav(const std::string& dir, int64_t frames, int rate = 8000) {
+  const float pattern[] = {kNaN, kInf, -kInf, 3e38f, -3e38f, 0.5f};
+  std::vector<float> v(static_cast<size_t>(frames));
+  for (size_t i = 0; i < v.size(); ++i) v[i] = i % 97 < 6 ? pattern[i % 97] : 0.5f * std::sin(0.01f * static_cast<float>(i));
+  const std::string path = dir + "/hostile.wav";
+  enginetest::WriteSndfile(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, rate, 1, v);
+  return path;
+}
+
+bool DocumentFinite(const Editor& e) {
+  for (int c = 0; c < e.Channels(); ++c)
+    for (float v : Channel(e, c))
+      if (!std::isfinite(v) || std::fabs(v) > kSampleLimit) return false;
+  return true;
+}
+
+TEST(NonFiniteSamples, OpenMakesThemFiniteAndEffectsKeepThemSo) {
+  const std::string dir = sonvia::test::MakeTempDir("nan");
+  Editor e;
+  ASSERT_EQ(e.SetTempDir(dir + "/w.tmp"), kOk);
+  ASSERT_EQ(e.OpenFile(WriteHostileFloatWav(dir, 8000)), kOk);
+  const auto got = Channel(e, 0);
+  ASSERT_EQ(got.size(), 8000u);
+  EXPECT_EQ(got[0], 0.0f);
+  EXPECT_EQ(got[1], kSampleLimit);
+  EXPECT_EQ(got[2], -kSampleLimit);
+  EXPECT_EQ(got[3], kSampleLimit);
+  EXPECT_EQ(got[4], -kSampleLimit);
+  EXPECT_EQ(got[5], 0.5f);
+  EXPECT_TRUE(DocumentFinite(e));
+
+  namespace fx = audio::effects;
+  const std::pair<const char*, EffectFunction> effects[] = {
+      {"Flanger", [](auto& i, auto& o, auto& p) { return fx::Flanger(i, o, p, 10, 100, 100, 100, 5, 1); }},
+      {"Chorus", [](auto& i, auto& o, auto& p) { return fx::Chorus(i, o, p, 50, 100, 100, 100, 5, 90); }},
+      {"Resample", [](auto& i, auto& o, auto& p) { return fx::Resample(i, o, p, 300); }},
+      {"FftFilter", [](auto& i, auto& o, auto& p) { return fx::FftFilter(i, o, p, std::vector<float>(512, 1000.0f)); }},
+      {"Amplify", [](auto& i, auto& o, auto& p) { return fx::Amplify(i, o, p, 100000); }},
+  };
+  for (const auto& [name, f] : effects) {
+    // Twice, so the second pass starts from the first one's loudest output.
+    for (int pass = 0; pass < 2; ++pass) {
+      EXPECT_EQ(e.ApplyEffect(f), kOk) << name;
+      EXPECT_TRUE(DocumentFinite(e)) << name << " pass " << pass;
+    }
+    ASSERT_EQ(e.Undo(), kOk);
+    ASSERT_EQ(e.Undo(), kOk);
+  }
+}
+
+// The encoders below the save, LAME above all, abort the process on a NaN.
+TEST(NonFiniteSamples, EveryLossyEncoderSavesTheOpenedFile) {
+  const std::string dir = sonvia::test::MakeTempDir("nansave");
+  const std::string src = WriteHostileFloatWav(dir, 44100, 44100);
+  const std::pair<const char*, int> types[] = {{"x.mp3", kTypeMp3}, {"x.ogg", kTypeOgg}, {"x.mp2", kTypeMp2},
+                                               {"x.wma", kTypeWma}, {"x.g721", kTypeG721}};
+  for (const auto& [name, type] : types) {
+    const std::string target = dir + "/" + name;
+    const Status s = InChild([&] {
+      Editor e;
+      if (e.SetTempDir(dir + "/w.tmp") != kOk || e.OpenFile(src) != kOk) return kInvalidArg;
+      e.Output().SetMp3(44100, 128, 1);
+      e.Output().SetMp2(44100, 128, 1);
+      e.Output().SetOgg(44100, 1, 128, 0, 0, 399);
+      return e.SaveFile(target, false, type);
+    });
+    EXPECT_EQ(s, kOk) << name;
+  }
+}
 
 }  // namespace
