@@ -1,12 +1,15 @@
 #include "platform/audio/Block.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 namespace audio {
 
@@ -17,8 +20,24 @@ std::shared_ptr<SourceFile> SourceFile::Open(const std::string& path) {
   if (fd < 0) return nullptr;
   std::shared_ptr<SourceFile> f(new SourceFile());
   f->fd_ = fd;
+  f->path_ = path;
+  f->Acknowledge();
   return f;
 }
+
+namespace {
+
+std::pair<int64_t, int64_t> SizeAndTime(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return {-1, -1};
+  return {st.st_size, static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+bool SourceFile::Changed() const { return SizeAndTime(fd_) != std::make_pair(size_, modified_); }
+
+void SourceFile::Acknowledge() const { std::tie(size_, modified_) = SizeAndTime(fd_); }
 
 SourceFile::~SourceFile() {
   if (fd_ >= 0) ::close(fd_);

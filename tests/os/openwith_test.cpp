@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
 #include <QUrl>
 #include <QWidget>
 
@@ -120,6 +121,37 @@ TEST_F(OpenWithTest, CommandTemplatesExpand) {
   const os::DesktopApplication& nested = ById(apps, "sub-nested.desktop");
   EXPECT_EQ(os::CommandFor(nested, file),
             (QStringList{"/bin/true", file, "--name=Alpha", nested.path, "100%", "--icon", "alpha", ""}));
+}
+
+// File names that a shell would read as commands reach the program as the names they are,
+// whether the entry hands the file on directly or through a shell command line.
+TEST_F(OpenWithTest, FileNamesAreNeverRunAsCommands) {
+  const QString out = folder + "/received";
+  Entry(home, "shell.desktop",
+        "[Desktop Entry]\nType=Application\nName=Through A Shell\n"
+        "Exec=/bin/sh -c \"printf '%%s' %f > 'received'\"\nMimeType=audio/x-wav;\n");
+  Entry(home, "direct.desktop",
+        "[Desktop Entry]\nType=Application\nName=Direct\nExec=/bin/sh -c \"printf '%%s' \\\\\"$1\\\\\" > received\" sh %f\n"
+        "MimeType=audio/x-wav;\n");
+  const auto apps = os::DesktopApplications();
+  for (const char* name : {"$(touch pwned).wav", "`touch pwned`.wav", "it's; touch pwned.wav", "a\"b $HOME.wav"}) {
+    SCOPED_TRACE(name);
+    const QString file = Wav(QString::fromUtf8(name));
+    for (const char* id : {"shell.desktop", "direct.desktop"}) {
+      SCOPED_TRACE(id);
+      QFile::remove(out);
+      QStringList args = os::CommandFor(ById(apps, id), file);
+      ASSERT_FALSE(args.isEmpty());
+      QProcess p;
+      p.setWorkingDirectory(folder);
+      p.start(args.takeFirst(), args);
+      ASSERT_TRUE(p.waitForFinished(10000));
+      QFile got(out);
+      ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+      EXPECT_EQ(QString::fromUtf8(got.readAll()), file);
+      EXPECT_FALSE(QFile::exists(folder + "/pwned"));
+    }
+  }
 }
 
 TEST_F(OpenWithTest, ChosenProgramStartsWithTheFile) {
