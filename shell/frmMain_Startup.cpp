@@ -2,6 +2,7 @@
 // close (window settings, recent files, the question about unsaved data, the end of the run).
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>

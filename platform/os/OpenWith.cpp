@@ -1,5 +1,6 @@
 #include "platform/os/OpenWith.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -272,8 +273,11 @@ void ShowOpenWithChooser(const QString& file) {
     return;
   }
 
-  // A window of its own, like the desktop's chooser; nothing waits for it.
-  auto* dialog = new QDialog;
+  // A window of its own, like the desktop's chooser; nothing waits for it. Asked from a modal
+  // dialog it is modal itself, above that dialog: otherwise the dialog would block its input.
+  QWidget* modal = QApplication::activeModalWidget();
+  auto* dialog = new QDialog(modal);
+  if (modal) dialog->setWindowModality(Qt::ApplicationModal);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(QStringLiteral("Open With"));
   auto* layout = new QVBoxLayout(dialog);

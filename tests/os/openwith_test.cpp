@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -186,6 +187,20 @@ TEST_F(OpenWithTest, RealChooserIsAWindowThatDoesNotWait) {
   EXPECT_FALSE(chooser->isModal());
   EXPECT_TRUE(started.empty());
   chooser->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // Asked from a modal dialog, it takes the input above that dialog.
+  QDialog asking;
+  asking.setWindowModality(Qt::ApplicationModal);
+  asking.show();
+  ASSERT_EQ(QApplication::activeModalWidget(), &asking);
+  os::ShowOpenWithChooser(Wav());
+  QWidget* above = QApplication::activeModalWidget();
+  ASSERT_NE(above, &asking);
+  ASSERT_NE(above, nullptr);
+  EXPECT_EQ(above->windowTitle(), QStringLiteral("Open With"));
+  above->close();
+  asking.close();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
