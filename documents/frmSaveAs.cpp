@@ -562,6 +562,12 @@ QString frmSaveAs::SaveFailureText(int32_t status, const QString& path) {
     case audio::kDiskFull: why = QStringLiteral("There is not enough free space on the disk."); break;
     case audio::kAccessDenied: why = QStringLiteral("The folder cannot be written to (no permission, or it is read-only)."); break;
     case audio::kFileNotFound: why = QStringLiteral("The folder does not exist."); break;
+    case audio::kWriteProtected: why = QStringLiteral("The file is read-only."); break;
+    case audio::kSourceChanged:
+      why = QStringLiteral("Another program has changed the file the sound was read from since it was opened; "
+                           "the parts not edited may now hold that program's sound. Listen to the document, "
+                           "then save again to save it as it is now.");
+      break;
     case audio::kInvalidArg: why = QStringLiteral("The encoder does not accept these parameters."); break;
     case audio::kBusy: why = QStringLiteral("The editor is busy with another operation."); break;
     case audio::kCancelled: why = QStringLiteral("Saving was stopped."); break;

@@ -46,6 +46,8 @@ class frmMain : public ui::FormWindow<QMainWindow> {
 
   // Start-up asked the process to end (no recording device).
   bool StartupEnded() const { return bStartupEnded; }
+  // Offers the unsaved sound a run that ended without closing left behind.
+  void OfferRecovery();
 
   // ---- Members other subsystems call ----
   void NewFile();                              // documents

@@ -2,6 +2,7 @@
 // close (window settings, recent files, the question about unsaved data, the end of the run).
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -146,6 +147,30 @@ void frmMain::Form_Load() {
     mnuRecordVol->setVisible(false);
     mnuSoundDevices->setVisible(false);
   }
+  // 31. After a crash or a kill: the unsaved sound of the last run.
+  OfferRecovery();
+}
+
+void frmMain::OfferRecovery() {
+  audio::Editor& engine = AudioEditor1->Engine();
+  if (!engine.HasLeftoverDocument()) return;
+  const int answer = os::MsgBox(QStringLiteral("Sonvia was not closed properly last time, and its sound had not been saved.\r\n"
+                                               "Do you want to recover the unsaved sound?"),
+                                os::vbYesNo | os::vbQuestion);
+  if (answer != os::vbYes) {
+    engine.DiscardLeftoverDocument();
+    return;
+  }
+  if (engine.RecoverLeftoverDocument() != audio::kOk) {
+    os::MsgBox(QStringLiteral("The unsaved sound could not be recovered."), os::vbOKOnly | os::vbExclamation);
+    return;
+  }
+  // An unsaved document, as after a recording.
+  bModified = true;
+  bDocumentLoaded = true;
+  txtSource->setText(QString());
+  tbPlayAndRecord->Buttons(QStringLiteral("Play"))->setEnabled(true);
+  ShowFileStatus();
 }
 
 void frmMain::SaveFormSettings() {

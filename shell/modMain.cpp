@@ -24,7 +24,12 @@ MainResult Main(const QString& commandLine) {
   if (!guard) {
     auto instance = std::make_unique<os::SingleInstance>(QStringLiteral("Sonvia4"));
     if (instance->PreviousInstance()) {
-      os::MsgBox(QStringLiteral("Sonvia is already running."), os::vbOKOnly);
+      // A file named on the command line is not lost without a word.
+      const QString file = CommandLinePath(commandLine);
+      QString prompt = QStringLiteral("Sonvia is already running.");
+      if (!file.isEmpty())
+        prompt += QStringLiteral("\r\nThe file was not opened:\r\n%1\r\nPlease open it in the running Sonvia.").arg(file);
+      os::MsgBox(prompt, os::vbOKOnly);
       return MainResult::EndProcess;
     }
     guard = std::move(instance);

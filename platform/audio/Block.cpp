@@ -1,12 +1,15 @@
 #include "platform/audio/Block.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 namespace audio {
 
@@ -17,8 +20,24 @@ std::shared_ptr<SourceFile> SourceFile::Open(const std::string& path) {
   if (fd < 0) return nullptr;
   std::shared_ptr<SourceFile> f(new SourceFile());
   f->fd_ = fd;
+  f->path_ = path;
+  f->Acknowledge();
   return f;
 }
+
+namespace {
+
+std::pair<int64_t, int64_t> SizeAndTime(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return {-1, -1};
+  return {st.st_size, static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+bool SourceFile::Changed() const { return SizeAndTime(fd_) != std::make_pair(size_, modified_); }
+
+void SourceFile::Acknowledge() const { std::tie(size_, modified_) = SizeAndTime(fd_); }
 
 SourceFile::~SourceFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -78,7 +97,11 @@ void DecodeSamples(const char* src, int64_t n, int stride, SampleCoding coding, 
       }
       break;
     case SampleCoding::F32:
-      for (int64_t i = 0; i < n; ++i) std::memcpy(dst + i, p + i * stride, 4);
+      for (int64_t i = 0; i < n; ++i) {
+        float v;
+        std::memcpy(&v, p + i * stride, 4);
+        dst[i] = FiniteSample(v);
+      }
       break;
   }
 }
@@ -154,9 +177,23 @@ Block::~Block() {
   if (file_ && offset_ >= 0) file_->Free(offset_, capacity_ * static_cast<int64_t>(sizeof(float)));
 }
 
+bool AllFinite(const float* v, int64_t n) {
+  bool ok = true;
+  for (int64_t i = 0; i < n; ++i) ok &= v[i] >= -kSampleLimit && v[i] <= kSampleLimit;  // false for NaN
+  return ok;
+}
+
 Status Block::Append(const float* src, int64_t n) {
   if (n <= 0) return kOk;
   if (frames_.load() + n > capacity_) return kInvalidArg;
+  // Every sample of the document passes here (decoders, effects, recording, pastes): what
+  // is stored is always finite and within the limit.
+  thread_local std::vector<float> mended;
+  if (!AllFinite(src, n)) {
+    mended.assign(src, src + n);
+    for (float& v : mended) v = FiniteSample(v);
+    src = mended.data();
+  }
   const Status st = file_->Write(offset_ + frames_ * static_cast<int64_t>(sizeof(float)), src,
                                  n * static_cast<int64_t>(sizeof(float)));
   if (st != kOk) return st;

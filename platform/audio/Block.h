@@ -41,11 +41,36 @@ class SourceFile {
   SourceFile& operator=(const SourceFile&) = delete;
   // Reads bytes at `offset`; what lies past the end of the file reads as zeros.
   void ReadBytes(int64_t offset, int64_t bytes, char* dst) const;
+  const std::string& Path() const { return path_; }
+  // Whether another program has written into the file since it was opened (or since the
+  // last Acknowledge). A file replaced by a new one under the same name does not count: the
+  // samples read here are the old file's, which stays open.
+  bool Changed() const;
+  void Acknowledge() const;
 
  private:
   SourceFile() = default;
   int fd_ = -1;
+  std::string path_;
+  mutable int64_t size_ = 0, modified_ = 0;  // at opening: size and modification time in ns
 };
+
+// The highest sample rate a document may have.
+constexpr int kMaxSampleRate = 768000;
+
+// The largest magnitude a document sample may have (+96 dB over full scale): float files
+// may hold more, and chains of effects could otherwise grow a sample past the float range.
+constexpr float kSampleLimit = 65536.0f;
+
+// A sample the engine can work with: NaN becomes silence, infinities and values beyond
+// kSampleLimit are limited to it.
+inline float FiniteSample(float v) {
+  if (v != v) return 0.0f;
+  return v > kSampleLimit ? kSampleLimit : v < -kSampleLimit ? -kSampleLimit : v;
+}
+
+// Whether every one of `n` samples is already what FiniteSample makes of it.
+bool AllFinite(const float* v, int64_t n);
 
 // How samples of a source file are stored.
 enum class SampleCoding { U8, S16, S24, S32, F32 };
@@ -85,6 +110,13 @@ class Block {
   // Gives the unused end of a work-file block back (before the block is shared).
   void ShrinkToFit();
   const SourceFile* Source() const { return source_.get(); }
+  // Where the samples lie: the work file and byte offset in it, or for a source block the
+  // byte offset of the first sample in the source file, the distance between samples and
+  // their coding.
+  const WorkFile* Work() const { return file_.get(); }
+  int64_t StorageOffset() const { return offset_; }
+  int Stride() const { return stride_; }
+  SampleCoding Coding() const { return coding_; }
 
  private:
   Block() = default;

@@ -706,7 +706,9 @@ Status OpenInPlace(const std::string& path, const SF_INFO& info, const FileForma
 
 }  // namespace
 
-Status OpenDecoder(const std::string& path, const std::atomic<bool>* stop, std::unique_ptr<Decoder>* out) {
+namespace {
+
+Status OpenAnyDecoder(const std::string& path, const std::atomic<bool>* stop, std::unique_ptr<Decoder>* out) {
   struct stat st {};
   if (path.empty() || stat(path.c_str(), &st) != 0) return errno == EACCES ? kAccessDenied : kFileNotFound;
   if (S_ISDIR(st.st_mode)) return kFailed;
@@ -728,6 +730,20 @@ Status OpenDecoder(const std::string& path, const std::atomic<bool>* stop, std::
   const Status s = FfmpegDecoder::Open(path, stop, &f);
   if (s != kOk) return s;
   *out = std::move(f);
+  return kOk;
+}
+
+}  // namespace
+
+Status OpenDecoder(const std::string& path, const std::atomic<bool>* stop, std::unique_ptr<Decoder>* out) {
+  std::unique_ptr<Decoder> d;
+  const Status s = OpenAnyDecoder(path, stop, &d);
+  if (s != kOk) return s;
+  // A header's rate beyond what a document may have is a broken or hostile header: every
+  // effect's buffers and every length in time grow with it.
+  const int rate = d->Format().sampleRate;
+  if (rate <= 0 || rate > kMaxSampleRate) return kUnsupportedFormat;
+  *out = std::move(d);
   return kOk;
 }
 

@@ -12,6 +12,8 @@
 #include <limits>
 
 #include "platform/audio/Convert.h"
+#include "platform/audio/Recovery.h"
+#include "platform/audio/SaveTarget.h"
 #include "platform/audio/codecs/Encoder.h"
 #include "platform/audio/codecs/TagIO.h"
 #include "platform/audio/effects/Effects.h"
@@ -68,18 +70,6 @@ void AdjustMarkers(std::vector<Marker>& markers, int64_t from, int64_t removed, 
   }
   std::stable_sort(out.begin(), out.end(), [](const Marker& a, const Marker& b) { return a.position < b.position; });
   markers = std::move(out);
-}
-
-std::string Folder(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-bool IsDir(const std::string& p) {
-  struct stat st {};
-  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -229,7 +219,7 @@ Status Editor::SetTempDir(const std::string& tempDir) {
   tempDir_ = tempDir;
   tempDirSet_ = true;
   Status st = kOk;
-  auto f = WorkFile::Create(tempDir, &st);
+  auto f = WorkFile::Create(tempDir, &st, &leftover_);
   if (!f) return st;
   // Blocks made earlier keep the old file alive until nothing refers to them.
   file_ = std::move(f);
@@ -245,9 +235,87 @@ std::shared_ptr<WorkFile> Editor::File() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!file_) {
     Status st = kOk;
-    file_ = WorkFile::Create(tempDir_, &st);
+    file_ = WorkFile::Create(tempDir_, &st, &leftover_);
+    // A text naming a file that is not a work file: the default place, then any place.
+    if (!file_) file_ = WorkFile::Create(std::string(), &st, &leftover_);
+    if (!file_) file_ = WorkFile::CreateUnique(&st);
   }
   return file_;
+}
+
+bool Editor::HasLeftoverDocument() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return leftover_ != nullptr;
+}
+
+Status Editor::RecoverLeftoverDocument() {
+  std::shared_ptr<WorkFile> leftover;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    leftover = leftover_;
+  }
+  if (!leftover) return kFileNotFound;
+  BusyScope busy(*this);
+  if (!busy.ok()) return kBusy;
+  ProgressSink progress(*this);
+  auto file = File();
+  if (!file) return kAccessDenied;
+  RecoveredDocument rec;
+  const Status st = RecoverDocument(*leftover, file, progress, &rec);
+  if (st == kCancelled) return st;
+  if (st == kOk) {
+    auto doc = std::make_shared<Doc>();
+    doc->rate = rec.rate;
+    doc->channels = rec.channels;
+    doc->tracks = std::move(rec.tracks);
+    doc->markers = std::move(rec.markers);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      fileFormat_ = FileFormat{};
+      fileFormat_.sampleRate = doc->rate;
+      fileFormat_.channels = doc->channels;
+      fileFormat_.description = DescribeFormat(fileFormat_.sampleType, doc->rate, fileFormat_.bits, doc->channels);
+      tags_ = Tags();
+      undo_.clear();
+      redo_.clear();
+      markerCurrent_ = 0;
+    }
+    Commit(std::move(doc), SelState{}, false, true);
+  }
+  // A damaged description cannot be mended by asking again.
+  DiscardLeftoverDocument();
+  return st;
+}
+
+void Editor::DiscardLeftoverDocument() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (leftover_) leftover_->Discard();
+  leftover_.reset();
+}
+
+void Editor::KeepForRecovery(const std::shared_ptr<const Doc>& doc) {
+  std::lock_guard<std::mutex> guard(recoveryMutex_);
+  std::shared_ptr<WorkFile> file;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    file = file_;
+  }
+  if (!file) return;
+  const bool saved = !savedDoc_.owner_before(doc) && !doc.owner_before(savedDoc_);
+  std::string text;
+  if (doc && doc->Frames() > 0 && !saved) text = DescribeDocument(doc->rate, doc->channels, doc->tracks, doc->markers, *file);
+  const int64_t bytes = static_cast<int64_t>(text.size());
+  int64_t at = 0;
+  if (bytes > 0) {
+    at = file->Allocate(bytes);
+    if (at < 0) return;
+    if (file->Write(at, text.data(), bytes) != kOk) {
+      file->Free(at, bytes);
+      return;
+    }
+  }
+  const auto before = file->SetIndex(at, bytes);
+  if (before.second > 0 && before.first != at) file->Free(before.first, before.second);
 }
 
 int64_t Editor::WorkBytesInUse() const {
@@ -373,6 +441,7 @@ void Editor::Commit(std::shared_ptr<const Doc> doc, const SelState& sel, bool un
     const int32_t count = doc_ ? static_cast<int32_t>(doc_->markers.size()) : 0;
     markerCurrent_ = count == 0 ? 0 : std::clamp(markerCurrent_, 1, count);
   }
+  KeepForRecovery(Snapshot());
   if (listener_) {
     listener_->DocumentChanged();
     if (selChanged) listener_->SelectionChanged();
@@ -410,12 +479,16 @@ Status Editor::OpenFile(const std::string& path) {
     redo_.clear();
     markerCurrent_ = 0;
   }
+  {
+    std::lock_guard<std::mutex> guard(recoveryMutex_);
+    savedDoc_ = doc;
+  }
   Commit(std::move(doc), SelState{}, false, true);
   return kOk;
 }
 
 Status Editor::NewDocument(int32_t sampleRate, int32_t channels) {
-  if (sampleRate < 1000 || sampleRate > 768000 || channels < 1 || channels > 2) return kInvalidArg;
+  if (sampleRate < 1000 || sampleRate > kMaxSampleRate || channels < 1 || channels > 2) return kInvalidArg;
   BusyScope busy(*this);
   if (!busy.ok()) return kBusy;
   auto doc = std::make_shared<Doc>();
@@ -462,9 +535,20 @@ Status Editor::SaveFile(const std::string& path, bool selectionOnly, int fileTyp
   auto doc = Snapshot();
   if (!doc) return kFailed;
   if (path.empty()) return kInvalidArg;
-  if (IsDir(path)) return kAccessDenied;
-  const std::string folder = Folder(path);
-  if (!IsDir(folder)) return kFileNotFound;
+  // A file the document is read from in place that another program has written into since:
+  // the parts not edited may now hold that program's audio. The user hears of it before
+  // anything is saved from it; a save after that takes the file as it is now.
+  bool sourceChanged = false;
+  for (const Track& t : doc->tracks)
+    for (const Piece& p : t.Pieces())
+      if (const SourceFile* src = p.block->Source(); src && src->Changed()) {
+        src->Acknowledge();
+        sourceChanged = true;
+      }
+  if (sourceChanged) return kSourceChanged;
+  SaveTarget target;
+  if (const Status st = target.Prepare(path); st != kOk) return st;
+  const std::string& tmp = target.TempPath();
   int64_t from = 0, to = doc->Frames();
   int64_t lo = 0, hi = 0;
   if (selectionOnly && SelectionRange(&lo, &hi)) {
@@ -491,30 +575,10 @@ Status Editor::SaveFile(const std::string& path, bool selectionOnly, int fileTyp
   }
   if (!enc) return kFailed;
 
-  // Write beside the target, then rename over it.
-  const auto slash = path.find_last_of('/');
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string tmpl = folder + "/." + base + ".XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0) return errno == ENOSPC ? kDiskFull : kAccessDenied;
-  const std::string tmp(name.data());
-  // Keep the old file's permissions, or the usual ones for a new file.
-  struct stat old {};
-  mode_t mode;
-  if (stat(path.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  fchmod(fd, mode);
-  ::close(fd);
+  // The encoder writes the temporary file beside the target; it takes the target's place
+  // only once complete (the SaveTarget removes it otherwise).
   auto fail = [&](Status s) {
     enc.reset();
-    ::unlink(tmp.c_str());
     return s;
   };
   Status st = enc->Open(tmp, input);
@@ -608,14 +672,19 @@ Status Editor::SaveFile(const std::string& path, bool selectionOnly, int fileTyp
   st = enc->Finish();
   if (st != kOk) return fail(st < 0 ? st : kFailed);
   enc.reset();
-  struct stat written {};
-  if (stat(tmp.c_str(), &written) != 0) return fail(kFailed);
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) return fail(kAccessDenied);
+  if (const Status committed = target.Commit(); committed != kOk) return committed;
+  if (from == 0 && to == doc->Frames()) {
+    {
+      std::lock_guard<std::mutex> guard(recoveryMutex_);
+      savedDoc_ = doc;
+    }
+    KeepForRecovery(Snapshot());
+  }
   return kOk;
 }
 
 Status Editor::ConvertSampleType(int32_t sampleRate, int32_t channels) {
-  if (sampleRate < 1000 || sampleRate > 768000 || channels < 1 || channels > 2) return kInvalidArg;
+  if (sampleRate < 1000 || sampleRate > kMaxSampleRate || channels < 1 || channels > 2) return kInvalidArg;
   BusyScope busy(*this);
   if (!busy.ok()) return kBusy;
   ProgressSink progress(*this);
@@ -1389,6 +1458,7 @@ Status Editor::AddMarker(int64_t start, int64_t length, const std::string& name)
     markerCurrent_ = static_cast<int32_t>(it - next->markers.begin()) + 1;
     doc_ = std::move(next);
   }
+  KeepForRecovery(Snapshot());
   if (listener_) listener_->DocumentChanged();
   return kOk;
 }
@@ -1405,6 +1475,7 @@ Status Editor::DeleteMarker() {
     markerCurrent_ = count == 0 ? 0 : std::min(markerCurrent_, count);
     doc_ = std::move(next);
   }
+  KeepForRecovery(Snapshot());
   if (listener_) listener_->DocumentChanged();
   return kOk;
 }

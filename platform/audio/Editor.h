@@ -113,6 +113,18 @@ class Editor {
   // before a change stay in the old file until nothing refers to them.
   Status SetTempDir(const std::string& tempDir);
   std::string WorkFilePath() const;
+
+  // ---- after a crash ----
+  // While a document differs from the file it was opened from or last saved to, the work
+  // file describes it, so that a run that ends without closing leaves it behind. Setting up
+  // the work file finds such a leftover of an earlier run (which has ended: a running one
+  // keeps its work file locked).
+  bool HasLeftoverDocument() const;
+  // Makes the leftover document the current one, without undo steps and not saved anywhere,
+  // and removes the leftover file. The current document is replaced.
+  Status RecoverLeftoverDocument();
+  // Removes the leftover file and its document.
+  void DiscardLeftoverDocument();
   // Smoothing of edit boundaries: while on, every join that Delete, Cut, Paste and
   // PasteFromFile make is crossfaded over `ms` milliseconds (clamped to 0..1000): the audio
   // that used to follow the left side fades into the new right side, and where an insertion
@@ -290,6 +302,11 @@ class Editor {
                            const EffectOptions& options = {});
   Status DecodeForPaste(const std::string& path, ProgressSink& progress, std::vector<Track>* tracks, int* rate, int* channels);
   void TrimUndo();
+  // Describes `doc` in the work file for a later recovery, or clears the description when
+  // the document is empty or the one last opened or saved.
+  void KeepForRecovery(const std::shared_ptr<const Doc>& doc);
+  std::mutex recoveryMutex_;
+  std::weak_ptr<const Doc> savedDoc_;  // the document as opened or last saved
 
   mutable std::mutex mutex_;
   std::shared_ptr<const Doc> doc_;  // null: no document
@@ -305,6 +322,7 @@ class Editor {
   Tags tags_;
   bool enabled_[2] = {true, true};
   std::shared_ptr<WorkFile> file_;
+  std::shared_ptr<WorkFile> leftover_;  // an earlier run's work file holding a document
   std::string tempDir_;
   bool tempDirSet_ = false;
   OutputFormat output_;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace audio {
 
@@ -35,20 +36,57 @@ std::string Parent(const std::string& p) {
   return p.substr(0, slash);
 }
 
-// Opens `path` for this engine alone: the lock is per open file, so a second engine in the
-// same process is kept out as well as another process.
-int OpenExclusive(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return -2;
+// The header's mark and where its fields lie.
+constexpr char kMark[16] = {'S', 'o', 'n', 'v', 'i', 'a', ' ', 'w', 'o', 'r', 'k', ' ', 'f', 'i', 'l', 'e'};
+constexpr int64_t kIndexField = 16;  // offset and length of the document description
+
+enum class Found { Usable, Leftover, NotWorkFile, Unusable };
+
+bool PreadAll(int fd, void* dst, int64_t bytes, int64_t offset) {
+  char* p = static_cast<char*>(dst);
+  while (bytes > 0) {
+    const ssize_t n = ::pread(fd, p, static_cast<size_t>(bytes), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    offset += n;
+    bytes -= n;
   }
+  return true;
+}
+
+// Opens `path` for this engine alone: never through a symbolic link, only a plain file of
+// this user with one name, and locked (the lock is per open file, so a second engine in the
+// same process is kept out as well as another process). *found says what the path held.
+int OpenCandidate(const std::string& path, int extraFlags, Found* found) {
+  *found = Found::Unusable;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | extraFlags, 0600);
+  if (fd < 0) return -1;
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1 ||
+      flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return -1;
   }
+  if (st.st_size > 0) {
+    char head[kIndexField + 16] = {};
+    if (!PreadAll(fd, head, sizeof head, 0) || std::memcmp(head, kMark, sizeof kMark) != 0) {
+      *found = Found::NotWorkFile;
+      ::close(fd);
+      return -1;
+    }
+    int64_t index[2];
+    std::memcpy(index, head + kIndexField, sizeof index);
+    if (index[1] > 0) {
+      *found = Found::Leftover;
+      return fd;
+    }
+  }
+  if (ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  *found = Found::Usable;
   return fd;
 }
 
@@ -68,18 +106,50 @@ std::string WorkFile::ResolvePath(const std::string& tempDir) {
   return tempDir;
 }
 
-std::shared_ptr<WorkFile> WorkFile::Create(const std::string& tempDir, Status* status) {
+std::shared_ptr<WorkFile> WorkFile::Create(const std::string& tempDir, Status* status,
+                                           std::shared_ptr<WorkFile>* leftover) {
   const std::string base = ResolvePath(tempDir);
-  std::vector<std::string> candidates{base};
-  for (int i = 1; i < 100; ++i) candidates.push_back(base + "." + std::to_string(i));
-  // Last resort when the chosen folder is not writable.
-  candidates.push_back(SystemTempFolder() + "/Sonvia4-" + std::to_string(getpid()) + ".tmp");
-  for (const auto& c : candidates) {
-    const int fd = OpenExclusive(c);
-    if (fd >= 0) {
-      if (status) *status = kOk;
-      return std::shared_ptr<WorkFile>(new WorkFile(c, fd));
+  for (int i = 0; i < 100; ++i) {
+    const std::string c = i == 0 ? base : base + "." + std::to_string(i);
+    Found found;
+    const int fd = OpenCandidate(c, 0, &found);
+    if (found == Found::NotWorkFile && i == 0) {
+      // The text names a file of the user's that is not ours to empty.
+      if (status) *status = kInvalidArg;
+      return nullptr;
     }
+    if (fd < 0) continue;
+    std::shared_ptr<WorkFile> f(new WorkFile(c, fd));
+    if (found == Found::Leftover) {
+      if (leftover && !*leftover) {
+        f->leftover_ = true;
+        PreadAll(fd, &f->indexOffset_, 8, kIndexField);
+        PreadAll(fd, &f->indexBytes_, 8, kIndexField + 8);
+        *leftover = std::move(f);
+        continue;
+      }
+      if (ftruncate(fd, 0) != 0) continue;
+    }
+    if (!f->WriteHeader()) continue;
+    if (status) *status = kOk;
+    return f;
+  }
+  // Last resort when the chosen folder is not writable.
+  return CreateUnique(status);
+}
+
+std::shared_ptr<WorkFile> WorkFile::CreateUnique(Status* status) {
+  const std::string folder = SystemTempFolder();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string c = folder + "/Sonvia4-" + std::to_string(getpid()) + "-" +
+                          std::to_string(std::random_device{}() % 1000000u) + ".tmp";
+    Found found;
+    const int fd = OpenCandidate(c, O_EXCL, &found);
+    if (fd < 0) continue;
+    std::shared_ptr<WorkFile> f(new WorkFile(c, fd));
+    if (!f->WriteHeader()) continue;
+    if (status) *status = kOk;
+    return f;
   }
   if (status) *status = kAccessDenied;
   return nullptr;
@@ -90,9 +160,37 @@ WorkFile::WorkFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {
 WorkFile::~WorkFile() {
   for (int i = 0; i < segmentCount_; ++i) munmap(segments_[i].load(), kSegmentBytes);
   if (fd_ >= 0) {
-    ::unlink(path_.c_str());
+    if (!leftover_ || discard_) ::unlink(path_.c_str());
     ::close(fd_);
   }
+}
+
+bool WorkFile::WriteHeader() {
+  char head[WorkFile::kUnitBytes] = {};
+  std::memcpy(head, kMark, sizeof kMark);
+  return Write(0, head, sizeof head) == kOk;
+}
+
+std::pair<int64_t, int64_t> WorkFile::SetIndex(int64_t offset, int64_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::pair<int64_t, int64_t> before{indexOffset_, indexBytes_};
+  const int64_t field[2] = {offset, bytes};
+  if (Write(kIndexField, field, sizeof field) != kOk) return {offset, bytes};  // keep the old one
+  indexOffset_ = offset;
+  indexBytes_ = bytes;
+  return before;
+}
+
+std::string WorkFile::ReadIndex() const {
+  std::string bytes;
+  if (indexBytes_ <= 0 || indexBytes_ > kSegmentBytes) return bytes;
+  bytes.resize(static_cast<size_t>(indexBytes_));
+  if (!ReadAt(indexOffset_, bytes.data(), indexBytes_)) bytes.clear();
+  return bytes;
+}
+
+bool WorkFile::ReadAt(int64_t offset, void* dst, int64_t bytes) const {
+  return offset >= 0 && PreadAll(fd_, dst, bytes, offset);
 }
 
 bool WorkFile::AddSegment() {
@@ -107,7 +205,9 @@ bool WorkFile::AddSegment() {
   }
   segments_[segmentCount_].store(static_cast<char*>(p));
   ++segmentCount_;
-  free_.push_back({{0, kSegmentBytes / kUnitBytes}});
+  // The first unit of the file is the header's.
+  const int64_t first = segmentCount_ == 1 ? 1 : 0;
+  free_.push_back({{first, kSegmentBytes / kUnitBytes - first}});
   return true;
 }
 

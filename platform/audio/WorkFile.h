@@ -2,6 +2,14 @@
 // The editor's work file: sample blocks live here, mapped into memory. The file grows in
 // segments that each get their own mapping, so a pointer into it stays valid for the life
 // of the WorkFile. Space of blocks nobody holds any more is handed out again.
+//
+// The first unit of the file is its header: a mark that tells our work files from any other
+// file, and where the description of the current document lies (see SetIndex), so that the
+// audio of a run that ended without closing can be offered again at the next start.
+//
+// A work file is never opened through a symbolic link, and an existing file is used only when
+// it is a plain file of this user with no other name; another user's planted name is passed
+// over, and a file of the user's own that is not a work file is never emptied.
 
 #include <array>
 #include <atomic>
@@ -10,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/Status.h"
@@ -25,12 +34,18 @@ class WorkFile : public std::enable_shared_from_this<WorkFile> {
 
   // Resolves the TempDir text to the file to use (see Editor::SetTempDir) and opens it. A path
   // another engine (in this or another process) already uses gets a numbered sibling. Returns
-  // nullptr with *status set when no file can be made.
-  static std::shared_ptr<WorkFile> Create(const std::string& tempDir, Status* status);
+  // nullptr with *status set when no file can be made (kInvalidArg: the text names a file that
+  // is not a work file). A work file a previous run left holding a document is kept aside for
+  // recovery and handed to *leftover when it is not null (else it is emptied and reused).
+  static std::shared_ptr<WorkFile> Create(const std::string& tempDir, Status* status,
+                                          std::shared_ptr<WorkFile>* leftover = nullptr);
 
   // The path a TempDir text names before any numbering: a folder gets "Sonvia4.tmp" inside
   // it, a bare name goes into the system temporary folder, empty means the default there.
   static std::string ResolvePath(const std::string& tempDir);
+
+  // A work file of a name no one else can have chosen, in the system temporary folder.
+  static std::shared_ptr<WorkFile> CreateUnique(Status* status);
 
   ~WorkFile();
   WorkFile(const WorkFile&) = delete;
@@ -48,6 +63,19 @@ class WorkFile : public std::enable_shared_from_this<WorkFile> {
   const float* Data(int64_t offset) const;
   float* MutableData(int64_t offset) const;
 
+  // Records where the current document's description lies (offset and length of a region
+  // handed out by Allocate; 0, 0 for none). Returns the previous region, which the caller
+  // frees once the new one is in place.
+  std::pair<int64_t, int64_t> SetIndex(int64_t offset, int64_t bytes);
+  // The description a previous run left (empty when none).
+  std::string ReadIndex() const;
+  // Reads bytes of the file (a leftover file is read this way, not mapped).
+  bool ReadAt(int64_t offset, void* dst, int64_t bytes) const;
+  // A leftover work file stays on the disk when it is let go (a later start offers it again),
+  // unless Discard() was called.
+  bool Leftover() const { return leftover_; }
+  void Discard() { discard_ = true; }
+
   // Bytes of the file in use by blocks (for tests and measurements).
   int64_t BytesInUse() const;
   int64_t FileBytes() const;
@@ -55,6 +83,7 @@ class WorkFile : public std::enable_shared_from_this<WorkFile> {
  private:
   WorkFile(std::string path, int fd);
   bool AddSegment();
+  bool WriteHeader();
 
   std::string path_;
   int fd_ = -1;
@@ -65,6 +94,8 @@ class WorkFile : public std::enable_shared_from_this<WorkFile> {
   // Free extents per segment: start unit -> unit count (units counted within the segment).
   std::vector<std::map<int64_t, int64_t>> free_;
   int64_t inUse_ = 0;
+  int64_t indexOffset_ = 0, indexBytes_ = 0;
+  std::atomic<bool> leftover_{false}, discard_{false};
 };
 
 }  // namespace audio

@@ -1,5 +1,6 @@
 #include "platform/os/OpenWith.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -51,21 +52,33 @@ QString Unescape(const QString& v) {
   return out;
 }
 
+// One argument of a command template, in the pieces that stood inside double quotes and
+// those that stood outside.
+struct ExecPiece {
+  QString text;
+  bool quoted = false;
+};
+using ExecArgument = QList<ExecPiece>;
+
 // The command template split into arguments: blanks separate, double quotes group, and inside
 // quotes a backslash takes the next character literally. False on an unclosed quote.
-bool SplitExec(const QString& exec, QStringList& args) {
+bool SplitExec(const QString& exec, QList<ExecArgument>& args) {
   args.clear();
-  QString cur;
+  ExecArgument cur;
+  auto add = [&cur](QChar c, bool quoted) {
+    if (cur.isEmpty() || cur.last().quoted != quoted) cur.append(ExecPiece{QString(), quoted});
+    cur.last().text += c;
+  };
   bool inQuotes = false, have = false;
   for (qsizetype i = 0; i < exec.size(); ++i) {
     const QChar c = exec[i];
     if (inQuotes) {
       if (c == u'\\' && i + 1 < exec.size()) {
-        cur += exec[++i];
+        add(exec[++i], true);
       } else if (c == u'"') {
         inQuotes = false;
       } else {
-        cur += c;
+        add(c, true);
       }
     } else if (c == u'"') {
       inQuotes = true;
@@ -75,13 +88,26 @@ bool SplitExec(const QString& exec, QStringList& args) {
       cur.clear();
       have = false;
     } else {
-      cur += c;
+      add(c, false);
       have = true;
     }
   }
   if (inQuotes) return false;
   if (have) args << cur;
   return true;
+}
+
+QString Joined(const ExecArgument& a) {
+  QString s;
+  for (const ExecPiece& p : a) s += p.text;
+  return s;
+}
+
+// `text` as one word for a POSIX shell: in single quotes, each single quote as '\''.
+QString ShellQuoted(const QString& text) {
+  QString q = text;
+  q.replace(u'\'', QStringLiteral("'\\''"));
+  return u'\'' + q + u'\'';
 }
 
 bool TakesFiles(const QString& exec) {
@@ -132,8 +158,8 @@ bool ReadEntry(const QString& path, const QString& id, DesktopApplication& app) 
   if (type != QStringLiteral("Application") || hidden || terminal || name.isEmpty()) return false;
   if (!TakesFiles(app.exec)) return false;
   if (!tryExec.isEmpty() && !ProgramFound(tryExec)) return false;
-  QStringList args;
-  if (!SplitExec(app.exec, args) || args.isEmpty() || !ProgramFound(args.first())) return false;
+  QList<ExecArgument> args;
+  if (!SplitExec(app.exec, args) || args.isEmpty() || !ProgramFound(Joined(args.first()))) return false;
   app.id = id;
   app.path = path;
   app.name = !nameLang.isEmpty() ? nameLang : (!nameShort.isEmpty() ? nameShort : name);
@@ -191,38 +217,45 @@ std::vector<DesktopApplication> ApplicationsFor(const QString& file, int* regist
 }
 
 QStringList CommandFor(const DesktopApplication& app, const QString& file) {
-  QStringList tokens;
+  QList<ExecArgument> tokens;
   if (!SplitExec(app.exec, tokens) || tokens.isEmpty()) return {};
   const QString path = QFileInfo(file).absoluteFilePath();
   const QString url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
   QStringList out;
-  for (const QString& t : tokens) {
-    if (t == QStringLiteral("%f") || t == QStringLiteral("%F")) {
+  for (const ExecArgument& t : tokens) {
+    const QString whole = Joined(t);
+    if (whole == QStringLiteral("%f") || whole == QStringLiteral("%F")) {
       out << path;
       continue;
     }
-    if (t == QStringLiteral("%u") || t == QStringLiteral("%U")) {
+    if (whole == QStringLiteral("%u") || whole == QStringLiteral("%U")) {
       out << url;
       continue;
     }
-    if (t == QStringLiteral("%i")) {
+    if (whole == QStringLiteral("%i")) {
       if (!app.icon.isEmpty()) out << QStringLiteral("--icon") << app.icon;
       continue;
     }
-    // codes inside an argument
+    // Codes inside an argument. A file name written inside double quotes goes in quoted for a
+    // shell, as the desktop's own launchers do: an entry like  sh -c "player %f"  hands the
+    // shell one word, whatever the name holds ($(...), `...`, quotes, blanks).
     QString arg;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-      if (t[i] != u'%' || i + 1 >= t.size()) {
-        arg += t[i];
-        continue;
+    for (const ExecPiece& piece : t) {
+      const QString& p = piece.text;
+      const auto file = [&](const QString& v) { return piece.quoted ? ShellQuoted(v) : v; };
+      for (qsizetype i = 0; i < p.size(); ++i) {
+        if (p[i] != u'%' || i + 1 >= p.size()) {
+          arg += p[i];
+          continue;
+        }
+        const QChar c = p[++i];
+        if (c == u'%') arg += u'%';
+        else if (c == u'f' || c == u'F') arg += file(path);
+        else if (c == u'u' || c == u'U') arg += file(url);
+        else if (c == u'c') arg += app.name;
+        else if (c == u'k') arg += app.path;
+        // other and deprecated codes drop out
       }
-      const QChar c = t[++i];
-      if (c == u'%') arg += u'%';
-      else if (c == u'f' || c == u'F') arg += path;
-      else if (c == u'u' || c == u'U') arg += url;
-      else if (c == u'c') arg += app.name;
-      else if (c == u'k') arg += app.path;
-      // other and deprecated codes drop out
     }
     out << arg;
   }
@@ -240,8 +273,11 @@ void ShowOpenWithChooser(const QString& file) {
     return;
   }
 
-  // A window of its own, like the desktop's chooser; nothing waits for it.
-  auto* dialog = new QDialog;
+  // A window of its own, like the desktop's chooser; nothing waits for it. Asked from a modal
+  // dialog it is modal itself, above that dialog: otherwise the dialog would block its input.
+  QWidget* modal = QApplication::activeModalWidget();
+  auto* dialog = new QDialog(modal);
+  if (modal) dialog->setWindowModality(Qt::ApplicationModal);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(QStringLiteral("Open With"));
   auto* layout = new QVBoxLayout(dialog);

@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,13 +41,33 @@ bool FileExists(const QString& path) {
   return info.exists() && info.isFile() && !info.isHidden();
 }
 
-SingleInstance::SingleInstance(const QString& name) {
-  QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+namespace {
+
+// A folder of this user's alone: made with mode 0700 when missing; an existing one must be a
+// real folder (not a link) of this user that no one else may enter.
+bool PrivateFolder(const QByteArray& dir) {
+  if (::mkdir(dir.constData(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st {};
+  if (::lstat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
+  return (st.st_mode & 077) == 0 || ::chmod(dir.constData(), 0700) == 0;
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance(const QString& name, const QString& folder) {
+  QString dir = folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) : folder;
   if (dir.isEmpty()) dir = QDir::tempPath() + QStringLiteral("/%1-%2").arg(name).arg(getuid());
-  QDir().mkpath(dir);
+  QDir().mkpath(QFileInfo(dir).path());
+  if (!PrivateFolder(QFile::encodeName(dir))) return;  // no safe place for a lock: run rather than refuse
   path_ = dir + '/' + name + QStringLiteral(".lock");
-  fd_ = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  fd_ = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd_ < 0) return;  // no lock can be taken: run rather than refuse
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
   if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
     previous_ = (errno == EWOULDBLOCK);
     ::close(fd_);

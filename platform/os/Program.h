@@ -23,8 +23,10 @@ bool FileExists(const QString& path);
 // drops the lock when its holder ends in any way, so a crashed copy never blocks a new start.
 class SingleInstance {
  public:
-  // name: the application's name; the lock lives in the user's runtime folder.
-  explicit SingleInstance(const QString& name);
+  // name: the application's name; the lock lives in `folder`, by default the user's runtime
+  // folder or, without one, a folder of the user's own in the temporary folder. A folder that
+  // is a link, or that another user owns or may enter, holds no lock (the program then runs).
+  explicit SingleInstance(const QString& name, const QString& folder = QString());
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;

@@ -1,5 +1,9 @@
 #include "platform/os/Settings.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
 
@@ -13,11 +17,22 @@ bool Addressable(const QString& application, const QString& section, const QStri
   return true;
 }
 
+// Whether the application's store is a plain file or not there yet. Anything else (a FIFO, a
+// device, a folder) would hang or fail the reading: it is treated as an empty store that cannot
+// be written. The store is not opened to find its name: a store of a name no application
+// uses shows the folder where the stores lie.
+bool PlainStore(const QString& application) {
+  const QString probe = QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("sonvia-no-such-store")).fileName();
+  const QFileInfo file(QFileInfo(probe).path() + u'/' + application + u'.' + QFileInfo(probe).suffix());
+  struct stat st {};
+  return ::stat(QFile::encodeName(file.filePath()).constData(), &st) != 0 || S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
 QString ReadSetting(const QString& application, const QString& section, const QString& key,
                     const QString& defaultValue) {
-  if (!Addressable(application, section, key)) return defaultValue;
+  if (!Addressable(application, section, key) || !PlainStore(application)) return defaultValue;
   QSettings store(QSettings::NativeFormat, QSettings::UserScope, application);
   store.setFallbacksEnabled(false);
   store.beginGroup(section);
@@ -30,7 +45,7 @@ QString ReadSetting(const QString& application, const QString& section, const QS
 
 bool WriteSetting(const QString& application, const QString& section, const QString& key,
                   const QString& value) {
-  if (!Addressable(application, section, key)) return false;
+  if (!Addressable(application, section, key) || !PlainStore(application)) return false;
   QSettings store(QSettings::NativeFormat, QSettings::UserScope, application);
   store.setFallbacksEnabled(false);
   store.beginGroup(section);

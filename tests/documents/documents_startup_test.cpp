@@ -1,10 +1,15 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 
 #include "platform/ui/Twips.h"
 #include "shell/modShared.h"
+#include "tests/audio/engine_Fixtures.h"
 #include "tests/documents/documents_fixture.h"
 
 namespace {
@@ -141,6 +146,53 @@ TEST_F(DocumentsStartup, WorkFilesDefaultToTheTemporaryFolder) {
   ResetAppState();
   Start();
   EXPECT_EQ(w->AudioEditor1->TempFile(), File("rec.wav"));
+}
+
+// The unsaved sound of a run that was killed is offered at the next start: Yes brings it back
+// as an unsaved document, No throws it away for good.
+TEST_F(DocumentsStartup, UnsavedSoundOfAKilledRunIsOffered) {
+  const std::string work = sonvia::test::MakeTempDir("work");
+  QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Sonvia4"))
+      .setValue("System/TempDir", QString::fromStdString(work));
+  const QString prompt =
+      "Sonvia was not closed properly last time, and its sound had not been saved.\r\n"
+      "Do you want to recover the unsaved sound?";
+  auto killedRun = [&] {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      auto* e = new audio::Editor();  // never closed, as in a killed run
+      e->SetTempDir(work);
+      enginetest::Load(*e, {std::vector<float>(8000, 0.25f)}, 8000);
+      _exit(0);
+    }
+    waitpid(pid, nullptr, 0);
+  };
+  auto restart = [&] {
+    ui::UnloadAllForms();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ResetAppState();
+    boxes.clear();
+    Start();
+  };
+
+  killedRun();
+  answers = {os::vbYes};
+  Start();
+  ASSERT_TRUE(Prompts().contains(prompt));
+  EXPECT_EQ(w->AudioEditor1->Engine().TotalSamples(), 8000);
+  EXPECT_EQ(w->AudioEditor1->Engine().SampleRate(), 8000);
+  EXPECT_TRUE(bModified);
+  EXPECT_TRUE(w->txtSource->text().isEmpty());
+
+  bModified = false;
+  killedRun();
+  answers = {os::vbNo};
+  restart();
+  EXPECT_TRUE(Prompts().contains(prompt));
+  EXPECT_EQ(w->AudioEditor1->Engine().TotalSamples(), 0);
+  restart();
+  EXPECT_FALSE(Prompts().contains(prompt));
 }
 
 }  // namespace

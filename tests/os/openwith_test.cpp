@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
 #include <QUrl>
 #include <QWidget>
 
@@ -122,6 +124,37 @@ TEST_F(OpenWithTest, CommandTemplatesExpand) {
             (QStringList{"/bin/true", file, "--name=Alpha", nested.path, "100%", "--icon", "alpha", ""}));
 }
 
+// File names that a shell would read as commands reach the program as the names they are,
+// whether the entry hands the file on directly or through a shell command line.
+TEST_F(OpenWithTest, FileNamesAreNeverRunAsCommands) {
+  const QString out = folder + "/received";
+  Entry(home, "shell.desktop",
+        "[Desktop Entry]\nType=Application\nName=Through A Shell\n"
+        "Exec=/bin/sh -c \"printf '%%s' %f > 'received'\"\nMimeType=audio/x-wav;\n");
+  Entry(home, "direct.desktop",
+        "[Desktop Entry]\nType=Application\nName=Direct\nExec=/bin/sh -c \"printf '%%s' \\\\\"$1\\\\\" > received\" sh %f\n"
+        "MimeType=audio/x-wav;\n");
+  const auto apps = os::DesktopApplications();
+  for (const char* name : {"$(touch pwned).wav", "`touch pwned`.wav", "it's; touch pwned.wav", "a\"b $HOME.wav"}) {
+    SCOPED_TRACE(name);
+    const QString file = Wav(QString::fromUtf8(name));
+    for (const char* id : {"shell.desktop", "direct.desktop"}) {
+      SCOPED_TRACE(id);
+      QFile::remove(out);
+      QStringList args = os::CommandFor(ById(apps, id), file);
+      ASSERT_FALSE(args.isEmpty());
+      QProcess p;
+      p.setWorkingDirectory(folder);
+      p.start(args.takeFirst(), args);
+      ASSERT_TRUE(p.waitForFinished(10000));
+      QFile got(out);
+      ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+      EXPECT_EQ(QString::fromUtf8(got.readAll()), file);
+      EXPECT_FALSE(QFile::exists(folder + "/pwned"));
+    }
+  }
+}
+
 TEST_F(OpenWithTest, ChosenProgramStartsWithTheFile) {
   const QString file = Wav();
   QStringList offered;
@@ -154,6 +187,20 @@ TEST_F(OpenWithTest, RealChooserIsAWindowThatDoesNotWait) {
   EXPECT_FALSE(chooser->isModal());
   EXPECT_TRUE(started.empty());
   chooser->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // Asked from a modal dialog, it takes the input above that dialog.
+  QDialog asking;
+  asking.setWindowModality(Qt::ApplicationModal);
+  asking.show();
+  ASSERT_EQ(QApplication::activeModalWidget(), &asking);
+  os::ShowOpenWithChooser(Wav());
+  QWidget* above = QApplication::activeModalWidget();
+  ASSERT_NE(above, &asking);
+  ASSERT_NE(above, nullptr);
+  EXPECT_EQ(above->windowTitle(), QStringLiteral("Open With"));
+  above->close();
+  asking.close();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

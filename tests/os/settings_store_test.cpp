@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,20 @@ TEST(SettingsStore, MissingKeyGivesTheDefaultAndCreatesNothing) {
   QSettings check(StoreFile(app), QSettings::IniFormat);
   EXPECT_EQ(check.childGroups(), QStringList{"Init"});
   EXPECT_EQ(check.allKeys(), QStringList{"Init/ToolBar"});
+}
+
+// A store that is no plain file (here a FIFO nobody writes into) neither hangs the reading nor
+// takes writes.
+TEST(SettingsStore, AStoreThatIsNoFileGivesDefaults) {
+  const QString app = QStringLiteral("SonviaFifoTest");
+  const QString probe = StoreFile(QStringLiteral("SonviaFifoProbe"));
+  const QString fifo = QFileInfo(probe).path() + "/" + app + "." + QFileInfo(probe).suffix();
+  QDir().mkpath(QFileInfo(fifo).path());
+  QFile::remove(fifo);
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  EXPECT_EQ(os::ReadSetting(app, "Init", "ToolBar", "1"), QStringLiteral("1"));
+  EXPECT_FALSE(os::WriteSetting(app, "Init", "ToolBar", "2"));
+  QFile::remove(fifo);
 }
 
 TEST(SettingsStore, WritesCreateAndReplace) {

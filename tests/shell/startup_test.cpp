@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +24,7 @@
 #include "shell/frmSplash.h"
 #include "shell/modGlobals.h"
 #include "shell/modMain.h"
+#include "tests/common/TestDirs.h"
 
 namespace {
 
@@ -192,6 +196,66 @@ TEST(SingleInstance, AKilledHolderDoesNotBlockTheNextStart) {
   close(ready[1]);
 }
 
+// The lock's folder may be shared with other users: nothing they planted there is followed,
+// written or emptied.
+TEST(SingleInstance, PlantedFoldersAndLinksAreNotFollowed) {
+  const QString base = QString::fromStdString(sonvia::test::MakeTempDir("lock"));
+  const QString victim = base + "/victim";
+  auto writeVictim = [&] {
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("precious");
+  };
+  auto victimIntact = [&] {
+    QFile f(victim);
+    return f.open(QIODevice::ReadOnly) && f.readAll() == "precious";
+  };
+  struct Case {
+    const char* name;
+    std::function<QString()> plant;  // returns the lock folder to use
+  };
+  const Case cases[] = {
+      {"folder is a link to another folder", [&] {
+         QDir().mkpath(base + "/elsewhere");
+         QFile::link(base + "/elsewhere", base + "/linked");
+         QFile::link(victim, base + "/elsewhere/Guard.lock");
+         return base + "/linked";
+       }},
+      {"lock file is a link", [&] {
+         QDir().mkpath(base + "/own");
+         QFile::link(victim, base + "/own/Guard.lock");
+         return base + "/own";
+       }},
+      {"folder open to everyone", [&] {
+         QDir().mkpath(base + "/open");
+         ::chmod(QFile::encodeName(base + "/open").constData(), 0777);
+         QFile::link(victim, base + "/open/Guard.lock");
+         return base + "/open";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeVictim();
+    const QString folder = c.plant();
+    os::SingleInstance guard("Guard", folder);
+    EXPECT_FALSE(guard.PreviousInstance());
+    EXPECT_TRUE(victimIntact());
+  }
+  // A folder of another user's is refused (root can give one away).
+  if (geteuid() == 0) {
+    QDir().mkpath(base + "/theirs");
+    ASSERT_EQ(::chown(QFile::encodeName(base + "/theirs").constData(), 65534, 65534), 0);
+    os::SingleInstance guard("Guard", base + "/theirs");
+    EXPECT_TRUE(guard.LockPath().isEmpty());
+    EXPECT_FALSE(QFile::exists(base + "/theirs/Guard.lock"));
+  }
+  // The ordinary case still locks, in a folder only this user may enter.
+  os::SingleInstance first("Guard", base + "/mine");
+  os::SingleInstance second("Guard", base + "/mine");
+  EXPECT_TRUE(second.PreviousInstance());
+  EXPECT_EQ(QFileInfo(base + "/mine").permissions() & (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup), 0);
+}
+
 // The whole start: a second copy is refused with its message; the first shows the splash,
 // then the main window, and deletes the leftover file under the program folder.
 TEST(Main, RefusesASecondCopyThenStartsTheFirst) {
@@ -217,6 +281,12 @@ TEST(Main, RefusesASecondCopyThenStartsTheFirst) {
     EXPECT_EQ(boxes[0].style, os::vbOKOnly);
     EXPECT_EQ(boxes[0].title, "Sonvia Professional");
     EXPECT_TRUE(ui::LoadedForms().isEmpty());
+    // A file named for the second copy is not dropped without a word.
+    EXPECT_EQ(Main("\"/music/take 2.wav\""), MainResult::EndProcess);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].prompt, "Sonvia is already running.\r\nThe file was not opened:\r\n/music/take 2.wav\r\n"
+                               "Please open it in the running Sonvia.");
+    boxes.erase(boxes.begin() + 1);
   }
 
   const QString leftover = os::ProgramFile("\\bin\\snvini.dll");

@@ -96,7 +96,9 @@ class SndfileEncoder final : public ConvertingEncoder {
     } else {
       written = sf_writef_float(file_, data, frames);
     }
-    if (written != frames) {
+    // The block codecs (IMA/MS ADPCM, GSM, VOX) take every frame into their buffer and report
+    // a failed write of a full block only through sf_error().
+    if (written != frames || sf_error(file_) != SF_ERR_NO_ERROR) {
       SetError(std::string("cannot write the file: ") + sf_strerror(file_));
       return kDiskFull;
     }
@@ -112,8 +114,16 @@ class SndfileEncoder final : public ConvertingEncoder {
         return kDiskFull;
       }
     }
+    // sf_close() writes the last partial block and still returns 0 when that write fails.
+    sf_write_sync(file_);
+    const bool writeFailed = sf_error(file_) != SF_ERR_NO_ERROR;
     const int rc = sf_close(file_);
     file_ = nullptr;
+    if (writeFailed) {
+      SetError("cannot write the file");
+      Cleanup();
+      return kDiskFull;
+    }
     if (rc != 0) {
       SetError("cannot complete the file");
       Cleanup();

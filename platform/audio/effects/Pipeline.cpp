@@ -1,5 +1,7 @@
 #include "platform/audio/effects/Pipeline.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -68,10 +70,17 @@ class Pool {
   std::deque<std::function<void()>> jobs_;
 };
 
+std::atomic<Pool*> gPool{nullptr};
+
 Pool& ThePool() {
-  // Never destroyed: the detached workers may outlive static destruction at exit.
-  static Pool* pool = new Pool(Workers() - 1);
-  return *pool;
+  // A child made by fork() has none of its parent's workers: it starts a pool of its own.
+  static const int atFork = pthread_atfork(nullptr, nullptr, [] { gPool.store(nullptr); });
+  (void)atFork;
+  if (Pool* p = gPool.load(std::memory_order_acquire)) return *p;
+  static std::mutex creating;
+  std::lock_guard<std::mutex> lock(creating);
+  if (!gPool.load()) gPool.store(new Pool(Workers() - 1));  // never destroyed: the detached
+  return *gPool.load();                                      // workers may outlive exit
 }
 
 }  // namespace

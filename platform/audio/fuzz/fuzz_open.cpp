@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ audio::Editor& TheEditor() {
   static audio::Editor* e = [] {
     auto* ed = new audio::Editor();
     ed->SetTempDir("sonvia-fuzz-" + std::to_string(getpid()) + ".tmp");
+    // The editor removes its work file when it goes: at the end of the run.
+    std::atexit([] { delete e; });
     return ed;
   }();
   return *e;

@@ -1,0 +1,191 @@
+#include "platform/audio/SaveTarget.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+namespace audio {
+
+namespace {
+
+// Temporaries are ".~sonvia.<name>.XXXXXX"; the name part is shortened so that the whole fits
+// in a file name even when the target's own name is close to the limit.
+constexpr char kTempPrefix[] = ".~sonvia.";
+constexpr size_t kTempPrefixLength = sizeof kTempPrefix - 1;
+constexpr size_t kTempSuffixLength = 7;  // ".XXXXXX"
+// A temporary younger than this may belong to a save that has created it and not yet locked it.
+constexpr time_t kStaleAfterSeconds = 5;
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The first `bytes` bytes of `name`, not cutting a UTF-8 character in two.
+std::string Shortened(const std::string& name, size_t bytes) {
+  if (name.size() <= bytes) return name;
+  size_t n = bytes;
+  while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+  return name.substr(0, n);
+}
+
+// The file a symbolic link names (one level of links is enough for rename to land on it:
+// realpath resolves the rest); the path itself when it is no link.
+std::string Resolved(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  if (char* real = realpath(path.c_str(), nullptr)) {
+    std::string r(real);
+    std::free(real);
+    return r;
+  }
+  // A link to a file that does not exist yet: the save creates that file.
+  std::vector<char> target(PATH_MAX + 1);
+  const ssize_t n = readlink(path.c_str(), target.data(), PATH_MAX);
+  if (n <= 0) return path;
+  const std::string t(target.data(), static_cast<size_t>(n));
+  return t[0] == '/' ? t : FolderOf(path) + "/" + t;
+}
+
+bool IsFolder(const std::string& p) {
+  struct stat st {};
+  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Copies `from` into the existing file `to` (which keeps its identity and its other names).
+Status WriteThrough(const std::string& from, const std::string& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return kFailed;
+  const int out = ::open(to.c_str(), O_WRONLY | O_CLOEXEC);
+  if (out < 0) {
+    ::close(in);
+    return kWriteProtected;
+  }
+  struct stat st {};
+  Status s = fstat(in, &st) == 0 ? kOk : kFailed;
+  // Room first, so that a full disk stops the copy before the old contents are touched.
+  if (s == kOk && st.st_size > 0) {
+    const int rc = posix_fallocate(out, 0, st.st_size);
+    if (rc == ENOSPC || rc == EDQUOT || rc == EFBIG) s = kDiskFull;
+  }
+  std::vector<char> buf(1 << 20);
+  for (off_t at = 0; s == kOk && at < st.st_size;) {
+    const ssize_t n = ::pread(in, buf.data(), buf.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      s = kFailed;
+      break;
+    }
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::pwrite(out, buf.data() + done, static_cast<size_t>(n - done), at + done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        s = errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? kDiskFull : kFailed;
+        break;
+      }
+      done += w;
+    }
+    at += n;
+  }
+  if (s == kOk && (ftruncate(out, st.st_size) != 0 || fsync(out) != 0)) s = kFailed;
+  ::close(in);
+  ::close(out);
+  return s;
+}
+
+}  // namespace
+
+SaveTarget::~SaveTarget() {
+  if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Status SaveTarget::Prepare(const std::string& path) {
+  if (path.empty()) return kInvalidArg;
+  final_ = Resolved(path);
+  if (IsFolder(final_)) return kAccessDenied;
+  folder_ = FolderOf(final_);
+  if (!IsFolder(folder_)) return kFileNotFound;
+  // Keep the old file's permissions, or the usual ones for a new file. A file without any
+  // write permission is read-only for everyone, the owner and the administrator included.
+  struct stat old {};
+  mode_t mode;
+  if (stat(final_.c_str(), &old) == 0) {
+    if (access(final_.c_str(), W_OK) != 0 || (old.st_mode & 0222) == 0) return kWriteProtected;
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  RemoveStaleTemporaries(folder_);
+  const std::string name = Shortened(NameOf(final_), NAME_MAX - kTempPrefixLength - kTempSuffixLength);
+  std::string tmpl = folder_ + "/" + kTempPrefix + name + ".XXXXXX";
+  fd_ = mkstemp(tmpl.data());
+  if (fd_ < 0) return errno == ENOSPC || errno == EDQUOT ? kDiskFull : kAccessDenied;
+  temp_ = tmpl;
+  flock(fd_, LOCK_EX | LOCK_NB);
+  fchmod(fd_, mode);
+  return kOk;
+}
+
+Status SaveTarget::Commit() {
+  if (temp_.empty() || committed_) return kFailed;
+  struct stat st {};
+  if (stat(final_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+    const Status s = WriteThrough(temp_, final_);
+    if (s != kOk) return s;
+    ::unlink(temp_.c_str());
+  } else if (std::rename(temp_.c_str(), final_.c_str()) != 0) {
+    return kAccessDenied;
+  }
+  committed_ = true;
+  SyncFolder(folder_);
+  return kOk;
+}
+
+void SaveTarget::RemoveStaleTemporaries(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  const int dfd = dirfd(dir);
+  const time_t now = time(nullptr);
+  while (const dirent* e = readdir(dir)) {
+    const std::string n = e->d_name;
+    if (n.size() < kTempPrefixLength + 1 + kTempSuffixLength || n.compare(0, kTempPrefixLength, kTempPrefix) != 0 ||
+        n[n.size() - kTempSuffixLength] != '.')
+      continue;
+    const int fd = openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    // Ours, done with (no save holds its lock), and not just made.
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && now - st.st_mtime >= kStaleAfterSeconds &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0)
+      unlinkat(dfd, e->d_name, 0);
+    ::close(fd);
+  }
+  closedir(dir);
+}
+
+}  // namespace audio
