@@ -175,6 +175,8 @@ frmSaveAs::frmSaveAs() {
   root->addWidget(SSTab1, 1);
   BuildPages();
   connect(SSTab1, &ui::MultiRowTabWidget::currentChanged, this, [this](int) { SSTab1_Click(); });
+  for (QComboBox* c : {cboOGGNominalBR, cboOGGMinBR, cboOGGMaxBR})
+    connect(c, &QComboBox::currentIndexChanged, this, [this] { ShowOggRule(); });
 
   ui::ResizeTwips(this, 6930, 5220);
 }
@@ -425,6 +427,7 @@ void frmSaveAs::Form_Load() {
     cboOGGQuality->addItems(q);
     cboOGGQuality->setCurrentIndex(400);  // "400"
   }
+  ShowOggRule();
   // "PCM", "RAW", "ULAW", "VOX"
   FillTexts(cboPCDBitsPerSample, kBits, "16");
   Fill(cboRAWCompressionType, {"PCM", "ALAW", "ULAW", "GSM", "IMA ADPCM", "MS ADPCM"}, 0);
@@ -468,6 +471,9 @@ void frmSaveAs::FillWMAProfiles() {
   cboWMA->clear();
   ui::AudioEditor2* ed = Editor();
   if (ed) {
+    // Probing sets profile after profile: the output format is put back afterwards, so that
+    // filling the list changes nothing a later save writes.
+    const audio::OutputFormat before = ed->Engine().Output();
     std::string previous;
     for (int n = 1; n <= 60; ++n) {
       ed->OutputFormat()->SetWma(n);
@@ -476,8 +482,17 @@ void frmSaveAs::FillWMAProfiles() {
       cboWMA->addItem(QString::fromStdString(d));
       previous = d;
     }
+    ed->Engine().Output() = before;
   }
   cboWMA->setCurrentIndex(cboWMA->count() > 0 ? 0 : -1);
+}
+
+void frmSaveAs::ShowOggRule() {
+  // A bit rate set manages the rate; the quality applies only when all three are 0.
+  const bool quality = Number(cboOGGNominalBR) == 0 && Number(cboOGGMinBR) == 0 && Number(cboOGGMaxBR) == 0;
+  cboOGGQuality->setEnabled(quality);
+  cboOGGQuality->setToolTip(quality ? QString()
+                                    : QStringLiteral("The quality applies when Nominal, Min and Max Bitrate are all 0."));
 }
 
 int32_t frmSaveAs::GetFrequency(int entry) {

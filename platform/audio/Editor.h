@@ -137,6 +137,10 @@ class Editor {
   // made), through CreateEncoder(OutputFormat(), fileType, path). The file is written beside
   // the target under a temporary name and renamed over it at the end, so a failed save leaves
   // the old file untouched.
+  // A save where the editor chooses the type, and a type-0 save with no WAV-family setter since
+  // the last save, write the document's own format instead (DirectSave). A save of the whole
+  // document makes what it wrote the document's own format. After every save the output
+  // format is the document's own again (its header-less parameters stay).
   Status SaveFile(const std::string& path, bool selectionOnly, int fileType = kTypeChoose);
   // Converts the whole document to that rate and channel count (one undo step).
   Status ConvertSampleType(int32_t sampleRate, int32_t channels);
@@ -206,6 +210,12 @@ class Editor {
   // The encoding of the next save; the output-format setters write it.
   OutputFormat& Output() { return output_; }
   const OutputFormat& Output() const { return output_; }
+  // The document's own format: found in the file on open, 16-bit PCM at the document's rate
+  // and channels for a new document, and what the last save of the whole document wrote.
+  OutputFormat DocumentFormat() const;
+  // Text for the status bar: the output format just set when a setter ran since the last
+  // open, new or save, else the document's format.
+  std::string FormatDescription() const;
 
   // ---- selection, cursor, view ----
   // Start and end are kept as put (any order, any value); users of the range normalise and
@@ -288,6 +298,9 @@ class Editor {
   Status MixTracks(float p1, std::vector<Track> tracks, int rate, int channels, ProgressSink& progress);
   Status ApplyEffectLocked(int64_t start, int64_t frames, const EffectFunction& fx, ProgressSink& progress,
                            const EffectOptions& options = {});
+  Status WriteDocument(const std::string& path, bool selectionOnly, const OutputFormat& format, int fileType);
+  // The document's own format becomes `format` (lock held); the output format follows it.
+  void SetDocumentFormatLocked(const OutputFormat& format);
   Status DecodeForPaste(const std::string& path, ProgressSink& progress, std::vector<Track>* tracks, int* rate, int* channels);
   void TrimUndo();
 
@@ -307,7 +320,8 @@ class Editor {
   std::shared_ptr<WorkFile> file_;
   std::string tempDir_;
   bool tempDirSet_ = false;
-  OutputFormat output_;
+  OutputFormat output_ = OutputFormat::ForDocument();
+  OutputFormat docFormat_ = OutputFormat::ForDocument();
   std::atomic<bool> saveExtraInfo_{true};
   std::atomic<bool> smoothEnabled_{false};
   std::atomic<int32_t> smoothMs_{10};
