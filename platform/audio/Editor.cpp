@@ -384,11 +384,7 @@ Status Editor::OpenFile(const std::string& path) {
   auto file = File();
   if (!file) return kAccessDenied;
   DecodedAudio dec;
-  HeaderlessFormat headerless;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    headerless = output_.headerless;
-  }
+  const HeaderlessFormat headerless = HeaderlessParameters();
   const Status st = DecodeFile(path, file, &stop_, progress.Fn(), &dec, headerless);
   if (st != kOk) return st;
   if (stop_.load()) return kCancelled;
@@ -466,6 +462,11 @@ void Editor::SetDocumentFormatLocked(const OutputFormat& format) {
   output_ = docFormat_;
 }
 
+HeaderlessFormat Editor::HeaderlessParameters() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return output_.headerless;
+}
+
 OutputFormat Editor::DocumentFormat() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return docFormat_;
@@ -473,7 +474,9 @@ OutputFormat Editor::DocumentFormat() const {
 
 std::string Editor::FormatDescription() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (output_.chosen) return output_.Description(doc_ ? doc_->rate : 0, doc_ ? doc_->channels : 0);
+  // A WMA profile just set is described, for the list of profiles; otherwise the document,
+  // also after the header-less formats were chosen for reading.
+  if (output_.chosen && output_.last == Codec::Wma) return output_.Description();
   return fileFormat_.description;
 }
 
@@ -936,11 +939,7 @@ Status Editor::DecodeForPaste(const std::string& path, ProgressSink& progress, s
   if (!file) return kAccessDenied;
   DecodedAudio dec;
   progress.Phase(0, 0.5);
-  HeaderlessFormat headerless;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    headerless = output_.headerless;
-  }
+  const HeaderlessFormat headerless = HeaderlessParameters();
   const Status st = DecodeFile(path, file, &stop_, progress.Fn(), &dec, headerless);
   if (st != kOk) return st;
   if (stop_.load()) return kCancelled;

@@ -213,8 +213,8 @@ class Editor {
   // The document's own format: found in the file on open, 16-bit PCM at the document's rate
   // and channels for a new document, and what the last save of the whole document wrote.
   OutputFormat DocumentFormat() const;
-  // Text for the status bar: the output format just set when a setter ran since the last
-  // open, new or save, else the document's format.
+  // Text for the status bar: the document's format, or a WMA profile set since the last open,
+  // new or save (the save dialog lists the profiles by their descriptions).
   std::string FormatDescription() const;
 
   // ---- selection, cursor, view ----
@@ -301,6 +301,8 @@ class Editor {
   Status WriteDocument(const std::string& path, bool selectionOnly, const OutputFormat& format, int fileType);
   // The document's own format becomes `format` (lock held); the output format follows it.
   void SetDocumentFormatLocked(const OutputFormat& format);
+  // What header-less files are read with: the output format's setters chose them.
+  HeaderlessFormat HeaderlessParameters() const;
   Status DecodeForPaste(const std::string& path, ProgressSink& progress, std::vector<Track>* tracks, int* rate, int* channels);
   void TrimUndo();
 

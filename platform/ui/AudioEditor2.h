@@ -71,8 +71,7 @@ class IEditorFileInfo {
   explicit IEditorFileInfo(AudioEditor2* owner) : o_(owner) {}
   int32_t SampleRate() const;
   int32_t Channels() const;
-  // The format of the loaded document; after an output-format setter, until the next save,
-  // the output format.
+  // The format of the loaded document; after SetWma, until the next save, that profile.
   std::string FormatDescription() const;
   bool SaveExtraInfo() const;
   void SetSaveExtraInfo(bool v);

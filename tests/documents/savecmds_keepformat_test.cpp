@@ -6,10 +6,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <functional>
 #include <tuple>
 
+#include "documents/frmRAW.h"
 #include "platform/audio/codecs/Encoder.h"
 #include "platform/audio/codecs/OutputFormat.h"
 #include "platform/ui/MultiRowTabBar.h"
@@ -203,5 +205,102 @@ TEST_P(SaveKeepsTheDocument, DirectRoadsWriteTheDocumentsOwnFormat) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, SaveKeepsTheDocument,
                          ::testing::Combine(::testing::ValuesIn(kSources), ::testing::ValuesIn(kRoads)), KeepName);
+
+// A page that writes the whole document makes it that file: a later Save writes the page's
+// format again; and the document keeps its WAV coding for the WAV roads meanwhile.
+TEST_F(SaveCmdsFixture, APageSaveOfTheWholeDocumentMakesItThatFile) {
+  auto probe = [](const QString& path) {
+    Probe p;
+    EXPECT_TRUE(audiocheck::ProbeFile(path.toStdString(), &p)) << path.toStdString();
+    return p;
+  };
+  const QString file = Path(QStringLiteral("a.wav"));
+  ASSERT_TRUE(WriteSndfile(file.toStdString(), SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 2));
+  chosen = file;
+  w->mnuOpen_Click();
+
+  chosen = Path(QStringLiteral("x.mp3"));
+  AnswerSaveAs([](frmSaveAs& f) {
+    f.cboFrequency[7]->setCurrentIndex(f.cboFrequency[7]->findText(QStringLiteral("22 kHz")));
+    f.cboMP3BitRate->setCurrentIndex(f.cboMP3BitRate->findText(QStringLiteral("64")));
+    f.chkStereo[8]->setChecked(false);
+  });
+  w->mnuSave_Click();
+  ASSERT_EQ(w->txtSource->text(), chosen);
+  QFile::remove(chosen);
+  w->mnuSaveNoChange_Click();
+  Probe p = probe(chosen);
+  EXPECT_EQ(std::make_tuple(p.codec, p.rate, p.channels, p.kbps), std::make_tuple(std::string("mp3"), 22050, 1, 64));
+
+  // "MP3 Ex" through Save (custom): the document's file stays, and so does its WAV coding.
+  chosen = Path(QStringLiteral("y"));
+  w->mnuSave_Click();
+  AnswerSaveAs([](frmSaveAs& f) { f.SSTab1->setCurrentIndex(frmSaveAs::kMP3Ex); });
+  chosen = Path(QStringLiteral("z.mp3"));
+  w->mnuConvert_Click();
+  EXPECT_EQ(probe(chosen).codec, "mp3");
+  w->mnuSaveNoChange_Click();
+  p = probe(Path(QStringLiteral("y")));
+  EXPECT_EQ(std::make_tuple(p.codec, p.rate, p.channels, p.bits), std::make_tuple(std::string("pcm_s24le"), 48000, 2, 24));
+  EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+}
+
+// Every way a save command can end without writing leaves the status bar on the document: its
+// file in panel 1, its format in panel 2.
+TEST_F(SaveCmdsFixture, StatusBarDescribesTheDocumentAfterEveryCancel) {
+  enum class Command { SaveAs, SaveSelected, Custom };
+  enum class Cancel { Dialog, OverwriteNo, Page };
+  struct Case {
+    const char* name;
+    Command command;
+    Cancel cancel;
+    const char* target;
+  };
+  const Case cases[] = {
+      {"save as, dialog", Command::SaveAs, Cancel::Dialog, ""},
+      {"save as, overwrite no", Command::SaveAs, Cancel::OverwriteNo, "existing.wav"},
+      {"save as, mp3 page", Command::SaveAs, Cancel::Page, "a.mp3"},
+      {"save as, wma page", Command::SaveAs, Cancel::Page, "a.wma"},
+      {"save as, raw format", Command::SaveAs, Cancel::Page, "a.raw"},
+      {"save selected, dialog", Command::SaveSelected, Cancel::Dialog, ""},
+      {"save selected, page", Command::SaveSelected, Cancel::Page, "a.mp2"},
+      {"custom, dialog", Command::Custom, Cancel::Dialog, ""},
+      {"custom, overwrite no", Command::Custom, Cancel::OverwriteNo, "existing.wav"},
+      {"custom, page", Command::Custom, Cancel::Page, "a.ogg"},
+  };
+  const QString file = Path(QStringLiteral("mono8k.wav"));
+  ASSERT_TRUE(WriteSndfile(file.toStdString(), SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8000, 1));
+  ASSERT_TRUE(WriteSndfile(Path(QStringLiteral("existing.wav")).toStdString(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2));
+  chosen = file;
+  w->mnuOpen_Click();
+  ASSERT_EQ(w->txtSource->text(), file);
+  const QString format = w->StatusBar1->Panels(2)->text();
+  ASSERT_FALSE(format.isEmpty());
+  onModal = [](QWidget* f) {
+    if (auto* s = qobject_cast<frmSaveAs*>(f)) s->cmdCancel_Click(s->SSTab1->currentIndex());
+    if (auto* r = qobject_cast<frmRAW*>(f)) r->cmdCancel_Click();
+  };
+  for (const Case& c : cases) {
+    w->StatusBar1->Panels(1)->setText(QStringLiteral("stale"));
+    w->StatusBar1->Panels(2)->setText(QStringLiteral("stale"));
+    chosen = *c.target ? Path(QString::fromLatin1(c.target)) : QString();
+    if (c.cancel == Cancel::OverwriteNo) answers = {os::vbNo};
+    w->AudioEditor1->Data()->SetSelected(c.command == Command::SaveSelected);
+    if (c.command == Command::SaveSelected) {
+      w->AudioEditor1->Data()->SetSelectionStart(100);
+      w->AudioEditor1->Data()->SetSelectionEnd(2000);
+    }
+    switch (c.command) {
+      case Command::SaveAs: w->mnuSave_Click(); break;
+      case Command::SaveSelected: w->mnuSaveSelected_Click(); break;
+      case Command::Custom: w->mnuConvert_Click(); break;
+    }
+    EXPECT_EQ(w->StatusBar1->Panels(1)->text(), file) << c.name;
+    EXPECT_EQ(w->StatusBar1->Panels(2)->text(), format) << c.name;
+    EXPECT_EQ(QString::fromStdString(w->AudioEditor1->FileInfo()->FormatDescription()), format) << c.name;
+    EXPECT_EQ(w->txtSource->text(), file) << c.name;
+    answers.clear();
+  }
+}
 
 }  // namespace

@@ -46,8 +46,8 @@ std::unique_ptr<Encoder> CreateEncoder(const OutputFormat& format, int fileType,
 void DirectSave(const OutputFormat& doc, int fileType, const std::string& path, OutputFormat* format, int* type);
 
 // Makes format->last name what a save of `type` (not kTypeChoose) writes with `format`: the
-// format's own codec for a WAV file of its family ("MP3 Ex" only when `mp3ExInWav`), 16-bit
-// PCM for another WAV, the type's codec otherwise.
+// format's own codec for a WAV file of its family ("MP3 Ex" only when `mp3ExInWav`), its
+// wavCodec for another WAV, the type's codec otherwise.
 void MarkWritten(OutputFormat* format, int type, bool mp3ExInWav);
 
 }  // namespace audio

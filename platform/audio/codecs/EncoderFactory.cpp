@@ -206,7 +206,7 @@ std::unique_ptr<Encoder> MakeEncoder(const OutputFormat& format, int fileType, c
 void MarkWritten(OutputFormat* format, int type, bool mp3ExInWav) {
   format->chosen = false;
   switch (type) {
-    case kTypeMp3: format->last = format->last == Codec::Mp3Ex ? Codec::Mp3Ex : Codec::Mp3; break;
+    case kTypeMp3: format->last = Codec::Mp3; break;
     case kTypeVox: format->last = Codec::Vox; break;
     case kTypeRaw: format->last = Codec::Raw; break;
     case kTypeG721: format->last = Codec::G721; break;
@@ -216,21 +216,24 @@ void MarkWritten(OutputFormat* format, int type, bool mp3ExInWav) {
     case kTypeWma: format->last = Codec::Wma; break;
     case kTypeMp2: format->last = Codec::Mp2; break;
     default:
-      // A WAV file holds the codec when it is one of its family, else 16-bit PCM.
-      if (!WritesWithTypeWav(format->last) || (format->last == Codec::Mp3Ex && !mp3ExInWav)) {
-        format->last = Codec::Pcm;
-        format->pcm = OutputFormat::ForDocument().pcm;
-      }
+      // A WAV file holds the codec when it is one of its family, else the document's own WAV
+      // coding (16-bit PCM unless it had another).
+      if (!WritesWithTypeWav(format->last) || (format->last == Codec::Mp3Ex && !mp3ExInWav))
+        format->last = format->wavCodec;
       break;
   }
+  if (WritesWithTypeWav(format->last) && format->last != Codec::Mp3Ex) format->wavCodec = format->last;
 }
 
 void DirectSave(const OutputFormat& doc, int fileType, const std::string& path, OutputFormat* format, int* type) {
   *format = doc;
   *type = fileType == kTypeWav ? kTypeWav : TypeOfEnding(path);
+  // An "MP3 Ex" document goes on with its encoder options into an MP3 file (written as type 0).
+  const bool mp3Ex = *type == kTypeMp3 && doc.last == Codec::Mp3Ex;
+  if (mp3Ex) *type = kTypeWav;
   // Header-less RAW of a document of another coding: 16-bit PCM, the usual reading of such files.
   if (*type == kTypeRaw && doc.last != Codec::Raw) format->raw = OutputFormat::ForDocument().raw;
-  MarkWritten(format, *type, false);
+  MarkWritten(format, *type, mp3Ex);
 }
 
 }  // namespace audio

@@ -341,6 +341,7 @@ OutputFormat FormatOfFile(const FileFormat& file, const HeaderlessFormat& header
       if (pcmBits) f.pcm.bits = file.bits;
       break;
   }
+  if (WritesWithTypeWav(f.last) && f.last != Codec::Mp3Ex) f.wavCodec = f.last;
   return f;
 }
 

@@ -101,6 +101,9 @@ class OutputFormat {
   HeaderlessFormat headerless;
   // A setter ran since this format was taken from the document.
   bool chosen = false;
+  // Of the document's own format: the coding a WAV file of it holds (the last one of the WAV
+  // family it had), kept while it is saved in other formats meanwhile.
+  Codec wavCodec = Codec::Pcm;
 
   // The document's own format before anything is known of a file: 16-bit PCM, and every
   // format at the document's rate and channels (Ogg in quality mode, which every rate takes).
