@@ -107,8 +107,10 @@ void ShowAndUnload(T& form, QWidget* owner) {
   if (ui::Loaded<T>()) ui::Unload<T>();
 }
 
-// Panel 2 of the status bar: the format of the document, blank for an empty one.
+// Panels 1 and 2 of the status bar after a save command, also a cancelled one: the document's
+// file and its format (blank for an empty document).
 void ShowFormatPanel(frmMain& m) {
+  if (QLabel* p = m.StatusBar1->Panels(1)) p->setText(m.txtSource->text());
   if (QLabel* p = m.StatusBar1->Panels(2)) p->setText(m.GetFormatString());
 }
 
@@ -154,8 +156,10 @@ QString frmMain::ShowFileDialog(int16_t mode, bool selectionOnly) {
   repaint();
   if (!res.ok || res.fileName.isEmpty()) return {};
   const QString N = res.fileName;
-  sDialogFileName = N;  // the status bar shows the name last chosen in the dialog
-  if (mode == 1) return N;
+  if (mode == 1) {
+    sDialogFileName = N;  // the status bar shows the name last chosen in the dialog
+    return N;
+  }
 
   if (os::FileExists(N)) {
     const int answer =
@@ -229,6 +233,8 @@ QString frmMain::ShowFileDialog(int16_t mode, bool selectionOnly) {
     }
   }
   if (!selectionOnly) {
+    // The name stays in the status bar only once the document belongs to it.
+    sDialogFileName = N;
     txtSource->setText(N);
     bSavedWhole = true;
   }
@@ -279,6 +285,7 @@ void frmMain::mnuSaveSelected_Click() {
   }
   StopTransport();
   ShowFileDialog(2, true);
+  ShowFormatPanel(*this);
 }
 
 void frmMain::mnuConvert_Click() {
@@ -294,14 +301,14 @@ void frmMain::mnuConvert_Click() {
   const int entry = SaveFilterEntry(source);
   rq.filterIndex = entry ? entry : 9;
   const os::CommonDialogResult res = os::ShowCommonDialog(rq, this);
-  if (!res.ok || res.fileName.isEmpty()) return;
+  if (!res.ok || res.fileName.isEmpty()) return ShowFormatPanel(*this);
   const QString title = res.fileTitle.isEmpty() ? QFileInfo(res.fileName).fileName() : res.fileTitle;
   if (os::FileExists(res.fileName)) {
     const int answer = os::MsgBox(QStringLiteral("A file named ") + title +
                                       QStringLiteral(" already exists in the folder you selected.\r\n"
                                                      "Do you want to over-write the existing file with this data?"),
                                   os::vbYesNo);
-    if (answer != os::vbYes) return;
+    if (answer != os::vbYes) return ShowFormatPanel(*this);
   }
   frmSaveAs& f = ui::Load<frmSaveAs>();
   f.setWindowTitle(selected ? QStringLiteral("Save selection as...") : QStringLiteral("Save file as..."));

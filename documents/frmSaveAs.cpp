@@ -175,6 +175,12 @@ frmSaveAs::frmSaveAs() {
   root->addWidget(SSTab1, 1);
   BuildPages();
   connect(SSTab1, &ui::MultiRowTabWidget::currentChanged, this, [this](int) { SSTab1_Click(); });
+  for (QComboBox* c : {cboOGGNominalBR, cboOGGMinBR, cboOGGMaxBR})
+    connect(c, &QComboBox::currentIndexChanged, this, [this] { ShowOggRule(); });
+  for (QComboBox* c : {cboMP3ExLameMethod, cboStereoType, cboFrequency[8], cboMP3ExHighPassFreq, cboMP3ExLowPassFreq})
+    connect(c, &QComboBox::currentIndexChanged, this, [this] { ShowMp3ExRules(); });
+  for (QCheckBox* c : {chkStereo[9], chkShortBlocks})
+    connect(c, &QCheckBox::toggled, this, [this] { ShowMp3ExRules(); });
 
   ui::ResizeTwips(this, 6930, 5220);
 }
@@ -411,6 +417,7 @@ void frmSaveAs::Form_Load() {
        4);
   Fill(cboMP3ExVBRQual, {"Best", "1", "2", "3", "4", "5", "6", "7", "Worst"}, 4);
   Fill(cboStereoType, {"Simply", "Joint Stereo", "Forced Joint Stereo", "Dual Channel"}, 0);
+  ShowMp3ExRules();
   // "Ogg Vorbis"
   FillTexts(cboOGGNominalBR, kBitRates, "128");
   FillTexts(cboOGGMinBR, kBitRates, "0");
@@ -425,6 +432,7 @@ void frmSaveAs::Form_Load() {
     cboOGGQuality->addItems(q);
     cboOGGQuality->setCurrentIndex(400);  // "400"
   }
+  ShowOggRule();
   // "PCM", "RAW", "ULAW", "VOX"
   FillTexts(cboPCDBitsPerSample, kBits, "16");
   Fill(cboRAWCompressionType, {"PCM", "ALAW", "ULAW", "GSM", "IMA ADPCM", "MS ADPCM"}, 0);
@@ -468,6 +476,9 @@ void frmSaveAs::FillWMAProfiles() {
   cboWMA->clear();
   ui::AudioEditor2* ed = Editor();
   if (ed) {
+    // Probing sets profile after profile: the output format is put back afterwards, so that
+    // filling the list changes nothing a later save writes.
+    const audio::OutputFormat before = ed->Engine().Output();
     std::string previous;
     for (int n = 1; n <= 60; ++n) {
       ed->OutputFormat()->SetWma(n);
@@ -476,8 +487,42 @@ void frmSaveAs::FillWMAProfiles() {
       cboWMA->addItem(QString::fromStdString(d));
       previous = d;
     }
+    ed->Engine().Output() = before;
   }
   cboWMA->setCurrentIndex(cboWMA->count() > 0 ? 0 : -1);
+}
+
+void frmSaveAs::ShowMp3ExRules() {
+  // Controls the encoder does not use with the other choices are shown disabled, with the
+  // reason in their tool tip.
+  auto rule = [](QWidget* control, bool used, const char* why) {
+    control->setEnabled(used);
+    control->setToolTip(used ? QString() : QString::fromLatin1(why));
+  };
+  const QString method = cboMP3ExLameMethod->currentText();
+  const bool cbr = method == QLatin1String("None"), abr = method == QLatin1String("ABR");
+  rule(cboMP3ExABRVBR, abr, "Used with the ABR method only.");
+  rule(cboMP3ExVBitRate, !cbr && !abr, "Used with the VBR methods only.");
+  rule(chkEnforceMinBitRate, !cbr && !abr, "Used with the VBR methods only.");
+  rule(cboMP3ExVBRQual, !cbr && !abr, "Used with the VBR methods only.");
+  rule(cboMP3ExATH, cbr, "Used at a constant bit rate (VBR Lame Method \"None\") only.");
+  rule(chkBlockTypeControl,
+       Ticked(chkStereo[9]) && Ticked(chkShortBlocks) && cboStereoType->currentText() == QLatin1String("Dual Channel"),
+       "Used with short blocks in dual-channel stereo only; the other modes keep both channels alike.");
+  // A filter at or above half the MP3 rate is off, and so is its width.
+  const int32_t nyquist = GetFrequency(cboFrequency[8]->currentIndex()) / 2;
+  rule(cboMP3ExHighPassWidth, GetFrequency(cboMP3ExHighPassFreq->currentIndex()) < nyquist,
+       "Used when the high-pass frequency is below half the MP3 frequency.");
+  rule(cboMP3ExLowPassWidth, GetFrequency(cboMP3ExLowPassFreq->currentIndex()) < nyquist,
+       "Used when the low-pass frequency is below half the MP3 frequency.");
+}
+
+void frmSaveAs::ShowOggRule() {
+  // A bit rate set manages the rate; the quality applies only when all three are 0.
+  const bool quality = Number(cboOGGNominalBR) == 0 && Number(cboOGGMinBR) == 0 && Number(cboOGGMaxBR) == 0;
+  cboOGGQuality->setEnabled(quality);
+  cboOGGQuality->setToolTip(quality ? QString()
+                                    : QStringLiteral("The quality applies when Nominal, Min and Max Bitrate are all 0."));
 }
 
 int32_t frmSaveAs::GetFrequency(int entry) {

@@ -100,6 +100,10 @@ class frmSaveAs : public ui::FormWindow<QDialog> {
   ui::AudioEditor2* Editor() const;
   // SaveFile with the page's type code; reports a failure.
   bool WriteFile(int32_t fileType);
+  // Shows on the "Ogg Vorbis" page which of quality and bit rates is in effect.
+  void ShowOggRule();
+  // Shows the "MP3 Ex" options the chosen method and stereo mode leave without effect disabled.
+  void ShowMp3ExRules();
   void BuildPages();
   QWidget* BuildPage(int index);
 

@@ -13,6 +13,8 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +25,8 @@ extern "C" {
 #include <fstream>
 #include <limits>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/audio/codecs/HeaderlessReader.h"
 
@@ -101,33 +105,100 @@ int LeadingNumber(const char* text) {
 struct SubtypeInfo {
   const char* name;
   int bits;
+  Coding coding = Coding::Other;
 };
 
 SubtypeInfo DescribeSubtype(int format) {
   switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8: return {"PCM", 8};
-    case SF_FORMAT_PCM_U8: return {"PCM", 8};
-    case SF_FORMAT_PCM_16: return {"PCM", 16};
-    case SF_FORMAT_PCM_24: return {"PCM", 24};
-    case SF_FORMAT_PCM_32: return {"PCM", 32};
-    case SF_FORMAT_FLOAT: return {"IEEE Float", 32};
-    case SF_FORMAT_DOUBLE: return {"IEEE Float", 64};
-    case SF_FORMAT_ULAW: return {"mu-Law", 8};
-    case SF_FORMAT_ALAW: return {"A-Law", 8};
-    case SF_FORMAT_IMA_ADPCM: return {"IMA ADPCM", 4};
-    case SF_FORMAT_MS_ADPCM: return {"MS ADPCM", 4};
-    case SF_FORMAT_GSM610: return {"GSM 6.10", 0};
-    case SF_FORMAT_VOX_ADPCM: return {"VOX ADPCM", 4};
-    case SF_FORMAT_G721_32: return {"G.721", 4};
-    case SF_FORMAT_G723_24: return {"G.723", 3};
-    case SF_FORMAT_G723_40: return {"G.723", 5};
-    case SF_FORMAT_VORBIS: return {"Vorbis", 0};
+    case SF_FORMAT_PCM_S8: return {"PCM", 8, Coding::Pcm};
+    case SF_FORMAT_PCM_U8: return {"PCM", 8, Coding::Pcm};
+    case SF_FORMAT_PCM_16: return {"PCM", 16, Coding::Pcm};
+    case SF_FORMAT_PCM_24: return {"PCM", 24, Coding::Pcm};
+    case SF_FORMAT_PCM_32: return {"PCM", 32, Coding::Pcm};
+    case SF_FORMAT_FLOAT: return {"IEEE Float", 32, Coding::Float};
+    case SF_FORMAT_DOUBLE: return {"IEEE Float", 64, Coding::Float};
+    case SF_FORMAT_ULAW: return {"mu-Law", 8, Coding::ULaw};
+    case SF_FORMAT_ALAW: return {"A-Law", 8, Coding::ALaw};
+    case SF_FORMAT_IMA_ADPCM: return {"IMA ADPCM", 4, Coding::ImaAdpcm};
+    case SF_FORMAT_MS_ADPCM: return {"MS ADPCM", 4, Coding::MsAdpcm};
+    case SF_FORMAT_GSM610: return {"GSM 6.10", 0, Coding::Gsm};
+    case SF_FORMAT_VOX_ADPCM: return {"VOX ADPCM", 4, Coding::Vox};
+    case SF_FORMAT_G721_32: return {"G.721", 4, Coding::G721};
+    case SF_FORMAT_G723_24: return {"G.723", 3, Coding::G723};
+    case SF_FORMAT_G723_40: return {"G.723", 5, Coding::G723};
+    case SF_FORMAT_VORBIS: return {"Vorbis", 0, Coding::Vorbis};
     case SF_FORMAT_OPUS: return {"Opus", 0};
     case SF_FORMAT_MPEG_LAYER_I: return {"MPEG Layer 1", 0};
-    case SF_FORMAT_MPEG_LAYER_II: return {"MPEG Layer 2", 0};
-    case SF_FORMAT_MPEG_LAYER_III: return {"MPEG Layer 3", 0};
+    case SF_FORMAT_MPEG_LAYER_II: return {"MPEG Layer 2", 0, Coding::Mp2};
+    case SF_FORMAT_MPEG_LAYER_III: return {"MPEG Layer 3", 0, Coding::Mp3};
     default: return {"Audio", 0};
   }
+}
+
+uint32_t Le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+
+// The bit rate and mode of an MPEG audio file, from its first frame: the frame's own rate, or
+// for a VBR file (a Xing header) the mean over the file.
+void ReadMpegFacts(const std::string& path, FileFormat* f) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> b(65536);
+  in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  b.resize(static_cast<size_t>(in.gcount()));
+  in.clear();
+  in.seekg(0, std::ios::end);
+  const int64_t fileSize = static_cast<int64_t>(in.tellg());
+  size_t pos = 0;
+  if (b.size() >= 10 && std::memcmp(b.data(), "ID3", 3) == 0)
+    pos = 10 + ((b[6] & 0x7f) << 21 | (b[7] & 0x7f) << 14 | (b[8] & 0x7f) << 7 | (b[9] & 0x7f));
+  static const int kRates[3][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
+  static const int kBitrates[2][3][15] = {
+      {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+       {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+       {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+      {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+  for (; pos + 4 <= b.size(); ++pos) {
+    const unsigned char* h = b.data() + pos;
+    if (h[0] != 0xff || (h[1] & 0xe0) != 0xe0) continue;
+    const int version = (h[1] >> 3) & 3;  // 0 MPEG 2.5, 2 MPEG 2, 3 MPEG 1
+    const int layer = (h[1] >> 1) & 3;    // 1 III, 2 II, 3 I
+    const int brIndex = h[2] >> 4, srIndex = (h[2] >> 2) & 3;
+    if (version == 1 || layer == 0 || brIndex == 0 || brIndex == 15 || srIndex == 3) continue;
+    const int v = version == 3 ? 0 : version == 2 ? 1 : 2;
+    const int kbit = kBitrates[v == 0 ? 0 : 1][3 - layer][brIndex];
+    const int rate = kRates[v][srIndex];
+    const int mode = h[3] >> 6;
+    f->jointStereo = mode == 1;
+    f->bitrate = kbit;
+    if (layer == 1) {
+      // A Xing header after the side information marks a VBR file with its frame count.
+      const size_t side = v == 0 ? (mode == 3 ? 17 : 32) : (mode == 3 ? 9 : 17);
+      const size_t x = pos + 4 + side;
+      if (x + 12 <= b.size() && std::memcmp(b.data() + x, "Xing", 4) == 0 && (b[x + 7] & 1)) {
+        const uint32_t frames = b[x + 8] << 24 | b[x + 9] << 16 | b[x + 10] << 8 | b[x + 11];
+        const int perFrame = v == 0 ? 1152 : 576;
+        if (frames > 0) {
+          const double seconds = static_cast<double>(frames) * perFrame / rate;
+          f->bitrate = static_cast<int>(std::lround(static_cast<double>(fileSize - static_cast<int64_t>(pos)) * 8 / seconds / 1000));
+        }
+      }
+    }
+    return;
+  }
+}
+
+// The nominal bit rate in the identification header of an Ogg Vorbis file.
+void ReadVorbisFacts(const std::string& path, FileFormat* f) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char b[512];
+  in.read(reinterpret_cast<char*>(b), sizeof b);
+  const size_t got = static_cast<size_t>(in.gcount());
+  if (got < 28 || std::memcmp(b, "OggS", 4) != 0) return;
+  const size_t packet = 27 + b[26];
+  if (packet + 28 > got || b[packet] != 1 || std::memcmp(b + packet + 1, "vorbis", 6) != 0) return;
+  const auto nominal = static_cast<int32_t>(Le32(b + packet + 20));
+  if (nominal > 0) f->bitrate = static_cast<int>(std::lround(nominal / 1000.0));
 }
 
 bool IsPlainSubtype(int format) {
@@ -163,6 +234,9 @@ class SndfileDecoder final : public Decoder {
     d->format_.channels = info.channels;
     d->format_.bits = st.bits;
     d->format_.sampleType = st.name;
+    d->format_.coding = st.coding;
+    if (st.coding == Coding::Mp2 || st.coding == Coding::Mp3) ReadMpegFacts(path, &d->format_);
+    if (st.coding == Coding::Vorbis) ReadVorbisFacts(path, &d->format_);
     if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) d->format_.sampleType = "FLAC";
     d->format_.description = DescribeFormat(d->format_.sampleType, info.samplerate, st.bits, info.channels);
     auto text = [sf](int id) {
@@ -181,7 +255,8 @@ class SndfileDecoder final : public Decoder {
     d->remaining_ = -1;
     const int sub = info.format & SF_FORMAT_SUBMASK;
     if (sub == SF_FORMAT_MPEG_LAYER_II) d->skip_ = d->delay_ = kMp2DecoderDelay;
-    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && (sub == SF_FORMAT_IMA_ADPCM || sub == SF_FORMAT_MS_ADPCM)) {
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV &&
+        (sub == SF_FORMAT_IMA_ADPCM || sub == SF_FORMAT_MS_ADPCM || sub == SF_FORMAT_GSM610)) {
       // The decoder runs to the end of the last (padded) block; the fact chunk holds the true
       // count. A fact count more than a block short is not believed.
       const WavFacts f = ReadWavFacts(path);
@@ -324,6 +399,19 @@ class FfmpegDecoder final : public Decoder {
       case AV_CODEC_ID_AAC: name = "AAC"; break;
       default: break;
     }
+    switch (d->codec_->codec_id) {
+      case AV_CODEC_ID_MP3: d->format_.coding = Coding::Mp3; break;
+      case AV_CODEC_ID_MP2: d->format_.coding = Coding::Mp2; break;
+      case AV_CODEC_ID_WMAV1: case AV_CODEC_ID_WMAV2: d->format_.coding = Coding::Wma; break;
+      case AV_CODEC_ID_VORBIS: d->format_.coding = Coding::Vorbis; break;
+      case AV_CODEC_ID_PCM_ALAW: d->format_.coding = Coding::ALaw; break;
+      case AV_CODEC_ID_PCM_MULAW: d->format_.coding = Coding::ULaw; break;
+      case AV_CODEC_ID_ADPCM_IMA_WAV: d->format_.coding = Coding::ImaAdpcm; break;
+      case AV_CODEC_ID_ADPCM_MS: d->format_.coding = Coding::MsAdpcm; break;
+      case AV_CODEC_ID_GSM_MS: d->format_.coding = Coding::Gsm; break;
+      default: break;
+    }
+    if (st->codecpar->bit_rate > 0) d->format_.bitrate = static_cast<int>(std::lround(st->codecpar->bit_rate / 1000.0));
     d->format_.sampleType = name;
     d->format_.bits = d->codec_->bits_per_raw_sample > 0 && d->codec_->bits_per_raw_sample <= 32 &&
                               av_get_bits_per_sample(d->codec_->codec_id) > 0
@@ -508,12 +596,26 @@ class FfmpegDecoder final : public Decoder {
 
 // ---- header-less files ----
 
+// The coding a header-less file is read with.
+Coding HeaderlessCoding(const std::string& path, const HeaderlessFormat& h) {
+  std::string ext = path.substr(path.find_last_of('.') + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (ext == "vox") return Coding::Vox;
+  if (ext == "g721") return Coding::G721;
+  if (ext == "g723") return Coding::G723;
+  if (ext == "g726") return Coding::G726;
+  static constexpr Coding kRaw[] = {Coding::Pcm, Coding::ALaw, Coding::ULaw, Coding::Gsm, Coding::ImaAdpcm, Coding::MsAdpcm};
+  return h.rawEncoding >= 1 && h.rawEncoding <= 6 ? kRaw[h.rawEncoding - 1] : Coding::Other;
+}
+
 class HeaderlessDecoder final : public Decoder {
  public:
-  explicit HeaderlessDecoder(std::unique_ptr<HeaderlessReader> r) : r_(std::move(r)) {
+  HeaderlessDecoder(std::unique_ptr<HeaderlessReader> r, Coding coding) : r_(std::move(r)) {
     format_.sampleRate = r_->SampleRate();
     format_.channels = r_->Channels();
     format_.bits = 0;
+    format_.coding = coding;
+    format_.headerless = true;
     format_.description = r_->Description();
     format_.sampleType = format_.description.substr(0, format_.description.find(' '));
   }
@@ -688,6 +790,8 @@ Status OpenInPlace(const std::string& path, const SF_INFO& info, const FileForma
   const int64_t avail = std::max<int64_t>(0, st.st_size - f.dataOffset);
   const int64_t bytes = f.dataSize > 0 && f.dataSize < 0xFFFFFFFFLL ? std::min<int64_t>(f.dataSize, avail) : avail;
   const int64_t frames = bytes / f.blockAlign;
+  // A header that promises samples the file does not hold at all is broken, not empty.
+  if (frames == 0 && f.dataSize > 0) return kUnsupportedFormat;
   if (frames != info.frames) return kFailed;  // libsndfile reads the file differently: copy
   auto src = SourceFile::Open(path);
   if (!src) return kFailed;
@@ -708,17 +812,18 @@ Status OpenInPlace(const std::string& path, const SF_INFO& info, const FileForma
 
 namespace {
 
-Status OpenAnyDecoder(const std::string& path, const std::atomic<bool>* stop, std::unique_ptr<Decoder>* out) {
+Status OpenAnyDecoder(const std::string& path, const std::atomic<bool>* stop, std::unique_ptr<Decoder>* out,
+                      const HeaderlessFormat& headerless) {
   struct stat st {};
   if (path.empty() || stat(path.c_str(), &st) != 0) return errno == EACCES ? kAccessDenied : kFileNotFound;
   if (S_ISDIR(st.st_mode)) return kFailed;
   if (access(path.c_str(), R_OK) != 0) return kAccessDenied;
   if (HeaderlessReader::Handles(path)) {
     Status s = kUnsupportedFormat;
-    auto r = HeaderlessReader::Open(path, &s);
+    auto r = HeaderlessReader::Open(path, headerless, &s);
     if (!r) return s == kOk ? kUnsupportedFormat : s;
     if (r->SampleRate() <= 0 || r->Channels() <= 0) return kUnsupportedFormat;
-    *out = std::make_unique<HeaderlessDecoder>(std::move(r));
+    *out = std::make_unique<HeaderlessDecoder>(std::move(r), HeaderlessCoding(path, headerless));
     return kOk;
   }
   if (st.st_size == 0) return kUnsupportedFormat;
@@ -735,9 +840,10 @@ Status OpenAnyDecoder(const std::string& path, const std::atomic<bool>* stop, st
 
 }  // namespace
 
-Status OpenDecoder(const std::string& path, const std::atomic<bool>* stop, std::unique_ptr<Decoder>* out) {
+Status OpenDecoder(const std::string& path, const std::atomic<bool>* stop, std::unique_ptr<Decoder>* out,
+                   const HeaderlessFormat& headerless) {
   std::unique_ptr<Decoder> d;
-  const Status s = OpenAnyDecoder(path, stop, &d);
+  const Status s = OpenAnyDecoder(path, stop, &d, headerless);
   if (s != kOk) return s;
   // A header's rate beyond what a document may have is a broken or hostile header: every
   // effect's buffers and every length in time grow with it.
@@ -748,9 +854,9 @@ Status OpenDecoder(const std::string& path, const std::atomic<bool>* stop, std::
 }
 
 Status DecodeFile(const std::string& path, const std::shared_ptr<WorkFile>& file, const std::atomic<bool>* stop,
-                  const std::function<bool(double)>& progress, DecodedAudio* out) {
+                  const std::function<bool(double)>& progress, DecodedAudio* out, const HeaderlessFormat& headerless) {
   std::unique_ptr<Decoder> dec;
-  Status s = OpenDecoder(path, stop, &dec);
+  Status s = OpenDecoder(path, stop, &dec, headerless);
   if (s != kOk) return s;
   const FileFormat fmt = dec->Format();
   // More channels than any real recording has: a broken header.
@@ -899,6 +1005,9 @@ Status DecodeFile(const std::string& path, const std::shared_ptr<WorkFile>& file
   s = endStore(false);
   if (s != kOk) return s;
   if (total == 0 && dynamic_cast<FfmpegDecoder*>(dec.get())) return kUnsupportedFormat;
+  // Likewise a WAV header that promises data of which nothing decodes.
+  if (total == 0 && snd && (snd->Info().format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && ReadWavFacts(path).dataSize > 0)
+    return kUnsupportedFormat;
   out->format = fmt;
   out->sampleRate = fmt.sampleRate;
   out->tracks.assign(static_cast<size_t>(outCh), Track());

@@ -12,8 +12,12 @@
 #include "platform/audio/Block.h"
 #include "platform/audio/Metadata.h"
 #include "platform/audio/Status.h"
+#include "platform/audio/codecs/HeaderlessFormat.h"
 
 namespace audio {
+
+// How a file's samples are coded, so that the document can be written back the same way.
+enum class Coding { Other, Pcm, Float, ALaw, ULaw, ImaAdpcm, MsAdpcm, Gsm, Vox, G721, G723, G726, Mp2, Mp3, Vorbis, Wma };
 
 // What a file holds, for the file information.
 struct FileFormat {
@@ -23,6 +27,10 @@ struct FileFormat {
   std::string sampleType;      // "PCM", "IEEE Float", "IMA ADPCM", "MPEG Layer 3", ...
   std::string description;     // "PCM 44100 Hz, 16 bit, Stereo"
   Tags tags;                   // what the file says of itself (genre is left at -1)
+  Coding coding = Coding::Other;
+  bool headerless = false;     // read with the header-less parameters
+  int bitrate = 0;             // kbit/s of a lossy coding (nominal, or the mean); 0 unknown
+  bool jointStereo = false;    // MPEG audio in joint stereo
 };
 
 std::string DescribeFormat(const std::string& sampleType, int rate, int bits, int channels);
@@ -43,8 +51,10 @@ class Decoder {
 };
 
 // Opens a decoder for `path`. Result kOk, kFileNotFound, kAccessDenied, kUnsupportedFormat,
-// or another failure. `stop` (may be null) aborts slow probing.
-Status OpenDecoder(const std::string& path, const std::atomic<bool>* stop, std::unique_ptr<Decoder>* out);
+// or another failure. `stop` (may be null) aborts slow probing. Header-less files are read
+// with `headerless`.
+Status OpenDecoder(const std::string& path, const std::atomic<bool>* stop, std::unique_ptr<Decoder>* out,
+                   const HeaderlessFormat& headerless = {});
 
 // Decodes a whole file into tracks of at most two channels (more channels are mixed down to
 // two) in `file`. `progress(fraction)` is called from the calling thread only; returning false
@@ -55,6 +65,7 @@ struct DecodedAudio {
   std::vector<Track> tracks;
 };
 Status DecodeFile(const std::string& path, const std::shared_ptr<WorkFile>& file, const std::atomic<bool>* stop,
-                  const std::function<bool(double)>& progress, DecodedAudio* out);
+                  const std::function<bool(double)>& progress, DecodedAudio* out,
+                  const HeaderlessFormat& headerless = {});
 
 }  // namespace audio

@@ -458,7 +458,8 @@ Status Editor::OpenFile(const std::string& path) {
   auto file = File();
   if (!file) return kAccessDenied;
   DecodedAudio dec;
-  const Status st = DecodeFile(path, file, &stop_, progress.Fn(), &dec);
+  const HeaderlessFormat headerless = HeaderlessParameters();
+  const Status st = DecodeFile(path, file, &stop_, progress.Fn(), &dec, headerless);
   if (st != kOk) return st;
   if (stop_.load()) return kCancelled;
   // TagLib reads every tag the save writes (genre, composer and link included); the decoder's
@@ -474,6 +475,7 @@ Status Editor::OpenFile(const std::string& path) {
     fileFormat_ = dec.format;
     fileFormat_.channels = doc->channels;
     fileFormat_.description = DescribeFormat(fileFormat_.sampleType, doc->rate, fileFormat_.bits, doc->channels);
+    SetDocumentFormatLocked(FormatOfFile(dec.format, headerless));
     tags_ = tagged ? fileTags : dec.format.tags;
     undo_.clear();
     redo_.clear();
@@ -503,6 +505,7 @@ Status Editor::NewDocument(int32_t sampleRate, int32_t channels) {
     fileFormat_.bits = 16;
     fileFormat_.sampleType = "PCM";
     fileFormat_.description = DescribeFormat("PCM", sampleRate, 16, channels);
+    SetDocumentFormatLocked(OutputFormat::ForDocument());
     tags_ = Tags();
     undo_.clear();
     redo_.clear();
@@ -519,6 +522,7 @@ Status Editor::CloseFile() {
     undo_.clear();
     redo_.clear();
     tags_ = Tags();
+    SetDocumentFormatLocked(OutputFormat::ForDocument());
   }
   Commit(nullptr, SelState{}, false, true);
   return kOk;
@@ -528,7 +532,72 @@ bool Editor::HasDocument() const { return Snapshot() != nullptr; }
 
 void Editor::Stop() { stop_ = true; }
 
+void Editor::SetDocumentFormatLocked(const OutputFormat& format) {
+  const HeaderlessFormat headerless = output_.headerless;
+  docFormat_ = format;
+  docFormat_.chosen = false;
+  docFormat_.headerless = headerless;
+  output_ = docFormat_;
+}
+
+HeaderlessFormat Editor::HeaderlessParameters() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return output_.headerless;
+}
+
+OutputFormat Editor::DocumentFormat() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return docFormat_;
+}
+
+std::string Editor::FormatDescription() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  // A WMA profile just set is described, for the list of profiles; otherwise the document,
+  // also after the header-less formats were chosen for reading.
+  if (output_.chosen && output_.last == Codec::Wma) return output_.Description();
+  return fileFormat_.description;
+}
+
 Status Editor::SaveFile(const std::string& path, bool selectionOnly, int fileType) {
+  OutputFormat format;
+  int type = fileType;
+  bool direct = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // A save page sets the format just before it saves; the other saves write the document's
+    // own, so that they never depend on what an earlier action left behind.
+    direct = fileType == kTypeChoose || (fileType == kTypeWav && !(output_.chosen && WritesWithTypeWav(output_.last)));
+    if (direct) {
+      DirectSave(docFormat_, fileType, path, &format, &type);
+    } else {
+      format = output_;
+      MarkWritten(&format, type, true);
+    }
+    // The MPEG formats of a document's own format name their channels as a mode of 0: mono
+    // or stereo as the document is now.
+    const int mode = doc_ && doc_->channels == 1 ? 1 : 2;
+    if (format.mp2.mode == 0) format.mp2.mode = mode;
+    if (format.mp3.mode == 0) format.mp3.mode = mode;
+    if (format.mp3ex.Channels == 0) format.mp3ex.Channels = mode;
+  }
+  int64_t lo = 0, hi = 0;
+  const bool whole = !(selectionOnly && SelectionRange(&lo, &hi));
+  const Status st = WriteDocument(path, selectionOnly, format, type);
+  if (st == kBusy) return st;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (st == kOk && whole) {
+    // The document now is the file written; the file's description stays while that is
+    // still the coding it was opened with.
+    const bool sameCoding = direct && format.last == docFormat_.last;
+    SetDocumentFormatLocked(format);
+    if (doc_ && !sameCoding) fileFormat_.description = docFormat_.Description(doc_->rate, doc_->channels);
+  } else {
+    SetDocumentFormatLocked(docFormat_);
+  }
+  return st;
+}
+
+Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const OutputFormat& format, int fileType) {
   BusyScope busy(*this);
   if (!busy.ok()) return kBusy;
   ProgressSink progress(*this);
@@ -571,7 +640,7 @@ Status Editor::SaveFile(const std::string& path, bool selectionOnly, int fileTyp
   std::unique_ptr<Encoder> enc;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    enc = CreateEncoder(output_, fileType, path);
+    enc = CreateEncoder(format, fileType, path);
   }
   if (!enc) return kFailed;
 
@@ -944,7 +1013,8 @@ Status Editor::DecodeForPaste(const std::string& path, ProgressSink& progress, s
   if (!file) return kAccessDenied;
   DecodedAudio dec;
   progress.Phase(0, 0.5);
-  const Status st = DecodeFile(path, file, &stop_, progress.Fn(), &dec);
+  const HeaderlessFormat headerless = HeaderlessParameters();
+  const Status st = DecodeFile(path, file, &stop_, progress.Fn(), &dec, headerless);
   if (st != kOk) return st;
   if (stop_.load()) return kCancelled;
   if (dec.tracks.empty()) return kUnsupportedFormat;

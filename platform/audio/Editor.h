@@ -149,6 +149,10 @@ class Editor {
   // made), through CreateEncoder(OutputFormat(), fileType, path). The file is written beside
   // the target under a temporary name and renamed over it at the end, so a failed save leaves
   // the old file untouched.
+  // A save where the editor chooses the type, and a type-0 save with no WAV-family setter since
+  // the last save, write the document's own format instead (DirectSave). A save of the whole
+  // document makes what it wrote the document's own format. After every save the output
+  // format is the document's own again (its header-less parameters stay).
   Status SaveFile(const std::string& path, bool selectionOnly, int fileType = kTypeChoose);
   // Converts the whole document to that rate and channel count (one undo step).
   Status ConvertSampleType(int32_t sampleRate, int32_t channels);
@@ -218,6 +222,12 @@ class Editor {
   // The encoding of the next save; the output-format setters write it.
   OutputFormat& Output() { return output_; }
   const OutputFormat& Output() const { return output_; }
+  // The document's own format: found in the file on open, 16-bit PCM at the document's rate
+  // and channels for a new document, and what the last save of the whole document wrote.
+  OutputFormat DocumentFormat() const;
+  // Text for the status bar: the document's format, or a WMA profile set since the last open,
+  // new or save (the save dialog lists the profiles by their descriptions).
+  std::string FormatDescription() const;
 
   // ---- selection, cursor, view ----
   // Start and end are kept as put (any order, any value); users of the range normalise and
@@ -300,6 +310,11 @@ class Editor {
   Status MixTracks(float p1, std::vector<Track> tracks, int rate, int channels, ProgressSink& progress);
   Status ApplyEffectLocked(int64_t start, int64_t frames, const EffectFunction& fx, ProgressSink& progress,
                            const EffectOptions& options = {});
+  Status WriteDocument(const std::string& path, bool selectionOnly, const OutputFormat& format, int fileType);
+  // The document's own format becomes `format` (lock held); the output format follows it.
+  void SetDocumentFormatLocked(const OutputFormat& format);
+  // What header-less files are read with: the output format's setters chose them.
+  HeaderlessFormat HeaderlessParameters() const;
   Status DecodeForPaste(const std::string& path, ProgressSink& progress, std::vector<Track>* tracks, int* rate, int* channels);
   void TrimUndo();
   // Describes `doc` in the work file for a later recovery, or clears the description when
@@ -325,7 +340,8 @@ class Editor {
   std::shared_ptr<WorkFile> leftover_;  // an earlier run's work file holding a document
   std::string tempDir_;
   bool tempDirSet_ = false;
-  OutputFormat output_;
+  OutputFormat output_ = OutputFormat::ForDocument();
+  OutputFormat docFormat_ = OutputFormat::ForDocument();
   std::atomic<bool> saveExtraInfo_{true};
   std::atomic<bool> smoothEnabled_{false};
   std::atomic<int32_t> smoothMs_{10};

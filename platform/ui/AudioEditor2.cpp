@@ -173,10 +173,7 @@ void IEditorData::GoToMarker(int32_t index) { o_->engine_->GoToMarker(index); }
 
 int32_t IEditorFileInfo::SampleRate() const { return o_->engine_->SampleRate(); }
 int32_t IEditorFileInfo::Channels() const { return o_->engine_->Channels(); }
-std::string IEditorFileInfo::FormatDescription() const {
-  if (o_->outputFormatSet_) return o_->engine_->Output().Description();
-  return o_->engine_->FileInfo().description;
-}
+std::string IEditorFileInfo::FormatDescription() const { return o_->engine_->FormatDescription(); }
 bool IEditorFileInfo::SaveExtraInfo() const { return o_->engine_->SaveExtraInfo(); }
 void IEditorFileInfo::SetSaveExtraInfo(bool v) { o_->engine_->SetSaveExtraInfo(v); }
 std::string IEditorFileInfo::GenreName(int16_t index) const { return audio::GenreName(index); }
@@ -355,7 +352,6 @@ int32_t AudioEditor2::OpenFile(const QString& path) {
   const std::string p = path.toStdString();
   const audio::Status s = RunLong([&] { return engine_->OpenFile(p); });
   if (s == audio::kOk) {
-    outputFormatSet_ = false;
     documentDirty_ = true;
     OnDocumentChanged();
     ShowWhole();
@@ -366,7 +362,6 @@ int32_t AudioEditor2::OpenFile(const QString& path) {
 int32_t AudioEditor2::NewDocument(int32_t sampleRate, int32_t channels) {
   const audio::Status s = engine_->NewDocument(sampleRate, channels);
   if (s == audio::kOk) {
-    outputFormatSet_ = false;
     documentDirty_ = true;
     OnDocumentChanged();
     ShowWhole();

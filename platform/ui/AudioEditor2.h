@@ -71,7 +71,7 @@ class IEditorFileInfo {
   explicit IEditorFileInfo(AudioEditor2* owner) : o_(owner) {}
   int32_t SampleRate() const;
   int32_t Channels() const;
-  // The format of the loaded document; after an output-format setter, the output format.
+  // The format of the loaded document; after SetWma, until the next save, that profile.
   std::string FormatDescription() const;
   bool SaveExtraInfo() const;
   void SetSaveExtraInfo(bool v);
@@ -324,7 +324,6 @@ class AudioEditor2 : public QWidget {
   QString tempFile_;
   int32_t status_ = 0;
   int64_t playCursor_ = -1;
-  bool outputFormatSet_ = false;  // an output-format setter ran since the last open or new
 
   std::atomic<bool> longCall_{false};
   std::atomic<bool> documentDirty_{false};

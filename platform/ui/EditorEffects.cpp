@@ -148,71 +148,55 @@ int32_t IEditorEffects::Cutting(const std::shared_ptr<audio::effects::Cuts>& cut
 
 // ---- output format
 
-void IEditorOutputFormat::Touched() { o_->outputFormatSet_ = true; }
 bool IEditorOutputFormat::ChooseFormat() const { return o_->engine_->Output().ChooseFormat(); }
 
 void IEditorOutputFormat::SetAdpcm(int32_t rate, int32_t channels) {
   o_->engine_->Output().SetAdpcm(rate, channels);
-  Touched();
 }
 void IEditorOutputFormat::SetALaw(int32_t rate, int32_t channels) {
   o_->engine_->Output().SetALaw(rate, channels);
-  Touched();
 }
 void IEditorOutputFormat::SetDsp() {
   o_->engine_->Output().SetDsp();
-  Touched();
 }
 void IEditorOutputFormat::SetG721(int32_t rate) {
   o_->engine_->Output().SetG721(rate);
-  Touched();
 }
 void IEditorOutputFormat::SetG723(int32_t rate, int32_t bits) {
   o_->engine_->Output().SetG723(rate, bits);
-  Touched();
 }
 void IEditorOutputFormat::SetG726(int32_t rate, int32_t bits) {
   o_->engine_->Output().SetG726(rate, bits);
-  Touched();
 }
 void IEditorOutputFormat::SetGsm(int32_t rate) {
   o_->engine_->Output().SetGsm(rate);
-  Touched();
 }
 void IEditorOutputFormat::SetMp2(int32_t rate, int32_t bitrate, int32_t mode) {
   o_->engine_->Output().SetMp2(rate, bitrate, mode);
   lastMpegIsMp2_ = true;
-  Touched();
 }
 void IEditorOutputFormat::SetMp3(int32_t rate, int32_t bitrate, int32_t channels) {
   o_->engine_->Output().SetMp3(rate, bitrate, channels);
   lastMpegIsMp2_ = false;
-  Touched();
 }
 void IEditorOutputFormat::SetMp3Ex(const audio::LameEncoderSettings& settings) {
   o_->engine_->Output().SetMp3Ex(settings);
-  Touched();
 }
 void IEditorOutputFormat::SetOgg(int32_t rate, int32_t channels, int32_t nominal, int32_t min, int32_t max,
                                  int32_t quality) {
   o_->engine_->Output().SetOgg(rate, channels, nominal, min, max, quality);
-  Touched();
 }
 void IEditorOutputFormat::SetPcm(int32_t rate, int32_t channels, int32_t bits) {
   o_->engine_->Output().SetPcm(rate, channels, bits);
-  Touched();
 }
 void IEditorOutputFormat::SetRaw(int32_t encoding, int32_t rate, int32_t channels, int32_t bits) {
   o_->engine_->Output().SetRaw(encoding, rate, channels, bits);
-  Touched();
 }
 void IEditorOutputFormat::SetVox(int32_t rate) {
   o_->engine_->Output().SetVox(rate);
-  Touched();
 }
 void IEditorOutputFormat::SetWma(int32_t profile) {
   o_->engine_->Output().SetWma(profile);
-  Touched();
 }
 
 bool IEditorOutputFormat::CheckMpeg(int32_t rate, int32_t bitrate, int32_t modeOrChannels) const {

@@ -95,7 +95,6 @@ class IEditorOutputFormat {
   bool CheckOgg(int32_t rate, int32_t channels, int32_t nominal, int32_t min, int32_t max) const;
 
  private:
-  void Touched();
   AudioEditor2* o_;
   bool lastMpegIsMp2_ = false;
 };

@@ -229,22 +229,15 @@ TEST(LameEncoderSettingsTest, FiltersBelowNyquistOnlyTakeEffect) {
   EXPECT_GT(lowPassed, source * 0.75);
 }
 
-class HeaderlessDefaultsTest : public ::testing::Test {
- protected:
-  void SetUp() override { saved_ = HeaderlessDefaults(); }
-  void TearDown() override { HeaderlessDefaults() = saved_; }
-  HeaderlessFormat saved_;
-};
-
 // The formats dialog's OK: every header-less setter in turn.
-TEST_F(HeaderlessDefaultsTest, SettersFeedTheHeaderlessReaders) {
+TEST(HeaderlessParameters, SettersFeedTheHeaderlessReaders) {
   OutputFormat f;
   f.SetG721(44100);
   f.SetG723(44100, 5);
   f.SetG726(22050, 2);
   f.SetRaw(2, 16000, 1, 16);
   f.SetVox(11025);
-  const HeaderlessFormat& h = HeaderlessDefaults();
+  const HeaderlessFormat& h = f.headerless;
   EXPECT_EQ(h.g721Rate, 44100);
   EXPECT_EQ(h.g723Rate, 44100);
   EXPECT_EQ(h.g723Bits, 5);
@@ -258,55 +251,70 @@ TEST_F(HeaderlessDefaultsTest, SettersFeedTheHeaderlessReaders) {
   // Setters that are not header-less leave them alone.
   f.SetPcm(8000, 1, 8);
   f.SetALaw(8000, 1);
-  EXPECT_EQ(HeaderlessDefaults().rawRate, 16000);
+  EXPECT_EQ(f.headerless.rawRate, 16000);
 }
 
-// G.72x files hold 8 kHz codes: the rate setting only decides the rate the reader delivers,
-// and the length in time stays the same.
-TEST_F(HeaderlessDefaultsTest, G726RateIsTheRateTheReaderDelivers) {
-  const std::string path = sonvia::test::MakeTempDir("g726") + "/a.g726";
-  OutputFormat f;
-  f.SetG726(8000, 4);
-  ASSERT_EQ(Encode(f, kTypeG726, path, MakeSignal(44100, 2, 1.0)), kOk);
-  EXPECT_EQ(FileSize(path), 4000);  // 8000 codes of 4 bits
-  for (int rate : {8000, 16000, 44100}) {
-    f.SetG726(rate, 4);
-    Audio got;
-    ASSERT_TRUE(DecodeHeaderless(path, &got));
-    EXPECT_EQ(got.rate, rate);
-    EXPECT_EQ(got.Frames(), rate);
-    EXPECT_GE(SnrAgainstSignal(got, 20), 15.0) << rate;
+// G.72x files hold one code per sample at the chosen rate, and reading with the same rate
+// gives the same length in time: a file written at any rate plays at the right speed.
+TEST(HeaderlessParameters, G72xFilesAreWrittenAndReadAtTheChosenRate) {
+  const std::string dir = sonvia::test::MakeTempDir("g726");
+  struct Case {
+    const char* name;
+    std::function<void(OutputFormat&, int)> set;
+    int type;
+    int bits;
+  };
+  const Case cases[] = {
+      {"a.g721", [](OutputFormat& f, int r) { f.SetG721(r); }, kTypeG721, 4},
+      {"a.g723", [](OutputFormat& f, int r) { f.SetG723(r, 5); }, kTypeG723, 5},
+      {"a.g726", [](OutputFormat& f, int r) { f.SetG726(r, 2); }, kTypeG726, 2},
+  };
+  for (const Case& c : cases) {
+    for (int rate : {8000, 16000, 44100}) {
+      const std::string path = dir + "/" + std::to_string(rate) + c.name;
+      OutputFormat f;
+      c.set(f, rate);
+      ASSERT_EQ(Encode(f, c.type, path, MakeSignal(44100, 2, 1.0)), kOk);
+      // Whole bytes of codes: up to 7 codes of padding.
+      EXPECT_NEAR(FileSize(path), rate * c.bits / 8.0, c.bits) << c.name << " " << rate;
+      Audio got;
+      ASSERT_TRUE(DecodeHeaderless(path, f.headerless, &got));
+      EXPECT_EQ(got.rate, rate);
+      EXPECT_NEAR(got.Frames(), rate, 7);
+      EXPECT_GE(SnrAgainstSignal(got, 20), c.bits == 2 ? 5.0 : 15.0) << c.name << " " << rate;
+    }
   }
 }
 
-TEST_F(HeaderlessDefaultsTest, ReaderHandlesEndingsAndBadFiles) {
+TEST(HeaderlessParameters, ReaderHandlesEndingsAndBadFiles) {
+  HeaderlessFormat params;
   EXPECT_TRUE(HeaderlessReader::Handles("/a/b.RAW"));
   EXPECT_TRUE(HeaderlessReader::Handles("x.g723"));
   EXPECT_FALSE(HeaderlessReader::Handles("x.wav"));
   EXPECT_FALSE(HeaderlessReader::Handles("/a.raw/b"));
   const std::string dir = sonvia::test::MakeTempDir("hl");
   Status s = kOk;
-  EXPECT_EQ(HeaderlessReader::Open(dir + "/missing.raw", &s), nullptr);
+  EXPECT_EQ(HeaderlessReader::Open(dir + "/missing.raw", params, &s), nullptr);
   EXPECT_EQ(s, kFileNotFound);
   // An empty file opens with no frames.
   const std::string empty = dir + "/empty.vox";
   std::fclose(std::fopen(empty.c_str(), "wb"));
-  auto r = HeaderlessReader::Open(empty, &s);
+  auto r = HeaderlessReader::Open(empty, params, &s);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->Frames(), 0);
   // Bits the RAW encoding cannot have.
-  HeaderlessDefaults().rawEncoding = 1;
-  HeaderlessDefaults().rawChannels = 2;
-  HeaderlessDefaults().rawBits = 12;
+  params.rawEncoding = 1;
+  params.rawChannels = 2;
+  params.rawBits = 12;
   const std::string raw = dir + "/x.raw";
   FILE* fp = std::fopen(raw.c_str(), "wb");
   std::fputs("some bytes", fp);
   std::fclose(fp);
-  EXPECT_EQ(HeaderlessReader::Open(raw, &s), nullptr);
+  EXPECT_EQ(HeaderlessReader::Open(raw, params, &s), nullptr);
   EXPECT_EQ(s, kInvalidArg);
   // An odd byte count of 16-bit stereo still reads what whole frames there are.
-  HeaderlessDefaults().rawBits = 16;
-  r = HeaderlessReader::Open(raw, &s);
+  params.rawBits = 16;
+  r = HeaderlessReader::Open(raw, params, &s);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->Frames(), 2);
 }
@@ -337,7 +345,7 @@ TEST(AdpcmWav, FactChunkHoldsTheTrueLength) {
 
 // Cut-off header-less files (a partial ADPCM block, a partial byte of codes) read what they
 // hold without failing.
-TEST_F(HeaderlessDefaultsTest, TruncatedFilesReadWhatTheyHold) {
+TEST(HeaderlessParameters, TruncatedFilesReadWhatTheyHold) {
   const std::string dir = sonvia::test::MakeTempDir("cut");
   struct Case {
     std::function<void(OutputFormat&)> setup;
@@ -359,7 +367,7 @@ TEST_F(HeaderlessDefaultsTest, TruncatedFilesReadWhatTheyHold) {
     ASSERT_EQ(Encode(f, c.type, path, MakeSignal(44100, 2, 0.5)), kOk) << c.name;
     ASSERT_EQ(::truncate(path.c_str(), c.keep), 0);
     Audio got;
-    ASSERT_TRUE(DecodeHeaderless(path, &got)) << c.name;
+    ASSERT_TRUE(DecodeHeaderless(path, f.headerless, &got)) << c.name;
     EXPECT_GT(got.Frames(), 0) << c.name;
     for (float v : got.samples) ASSERT_TRUE(std::isfinite(v) && std::fabs(v) <= 1.01f) << c.name;
   }

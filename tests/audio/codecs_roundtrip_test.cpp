@@ -117,7 +117,7 @@ TEST_P(SavePage, EncodesAndReadsBack) {
   switch (row.reader) {
     case Reader::Ffmpeg: decoded = DecodeFfmpeg(path, &got); break;
     case Reader::Sndfile: decoded = DecodeSndfile(path, &got); break;
-    case Reader::Headerless: decoded = DecodeHeaderless(path, &got); break;
+    case Reader::Headerless: decoded = DecodeHeaderless(path, format.headerless, &got); break;
     case Reader::FfmpegG726:
       decoded = DecodeFfmpeg(path, &got, "g726le", {{"code_size", "4"}, {"sample_rate", "8000"}});
       break;

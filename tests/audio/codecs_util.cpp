@@ -33,10 +33,10 @@ audio::Status Encode(const audio::OutputFormat& format, int fileType, const std:
   return s;
 }
 
-bool DecodeHeaderless(const std::string& path, audiocheck::Audio* out) {
+bool DecodeHeaderless(const std::string& path, const audio::HeaderlessFormat& params, audiocheck::Audio* out) {
   *out = audiocheck::Audio{};
   audio::Status s = audio::kOk;
-  auto r = audio::HeaderlessReader::Open(path, &s);
+  auto r = audio::HeaderlessReader::Open(path, params, &s);
   if (!r) return false;
   out->rate = r->SampleRate();
   out->channels = r->Channels();

@@ -17,7 +17,7 @@ audio::Status Encode(const audio::OutputFormat& format, int fileType, const std:
                      const audiocheck::Audio& in, const audio::Tags& tags = {}, std::string* error = nullptr,
                      const std::vector<audio::Marker>& markers = {});
 
-bool DecodeHeaderless(const std::string& path, audiocheck::Audio* out);
+bool DecodeHeaderless(const std::string& path, const audio::HeaderlessFormat& params, audiocheck::Audio* out);
 
 // Chapters FFmpeg finds in the file: start in seconds and title.
 std::vector<std::pair<double, std::string>> ReadChapters(const std::string& path);

@@ -152,6 +152,35 @@ TEST_F(FileTest, AdpcmIsTrimmedToTheFactCount) {
   EXPECT_GT(info.frames, 30000);  // what libsndfile alone reports
   ASSERT_EQ(e.OpenFile(path), kOk);
   EXPECT_EQ(e.TotalSamples(), 30000);
+
+  // GSM 6.10 codes whole blocks of 320 samples: the fact count ends the audio, not the padding.
+  const std::string gsm = dir + "/gsm.wav";
+  ASSERT_TRUE(enginetest::WriteSndfile(gsm, SF_FORMAT_WAV | SF_FORMAT_GSM610, 8000, 1, Signal(24100, 1)));
+  ASSERT_TRUE(enginetest::PatchFact(gsm, 24100));
+  ASSERT_EQ(e.OpenFile(gsm), kOk);
+  EXPECT_EQ(e.TotalSamples(), 24100);
+}
+
+// The parameters a header-less file is read with belong to the editor whose setters chose
+// them, and opening other documents keeps them.
+TEST_F(FileTest, HeaderlessParametersBelongToTheirEditor) {
+  const std::string raw = dir + "/a.raw";
+  enginetest::WriteBytes(raw, std::string(4000, '\x55'));
+  Editor other;
+  ASSERT_EQ(other.SetTempDir(dir + "/other.tmp"), kOk);
+  other.Output().SetRaw(kRawALaw, 8000, 1, 16);
+  const std::string wav = dir + "/b.wav";
+  ASSERT_TRUE(enginetest::WriteSndfile(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 2, Signal(100, 2)));
+  ASSERT_EQ(other.OpenFile(wav), kOk);
+  ASSERT_EQ(other.OpenFile(raw), kOk);
+  EXPECT_EQ(other.SampleRate(), 8000);
+  EXPECT_EQ(other.Channels(), 1);
+  EXPECT_EQ(other.TotalSamples(), 4000);
+  // This editor still reads 16-bit stereo at 44100 Hz.
+  ASSERT_EQ(e.OpenFile(raw), kOk);
+  EXPECT_EQ(e.SampleRate(), 44100);
+  EXPECT_EQ(e.Channels(), 2);
+  EXPECT_EQ(e.TotalSamples(), 1000);
 }
 
 TEST_F(FileTest, EmptyAndNonsenseFilesOfEveryOfferedEnding) {
@@ -203,12 +232,19 @@ TEST_F(FileTest, DamagedFilesOpenWhatTheyHold) {
     EXPECT_EQ(e.TotalSamples(), 20000);
   }
 
-  // Only a header.
-  enginetest::WriteBytes(dir + "/header.wav", bytes.substr(0, 44));
-  const Status h = e.OpenFile(dir + "/header.wav");
-  if (h == kOk) {
-    EXPECT_EQ(e.TotalSamples(), 0);
-  }
+  // Only a header that promises samples (as written, and claiming 2 GB): broken, not empty;
+  // a header that promises none is an empty recording.
+  std::string header = bytes.substr(0, 44);
+  enginetest::WriteBytes(dir + "/header.wav", header);
+  EXPECT_EQ(e.OpenFile(dir + "/header.wav"), kUnsupportedFormat);
+  const size_t dataAt = header.find("data") + 4;
+  header.replace(dataAt, 4, std::string("\x00\x00\x00\x80", 4));
+  enginetest::WriteBytes(dir + "/2gb.wav", header);
+  EXPECT_EQ(e.OpenFile(dir + "/2gb.wav"), kUnsupportedFormat);
+  header.replace(dataAt, 4, std::string(4, '\0'));
+  enginetest::WriteBytes(dir + "/nodata.wav", header);
+  ASSERT_EQ(e.OpenFile(dir + "/nodata.wav"), kOk);
+  EXPECT_EQ(e.TotalSamples(), 0);
 
   // Garbage after a valid MP3 start.
   const std::string mp3 = dir + "/x.mp3";

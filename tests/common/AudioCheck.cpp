@@ -36,6 +36,29 @@ Audio MakeSignal(int rate, int channels, double seconds) {
   return a;
 }
 
+bool ProbeFile(const std::string& path, Probe* out) {
+  *out = Probe{};
+  av_log_set_level(AV_LOG_ERROR);
+  AVFormatContext* fc = nullptr;
+  if (avformat_open_input(&fc, path.c_str(), nullptr, nullptr) < 0) return false;
+  bool ok = false;
+  if (avformat_find_stream_info(fc, nullptr) >= 0) {
+    const int si = av_find_best_stream(fc, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (si >= 0) {
+      const AVCodecParameters* p = fc->streams[si]->codecpar;
+      out->codec = avcodec_get_name(p->codec_id);
+      out->rate = p->sample_rate;
+      out->channels = p->ch_layout.nb_channels;
+      if (out->codec.rfind("pcm_", 0) == 0) out->bits = av_get_bits_per_sample(p->codec_id);
+      const int64_t bps = p->bit_rate > 0 ? p->bit_rate : fc->bit_rate;
+      if (out->bits == 0 && bps > 0) out->kbps = static_cast<int>(std::lround(bps / 1000.0));
+      ok = true;
+    }
+  }
+  avformat_close_input(&fc);
+  return ok;
+}
+
 bool DecodeFfmpeg(const std::string& path, Audio* out, const char* forcedFormat,
                   const std::vector<std::pair<std::string, std::string>>& options) {
   *out = Audio{};

@@ -24,6 +24,18 @@ Audio MakeSignal(int rate, int channels, double seconds);
 // FFmpeg, optionally with a forced input format and its options (header-less files).
 bool DecodeFfmpeg(const std::string& path, Audio* out, const char* forcedFormat = nullptr,
                   const std::vector<std::pair<std::string, std::string>>& options = {});
+// What FFmpeg says a file holds: its codec ("pcm_u8", "adpcm_ima_wav", "mp3", "vorbis",
+// "wmav2", ...), rate, channels, bits per sample of a PCM coding (0 otherwise) and bit rate in
+// kbit/s (0 when not known).
+struct Probe {
+  std::string codec;
+  int rate = 0;
+  int channels = 0;
+  int bits = 0;
+  int kbps = 0;
+};
+bool ProbeFile(const std::string& path, Probe* out);
+
 // libsndfile; `rawFormat` (SF_FORMAT_RAW | ...) with rate and channels for header-less files.
 bool DecodeSndfile(const std::string& path, Audio* out, int rawFormat = 0, int rate = 0, int channels = 0);
 

@@ -213,7 +213,7 @@ TEST_F(SaveCmdsDialogs, RawDialogSetsTheRawFormat) {
     EXPECT_EQ(bDialogCancelled, !c.ok);
     const auto& raw = Output(w).raw;
     EXPECT_EQ(std::vector<int>({raw.encoding, raw.rate, raw.channels, raw.bits}), c.raw);
-    const auto& d = audio::HeaderlessDefaults();
+    const auto& d = Output(w).headerless;
     EXPECT_EQ(std::vector<int>({d.rawEncoding, d.rawRate, d.rawChannels, d.rawBits}), c.raw);
   }
 }
@@ -240,7 +240,7 @@ TEST_F(SaveCmdsDialogs, FormatsDialogSetsEveryHeaderlessFormat) {
     else f.cmdCancel->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(ui::IsFormLoaded(QStringLiteral("frmFormats")));
-    const auto& d = audio::HeaderlessDefaults();
+    const auto& d = Output(w).headerless;
     EXPECT_EQ(d.g721Rate, c.rate);
     EXPECT_EQ(std::vector<int>({d.g723Rate, d.g723Bits}), std::vector<int>({c.rate, c.g723}));
     EXPECT_EQ(std::vector<int>({d.g726Rate, d.g726Bits}), std::vector<int>({c.rate, c.g726}));

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <cstdlib>
 #include <iostream>
+#include <tuple>
 
 #include "platform/ui/MultiRowTabBar.h"
 #include "tests/documents/savecmds_fixture.h"
@@ -34,8 +35,6 @@ void Select(QComboBox* c, const char* text) {
   ASSERT_GE(i, 0) << text;
   c->setCurrentIndex(i);
 }
-
-std::string RowName(const ::testing::TestParamInfo<FormatRow>& info) { return info.param.name; }
 
 const FormatRow kRows[] = {
     {"adpcm_defaults", frmSaveAs::kADPCM, {}, "wav", Reader::Ffmpeg, 44100, 2, 25, 2048},
@@ -98,14 +97,28 @@ const FormatRow kRows[] = {
     {"wma_first_profile", frmSaveAs::kWMA, {}, "wma", Reader::Ffmpeg, 44100, 2, 20, 4096, 2048},
 };
 
-class SaveCmdsFormats : public SaveCmdsFixture, public ::testing::WithParamInterface<FormatRow> {};
+// Pages resample: a document of a low or a high rate writes the page's rate as well.
+const int kSourceRates[] = {44100, 8000, 96000};
+
+using FormatParam = std::tuple<FormatRow, int>;
+
+std::string FormatName(const ::testing::TestParamInfo<FormatParam>& info) {
+  return std::string(std::get<0>(info.param).name) + "_from_" + std::to_string(std::get<1>(info.param));
+}
+
+class SaveCmdsFormats : public SaveCmdsFixture, public ::testing::WithParamInterface<FormatParam> {};
 
 TEST_P(SaveCmdsFormats, PageWritesWhatAnotherDecoderReads) {
-  const FormatRow& row = GetParam();
-  OpenSource(44100, 1.0);
+  FormatRow row = std::get<0>(GetParam());
+  const int sourceRate = std::get<1>(GetParam());
+  // "DSP" keeps the document's own rate.
+  if (row.page == frmSaveAs::kDSP) row.rate = sourceRate;
+  // The low rate runs longer: an encoder that resamples up writes more than it is given.
+  const int seconds = sourceRate < 44100 ? 3 : 1;
+  OpenSource(sourceRate, seconds);
   bModified = true;
   chosen = Path(QStringLiteral("out.") + QLatin1String(row.ending));
-  onModal = [&row](QWidget* f) {
+  onModal = [row](QWidget* f) {
     auto* s = qobject_cast<frmSaveAs*>(f);
     ASSERT_NE(s, nullptr);
     s->SSTab1->setCurrentIndex(row.page);
@@ -143,13 +156,14 @@ TEST_P(SaveCmdsFormats, PageWritesWhatAnotherDecoderReads) {
   ASSERT_TRUE(decoded);
   EXPECT_EQ(got.rate, row.rate);
   EXPECT_EQ(got.channels, row.channels);
-  EXPECT_GE(got.Frames(), row.rate - 2);
-  EXPECT_LE(got.Frames(), row.rate + row.extra);
+  EXPECT_GE(got.Frames(), int64_t{row.rate} * seconds - 2);
+  EXPECT_LE(got.Frames(), int64_t{row.rate} * seconds + row.extra);
   const double snr = audiocheck::SnrAgainstSignal(got, row.maxLag);
   if (std::getenv("SAVECMDS_VERBOSE")) std::cout << row.name << ": frames " << got.Frames() << " snr " << snr << "\n";
   EXPECT_GE(snr, row.minSnr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, SaveCmdsFormats, ::testing::ValuesIn(kRows), RowName);
+INSTANTIATE_TEST_SUITE_P(Pages, SaveCmdsFormats, ::testing::Combine(::testing::ValuesIn(kRows), ::testing::ValuesIn(kSourceRates)),
+                         FormatName);
 
 }  // namespace

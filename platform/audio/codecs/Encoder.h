@@ -39,4 +39,15 @@ class Encoder {
 // from the target's file name) under the output format in force.
 std::unique_ptr<Encoder> CreateEncoder(const OutputFormat& format, int fileType, const std::string& targetPath);
 
+// A save that chooses no format of its own (the editor choosing the type, or a WAV file
+// without a setter just before): what it writes follows the document's own format `doc`, in
+// the family of the type (`fileType` kTypeWav) or of the ending of `path` (kTypeChoose).
+// Gives the format and the type to write with; format->last names what is written.
+void DirectSave(const OutputFormat& doc, int fileType, const std::string& path, OutputFormat* format, int* type);
+
+// Makes format->last name what a save of `type` (not kTypeChoose) writes with `format`: the
+// format's own codec for a WAV file of its family ("MP3 Ex" only when `mp3ExInWav`), its
+// wavCodec for another WAV, the type's codec otherwise.
+void MarkWritten(OutputFormat* format, int type, bool mp3ExInWav);
+
 }  // namespace audio

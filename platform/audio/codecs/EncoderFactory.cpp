@@ -161,19 +161,25 @@ std::unique_ptr<Encoder> CreateEncoder(const OutputFormat& format, int fileType,
 
 namespace {
 
+// The type a name's ending stands for when the editor chooses.
+int TypeOfEnding(const std::string& path) {
+  const std::string ext = Ending(path);
+  if (ext == "mp3") return kTypeMp3;
+  if (ext == "ogg") return kTypeOgg;
+  if (ext == "wma") return kTypeWma;
+  if (ext == "mp2") return kTypeMp2;
+  if (ext == "vox") return kTypeVox;
+  if (ext == "raw" || ext == "pcm") return kTypeRaw;
+  if (ext == "g721") return kTypeG721;
+  if (ext == "g723") return kTypeG723;
+  if (ext == "g726") return kTypeG726;
+  return kTypeWav;
+}
+
 std::unique_ptr<Encoder> MakeEncoder(const OutputFormat& format, int fileType, const std::string& targetPath) {
   if (fileType == kTypeChoose) {
-    const std::string ext = Ending(targetPath);
-    if (ext == "mp3") return format.last == Codec::Mp3Ex ? MakeMp3ExEncoder(format.mp3ex) : MakeMp3Encoder(format.mp3);
-    if (ext == "ogg") fileType = kTypeOgg;
-    else if (ext == "wma") fileType = kTypeWma;
-    else if (ext == "mp2") fileType = kTypeMp2;
-    else if (ext == "vox") fileType = kTypeVox;
-    else if (ext == "raw" || ext == "pcm") fileType = kTypeRaw;
-    else if (ext == "g721") fileType = kTypeG721;
-    else if (ext == "g723") fileType = kTypeG723;
-    else if (ext == "g726") fileType = kTypeG726;
-    else fileType = kTypeWav;
+    fileType = TypeOfEnding(targetPath);
+    if (fileType == kTypeMp3 && format.last == Codec::Mp3Ex) return MakeMp3ExEncoder(format.mp3ex);
   }
   switch (fileType) {
     case kTypeWav: return WavFamily(format);
@@ -183,12 +189,12 @@ std::unique_ptr<Encoder> MakeEncoder(const OutputFormat& format, int fileType, c
       return MakeSndfileEncoder(t);
     }
     case kTypeRaw: return RawEncoder(format.raw, false);
-    case kTypeG726: return MakeG72xEncoder(format.g726.bits);
+    case kTypeG726: return MakeG72xEncoder(format.g726.bits, format.g726.rate);
     case kTypeOgg: return MakeOggEncoder(format.ogg);
-    case kTypeG721: return MakeG72xEncoder(4);
+    case kTypeG721: return MakeG72xEncoder(4, format.g721.rate);
     case kTypeG723:
       if (format.g723.bits != 3 && format.g723.bits != 5) return Refuse("G.723 takes 3 or 5 bits per sample");
-      return MakeG72xEncoder(format.g723.bits);
+      return MakeG72xEncoder(format.g723.bits, format.g723.rate);
     case kTypeWma: return MakeWmaEncoder(format.wmaProfile);
     case kTypeMp2: return MakeMp2Encoder(format.mp2);
     default: return nullptr;
@@ -196,5 +202,38 @@ std::unique_ptr<Encoder> MakeEncoder(const OutputFormat& format, int fileType, c
 }
 
 }  // namespace
+
+void MarkWritten(OutputFormat* format, int type, bool mp3ExInWav) {
+  format->chosen = false;
+  switch (type) {
+    case kTypeMp3: format->last = Codec::Mp3; break;
+    case kTypeVox: format->last = Codec::Vox; break;
+    case kTypeRaw: format->last = Codec::Raw; break;
+    case kTypeG721: format->last = Codec::G721; break;
+    case kTypeG723: format->last = Codec::G723; break;
+    case kTypeG726: format->last = Codec::G726; break;
+    case kTypeOgg: format->last = Codec::Ogg; break;
+    case kTypeWma: format->last = Codec::Wma; break;
+    case kTypeMp2: format->last = Codec::Mp2; break;
+    default:
+      // A WAV file holds the codec when it is one of its family, else the document's own WAV
+      // coding (16-bit PCM unless it had another).
+      if (!WritesWithTypeWav(format->last) || (format->last == Codec::Mp3Ex && !mp3ExInWav))
+        format->last = format->wavCodec;
+      break;
+  }
+  if (WritesWithTypeWav(format->last) && format->last != Codec::Mp3Ex) format->wavCodec = format->last;
+}
+
+void DirectSave(const OutputFormat& doc, int fileType, const std::string& path, OutputFormat* format, int* type) {
+  *format = doc;
+  *type = fileType == kTypeWav ? kTypeWav : TypeOfEnding(path);
+  // An "MP3 Ex" document goes on with its encoder options into an MP3 file (written as type 0).
+  const bool mp3Ex = *type == kTypeMp3 && doc.last == Codec::Mp3Ex;
+  if (mp3Ex) *type = kTypeWav;
+  // Header-less RAW of a document of another coding: 16-bit PCM, the usual reading of such files.
+  if (*type == kTypeRaw && doc.last != Codec::Raw) format->raw = OutputFormat::ForDocument().raw;
+  MarkWritten(format, *type, mp3Ex);
+}
 
 }  // namespace audio

@@ -195,8 +195,8 @@ class SndfileReader final : public HeaderlessReader {
 };
 
 // ---------------------------------------------------------------- G.721 / G.723 / G.726
-// The file holds 8000 Hz mono ADPCM codes (RIGHT packing); the document gets them at the
-// rate the header-less settings name.
+// The file holds mono ADPCM codes (RIGHT packing), one per sample at the rate the header-less
+// settings name (the rate the file was written at).
 class G72xReader final : public HeaderlessReader {
  public:
   ~G72xReader() override {
@@ -208,12 +208,11 @@ class G72xReader final : public HeaderlessReader {
     if (bits < 2 || bits > 5) return kInvalidArg;
     if (rate < 1000 || rate > 768000) rate = 8000;
     bits_ = bits, rate_ = rate;
-    codes8k_ = size * 8 / bits;
-    frames_ = rate == 8000 ? codes8k_ : static_cast<int64_t>(std::llround(static_cast<double>(codes8k_) * rate / 8000.0));
+    frames_ = size * 8 / bits;
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_) return kCannotOpen;
     state_ = g726_init(nullptr, bits * 8000, G726_ENCODING_LINEAR, G726_PACKING_RIGHT);
-    if (!state_ || !converter_.Init(8000, 1, rate, 1)) return kFailed;
+    if (!state_ || !converter_.Init(rate, 1, rate, 1)) return kFailed;
     description_ = std::string(name) + " ADPCM " + std::to_string(bits * 8) + " kbit/s, " + std::to_string(rate) + " Hz, Mono";
     return kOk;
   }
@@ -263,7 +262,7 @@ class G72xReader final : public HeaderlessReader {
   }
 
   int bits_ = 4, rate_ = 8000;
-  int64_t codes8k_ = 0, frames_ = 0, delivered_ = 0;
+  int64_t frames_ = 0, delivered_ = 0;
   FILE* file_ = nullptr;
   g726_state_t* state_ = nullptr;
   SampleConverter converter_;
@@ -305,7 +304,8 @@ bool HeaderlessReader::Handles(const std::string& path) {
   return ext == "raw" || ext == "pcm" || ext == "vox" || ext == "g721" || ext == "g723" || ext == "g726";
 }
 
-std::unique_ptr<HeaderlessReader> HeaderlessReader::Open(const std::string& path, Status* status) {
+std::unique_ptr<HeaderlessReader> HeaderlessReader::Open(const std::string& path, const HeaderlessFormat& h,
+                                                         Status* status) {
   Status dummy;
   Status& st = status ? *status : dummy;
   st = kOk;
@@ -324,7 +324,6 @@ std::unique_ptr<HeaderlessReader> HeaderlessReader::Open(const std::string& path
     return nullptr;
   }
   const int64_t size = sb.st_size;
-  const HeaderlessFormat h = HeaderlessDefaults();
 
   if (ext == "g721" || ext == "g723" || ext == "g726") {
     int bits = 4, rate = h.g721Rate;

@@ -1,12 +1,13 @@
 #pragma once
 // Reading files without a header (.raw, .pcm, .vox, .g721, .g723, .g726) with the
-// parameters of HeaderlessDefaults().
+// parameters the caller hands in.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/audio/Status.h"
+#include "platform/audio/codecs/HeaderlessFormat.h"
 
 namespace audio {
 
@@ -18,7 +19,8 @@ class HeaderlessReader {
   static bool Handles(const std::string& path);
 
   // Opens the file; nullptr with *status set when it cannot be read.
-  static std::unique_ptr<HeaderlessReader> Open(const std::string& path, Status* status);
+  static std::unique_ptr<HeaderlessReader> Open(const std::string& path, const HeaderlessFormat& params,
+                                                Status* status);
 
   virtual int SampleRate() const = 0;
   virtual int Channels() const = 0;

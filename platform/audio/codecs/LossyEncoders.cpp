@@ -265,18 +265,19 @@ class OggEncoder final : public ConvertingEncoder {
 // ---------------------------------------------------------------- G.721 / G.723 / G.726
 class G72xEncoder final : public ConvertingEncoder {
  public:
-  explicit G72xEncoder(int bits) : bits_(bits) {}
+  G72xEncoder(int bits, int rate) : bits_(bits), rate_(rate) {}
   ~G72xEncoder() override {
     if (state_) g726_free(state_);
   }
 
  protected:
-  Status Configure(const EncodeInput&, int* rate, int* channels) override {
+  Status Configure(const EncodeInput& in, int* rate, int* channels) override {
     if (bits_ < 2 || bits_ > 5) {
       SetError("G.726 takes 2 to 5 bits per sample");
       return kInvalidArg;
     }
-    *rate = 8000;
+    // One code per sample at the chosen rate: the reader takes the codes at that rate.
+    *rate = rate_ > 0 ? rate_ : in.sampleRate;
     *channels = 1;
     state_ = g726_init(nullptr, bits_ * 8000, G726_ENCODING_LINEAR, G726_PACKING_RIGHT);
     return state_ ? kOk : kOutOfMemory;
@@ -321,6 +322,7 @@ class G72xEncoder final : public ConvertingEncoder {
   }
 
   int bits_;
+  int rate_;  // 0: the document's
   g726_state_t* state_ = nullptr;
   std::vector<int16_t> pending_;
   std::vector<uint8_t> codes_;
@@ -331,6 +333,6 @@ class G72xEncoder final : public ConvertingEncoder {
 
 std::unique_ptr<Encoder> MakeMp2Encoder(const OutputFormat::Mpeg& mp2) { return std::make_unique<Mp2Encoder>(mp2); }
 std::unique_ptr<Encoder> MakeOggEncoder(const OutputFormat::Ogg& ogg) { return std::make_unique<OggEncoder>(ogg); }
-std::unique_ptr<Encoder> MakeG72xEncoder(int bits) { return std::make_unique<G72xEncoder>(bits); }
+std::unique_ptr<Encoder> MakeG72xEncoder(int bits, int rate) { return std::make_unique<G72xEncoder>(bits, rate); }
 
 }  // namespace audio

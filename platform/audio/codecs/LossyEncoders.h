@@ -16,7 +16,8 @@ std::unique_ptr<Encoder> MakeMp3ExEncoder(const LameEncoderSettings& settings);
 std::unique_ptr<Encoder> MakeMp2Encoder(const OutputFormat::Mpeg& mp2);
 std::unique_ptr<Encoder> MakeOggEncoder(const OutputFormat::Ogg& ogg);
 std::unique_ptr<Encoder> MakeWmaEncoder(int profile);
-// G.72x files hold 8000 Hz mono ADPCM; `bits` 2..5 per sample (G.721 is 4, G.723 3 or 5).
-std::unique_ptr<Encoder> MakeG72xEncoder(int bits);
+// G.72x files hold mono ADPCM at `rate` (0: the document's); `bits` 2..5 per sample (G.721 is
+// 4, G.723 3 or 5).
+std::unique_ptr<Encoder> MakeG72xEncoder(int bits, int rate);
 
 }  // namespace audio

@@ -42,6 +42,7 @@ class LameEncoder final : public ConvertingEncoder {
     lame_set_num_channels(gf_, *channels);
     const int outRate = s_.SampleRate > 0 ? s_.SampleRate : in.sampleRate;
     lame_set_out_samplerate(gf_, outRate);
+    inRate_ = *rate;
     lame_set_bWriteVbrTag(gf_, s_.VbrHeader ? 1 : 0);
     if (s_.Channels == 1) {
       lame_set_mode(gf_, MONO);
@@ -65,6 +66,8 @@ class LameEncoder final : public ConvertingEncoder {
       SetError("the MP3 encoder refuses these parameters");
       return kInvalidArg;
     }
+    // LAME may have moved the rate to one MP3 has.
+    outRate_ = lame_get_out_samplerate(gf_) > 0 ? lame_get_out_samplerate(gf_) : outRate;
     return kOk;
   }
 
@@ -86,7 +89,10 @@ class LameEncoder final : public ConvertingEncoder {
       const float* p = data + done * channels_;
       clipped_.resize(static_cast<size_t>(n * channels_));
       for (size_t i = 0; i < clipped_.size(); ++i) clipped_[i] = Clip(p[i]);
-      out_.resize(static_cast<size_t>(n) * 5 / 4 + 7200);
+      // LAME's rule for the worst case, counted in samples at the rate it writes (it
+      // resamples first, so a low-rate document grows).
+      const int64_t outSamples = (static_cast<int64_t>(n) * outRate_ + inRate_ - 1) / inRate_ + 1152;
+      out_.resize(static_cast<size_t>(outSamples * 5 / 4 + 7200));
       int bytes;
       if (channels_ == 2) {
         bytes = lame_encode_buffer_interleaved_ieee_float(gf_, clipped_.data(), n, out_.data(), static_cast<int>(out_.size()));
@@ -153,16 +159,21 @@ class LameEncoder final : public ConvertingEncoder {
         break;
     }
     if (s_.VbrMethod != -1) {
-      if (s_.Bitrate > 0) lame_set_VBR_max_bitrate_kbps(gf_, s_.Bitrate);
-      if (s_.VbrBitrate > 0 && (s_.Bitrate <= 0 || s_.VbrBitrate <= s_.Bitrate))
+      // The VBR window; an ABR mean outside it wins over the window's edge, since the mean is
+      // what the user asked the file to have.
+      const bool abr = s_.VbrMethod == 4 && s_.AbrBitrate > 0;
+      if (s_.Bitrate > 0 && !(abr && s_.AbrBitrate > s_.Bitrate)) lame_set_VBR_max_bitrate_kbps(gf_, s_.Bitrate);
+      if (s_.VbrBitrate > 0 && (s_.Bitrate <= 0 || s_.VbrBitrate <= s_.Bitrate) && !(abr && s_.AbrBitrate < s_.VbrBitrate))
         lame_set_VBR_min_bitrate_kbps(gf_, s_.VbrBitrate);
       lame_set_VBR_q(gf_, std::clamp(s_.VbrQuality, 0, 9));
       lame_set_VBR_hard_min(gf_, s_.EnforceMinBitrate ? 1 : 0);
     }
     lame_set_ATHtype(gf_, std::clamp(s_.AthType, 0, 5));
     lame_set_disable_reservoir(gf_, s_.BitReservoir ? 0 : 1);
-    lame_set_allow_diff_short(gf_, s_.BlockTypeControl ? 1 : 0);
+    // Both write LAME's one block-type setting: whether short blocks are used first, then, when
+    // they are, whether the channels may differ in block type.
     lame_set_no_short_blocks(gf_, s_.ShortBlocks ? 0 : 1);
+    if (s_.ShortBlocks) lame_set_allow_diff_short(gf_, s_.BlockTypeControl ? 1 : 0);
     lame_set_emphasis(gf_, s_.Emphasis == 2 ? 1 : s_.Emphasis == 3 ? 3 : 0);
     lame_set_quality(gf_, std::clamp(s_.EncoderQuality, 0, 9));
     lame_set_error_protection(gf_, s_.ErrorProtection ? 1 : 0);
@@ -193,6 +204,7 @@ class LameEncoder final : public ConvertingEncoder {
   lame_t gf_ = nullptr;
   FILE* file_ = nullptr;
   int channels_ = 2;
+  int inRate_ = 44100, outRate_ = 44100;
   std::vector<float> clipped_;
   std::vector<unsigned char> out_;
 };

@@ -1,9 +1,12 @@
 #include "platform/audio/codecs/OutputFormat.h"
 
+#include "platform/audio/Decoder.h"
+
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <iterator>
 
 namespace audio {
@@ -29,9 +32,14 @@ constexpr std::array<WmaProfile, 15> kWmaProfiles{{
     {8000, 1, 24},
 }};
 
-std::string RateText(int rate) { return rate > 0 ? std::to_string(rate) + " Hz" : "document rate"; }
+// Rates and channel counts of 0 are the document's; `doc` fills them in when known.
+std::string RateText(int rate, int doc = 0) {
+  if (rate <= 0) rate = doc;
+  return rate > 0 ? std::to_string(rate) + " Hz" : "document rate";
+}
 
-std::string ChannelText(int channels) {
+std::string ChannelText(int channels, int doc = 0) {
+  if (channels <= 0) channels = doc;
   if (channels == 1) return "Mono";
   if (channels == 2) return "Stereo";
   return "document channels";
@@ -51,85 +59,98 @@ constexpr std::initializer_list<int> kLsfBitrates = {8, 16, 24, 32, 40, 48, 56, 
 
 void OutputFormat::SetAdpcm(int32_t r, int32_t ch) {
   last = Codec::Adpcm;
+  chosen = true;
   adpcm = {r, ch};
   rate = r, channels = ch, bits = 4;
 }
 
 void OutputFormat::SetALaw(int32_t r, int32_t ch) {
   last = Codec::ALaw;
+  chosen = true;
   alaw = {r, ch};
   rate = r, channels = ch, bits = 8;
 }
 
 void OutputFormat::SetDsp() {
   last = Codec::Dsp;
+  chosen = true;
   rate = 0, channels = 0, bits = 32;
 }
 
 void OutputFormat::SetG721(int32_t r) {
   last = Codec::G721;
+  chosen = true;
   g721 = {r, 4};
   rate = r, channels = 1, bits = 4;
-  HeaderlessDefaults().g721Rate = r;
+  headerless.g721Rate = r;
 }
 
 void OutputFormat::SetG723(int32_t r, int32_t b) {
   last = Codec::G723;
+  chosen = true;
   g723 = {r, b};
   rate = r, channels = 1, bits = b;
-  HeaderlessDefaults().g723Rate = r;
-  HeaderlessDefaults().g723Bits = b;
+  headerless.g723Rate = r;
+  headerless.g723Bits = b;
 }
 
 void OutputFormat::SetG726(int32_t r, int32_t b) {
   last = Codec::G726;
+  chosen = true;
   g726 = {r, b};
   rate = r, channels = 1, bits = b;
-  HeaderlessDefaults().g726Rate = r;
-  HeaderlessDefaults().g726Bits = b;
+  headerless.g726Rate = r;
+  headerless.g726Bits = b;
 }
 
 void OutputFormat::SetGsm(int32_t r) {
   last = Codec::Gsm;
+  chosen = true;
   gsmRate = r;
   rate = r, channels = 1, bits = 0;
 }
 
 void OutputFormat::SetMp2(int32_t r, int32_t bitrate, int32_t mode) {
   last = Codec::Mp2;
+  chosen = true;
   mp2 = {r, bitrate, mode};
   rate = r, channels = mode == 1 ? 1 : 2, bits = 0;
 }
 
 void OutputFormat::SetMp3(int32_t r, int32_t bitrate, int32_t ch) {
   last = Codec::Mp3;
+  chosen = true;
   mp3 = {r, bitrate, ch};
   rate = r, channels = ch, bits = 0;
 }
 
 void OutputFormat::SetMp3Ex(const LameEncoderSettings& settings) {
   last = Codec::Mp3Ex;
+  chosen = true;
   mp3ex = settings;
   rate = settings.SampleRate, channels = settings.Channels, bits = 0;
 }
 
 void OutputFormat::SetOgg(int32_t r, int32_t ch, int32_t nominal, int32_t min, int32_t max, int32_t quality) {
   last = Codec::Ogg;
+  chosen = true;
   ogg = {r, ch, nominal, min, max, quality};
   rate = r, channels = ch, bits = 0;
 }
 
 void OutputFormat::SetPcm(int32_t r, int32_t ch, int32_t b) {
   last = Codec::Pcm;
+  chosen = true;
   pcm = {r, ch, b};
   rate = r, channels = ch, bits = b;
 }
 
 void OutputFormat::SetRaw(int32_t encoding, int32_t r, int32_t ch, int32_t b) {
   last = Codec::Raw;
+  chosen = true;
   raw = {encoding, r, ch, b};
   rate = r, channels = ch, bits = b;
-  HeaderlessFormat& h = HeaderlessDefaults();
+  HeaderlessFormat& h = headerless;
   h.rawEncoding = encoding;
   h.rawRate = r;
   h.rawChannels = ch;
@@ -138,13 +159,15 @@ void OutputFormat::SetRaw(int32_t encoding, int32_t r, int32_t ch, int32_t b) {
 
 void OutputFormat::SetVox(int32_t r) {
   last = Codec::Vox;
+  chosen = true;
   voxRate = r;
   rate = r, channels = 1, bits = 4;
-  HeaderlessDefaults().voxRate = r;
+  headerless.voxRate = r;
 }
 
 void OutputFormat::SetWma(int32_t profile) {
   last = Codec::Wma;
+  chosen = true;
   wmaProfile = profile;
   const WmaProfile* p = WmaProfileAt(profile);
   rate = p ? p->sampleRate : 0;
@@ -200,6 +223,138 @@ float OutputFormat::OggQuality(int quality) {
   return std::clamp((quality + 1) / 1000.0f, -0.1f, 1.0f);
 }
 
+OutputFormat OutputFormat::ForDocument() {
+  OutputFormat f;
+  f.rate = 0, f.channels = 0;
+  f.pcm = {0, 0, 16};
+  f.adpcm = {0, 0};
+  f.alaw = {0, 0};
+  f.gsmRate = 0;
+  f.raw = {kRawPcm, 0, 0, 16};
+  f.voxRate = 0;
+  f.g721 = {0, 4};
+  f.g723 = {0, 3};
+  f.g726 = {0, 4};
+  f.mp2 = {0, 128, 0};
+  f.mp3 = {0, 128, 0};
+  f.mp3ex.SampleRate = 0;
+  f.mp3ex.Channels = 0;
+  f.ogg = {0, 0, 0, 0, 0, 399};
+  return f;
+}
+
+namespace {
+
+// The entry of the save pages' bit-rate list nearest to `kbit` (0 when unknown).
+int NearestListedBitrate(int kbit) {
+  static constexpr int kList[] = {350, 320, 256, 224, 192, 160, 128, 112, 96, 80, 64, 56, 48, 40, 32, 24, 16, 8};
+  if (kbit <= 0) return 0;
+  int best = kList[0];
+  for (int b : kList)
+    if (std::abs(b - kbit) < std::abs(best - kbit)) best = b;
+  return best;
+}
+
+// The WMA profile nearest to a file: its rate and channels first, then its bit rate.
+int NearestWmaProfile(int rate, int channels, int kbit) {
+  int best = 1;
+  long bestCost = -1;
+  for (int p = 1; p <= OutputFormat::WmaProfileCount(); ++p) {
+    const WmaProfile* w = OutputFormat::WmaProfileAt(p);
+    const long cost = std::labs(static_cast<long>(w->sampleRate) - rate) * 1000 + (w->channels != channels ? 500000L : 0) +
+                      (kbit > 0 ? std::labs(static_cast<long>(w->bitrate) - kbit) : 0);
+    if (bestCost < 0 || cost < bestCost) best = p, bestCost = cost;
+  }
+  return best;
+}
+
+}  // namespace
+
+OutputFormat FormatOfFile(const FileFormat& file, const HeaderlessFormat& headerless) {
+  OutputFormat f = OutputFormat::ForDocument();
+  f.headerless = headerless;
+  const bool pcmBits = file.bits == 8 || file.bits == 16 || file.bits == 24 || file.bits == 32;
+  auto raw = [&](int encoding, int bits) {
+    f.last = Codec::Raw;
+    f.raw = {encoding, 0, 0, bits};
+  };
+  switch (file.coding) {
+    case Coding::Pcm:
+      if (file.headerless) {
+        raw(kRawPcm, headerless.rawBits);
+      } else {
+        f.last = Codec::Pcm;
+        f.pcm.bits = pcmBits ? file.bits : 16;
+      }
+      break;
+    case Coding::Float: f.last = Codec::Dsp; break;
+    case Coding::ALaw:
+      if (file.headerless) raw(kRawALaw, 16);
+      else f.last = Codec::ALaw;
+      break;
+    case Coding::ULaw: raw(kRawULaw, 16); break;
+    case Coding::ImaAdpcm:
+      if (file.headerless) raw(kRawImaAdpcm, 16);
+      else f.last = Codec::Adpcm;
+      break;
+    case Coding::MsAdpcm: raw(kRawMsAdpcm, 16); break;
+    case Coding::Gsm:
+      if (file.headerless) raw(kRawGsm, 16);
+      else f.last = Codec::Gsm;
+      break;
+    case Coding::Vox: f.last = Codec::Vox; break;
+    // G.72x inside a WAV file has no writer: such a document is saved as PCM.
+    case Coding::G721:
+      if (file.headerless) f.last = Codec::G721;
+      break;
+    case Coding::G723:
+      if (file.headerless) f.last = Codec::G723, f.g723.bits = headerless.g723Bits;
+      break;
+    case Coding::G726:
+      if (file.headerless) f.last = Codec::G726, f.g726.bits = headerless.g726Bits;
+      break;
+    case Coding::Mp2: {
+      f.last = Codec::Mp2;
+      const int bitrate = NearestListedBitrate(file.bitrate);
+      if (bitrate > 0) f.mp2.bitrate = bitrate;
+      f.mp2.mode = file.channels == 1 ? 1 : file.jointStereo ? 3 : 2;
+      break;
+    }
+    case Coding::Mp3: {
+      f.last = Codec::Mp3;
+      const int bitrate = NearestListedBitrate(file.bitrate);
+      if (bitrate > 0) f.mp3.bitrate = bitrate;
+      break;
+    }
+    case Coding::Vorbis: {
+      f.last = Codec::Ogg;
+      // The file's nominal rate where the encoder can keep it; else quality mode.
+      const int nominal = NearestListedBitrate(file.bitrate);
+      if (nominal > 0 && OutputFormat::CheckOgg(file.sampleRate, file.channels, nominal, 0, 0)) f.ogg.nominal = nominal;
+      break;
+    }
+    case Coding::Wma:
+      f.last = Codec::Wma;
+      f.wmaProfile = NearestWmaProfile(file.sampleRate, file.channels, file.bitrate);
+      break;
+    case Coding::Other:
+      if (pcmBits) f.pcm.bits = file.bits;
+      break;
+  }
+  if (WritesWithTypeWav(f.last) && f.last != Codec::Mp3Ex) f.wavCodec = f.last;
+  return f;
+}
+
+bool WritesWithTypeWav(Codec codec) {
+  switch (codec) {
+    case Codec::Pcm: case Codec::Adpcm: case Codec::ALaw: case Codec::ULaw: case Codec::Dsp: case Codec::Gsm:
+    case Codec::Raw: case Codec::Mp3Ex:
+      return true;
+    default:
+      return false;
+  }
+}
+
 int OutputFormat::WmaProfileCount() { return static_cast<int>(kWmaProfiles.size()); }
 
 const WmaProfile* OutputFormat::WmaProfileAt(int profile) {
@@ -214,61 +369,59 @@ std::string OutputFormat::WmaProfileDescription(int profile) {
          " Hz, " + ChannelText(p->channels);
 }
 
-std::string OutputFormat::Description() const {
+std::string OutputFormat::Description(int docRate, int docChannels) const {
+  auto rateText = [docRate](int r) { return RateText(r, docRate); };
+  auto channelText = [docChannels](int c) { return ChannelText(c, docChannels); };
   switch (last) {
     case Codec::Pcm:
-      return "PCM, " + RateText(pcm.rate) + ", " + std::to_string(pcm.bits) + " bit, " + ChannelText(pcm.channels);
+      return "PCM, " + rateText(pcm.rate) + ", " + std::to_string(pcm.bits) + " bit, " + channelText(pcm.channels);
     case Codec::Adpcm:
-      return "IMA ADPCM, " + RateText(adpcm.rate) + ", 4 bit, " + ChannelText(adpcm.channels);
+      return "IMA ADPCM, " + rateText(adpcm.rate) + ", 4 bit, " + channelText(adpcm.channels);
     case Codec::ALaw:
-      return "A-law, " + RateText(alaw.rate) + ", 8 bit, " + ChannelText(alaw.channels);
+      return "A-law, " + rateText(alaw.rate) + ", 8 bit, " + channelText(alaw.channels);
     case Codec::ULaw:
     case Codec::Raw: {
       static const char* const kNames[] = {"PCM", "A-law", "mu-law", "GSM 6.10", "IMA ADPCM", "MS ADPCM"};
       const char* name = raw.encoding >= 1 && raw.encoding <= 6 ? kNames[raw.encoding - 1] : "unknown encoding";
-      std::string text = std::string(name) + ", " + RateText(raw.rate);
+      std::string text = std::string(name) + ", " + rateText(raw.rate);
       if (raw.encoding == kRawPcm) text += ", " + std::to_string(raw.bits) + " bit";
-      return text + ", " + ChannelText(raw.encoding == kRawGsm ? 1 : raw.channels);
+      return text + ", " + channelText(raw.encoding == kRawGsm ? 1 : raw.channels);
     }
     case Codec::Dsp:
+      if (docRate > 0) return "IEEE Float, " + rateText(0) + ", 32 bit, " + channelText(0);
       return "32-bit float, document rate and channels";
     case Codec::Gsm:
-      return "GSM 6.10, " + RateText(gsmRate) + ", Mono";
+      return "GSM 6.10, " + rateText(gsmRate) + ", Mono";
     case Codec::G721:
-      return "G.721 ADPCM 32 kbit/s, " + RateText(g721.rate) + ", Mono";
+      return "G.721 ADPCM 32 kbit/s, " + rateText(g721.rate) + ", Mono";
     case Codec::G723:
-      return "G.723 ADPCM " + std::to_string(g723.bits * 8) + " kbit/s, " + RateText(g723.rate) + ", Mono";
+      return "G.723 ADPCM " + std::to_string(g723.bits * 8) + " kbit/s, " + rateText(g723.rate) + ", Mono";
     case Codec::G726:
-      return "G.726 ADPCM " + std::to_string(g726.bits * 8) + " kbit/s, " + RateText(g726.rate) + ", Mono";
+      return "G.726 ADPCM " + std::to_string(g726.bits * 8) + " kbit/s, " + rateText(g726.rate) + ", Mono";
     case Codec::Mp2:
-      return "MPEG Layer II, " + RateText(mp2.rate) + ", " + std::to_string(mp2.bitrate) + " kbit/s, " +
-             (mp2.mode == 1 ? "Mono" : mp2.mode == 3 ? "Joint Stereo" : "Stereo");
+      return "MPEG Layer II, " + rateText(mp2.rate) + ", " + std::to_string(mp2.bitrate) + " kbit/s, " +
+             (mp2.mode == 3 ? "Joint Stereo" : channelText(mp2.mode));
     case Codec::Mp3:
-      return "MPEG Layer III, " + RateText(mp3.rate) + ", " + std::to_string(mp3.bitrate) + " kbit/s, " +
-             ChannelText(mp3.mode);
+      return "MPEG Layer III, " + rateText(mp3.rate) + ", " + std::to_string(mp3.bitrate) + " kbit/s, " +
+             channelText(mp3.mode);
     case Codec::Mp3Ex: {
       std::string mode = mp3ex.VbrMethod < 0    ? std::to_string(mp3ex.Bitrate) + " kbit/s"
                          : mp3ex.VbrMethod == 4 ? "ABR " + std::to_string(mp3ex.AbrBitrate) + " kbit/s"
                                                 : "VBR quality " + std::to_string(mp3ex.VbrQuality);
-      return "MPEG Layer III, " + RateText(mp3ex.SampleRate) + ", " + mode + ", " + ChannelText(mp3ex.Channels);
+      return "MPEG Layer III, " + rateText(mp3ex.SampleRate) + ", " + mode + ", " + channelText(mp3ex.Channels);
     }
     case Codec::Ogg: {
       std::string mode = ogg.nominal > 0 ? std::to_string(ogg.nominal) + " kbit/s nominal"
                          : (ogg.min > 0 || ogg.max > 0) ? "managed bit rate"
                                                         : "quality " + std::to_string(OggQuality(ogg.quality)).substr(0, 4);
-      return "Ogg Vorbis, " + RateText(ogg.rate) + ", " + mode + ", " + ChannelText(ogg.channels);
+      return "Ogg Vorbis, " + rateText(ogg.rate) + ", " + mode + ", " + channelText(ogg.channels);
     }
     case Codec::Vox:
-      return "Dialogic VOX ADPCM, " + RateText(voxRate) + ", Mono";
+      return "Dialogic VOX ADPCM, " + rateText(voxRate) + ", Mono";
     case Codec::Wma:
       return WmaProfileDescription(wmaProfile);
   }
   return {};
-}
-
-HeaderlessFormat& HeaderlessDefaults() {
-  static HeaderlessFormat format;
-  return format;
 }
 
 }  // namespace audio

@@ -1,10 +1,14 @@
 #pragma once
 // The encoding of the next save, set by the output-format setters, and the parameters of
-// header-less files (shared by every reader in the process).
+// header-less files the editor reads with.
 //
 // Every setter fixes the encoding of the next save and is remembered per format: a save of
 // type 2 after a refused check still finds the MP3 parameters of the last SetMp3. Rates of 0
 // (no rate chosen) and channel counts of 0 stand for the document's own.
+//
+// The editor also keeps one of these as the document's own format: what opening the file
+// found (FormatOfFile), or plain 16-bit PCM of a new document. The saves that choose no
+// format (a plain Save, Save as by ending) write that, in the family of the target's ending.
 //
 // What the files hold:
 // - Type 0 (WAV family) follows the last setter: PCM (2-5 bits are kept to that many bits in
@@ -12,21 +16,25 @@
 //   SetRaw encodings in WAV, GSM 6.10 (mono), DSP = 32-bit float WAV at the document's rate
 //   and channels (the editor's working data without loss), MP3 Ex = a plain MP3 file. After a
 //   setter of another family, type 0 writes 16-bit PCM at the document's rate and channels.
-// - G.721, G.723 and G.726 files always hold standard 8000 Hz mono ADPCM (RIGHT packing):
-//   the encoder mixes to mono and resamples to 8000 Hz; the rate set here is the rate the
-//   header-less reader delivers (it resamples), so the length in time never changes.
+// - G.721, G.723 and G.726 files hold mono ADPCM codes (RIGHT packing) at the rate set here;
+//   the header-less reader takes them at its own G.72x rate, so the rates must agree for the
+//   file to play at the right speed (8000 Hz is the standard one).
 // - VOX is mono at its rate; GSM is mono; RAW IMA/MS ADPCM is the data of the WAV encoding.
 // - Ogg quality (-1 best .. 999 worst) is Vorbis quality (n + 1) / 1000, -1 -> 1.0,
-//   999 -> -0.1; it applies when no bit rate is given, else the managed bit rates do.
+//   999 -> -0.1; it applies when no bit rate is given, else the managed bit rates do (the
+//   page shows the quality list disabled then).
 // - WMA profiles: Windows Media Audio V2 (FFmpeg wmav2) at the rates and bit rates of the
 //   table in OutputFormat.cpp, all inside 6000-48000 Hz and at least 24 kbit/s.
 
 #include <cstdint>
 #include <string>
 
+#include "platform/audio/codecs/HeaderlessFormat.h"
 #include "platform/audio/codecs/LameEncoderSettings.h"
 
 namespace audio {
+
+struct FileFormat;
 
 // SaveFile's file-type codes.
 enum FileType : int {
@@ -88,6 +96,18 @@ class OutputFormat {
   LameEncoderSettings mp3ex;
   Ogg ogg;
   int wmaProfile = 1;  // 1-based; 0 none
+  // Read parameters of header-less files; SetRaw, SetVox, SetG721, SetG723 and SetG726 write
+  // them too.
+  HeaderlessFormat headerless;
+  // A setter ran since this format was taken from the document.
+  bool chosen = false;
+  // Of the document's own format: the coding a WAV file of it holds (the last one of the WAV
+  // family it had), kept while it is saved in other formats meanwhile.
+  Codec wavCodec = Codec::Pcm;
+
+  // The document's own format before anything is known of a file: 16-bit PCM, and every
+  // format at the document's rate and channels (Ogg in quality mode, which every rate takes).
+  static OutputFormat ForDocument();
 
   void SetAdpcm(int32_t rate, int32_t channels);
   void SetALaw(int32_t rate, int32_t channels);
@@ -117,8 +137,9 @@ class OutputFormat {
   bool ChooseFormat() const { return true; }
 
   // Text describing the output format in force; after SetWma(n) it describes WMA profile n,
-  // and it is empty for a profile number outside the table.
-  std::string Description() const;
+  // and it is empty for a profile number outside the table. Rates and channels of 0 are
+  // described as the document's given here, when known.
+  std::string Description(int docRate = 0, int docChannels = 0) const;
   std::string FormatDescription() const { return Description(); }
 
   // The WMA profile table (index 0 = profile 1).
@@ -130,21 +151,13 @@ class OutputFormat {
   static float OggQuality(int quality);
 };
 
-// Parameters for files without a header (.raw, .pcm, .vox, .g721, .g723, .g726).
-struct HeaderlessFormat {
-  int rawEncoding = 1;  // 1 PCM, 2 A-law, 3 mu-law, 4 GSM 6.10, 5 IMA ADPCM, 6 MS ADPCM
-  int rawRate = 44100;
-  int rawChannels = 2;
-  int rawBits = 16;
-  int voxRate = 6000;
-  int g721Rate = 8000;
-  int g723Rate = 8000;
-  int g723Bits = 3;
-  int g726Rate = 8000;
-  int g726Bits = 4;
-};
+// The document's own format after opening a file of `file`'s coding: the same coding at the
+// document's rate and channels, with the file's bit depth, and for lossy files the nearest bit
+// rate (or WMA profile) the save pages offer. `headerless` is what a header-less file was read
+// with; it is kept in the result.
+OutputFormat FormatOfFile(const FileFormat& file, const HeaderlessFormat& headerless);
 
-// Process-wide; SetRaw, SetVox, SetG721, SetG723 and SetG726 of any OutputFormat write it.
-HeaderlessFormat& HeaderlessDefaults();
+// Whether a save of type 0 writes this codec (the WAV family, and "MP3 Ex").
+bool WritesWithTypeWav(Codec codec);
 
 }  // namespace audio
