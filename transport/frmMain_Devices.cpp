@@ -73,7 +73,10 @@ void ShowLine(devices::MixerLines& lines, QComboBox* list, QWidget* knob, QWidge
 void StartSoundSettings(const QString& page) {
   if (os::StartDetached(QStringLiteral("pavucontrol"), {QStringLiteral("-t"), page}) >= 0) return;
   if (os::StartDetached(QStringLiteral("pavucontrol-qt"), {QStringLiteral("-t"), page}) >= 0) return;
-  os::StartDetached(QStringLiteral("gnome-control-center"), {QStringLiteral("sound")});
+  if (os::StartDetached(QStringLiteral("gnome-control-center"), {QStringLiteral("sound")}) >= 0) return;
+  os::MsgBox(QStringLiteral("No sound mixer program could be started.\r\n"
+                            "Please install pavucontrol to set up the sound devices."),
+             os::vbOKOnly | os::vbExclamation);
 }
 
 }  // namespace

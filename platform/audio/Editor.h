@@ -113,6 +113,11 @@ class Editor {
   // before a change stay in the old file until nothing refers to them.
   Status SetTempDir(const std::string& tempDir);
   std::string WorkFilePath() const;
+  // The recording file: where recorded samples are kept, named as for SetTempDir and made
+  // when recording first needs it. Empty: recordings go to the work file, as does everything
+  // else when the recording file cannot be made.
+  void SetRecordFile(const std::string& path);
+  std::string RecordFilePath() const;
   // Smoothing of edit boundaries: while on, every join that Delete, Cut, Paste and
   // PasteFromFile make is crossfaded over `ms` milliseconds (clamped to 0..1000): the audio
   // that used to follow the left side fades into the new right side, and where an insertion
@@ -265,6 +270,7 @@ class Editor {
 
   std::shared_ptr<const Doc> Snapshot() const;
   std::shared_ptr<WorkFile> File();
+  std::shared_ptr<WorkFile> RecordFile();
   // Replaces the document (and selection) under the lock, keeping an undo step when asked,
   // then raises the events.
   void Commit(std::shared_ptr<const Doc> doc, const SelState& sel, bool undoStep, bool wholeView = false);
@@ -307,6 +313,9 @@ class Editor {
   std::shared_ptr<WorkFile> file_;
   std::string tempDir_;
   bool tempDirSet_ = false;
+  std::shared_ptr<WorkFile> recordFile_;
+  std::string recordFileName_;
+  bool recordFileFailed_ = false;
   OutputFormat output_;
   std::atomic<bool> saveExtraInfo_{true};
   std::atomic<bool> smoothEnabled_{false};
