@@ -25,6 +25,7 @@ constexpr double kDesignPixels = 11.0;
 struct FontMetricsInForce {
   QFont font;
   bool measured = false;
+  bool designSizes = false;
   std::atomic<double> scale{1.0};
   std::atomic<int> pixels{11};
 };
@@ -41,7 +42,18 @@ const FontMetricsInForce& Measure() {
   auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
   if (!app || QThread::currentThread() != app->thread()) return m;
   const QFont font = QGuiApplication::font();
-  if (m.measured && m.font == font) return m;
+  // SONVIA_DESIGN_SIZES=1 keeps the design's sizes whatever the font (tests of the layout's
+  // arithmetic).
+  const bool designSizes = qEnvironmentVariableIntValue("SONVIA_DESIGN_SIZES") == 1;
+  if (m.measured && m.font == font && m.designSizes == designSizes) return m;
+  m.designSizes = designSizes;
+  if (designSizes) {
+    m.scale = 1.0;
+    m.pixels = static_cast<int>(kDesignPixels);
+    m.font = font;
+    m.measured = true;
+    return m;
+  }
   static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
   const QFontMetricsF fm(font);
   const double width = fm.horizontalAdvance(letters) / letters.size();

@@ -155,6 +155,8 @@ class WindowsFit : public sonvia::test::MainWindowTest<WindowsFit> {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
+    // Sizes follow the font here, as in the program.
+    qunsetenv("SONVIA_DESIGN_SIZES");
     savedFont = QApplication::font();
     os::SetMsgBoxResponder([](const os::MsgBoxCall&) { return os::vbCancel; });
     os::SetCommonDialogResponder([](const os::CommonDialogRequest&) { return os::CommonDialogResult{}; });
@@ -164,6 +166,7 @@ class WindowsFit : public sonvia::test::MainWindowTest<WindowsFit> {
     ui::UnloadAllForms();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::setFont(savedFont);
+    qputenv("SONVIA_DESIGN_SIZES", "1");
     ui::SetModalResponder({});
     os::SetCommonDialogResponder({});
     os::SetMsgBoxResponder({});
