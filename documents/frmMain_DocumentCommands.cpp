@@ -189,6 +189,7 @@ bool frmMain::OpenSourceFile() {
   tbPlayAndRecord->Buttons(QStringLiteral("Play"))->setEnabled(true);
   txtSource->setText(path);
   EnableCommands(false, false);
+  AudioEditor1->setFocus();
   ClearLevelBars(AmpBar);
   UpdateFavorites(QStringLiteral("add"), txtSource->text());
   return true;
@@ -222,6 +223,7 @@ void frmMain::OpenCommandline(const QString& sCommandLine) {
   tbPlayAndRecord->Buttons(QStringLiteral("Play"))->setEnabled(true);
   txtSource->setText(sCommandLine);
   EnableCommands(false, false);
+  AudioEditor1->setFocus();
   ClearLevelBars(AmpBar);
 }
 
@@ -323,6 +325,7 @@ void frmMain::OpenFavorite(const QString& path) {
   tbPlayAndRecord->Buttons(QStringLiteral("Play"))->setEnabled(true);
   txtSource->setText(path);
   EnableCommands(false, false);
+  AudioEditor1->setFocus();
   StatusBar1->Panels(1)->setText(txtSource->text());
   StatusBar1->Panels(2)->setText(GetFormatString());
   StatusBar1->Panels(3)->setText(QString::number(AudioEditor1->Data()->TotalSamples()));

@@ -137,6 +137,8 @@ QString frmMain::ShowFileDialog(int16_t mode, bool selectionOnly) {
   if (mode != 1 && mode != 2) return {};
   os::CommonDialogRequest rq;
   rq.fileName.clear();
+  // Both dialogs start beside the document.
+  if (!txtSource->text().isEmpty()) rq.initDir = QFileInfo(txtSource->text()).absolutePath();
   if (mode == 1) {
     rq.kind = os::DialogKind::Open;
     rq.title = QStringLiteral("Open ...");

@@ -59,6 +59,8 @@ frmSamplNumber::frmSamplNumber() {
   Label1 = new QLabel(QStringLiteral("0"), this);
   Label1->setObjectName(QStringLiteral("Label1"));
   ui::MoveTwips(Label1, 4000, 4000, 600, 255);
+  // A counter kept out of the user's sight, below the window.
+  Label1->hide();
 
   cmdApply = new kelButton(this);
   cmdApply->setObjectName(QStringLiteral("cmdApply"));

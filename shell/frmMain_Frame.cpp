@@ -276,6 +276,9 @@ void frmMain::BuildWindowControls() {
 
   picSource = Place(new QWidget(c), "picSource", 0, 7725, 10395, 255);
   txtSource = Field(picSource, "txtSource", 165, 30, 6990, 225, false);
+  // The document's path is shown, not edited: stray keys must not change where the next Save goes.
+  txtSource->setReadOnly(true);
+  txtSource->setFocusPolicy(Qt::NoFocus);
   {
     QPalette p = txtSource->palette();
     p.setColor(QPalette::Base, p.color(QPalette::Button));
@@ -295,6 +298,7 @@ void frmMain::BuildWindowControls() {
 
   AudioEditor1 = new ui::AudioEditor2(c);
   Place(AudioEditor1, "AudioEditor1", 15, 2550, 6420, 2460);
+  AudioEditor1->setFocusPolicy(Qt::StrongFocus);
 
   ProgressBar1 = Place(new QProgressBar(c), "ProgressBar1", 240, 5490, 6000, 150);
   ProgressBar1->setTextVisible(false);

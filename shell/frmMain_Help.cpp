@@ -6,6 +6,7 @@
 #include "platform/os/Shell.h"
 #include "platform/ui/Forms.h"
 #include "shell/frmAbout.h"
+#include "shell/frmHelp.h"
 #include "shell/frmMain.h"
 #include "shell/modConnection.h"
 #include "shell/modSettings.h"
@@ -32,10 +33,18 @@ QString frmMain::OnlineHelpAddress() {
 void frmMain::mnuHelp_Click() {
   const bool connected = CheckConnection();
   const QString helpFile = HelpFilePath();
-  // The help file opens in the program the desktop associates with it; without such a
-  // program it cannot be shown, and the user is offered the on-line help as if it were missing.
-  if (os::FileExists(helpFile) && !os::AssociatedApplication(helpFile).isEmpty()) {
+  // The help file opens in the program the desktop associates with it. Without one (the
+  // usual case on this desktop) the same pages, installed beside the program, are shown in
+  // the program's own help window; only without those is the user offered the on-line help.
+  if (os::FileExists(helpFile) && !os::KnownAssociatedApplication(helpFile).isEmpty()) {
     ShellOpen(QStringLiteral("open"), helpFile, QString(), QString(), kShowNormal);
+    return;
+  }
+  if (os::FileExists(frmHelp::ContentsPage())) {
+    frmHelp& help = ui::Load<frmHelp>();
+    help.show();
+    help.raise();
+    help.activateWindow();
     return;
   }
   const int answer = os::MsgBox(QStringLiteral("Sonvia 4 Help is not installed on your computer.\r\n"

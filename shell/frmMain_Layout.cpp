@@ -235,6 +235,8 @@ void frmMain::imgHide_Click() {
   Form_Resize();
   pnlVolume->show();
   imgShow->raise();
+  // The hidden panel may have held the focus.
+  AudioEditor1->setFocus();
   bHideVolume = true;
 }
 

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPixmap>
 #include <QHash>
 #include <QMenu>
 #include <QPalette>
@@ -231,6 +233,28 @@ void EnsureThemeFallback() {
     QIcon::setThemeName(QStringLiteral("oxygen"));
 }
 
+// The picture with a disabled look that reads as such: grey and faint, where the style's own
+// would leave a coloured picture nearly as it is.
+QIcon WithGreyedDisabledLook(const QIcon& icon) {
+  if (icon.isNull()) return icon;
+  QIcon out;
+  for (const int size : {16, 22, 24, 32, 48}) {
+    const QPixmap normal = icon.pixmap(size, size);
+    if (normal.isNull()) continue;
+    out.addPixmap(normal, QIcon::Normal);
+    QImage grey = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+      for (int x = 0; x < grey.width(); ++x) {
+        const int g = 128 + qGray(line[x]) / 2;
+        line[x] = qRgba(g, g, g, qAlpha(line[x]) * 2 / 5);
+      }
+    }
+    out.addPixmap(QPixmap::fromImage(grey), QIcon::Disabled);
+  }
+  return out;
+}
+
 }  // namespace
 
 QIcon frmMain::FrameImage(const QString& key) {
@@ -250,6 +274,7 @@ QIcon frmMain::FrameImage(const QString& key) {
     }
     break;
   }
+  icon = WithGreyedDisabledLook(icon);
   cache.insert(key, icon);
   return icon;
 }

@@ -78,6 +78,9 @@ void frmMain::Form_Load() {
   SetMenuIcons();
   UpdateFavorites(QStringLiteral("display"), QString());
   LoadSystemMetrics();
+  // The desktop is asked now, in the background, whether it can show the help file, so that
+  // F1 need not wait for the answer.
+  if (os::FileExists(HelpFilePath())) os::KnownAssociatedApplication(HelpFilePath());
   // 6-7.
   mnuBurn->setEnabled(false);
   if (QAction* a = tbAudioEdit->ButtonMenu(QStringLiteral("Tools"), QStringLiteral("ToolBox"))) a->setEnabled(false);
@@ -149,6 +152,7 @@ void frmMain::Form_Load() {
   }
   // 31. After a crash or a kill: the unsaved sound of the last run.
   OfferRecovery();
+  AudioEditor1->setFocus();
 }
 
 void frmMain::OfferRecovery() {

@@ -238,6 +238,18 @@ frmSetup::frmSetup() {
 
   // Below the visible area.
   chAutoGainControl = MakeCheck(this, "chAutoGainControl", "Enabled", 120, 6945, 1200);
+  // It lies below the window, out of the user's sight: out of the Tab order too.
+  chAutoGainControl->hide();
+
+  // The real font's tab row is taller than the design's: the pages grow by what their
+  // contents lack, and the window and its buttons with them.
+  if (const int grow = ui::TabPagesShortfall(SSTab1, ui::Px(60)); grow > 0) {
+    SSTab1->resize(SSTab1->width(), SSTab1->height() + grow);
+    for (QWidget* b : {static_cast<QWidget*>(cmdDefaults), static_cast<QWidget*>(cmdApply),
+                       static_cast<QWidget*>(Command2)})
+      b->move(b->x(), b->y() + grow);
+    setFixedSize(width(), height() + grow);
+  }
 
   // Design state.
   for (QCheckBox* c : {chHScale, chHScaleGrid, chVScale, chVScaleGrid}) c->setChecked(true);

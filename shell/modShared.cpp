@@ -96,7 +96,6 @@ int32_t EnumWindowsCallback(WindowHandle windowHandle, int32_t value) {
 }
 
 void LoadSystemMetrics() {
-  const int t = ui::kTwipsPerPixel;
   int menuPixels = 19, captionPixels = 19;
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
     QMenuBar bar;
@@ -104,10 +103,10 @@ void LoadSystemMetrics() {
     menuPixels = bar.sizeHint().height();
     captionPixels = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
   }
-  lMenuHeight = t * menuPixels;
-  lCaptionHeight = t * captionPixels;
-  lDesignCaptionHeight = t * 19;
-  lDesignMenuHeight = t * 19;
+  lMenuHeight = static_cast<int32_t>(std::lround(ui::Twips(menuPixels)));
+  lCaptionHeight = static_cast<int32_t>(std::lround(ui::Twips(captionPixels)));
+  lDesignCaptionHeight = ui::kTwipsPerPixel * 19;
+  lDesignMenuHeight = ui::kTwipsPerPixel * 19;
 }
 
 QString GetTempFolder() {
@@ -121,5 +120,7 @@ void EnableUserInput(bool enabled) {
   frmMain* main = ui::Loaded<frmMain>();
   if (!main) return;
   main->setEnabled(enabled);
+  // Disabling the window took the keyboard focus away: the editing keys belong to the editor.
+  if (enabled) main->AudioEditor1->setFocus();
   os::SetScreenMousePointer(enabled ? os::vbDefault : os::vbHourglass);
 }

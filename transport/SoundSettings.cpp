@@ -1,5 +1,6 @@
 #include "transport/SoundSettings.h"
 
+#include "platform/os/MsgBox.h"
 #include "platform/os/Shell.h"
 
 int64_t StartSoundSettings(const QString& page) {
@@ -7,5 +8,11 @@ int64_t StartSoundSettings(const QString& page) {
     const int64_t pid = os::StartDetached(QString::fromLatin1(program), {QStringLiteral("-t"), page});
     if (pid >= 0) return pid;
   }
-  return os::StartDetached(QStringLiteral("gnome-control-center"), {QStringLiteral("sound")});
+  const int64_t pid = os::StartDetached(QStringLiteral("gnome-control-center"), {QStringLiteral("sound")});
+  if (pid < 0) {
+    os::MsgBox(QStringLiteral("No sound mixer program could be started.\r\n"
+                              "Please install pavucontrol to set up the sound devices."),
+               os::vbOKOnly | os::vbExclamation);
+  }
+  return pid;
 }

@@ -25,6 +25,8 @@ class kelButtonPicture;
 
 class KELBUTTON_EXPORT kelButton : public QWidget {
   Q_OBJECT
+  // Read by code that knows buttons only through Qt's meta-objects (Escape handling).
+  Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
  public:
   // The name under which windows refer to the control's class.
   static constexpr const char* kClassName = "KelButton3.kelButton";

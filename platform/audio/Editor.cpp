@@ -231,6 +231,33 @@ std::string Editor::WorkFilePath() const {
   return file_ ? file_->Path() : std::string();
 }
 
+void Editor::SetRecordFile(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (path == recordFileName_) return;
+  recordFileName_ = path;
+  // Recordings made earlier keep the old file alive while they are referred to.
+  recordFile_.reset();
+  recordFileFailed_ = false;
+}
+
+std::string Editor::RecordFilePath() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return recordFile_ ? recordFile_->Path() : std::string();
+}
+
+std::shared_ptr<WorkFile> Editor::RecordFile() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!recordFile_ && !recordFileName_.empty() && !recordFileFailed_) {
+      Status st = kOk;
+      recordFile_ = WorkFile::Create(recordFileName_, &st);
+      recordFileFailed_ = !recordFile_;
+    }
+    if (recordFile_) return recordFile_;
+  }
+  return File();
+}
+
 std::shared_ptr<WorkFile> Editor::File() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!file_) {
@@ -1238,7 +1265,7 @@ Status Editor::BeginRecording() {
 Status Editor::AppendRecording(const float* const* planar, int64_t frames) {
   if (!recording_.load() || !recordBase_) return kFailed;
   if (frames <= 0) return kOk;
-  auto file = File();
+  auto file = RecordFile();
   const auto channels = static_cast<size_t>(recordBase_->channels);
   for (size_t c = 0; c < channels; ++c) {
     int64_t done = 0;

@@ -125,6 +125,11 @@ class Editor {
   Status RecoverLeftoverDocument();
   // Removes the leftover file and its document.
   void DiscardLeftoverDocument();
+  // The recording file: where recorded samples are kept, named as for SetTempDir and made
+  // when recording first needs it. Empty: recordings go to the work file, as does everything
+  // else when the recording file cannot be made.
+  void SetRecordFile(const std::string& path);
+  std::string RecordFilePath() const;
   // Smoothing of edit boundaries: while on, every join that Delete, Cut, Paste and
   // PasteFromFile make is crossfaded over `ms` milliseconds (clamped to 0..1000): the audio
   // that used to follow the left side fades into the new right side, and where an insertion
@@ -287,6 +292,7 @@ class Editor {
 
   std::shared_ptr<const Doc> Snapshot() const;
   std::shared_ptr<WorkFile> File();
+  std::shared_ptr<WorkFile> RecordFile();
   // Replaces the document (and selection) under the lock, keeping an undo step when asked,
   // then raises the events.
   void Commit(std::shared_ptr<const Doc> doc, const SelState& sel, bool undoStep, bool wholeView = false);
@@ -340,6 +346,9 @@ class Editor {
   std::shared_ptr<WorkFile> leftover_;  // an earlier run's work file holding a document
   std::string tempDir_;
   bool tempDirSet_ = false;
+  std::shared_ptr<WorkFile> recordFile_;
+  std::string recordFileName_;
+  bool recordFileFailed_ = false;
   OutputFormat output_ = OutputFormat::ForDocument();
   OutputFormat docFormat_ = OutputFormat::ForDocument();
   std::atomic<bool> saveExtraInfo_{true};

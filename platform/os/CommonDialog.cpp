@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -20,6 +21,11 @@ CommonDialogResponder& Fallback() {
 }
 
 QWidget* Owner(QWidget* owner) { return owner ? owner : QApplication::activeWindow(); }
+
+QString& LastFolder() {
+  static QString folder;
+  return folder;
+}
 
 }  // namespace
 
@@ -41,6 +47,17 @@ QStringList FilterList(const QString& filter) {
   return out;
 }
 
+QString FileDialogStartFolder(const CommonDialogRequest& rq, const QString& lastFolder) {
+  const auto isFolder = [](const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); };
+  if (isFolder(rq.initDir)) return rq.initDir;
+  if (rq.fileName.contains(QLatin1Char('/'))) {
+    const QString folder = QFileInfo(rq.fileName).absolutePath();
+    if (isFolder(folder)) return folder;
+  }
+  if (isFolder(lastFolder)) return lastFolder;
+  return QDir::homePath();
+}
+
 CommonDialogResult ShowCommonDialog(const CommonDialogRequest& rq, QWidget* owner) {
   if (Responder()) return Responder()(rq);
   if (Fallback()) return Fallback()(rq);
@@ -59,12 +76,12 @@ CommonDialogResult ShowCommonDialog(const CommonDialogRequest& rq, QWidget* owne
       if (!rq.defaultExt.isEmpty()) dlg.setDefaultSuffix(rq.defaultExt);
       if (!rq.overwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite);
       QFileInfo proposed(rq.fileName);
-      const QString dir = !rq.initDir.isEmpty() ? rq.initDir : (rq.fileName.contains(QLatin1Char('/')) ? proposed.path() : QString());
-      if (!dir.isEmpty()) dlg.setDirectory(dir);
+      dlg.setDirectory(FileDialogStartFolder(rq, LastFolder()));
       if (!rq.fileName.isEmpty()) dlg.selectFile(proposed.fileName());
       if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return res;
       res.ok = true;
       res.fileName = dlg.selectedFiles().first();
+      LastFolder() = QFileInfo(res.fileName).absolutePath();
       res.fileTitle = QFileInfo(res.fileName).fileName();
       res.filterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
       return res;

@@ -44,6 +44,11 @@ struct CommonDialogResult {
 
 CommonDialogResult ShowCommonDialog(const CommonDialogRequest& request, QWidget* owner = nullptr);
 
+// Where a file dialog starts: the request's folder, else the folder of its proposed name,
+// else the folder last used in a file dialog, else the home folder. Folders that do not exist
+// are passed over.
+QString FileDialogStartFolder(const CommonDialogRequest& request, const QString& lastFolder);
+
 // The folder browser: the chosen folder's full path, "" when cancelled.
 QString BrowseForFolder(QWidget* owner, const QString& title);
 

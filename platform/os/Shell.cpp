@@ -5,6 +5,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHash>
+#include <QSet>
+#include <QThread>
+#include <QThreadPool>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeDatabase>
@@ -14,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace os {
 namespace {
@@ -35,8 +42,7 @@ int64_t Start(const QString& program, const QStringList& args, const QString& di
   return pid;
 }
 
-QString QueryDefaultApplication(const QString& mimeType) {
-  if (Query()) return Query()(mimeType);
+QString AskXdgMime(const QString& mimeType) {
   QProcess p;
   p.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), mimeType});
   if (!p.waitForStarted(5000)) return QString();
@@ -47,6 +53,57 @@ QString QueryDefaultApplication(const QString& mimeType) {
   }
   if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return QString();
   return QString::fromLocal8Bit(p.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
+}
+
+// The desktop's answers, by MIME type: xdg-mime takes from a second to many under load, so
+// each type is asked once, off the user-interface thread, and the answer kept.
+struct Associations {
+  std::mutex mutex;
+  QHash<QString, QString> answers;
+  QSet<QString> asking;
+};
+
+Associations& Cache() {
+  static Associations cache;
+  return cache;
+}
+
+QString AskForTypes(const QStringList& types) {
+  for (const QString& t : types) {
+    const QString app = AskXdgMime(t);
+    if (!app.isEmpty()) return app;
+  }
+  return QString();
+}
+
+// The MIME type of the file and its ancestors, most specific first; empty when unknown.
+QStringList TypesOf(const QString& file) {
+  const QMimeType mime = QMimeDatabase().mimeTypeForFile(file);
+  if (!mime.isValid()) return {};
+  return QStringList{mime.name()} + mime.allAncestors();
+}
+
+// The kept answer for the types; false when there is none yet, after starting the question
+// in the background unless it is already being asked.
+bool CachedAnswer(const QStringList& types, QString* answer) {
+  Associations& c = Cache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  const QString key = types.first();
+  if (auto it = c.answers.constFind(key); it != c.answers.constEnd()) {
+    *answer = *it;
+    return true;
+  }
+  if (!c.asking.contains(key)) {
+    c.asking.insert(key);
+    QThreadPool::globalInstance()->start([types, key] {
+      const QString app = AskForTypes(types);
+      Associations& c = Cache();
+      std::lock_guard<std::mutex> lock(c.mutex);
+      c.answers.insert(key, app);
+      c.asking.remove(key);
+    });
+  }
+  return false;
 }
 
 bool IsNativeProgram(const QFileInfo& fi) {
@@ -126,15 +183,34 @@ void SetProgramStarter(ProgramStarter starter) { Starter() = std::move(starter);
 void SetAssociationQuery(AssociationQuery query) { Query() = std::move(query); }
 
 QString AssociatedApplication(const QString& file) {
-  const QMimeType mime = QMimeDatabase().mimeTypeForFile(file);
-  if (!mime.isValid()) return QString();
-  QStringList types{mime.name()};
-  types << mime.allAncestors();
-  for (const QString& t : types) {
-    const QString app = QueryDefaultApplication(t);
-    if (!app.isEmpty()) return app;
+  const QStringList types = TypesOf(file);
+  if (types.isEmpty()) return QString();
+  if (Query()) {
+    for (const QString& t : types)
+      if (const QString app = Query()(t); !app.isEmpty()) return app;
+    return QString();
   }
-  return QString();
+  QString answer;
+  if (CachedAnswer(types, &answer)) return answer;
+  // Asked in the background: the windows keep painting meanwhile, but take no input.
+  QElapsedTimer waited;
+  waited.start();
+  while (!CachedAnswer(types, &answer)) {
+    if (waited.elapsed() > 20000) return QString();
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    QThread::msleep(5);
+  }
+  return answer;
+}
+
+QString KnownAssociatedApplication(const QString& file) {
+  const QStringList types = TypesOf(file);
+  if (types.isEmpty()) return QString();
+  if (Query()) return AssociatedApplication(file);
+  QString answer;
+  CachedAnswer(types, &answer);
+  return answer;
 }
 
 int64_t StartDetached(const QString& program, const QStringList& args, const QString& dir) {

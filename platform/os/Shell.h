@@ -43,8 +43,12 @@ enum ShellExecuteResult : int {
 int ShellExecute(const QString& operation, const QString& file, const QString& parameters,
                  const QString& directory, int showCommand);
 
-// The desktop entry that opens files of this file's type, or empty when none does.
+// The desktop entry that opens files of this file's type, or empty when none does. The
+// desktop is asked once per type, in the background; the answer is kept.
 QString AssociatedApplication(const QString& file);
+// The same, without waiting: empty while the desktop has not answered yet (the question is
+// then started, for the next call).
+QString KnownAssociatedApplication(const QString& file);
 
 // The "open with" chooser (OpenWith.h): a window listing the desktop's applications for the
 // file; the one the user picks starts with the file. Returns at once.

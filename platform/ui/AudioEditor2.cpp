@@ -566,6 +566,11 @@ int32_t AudioEditor2::SaveImage(const QString& path) {
 // ---- settings
 
 void AudioEditor2::SetTempDir(const QString& dir) { engine_->SetTempDir(dir.toStdString()); }
+
+void AudioEditor2::SetTempFile(const QString& file) {
+  tempFile_ = file;
+  engine_->SetRecordFile(file.toStdString());
+}
 int32_t AudioEditor2::UndoRedoCount() const { return engine_->UndoRedoCount(); }
 void AudioEditor2::SetUndoRedoCount(int32_t count) { engine_->SetUndoRedoCount(count); }
 

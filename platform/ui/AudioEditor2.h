@@ -199,7 +199,7 @@ class AudioEditor2 : public QWidget {
   // ---- settings ----
   void SetTempDir(const QString& dir);
   QString TempFile() const { return tempFile_; }
-  void SetTempFile(const QString& file) { tempFile_ = file; }
+  void SetTempFile(const QString& file);
   // 4 while the main window sets up the devices, 3 afterwards: stored.
   int16_t Mode() const { return mode_; }
   void SetMode(int16_t mode) { mode_ = mode; }

@@ -1,5 +1,6 @@
 #include "platform/ui/Forms.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QEventLoop>
 #include <QPointer>
@@ -24,6 +25,16 @@ void Prune() {
   e.erase(std::remove_if(e.begin(), e.end(), [](const Entry& x) { return x.widget.isNull(); }), e.end());
 }
 
+struct ClassEntry {
+  QString (*name)();
+  detail::FormLoader load;
+};
+
+std::vector<ClassEntry>& Classes() {
+  static std::vector<ClassEntry> classes;
+  return classes;
+}
+
 ModalResponder& Responder() {
   static ModalResponder r;
   return r;
@@ -32,6 +43,11 @@ ModalResponder& Responder() {
 }  // namespace
 
 namespace detail {
+
+bool RegisterClass(QString (*name)(), FormLoader load) {
+  Classes().push_back({name, load});
+  return true;
+}
 
 void Register(const QString& name, QWidget* w, Form* f) {
   Prune();
@@ -69,9 +85,49 @@ bool UnloadWidget(QWidget* w, int unloadMode) {
   return true;
 }
 
+void CancelDialog(QWidget* dialog) {
+  static const QStringList kNames = {QStringLiteral("cancel"), QStringLiteral("exit"), QStringLiteral("close")};
+  const auto isCancel = [](QString caption, const QString& name) {
+    caption.remove(QLatin1Char('&'));
+    caption = caption.trimmed().toLower();
+    QString n = name.toLower();
+    if (n.startsWith(QLatin1String("cmd"))) n = n.mid(3);
+    return kNames.contains(caption) || kNames.contains(n);
+  };
+  for (QWidget* w : dialog->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(dialog) || !w->isEnabled()) continue;
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      if (!isCancel(b->text(), b->objectName())) continue;
+      b->click();
+      return;
+    }
+    // The flat button control is no QAbstractButton: it shows its Caption and raises Click.
+    const QVariant caption = w->property("Caption");
+    if (caption.isValid() && w->metaObject()->indexOfSignal("Click()") >= 0 &&
+        isCancel(caption.toString(), w->objectName())) {
+      QMetaObject::invokeMethod(w, "Click");
+      return;
+    }
+  }
+  dialog->close();
+}
+
 }  // namespace detail
 
 bool Unload(QWidget* form, int unloadMode) { return form ? detail::UnloadWidget(form, unloadMode) : true; }
+
+QStringList FormClasses() {
+  QStringList names;
+  for (const auto& c : Classes())
+    if (!names.contains(c.name())) names << c.name();
+  return names;
+}
+
+QWidget* LoadByName(const QString& name) {
+  for (const auto& c : Classes())
+    if (c.name() == name) return c.load();
+  return nullptr;
+}
 
 bool IsFormLoaded(const QString& name) { return detail::Find(name) != nullptr; }
 

@@ -40,11 +40,14 @@ void Register(const QString& name, QWidget* w, Form* f);
 QWidget* Find(const QString& name);
 // Runs the unload protocol on a registered window; false when it was cancelled.
 bool UnloadWidget(QWidget* w, int unloadMode);
+// Escape on a dialog: clicks its visible Cancel, Exit or Close button, or closes it as the
+// close box does when it has none.
+void CancelDialog(QWidget* dialog);
 }  // namespace detail
 
 // Base of a window class: Base is QDialog, QWidget or QMainWindow. The close box runs the
-// unload protocol; Escape does not close a dialog behind the window's back (windows that
-// close on Escape say so in their own key handling).
+// unload protocol; Escape cancels a dialog through its own Cancel (or Exit/Close) button, so
+// that the dialog's handlers run, or through the close box when it has none.
 template <class Base>
 class FormWindow : public Base, public Form {
  public:
@@ -63,7 +66,8 @@ class FormWindow : public Base, public Form {
   void keyPressEvent(QKeyEvent* e) override {
     if constexpr (std::is_base_of_v<QDialog, Base>) {
       if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        e->ignore();
+        e->accept();
+        detail::CancelDialog(this);
         return;
       }
     }
@@ -77,15 +81,38 @@ QString FormName() {
   return QString::fromLatin1(T::staticMetaObject.className()).section(QStringLiteral("::"), -1);
 }
 
+namespace detail {
+using FormLoader = QWidget* (*)();
+bool RegisterClass(QString (*name)(), FormLoader load);
+template <class T>
+QWidget* LoadAsWidget();
+// Every window class the program loads anywhere is known from start-up on, loaded or not.
+template <class T>
+struct FormClass {
+  static inline const bool registered = RegisterClass(&FormName<T>, &LoadAsWidget<T>);
+};
+}  // namespace detail
+
 // The loaded instance of T, loading it (and running Form_Load) when needed.
 template <class T>
 T& Load() {
+  (void)detail::FormClass<T>::registered;
   if (QWidget* w = detail::Find(FormName<T>())) return *static_cast<T*>(w);
   T* form = new T();
   detail::Register(FormName<T>(), form, form);
   form->Form_Load();
   return *form;
 }
+
+template <class T>
+QWidget* detail::LoadAsWidget() {
+  return &Load<T>();
+}
+
+// The names of every window class of the program, and loading one by its name (nullptr for
+// an unknown name).
+QStringList FormClasses();
+QWidget* LoadByName(const QString& name);
 
 // The loaded instance of T, or nullptr.
 template <class T>

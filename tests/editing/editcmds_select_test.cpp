@@ -337,15 +337,15 @@ TEST_F(EditCmdsSelect, WindowKeysFromAnyControl) {
   EXPECT_FALSE(Data()->Selected());
 
   Select(100, 200);
-  w->txtSource->setFocus();
-  w->txtSource->setCursorPosition(5);
-  PressKey(w->txtSource, Qt::Key_Home);
-  EXPECT_EQ(w->txtSource->cursorPosition(), 0);
+  w->txtZV->setFocus();
+  w->txtZV->setCursorPosition(2);
+  PressKey(w->txtZV, Qt::Key_Home);
+  EXPECT_EQ(w->txtZV->cursorPosition(), 0);
   EXPECT_EQ(Data()->SelectionStart(), 100);
-  PressKey(w->txtSource, Qt::Key_End);
-  EXPECT_EQ(w->txtSource->cursorPosition(), w->txtSource->text().size());
+  PressKey(w->txtZV, Qt::Key_End);
+  EXPECT_EQ(w->txtZV->cursorPosition(), w->txtZV->text().size());
   EXPECT_EQ(Data()->SelectionStart(), 100);
-  PressKey(w->txtSource, Qt::Key_Escape);
+  PressKey(w->txtZV, Qt::Key_Escape);
   EXPECT_FALSE(Data()->Selected());
   EXPECT_FALSE(bModified);
 }
@@ -355,15 +355,24 @@ TEST_F(EditCmdsSelect, MenuShortcutsLeaveTextBoxesTheirKeys) {
   Open(1000);
   QApplication::setActiveWindow(w);
   Data()->SetSelected(false);
-  w->txtSource->setFocus();
-  ASSERT_EQ(QApplication::focusWidget(), w->txtSource);
-  QTest::keyClick(w->txtSource, Qt::Key_A, Qt::ControlModifier);
+  w->txtZV->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), w->txtZV);
+  QTest::keyClick(w->txtZV, Qt::Key_A, Qt::ControlModifier);
   EXPECT_FALSE(Data()->Selected());
-  EXPECT_EQ(w->txtSource->selectedText(), w->txtSource->text());
+  EXPECT_EQ(w->txtZV->selectedText(), w->txtZV->text());
   Select(0, 100);
-  QTest::keyClick(w->txtSource, Qt::Key_Delete);
+  QTest::keyClick(w->txtZV, Qt::Key_Delete);
   EXPECT_EQ(Data()->TotalSamples(), 1000);
   EXPECT_FALSE(bModified);
+
+  // The document's path is no text box for keys: a click on it leaves the keys where they
+  // were, and nothing typed reaches it.
+  const QString path = w->txtSource->text();
+  w->AudioEditor1->setFocus();
+  QTest::mouseClick(w->txtSource, Qt::LeftButton);
+  EXPECT_NE(QApplication::focusWidget(), w->txtSource);
+  QTest::keyClicks(w->txtSource, QStringLiteral("X"));
+  EXPECT_EQ(w->txtSource->text(), path);
 
   w->AudioEditor1->setFocus();
   QTest::keyClick(w->AudioEditor1, Qt::Key_Delete);

@@ -1,8 +1,36 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include "platform/os/CommonDialog.h"
 
 namespace {
+
+// A file dialog starts beside the document, else where the last one ended, else at home;
+// folders that are gone are passed over.
+TEST(CommonDialog, FileDialogsStartInTheNearestFolderThatExists) {
+  QTemporaryDir doc, last;
+  const QString gone = doc.path() + QStringLiteral("/gone");
+  struct Case {
+    const char* name;
+    QString initDir, fileName, lastFolder, expected;
+  };
+  const Case cases[] = {
+      {"document's folder", doc.path(), {}, last.path(), doc.path()},
+      {"proposed name's folder", {}, doc.path() + "/take.wav", last.path(), doc.path()},
+      {"last folder used", {}, "take.wav", last.path(), last.path()},
+      {"document's folder is gone", gone, {}, last.path(), last.path()},
+      {"nothing known", {}, {}, {}, QDir::homePath()},
+      {"last folder is gone", gone, gone + "/x.wav", gone, QDir::homePath()},
+  };
+  for (const Case& c : cases) {
+    os::CommonDialogRequest rq;
+    rq.initDir = c.initDir;
+    rq.fileName = c.fileName;
+    EXPECT_EQ(os::FileDialogStartFolder(rq, c.lastFolder), c.expected) << c.name;
+  }
+}
 
 TEST(CommonDialog, FilterListsBecomeQtFilters) {
   EXPECT_EQ(os::FilterList("Bitmap (*.bmp)|*.bmp|"), QStringList{"Bitmap (*.bmp)"});

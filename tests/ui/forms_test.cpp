@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QTimer>
 
 #include "platform/ui/Forms.h"
@@ -31,6 +33,24 @@ class frmBeta : public ui::FormWindow<QWidget> {
  public:
   void Form_Load() override { g_events.push_back("beta load"); }
   void Form_Unload(bool&) override { g_events.push_back("beta unload"); }
+};
+
+// A dialog with its own way out, which Escape should take.
+class frmGamma : public ui::FormWindow<QDialog> {
+  Q_OBJECT
+ public:
+  frmGamma() {
+    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    connect(ok, &QPushButton::clicked, this, [] { g_events.push_back("gamma ok"); });
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    connect(cmdCancel, &QPushButton::clicked, this, [this] {
+      g_events.push_back("gamma cancel");
+      ui::Unload(this);
+    });
+  }
+  QPushButton* cmdCancel;
 };
 
 class FormsTest : public ::testing::Test {
@@ -121,6 +141,50 @@ TEST_F(FormsTest, ModalShowReturnsWhenTheWindowUnloadsItself) {
   ui::ShowModal(&b);
   EXPECT_EQ(seen, &b);
   EXPECT_FALSE(b.isVisible());
+}
+
+// Escape leaves a dialog the way its Cancel button does, or through the close box when it has
+// none (or the button is hidden); a window that is no dialog keeps the key.
+TEST_F(FormsTest, EscapeCancelsADialog) {
+  const auto escape = [](QWidget* w) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w, &key);
+  };
+  frmGamma& g = ui::Load<frmGamma>();
+  g.show();
+  escape(&g);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"gamma cancel"}));
+  EXPECT_FALSE(ui::IsFormLoaded("frmGamma"));
+
+  g_events.clear();
+  frmGamma& hidden = ui::Load<frmGamma>();
+  hidden.cmdCancel->hide();
+  hidden.show();
+  escape(&hidden);
+  EXPECT_EQ(g_events, std::vector<std::string>{});
+  EXPECT_FALSE(ui::IsFormLoaded("frmGamma"));
+
+  g_events.clear();
+  frmAlpha& a = ui::Load<frmAlpha>();
+  a.show();
+  escape(&a);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"alpha load", "alpha query 0", "alpha unload"}));
+  EXPECT_FALSE(ui::IsFormLoaded("frmAlpha"));
+
+  frmBeta& b = ui::Load<frmBeta>();
+  b.show();
+  escape(&b);
+  EXPECT_TRUE(ui::IsFormLoaded("frmBeta"));
+}
+
+// Every window class that the program loads anywhere is known by name, loaded or not.
+TEST_F(FormsTest, WindowClassesAreKnownBeforeTheirFirstLoad) {
+  const QStringList classes = ui::FormClasses();
+  for (const char* name : {"frmAlpha", "frmBeta", "frmGamma"}) EXPECT_TRUE(classes.contains(name)) << name;
+  EXPECT_FALSE(ui::IsFormLoaded("frmBeta"));
+  QWidget* b = ui::LoadByName(QStringLiteral("frmBeta"));
+  EXPECT_EQ(b, ui::Loaded<frmBeta>());
+  EXPECT_EQ(ui::LoadByName(QStringLiteral("frmNone")), nullptr);
 }
 
 }  // namespace
