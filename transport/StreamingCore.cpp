@@ -1,6 +1,11 @@
 #include "transport/StreamingCore.h"
 
+#include "platform/ui/AudioEditor2.h"
+#include "platform/ui/Forms.h"
+#include "shell/frmMain.h"
+
 #include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,6 +31,8 @@ void StreamingCore::Release() {
 
 audio::Status StreamingCore::OpenFile(const QString& path) {
   if (!AudioFile) return audio::kFailed;
+  // Files without a header are read as the editor reads them ("Set Formats").
+  if (frmMain* main = ui::Loaded<frmMain>()) AudioFile->SetHeaderless(main->AudioEditor1->Engine().HeaderlessParameters());
   return AudioFile->Open(path.toStdString(), 0, 1);
 }
 

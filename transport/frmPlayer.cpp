@@ -763,7 +763,7 @@ void frmPlayer::cmdOpen_Click() {
   if (!answer.ok || answer.fileName.isEmpty()) return;
   const QString path = answer.fileName;
   if (!Core.AudioFile) return;
-  const audio::Status st = Core.AudioFile->Open(path.toStdString(), 0, 1);
+  const audio::Status st = Core.OpenFile(path);
   if (st == audio::kCannotOpen) {
     Status(2, QStringLiteral("Access denied. File may be copy protected."));
     return;

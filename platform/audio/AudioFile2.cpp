@@ -58,9 +58,11 @@ namespace {
 // opened again and read up to the wanted frame.
 class DecoderSource final : public AudioFile2::Source {
  public:
-  static std::unique_ptr<DecoderSource> Make(const std::string& path, std::unique_ptr<Decoder> dec) {
+  static std::unique_ptr<DecoderSource> Make(const std::string& path, std::unique_ptr<Decoder> dec,
+                                             const HeaderlessFormat& headerless) {
     auto s = std::make_unique<DecoderSource>();
     s->path_ = path;
+    s->headerless_ = headerless;
     s->rate = dec->Format().sampleRate;
     s->channels = dec->Format().channels;
     s->length = std::max<int64_t>(0, dec->FramesHint());
@@ -94,7 +96,7 @@ class DecoderSource final : public AudioFile2::Source {
     // Read up to the frame: on from here when it lies ahead, else from the start again.
     if (frame < position) {
       std::unique_ptr<Decoder> fresh;
-      if (OpenDecoder(path_, nullptr, &fresh) != kOk) return -1;
+      if (OpenDecoder(path_, nullptr, &fresh, headerless_) != kOk) return -1;
       dec_ = std::move(fresh);
       stagePos_ = stageEnd_ = 0;
       position = 0;
@@ -121,7 +123,7 @@ class DecoderSource final : public AudioFile2::Source {
     length = total;
     if (dec_->Seek(0) == 0) return true;
     std::unique_ptr<Decoder> fresh;
-    if (OpenDecoder(path_, nullptr, &fresh) != kOk) return false;
+    if (OpenDecoder(path_, nullptr, &fresh, headerless_) != kOk) return false;
     dec_ = std::move(fresh);
     return true;
   }
@@ -138,6 +140,7 @@ class DecoderSource final : public AudioFile2::Source {
   }
 
   std::string path_;
+  HeaderlessFormat headerless_;
   std::unique_ptr<Decoder> dec_;
   std::vector<float> stage_;
   size_t stagePos_ = 0, stageEnd_ = 0;
@@ -303,7 +306,7 @@ Status AudioFile2::Open(const std::string& path, int32_t /*mode*/, int32_t /*opt
   Close();
   error_.clear();
   std::unique_ptr<Decoder> dec;
-  Status s = OpenDecoder(path, nullptr, &dec);
+  Status s = OpenDecoder(path, nullptr, &dec, headerless_);
   if (s == kAccessDenied) s = kCannotOpen;
   if (s == kOk && (dec->Format().channels <= 0 || dec->Format().sampleRate <= 0)) s = kUnsupportedFormat;
   if (s != kOk) {
@@ -315,7 +318,7 @@ Status AudioFile2::Open(const std::string& path, int32_t /*mode*/, int32_t /*opt
   if (type.rfind("MPEG Layer", 0) == 0) {
     if (auto m = MpegSource::Make(path, type == "MPEG Layer 2")) source_ = std::move(m);
   }
-  if (!source_) source_ = DecoderSource::Make(path, std::move(dec));
+  if (!source_) source_ = DecoderSource::Make(path, std::move(dec), headerless_);
   if (!source_) {
     error_ = Describe(kFailed);
     return kFailed;

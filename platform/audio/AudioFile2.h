@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/audio/Status.h"
+#include "platform/audio/codecs/HeaderlessFormat.h"
 
 namespace audio {
 
@@ -28,6 +29,9 @@ class AudioFile2 {
   // kOk; kCannotOpen when the file is locked or may not be read; kFileNotFound;
   // kUnsupportedFormat; kFailed. Every failure leaves a description (ErrorDescription).
   Status Open(const std::string& path, int32_t mode = 0, int32_t options = 1);
+  // What files without a header (.raw, .vox, .g72x) are read with from the next Open on: the
+  // windows hand in the editor's, so both read such a file alike.
+  void SetHeaderless(const HeaderlessFormat& format) { headerless_ = format; }
   // What the last failed Open says about itself ("" after a success).
   const std::string& ErrorDescription() const { return error_; }
 
@@ -62,6 +66,7 @@ class AudioFile2 {
  private:
   std::unique_ptr<Source> source_;
   std::string error_;
+  HeaderlessFormat headerless_;
   std::string formatText_;
   bool readFlag_ = false;
   int32_t readMode_ = 0;

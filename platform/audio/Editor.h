@@ -278,6 +278,9 @@ class Editor {
   struct Doc;
   struct Clip;
 
+  // What header-less files are read with: the output format's setters chose them.
+  HeaderlessFormat HeaderlessParameters() const;
+
  private:
   struct SelState {
     bool selected = false;
@@ -319,8 +322,6 @@ class Editor {
   Status WriteDocument(const std::string& path, bool selectionOnly, const OutputFormat& format, int fileType);
   // The document's own format becomes `format` (lock held); the output format follows it.
   void SetDocumentFormatLocked(const OutputFormat& format);
-  // What header-less files are read with: the output format's setters chose them.
-  HeaderlessFormat HeaderlessParameters() const;
   Status DecodeForPaste(const std::string& path, ProgressSink& progress, std::vector<Track>* tracks, int* rate, int* channels);
   void TrimUndo();
   // Describes `doc` in the work file for a later recovery, or clears the description when

@@ -69,12 +69,7 @@ int MaxDifference(const std::vector<int16_t>& a, size_t aFrom, const std::vector
   return worst;
 }
 
-class AudioFile2Formats : public ::testing::TestWithParam<Row> {
- protected:
-  void SetUp() override { saved_ = HeaderlessDefaults(); }
-  void TearDown() override { HeaderlessDefaults() = saved_; }
-  HeaderlessFormat saved_;
-};
+class AudioFile2Formats : public ::testing::TestWithParam<Row> {};
 
 TEST_P(AudioFile2Formats, ReadsBlocksAndSeeksLikeTheEditorDecodes) {
   const Row& row = GetParam();

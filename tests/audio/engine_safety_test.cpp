@@ -217,7 +217,9 @@ TEST(WorkFileSafety, PlantedNamesAreNeitherFollowedNorEmptied) {
       {"another user's file", [](const std::string& p, const std::string&) {
          enginetest::WriteBytes(p, "");
          chmod(p.c_str(), 0666);
-         if (geteuid() == 0) ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+         if (geteuid() == 0) {
+           ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+         }
        }, false},
   };
   for (const auto& c : cases) {

@@ -143,7 +143,9 @@ TEST_F(BurnCommandTest, TheExternalBurnerStartsOnlyARunnableProgramWithoutArgume
     EXPECT_EQ(sBurnerMode, "External");
     EXPECT_EQ(sBurnerPath, c.path);
     EXPECT_EQ(started, c.starts ? QStringList{script} : QStringList{});
-    if (c.starts) EXPECT_TRUE(startedArgs.isEmpty());
+    if (c.starts) {
+      EXPECT_TRUE(startedArgs.isEmpty());
+    }
     EXPECT_TRUE(answers->messages.isEmpty());
     EXPECT_TRUE(answers->shown.isEmpty());
   }

@@ -184,7 +184,9 @@ TEST_P(SaveKeepsTheDocument, DirectRoadsWriteTheDocumentsOwnFormat) {
   const bool wavFamily = !src.lossy || std::string(src.codec).rfind("adpcm", 0) == 0;
   if (road == Road::SaveAsOgg) {
     EXPECT_EQ(after.codec, "vorbis");
-    if (std::string(src.codec) == "vorbis") EXPECT_NEAR(after.kbps, before.kbps, before.kbps * 0.15);
+    if (std::string(src.codec) == "vorbis") {
+      EXPECT_NEAR(after.kbps, before.kbps, before.kbps * 0.15);
+    }
   } else if (road == Road::Save || wavFamily) {
     // The same coding; a lossless one gives back the very samples.
     EXPECT_EQ(after.codec, before.codec);

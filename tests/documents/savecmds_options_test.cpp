@@ -164,8 +164,9 @@ class SaveOptionsTakeEffect : public SaveCmdsFixture, public ::testing::WithPara
     Written out;
     out.size = QFileInfo(chosen).size();
     const QString e = QLatin1String(row.ending);
-    if (e != QLatin1String("raw") && e != QLatin1String("vox") && !e.startsWith(QLatin1String("g72")))
+    if (e != QLatin1String("raw") && e != QLatin1String("vox") && !e.startsWith(QLatin1String("g72"))) {
       EXPECT_TRUE(audiocheck::ProbeFile(chosen.toStdString(), &out.probe));
+    }
     return out;
   }
 };
