@@ -186,6 +186,9 @@ frmAudioPlayer::frmAudioPlayer() {
   cmdFormat = Place(new QPushButton(this), QStringLiteral("cmdFormat"), 11160, 1980, 480, 450);
   cmdFormat->setIcon(frmMain::FrameImage(QStringLiteral("Properties")));
   cmdFormat->setToolTip(QStringLiteral("Audio Format"));
+  // It lies beyond the window's right edge, where no one sees it: hidden, so that the
+  // keyboard never lands on it either.
+  cmdFormat->hide();
 
   StatusBar1 = new PanelStatusBar({QString(), QString(), QString()}, this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
