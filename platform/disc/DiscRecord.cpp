@@ -257,23 +257,19 @@ std::set<int> Speeds(burn_drive* d, bool write) {
 
 }  // namespace
 
-int32_t DiscRecord::ListWriteSpeeds() {
+int32_t DiscRecord::ListSpeeds(bool write) {
   if (Burning()) return -1;
   burn_drive* d = SelectedDrive(*this, *impl_, writers_);
   if (!d) return device_ == kImageBurner ? 0 : -1;
-  for (int x : Speeds(d, true))
-    if (WriteSpeedFound) WriteSpeedFound(x, std::to_string(x) + "x");
+  const auto& found = write ? WriteSpeedFound : ReadSpeedFound;
+  for (int x : Speeds(d, write))
+    if (found) found(x, std::to_string(x) + "x");
   return 0;
 }
 
-int32_t DiscRecord::ListReadSpeeds() {
-  if (Burning()) return -1;
-  burn_drive* d = SelectedDrive(*this, *impl_, writers_);
-  if (!d) return device_ == kImageBurner ? 0 : -1;
-  for (int x : Speeds(d, false))
-    if (ReadSpeedFound) ReadSpeedFound(x, std::to_string(x) + "x");
-  return 0;
-}
+int32_t DiscRecord::ListWriteSpeeds() { return ListSpeeds(true); }
+
+int32_t DiscRecord::ListReadSpeeds() { return ListSpeeds(false); }
 
 // ---------------------------------------------------------------------------- disc status
 

@@ -247,6 +247,7 @@ class DiscRecord {
   enum class Phase { Idle, Decoding, Writing, Finishing };
 
   void Report(const std::string& text, int32_t code, int32_t kind);
+  int32_t ListSpeeds(bool write);
   void BeginBurn(bool audio);
   bool PrepareTarget(bool audio);
   bool StartWrite(bool audio);

@@ -14,6 +14,7 @@
 #include "platform/audio/codecs/Encoder.h"
 #include "platform/audio/codecs/OutputFormat.h"
 #include "platform/ui/MultiRowTabBar.h"
+#include "tests/audio/engine_Fixtures.h"
 #include "tests/documents/savecmds_fixture.h"
 
 namespace {
@@ -25,14 +26,7 @@ constexpr double kSeconds = 0.5;
 
 bool WriteSndfile(const std::string& path, int format, int rate, int channels) {
   const Audio a = audiocheck::MakeSignal(rate, channels, kSeconds);
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = channels;
-  info.format = format;
-  SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!sf) return false;
-  const bool ok = sf_writef_float(sf, a.samples.data(), a.Frames()) == a.Frames();
-  return sf_close(sf) == 0 && ok;
+  return enginetest::WriteSndfile(path, format, rate, channels, a.samples);
 }
 
 bool WriteEncoded(const std::string& path, const std::function<void(audio::OutputFormat&)>& set, int type, int rate,
