@@ -5,6 +5,7 @@
 #include "shell/frmMain.h"
 
 #include <QLocale>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cmath>
@@ -127,6 +128,25 @@ int32_t StreamingCore::PositionPercent(int32_t currentSamples) const {
 int64_t StreamingCore::RoundHalfEven(double v) {
   if (std::fabs(v - std::trunc(v)) == 0.5) return static_cast<int64_t>(2.0 * std::round(v / 2.0));
   return static_cast<int64_t>(std::round(v));
+}
+
+int32_t FillDeviceList(QComboBox* list, devices::AudioPlayer2& player) {
+  int32_t wanted = player.GetDevice();
+  const QString wantedName = QString::fromStdString(player.DeviceName());
+  {
+    const QSignalBlocker block(list);
+    for (int32_t i = 0; i <= player.DeviceCount(); ++i) {
+      player.SetDevice(i);
+      if (player.DeviceAvailable()) list->addItem(QString::fromStdString(player.DeviceName()), i);
+    }
+    list->setCurrentIndex(-1);
+  }
+  if (wanted < 0) wanted = std::max(0, list->findText(wantedName));
+  // The remembered index is used as a list position.
+  if (wanted > list->count() - 1) wanted = list->count() - 1;
+  player.SetDevice(wanted);
+  list->setCurrentIndex(wanted);
+  return wanted;
 }
 
 }  // namespace transport

@@ -8,6 +8,7 @@
 // lPlayOffset + CurrentSamples, because CurrentSamples counts from the latest Play or
 // ClearArrays of the output object.
 
+#include <QComboBox>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -83,5 +84,11 @@ class StreamingCore {
  private:
   int32_t blockMs_;
 };
+
+// Fills `list` with the player's available output devices, each with its index, and selects
+// the one the player uses. The server's default device (a player's first choice) is no list
+// position: it is shown as the entry it stands for. Returns the list position chosen (-1 for
+// an empty list).
+int32_t FillDeviceList(QComboBox* list, devices::AudioPlayer2& player);
 
 }  // namespace transport

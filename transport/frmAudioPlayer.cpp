@@ -305,20 +305,8 @@ void frmAudioPlayer::Form_Load() {
                     [this](int32_t c, int32_t l, int32_t r) { AudioPlayer_Timer(c, l, r); }});
   // 4.
   if (player.DeviceCount() < 1) return;
-  // 5. The list holds the available devices, each with its index.
-  int wanted = player.GetDevice();
-  {
-    const QSignalBlocker block(DeviceCombo);
-    for (int i = 0; i <= player.DeviceCount(); ++i) {
-      player.SetDevice(i);
-      if (player.DeviceAvailable()) DeviceCombo->addItem(QString::fromStdString(player.DeviceName()), i);
-    }
-    DeviceCombo->setCurrentIndex(-1);
-  }
-  // 6. The remembered index is used as a list position.
-  if (wanted > DeviceCombo->count() - 1) wanted = DeviceCombo->count() - 1;
-  player.SetDevice(wanted);
-  DeviceCombo->setCurrentIndex(wanted);
+  // 5, 6. The device list, and the player's device chosen in it.
+  transport::FillDeviceList(DeviceCombo, player);
   // 7-11.
   bPlaying = false;
   bPaused = false;

@@ -468,21 +468,7 @@ void frmPlayer::Form_Load() {
     return;
   }
   // 5, 6. The device list, and the player's device chosen in it.
-  int32_t wanted = player.GetDevice();
-  // The server's default device (the player's first choice) is no list position: it is shown
-  // as the entry it stands for.
-  const QString wantedName = QString::fromStdString(player.DeviceName());
-  {
-    const QSignalBlocker block(DeviceCombo);
-    for (int32_t i = 0; i <= player.DeviceCount(); ++i) {
-      player.SetDevice(i);
-      if (player.DeviceAvailable()) DeviceCombo->addItem(QString::fromStdString(player.DeviceName()), i);
-    }
-  }
-  if (wanted < 0) wanted = std::max(0, DeviceCombo->findText(wantedName));
-  if (wanted > DeviceCombo->count() - 1) wanted = DeviceCombo->count() - 1;
-  player.SetDevice(wanted);
-  DeviceCombo->setCurrentIndex(wanted);
+  transport::FillDeviceList(DeviceCombo, player);
   // 7-9.
   flgPlay = false;
   bPaused = false;
