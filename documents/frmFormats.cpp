@@ -10,7 +10,7 @@
 #include "documents/HeaderlessControls.h"
 #include "platform/ui/AudioEditor2.h"
 #include "platform/ui/Twips.h"
-#include "shell/frmMain.h"
+#include "app/FrameServices.h"
 
 frmFormats::frmFormats() {
   setObjectName(QStringLiteral("frmFormats"));
@@ -107,8 +107,8 @@ void frmFormats::G723_Click(int Index) {
 }
 
 void frmFormats::cmdOk_Click() {
-  if (frmMain* m = ui::Loaded<frmMain>()) {
-    ui::IEditorOutputFormat* of = m->AudioEditor1->OutputFormat();
+  if (app::FrameServices* frame = app::Frame()) {
+    ui::IEditorOutputFormat* of = frame->Editor()->OutputFormat();
     of->SetG721(lSampleRate);
     of->SetG723(lSampleRate, lG723Bits);
     of->SetG726(lSampleRate, nG726Bits);

@@ -8,7 +8,7 @@
 #include "platform/os/MsgBox.h"
 #include "platform/ui/AudioEditor2.h"
 #include "platform/ui/Twips.h"
-#include "shell/frmMain.h"
+#include "app/FrameServices.h"
 #include "app/modSettings.h"
 
 namespace {
@@ -64,7 +64,9 @@ frmInfo::frmInfo() {
 
 void frmInfo::Form_Load() {
   ui::CentreOnScreen(this);
-  fileInfo_ = ui::Load<frmMain>().AudioEditor1->FileInfo();
+  app::FrameServices* frame = app::Frame();
+  if (!frame) return;
+  fileInfo_ = frame->Editor()->FileInfo();
   for (int i = 0; i < kGenreCount; ++i)
     infoGenre->addItem(QString::fromStdString(fileInfo_->GenreName(static_cast<int16_t>(i))));
   infoTitle->setText(QString::fromStdString(fileInfo_->Title()));
@@ -85,6 +87,7 @@ void frmInfo::Form_Load() {
 void frmInfo::Form_Unload(bool&) { fileInfo_ = nullptr; }
 
 void frmInfo::cmdOK_Click() {
+  if (!fileInfo_) return;
   // An empty year or track means none; other text that is no whole number is refused before
   // anything is changed.
   auto number = [](QLineEdit* box) -> std::optional<int32_t> {

@@ -10,7 +10,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class kelButton;
-class frmMain;
 namespace ui {
 class IEditorFileInfo;
 }
@@ -33,7 +32,3 @@ class frmInfo : public ui::FormWindow<QDialog> {
  private:
   ui::IEditorFileInfo* fileInfo_ = nullptr;
 };
-
-// The "Tag Info..." command of the main window: the tags of the document's source file, in
-// the Windows Media tag window for ".wma" files and in frmInfo for every other file.
-void ShowTagInformation(frmMain& main);

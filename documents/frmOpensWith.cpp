@@ -9,14 +9,16 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
-#include "documents/TopMost.h"
+#include "documents/DocumentCommands.h"
 #include "platform/os/CommonDialog.h"
 #include "platform/os/MsgBox.h"
 #include "platform/os/OpenWith.h"
 #include "platform/os/Program.h"
 #include "platform/os/Shell.h"
+#include "platform/os/TopMost.h"
+#include "platform/ui/AudioEditor2.h"
 #include "platform/ui/Twips.h"
-#include "shell/frmMain.h"
+#include "app/FrameServices.h"
 #include "app/modGlobals.h"
 #include "app/modShared.h"
 
@@ -152,7 +154,7 @@ void frmOpensWith::Command1_Click() {
 
 void frmOpensWith::chkPlayRecord_Click() { cmdRecord->setEnabled(!chkPlayRecord->isChecked()); }
 
-void frmOpensWith::SetTopMost(bool topMost) { docs::SetWindowTopMost(this, topMost); }
+void frmOpensWith::SetTopMost(bool topMost) { os::SetWindowTopMost(this, topMost); }
 
 void frmOpensWith::cmdPlayWithDefault_Click() {
   const QString path = txtFileName->text();
@@ -161,25 +163,26 @@ void frmOpensWith::cmdPlayWithDefault_Click() {
   if (!ShellOpen(QStringLiteral("Open"), path, QString(), QString(), 1)) return;
   QApplication::processEvents();
   if (!chkPlayRecord->isChecked()) return;
-  frmMain* main = ui::Loaded<frmMain>();
-  if (!main) return;
+  app::FrameServices* frame = app::Frame();
+  DocumentCommands* documents = DocumentCommands::Running();
+  if (!frame || !documents) return;
   // The recording needs an empty document. One with unsaved changes is only dropped when the
   // opener already asked; otherwise NewFile asks, and keeping it keeps this window open.
   if (bMayDropDocument) bModified = false;
-  main->NewFile();
-  if (!main->bNewFileDone) return;
+  documents->NewFile();
+  if (!documents->bNewFileDone) return;
   QApplication::processEvents();
-  main->AudioEditor1->RecordSettings()->SetAccuEnabled(true);
-  main->mnuStartRecord_Click();
+  frame->Editor()->RecordSettings()->SetAccuEnabled(true);
+  frame->Run(app::FrameServices::Command::StartRecord);
   QApplication::processEvents();
   SetTopMost(false);
   WaitSeconds(2);
   hide();
-  main->update();
-  main->SetTopMost(true);
+  frame->Window()->update();
+  documents->SetTopMost(true);
   WaitSeconds(2);
   QApplication::processEvents();
-  main->update();
+  frame->Window()->update();
   ui::Unload(this);
 }
 
@@ -191,25 +194,27 @@ void frmOpensWith::cmdAnother_Click() {
   if (os::MsgBox(QStringLiteral("Press OK to begain recording or Cancel if the sound file fails to play."),
                  os::vbOKCancel) == os::vbCancel)
     return;
-  frmMain* main = ui::Loaded<frmMain>();
-  if (!main) return;
-  main->NewFile();
+  app::FrameServices* frame = app::Frame();
+  DocumentCommands* documents = DocumentCommands::Running();
+  if (!frame || !documents) return;
+  documents->NewFile();
   QApplication::processEvents();
-  main->mnuStartRecord_Click();
+  frame->Run(app::FrameServices::Command::StartRecord);
   QApplication::processEvents();
   SetTopMost(false);
   QApplication::processEvents();
-  main->SetTopMost(true);
+  documents->SetTopMost(true);
   QApplication::processEvents();
   ui::Unload(this);
 }
 
 void frmOpensWith::cmdRecord_Click() {
-  frmMain* main = ui::Loaded<frmMain>();
-  if (main) {
-    main->NewFile();
+  app::FrameServices* frame = app::Frame();
+  DocumentCommands* documents = DocumentCommands::Running();
+  if (frame && documents) {
+    documents->NewFile();
     QApplication::processEvents();
-    main->mnuStartRecord_Click();
+    frame->Run(app::FrameServices::Command::StartRecord);
   }
   WaitSeconds(0.5f);
   SetTopMost(false);

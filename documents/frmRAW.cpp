@@ -9,7 +9,7 @@
 #include "documents/HeaderlessControls.h"
 #include "platform/ui/AudioEditor2.h"
 #include "platform/ui/Twips.h"
-#include "shell/frmMain.h"
+#include "app/FrameServices.h"
 #include "app/modGlobals.h"
 
 frmRAW::frmRAW() {
@@ -76,8 +76,8 @@ void frmRAW::C_Click(int Index) {
 }
 
 void frmRAW::cmdOK_Click() {
-  if (frmMain* m = ui::Loaded<frmMain>()) {
-    m->AudioEditor1->OutputFormat()->SetRaw(nEncoding, lSampleRate, nChannels, 16);
+  if (app::FrameServices* frame = app::Frame()) {
+    frame->Editor()->OutputFormat()->SetRaw(nEncoding, lSampleRate, nChannels, 16);
     bDialogCancelled = false;
   }
   ui::Unload(this);

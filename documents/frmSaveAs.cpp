@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "documents/DocumentCommands.h"
 #include "platform/audio/codecs/LameEncoderSettings.h"
 #include "platform/audio/codecs/OutputFormat.h"
 #include "platform/os/MousePointer.h"
@@ -17,7 +18,7 @@
 #include "platform/ui/AudioEditor2.h"
 #include "platform/ui/MultiRowTabBar.h"
 #include "platform/ui/Twips.h"
-#include "shell/frmMain.h"
+#include "app/FrameServices.h"
 #include "app/modGlobals.h"
 
 namespace {
@@ -443,7 +444,7 @@ void frmSaveAs::Form_Load() {
   // Top edge at the main window's, centred across the screen.
   const double left = (ui::ScreenWidthTwips() - ui::Twips(width())) / 2;
   double top = 0;
-  if (frmMain* m = ui::Loaded<frmMain>()) top = ui::Twips(m->y());
+  if (app::FrameServices* frame = app::Frame()) top = ui::Twips(frame->Window()->y());
   move(ui::Px(left), ui::Px(top));
   SSTab2->setCurrentIndex(0);
   SSTab1_Click();
@@ -531,8 +532,8 @@ int32_t frmSaveAs::GetFrequency(int entry) {
 }
 
 ui::AudioEditor2* frmSaveAs::Editor() const {
-  frmMain* m = ui::Loaded<frmMain>();
-  return m ? m->AudioEditor1 : nullptr;
+  app::FrameServices* frame = app::Frame();
+  return frame ? frame->Editor() : nullptr;
 }
 
 void frmSaveAs::cmdCancel_Click(int) {
@@ -625,10 +626,11 @@ QString frmSaveAs::SaveFailureText(int32_t status, const QString& path) {
 }
 
 bool frmSaveAs::WriteFile(int32_t fileType) {
-  frmMain* m = ui::Loaded<frmMain>();
-  if (!m) return false;
-  // The main window shows the progress and reports a failure.
-  return m->SaveDocumentFile(txtSaveFileName->text(), m->AudioEditor1->Data()->Selected(), fileType) == ui::kEditorOk;
+  DocumentCommands* documents = DocumentCommands::Running();
+  ui::AudioEditor2* ed = Editor();
+  if (!documents || !ed) return false;
+  // The document commands show the progress and report a failure.
+  return documents->SaveDocumentFile(txtSaveFileName->text(), ed->Data()->Selected(), fileType) == ui::kEditorOk;
 }
 
 bool frmSaveAs::SaveADPCM() {

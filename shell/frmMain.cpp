@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "documents/DocumentCommands.h"
 #include "platform/ui/Twips.h"
 #include "app/FrameServices.h"
 #include "app/modGlobals.h"
@@ -38,6 +39,7 @@ frmMain::frmMain() {
   BuildHiddenHolder();
   BuildToolbars();
   BuildCoolBar();
+  m_Documents = MakeDocumentCommands();
   ConnectHandlers();
 
   // Design size of the window; start-up gives it its working size.

@@ -23,6 +23,7 @@
 namespace app {
 class FrameServices;
 }
+class DocumentCommands;
 
 class QAction;
 class QCheckBox;
@@ -55,6 +56,7 @@ class frmMain : public ui::FormWindow<QMainWindow> {
 
   // ---- The command classes of the window folders, made in the constructor ----
   // documents/
+  DocumentCommands& Documents() { return *m_Documents; }
 
   // editing/
 
@@ -367,7 +369,7 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   // A picture of the frame's image set by key (toolbar keys and image-list keys).
   static QIcon FrameImage(const QString& key);
 
-  // ======== Members of the document commands (documents/) ========
+  // ======== Members of the document commands (documents/), forwarded to Documents() ========
   // The format of the loaded audio, "" for an empty document.
   QString GetFormatString();
   // Status bar panels 1 to 3 and the level bars for the document as it is.
@@ -377,18 +379,10 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   void OpenFavorite(const QString& path);
   // The open road of the Open command; true when a file was opened.
   bool OpenSourceFile();
-  // A failed open: offers the file's own program and reports the failure.
-  void OpenFailed(const QString& path, int32_t result);
   // The window settings written at every close.
   void SaveFormSettings();
-  // Keeps the main window above other windows, or returns it to the normal order.
-  void SetTopMost(bool topMost);
   // The desktop's sound settings program, if one is installed: program and arguments.
   static QStringList SoundSettingsCommand();
-  // The name last chosen in the file dialog.
-  QString sDialogFileName;
-  // NewFile replaced the document (false when the user kept the old one).
-  bool bNewFileDone = false;
 
 
   // ======== Members of the editing commands (editing/) ========
@@ -446,20 +440,11 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   void InstallSoundControls();
 
 
-  // ======== Members of the save commands (documents/) ========
-  // The common file dialog: mode 1 open, 2 save. In save mode the document (or only the
-  // selected range) is also stored, by the road that the chosen name's ending selects. The
-  // chosen path, or "" when nothing was chosen or nothing was written.
+  // ======== Members of the save commands (documents/), forwarded to Documents() ========
+  // The common file dialog: mode 1 open, 2 save (then the document, or only the selected
+  // range, is also stored by the road the chosen name's ending selects).
   QString ShowFileDialog(int16_t mode, bool selectionOnly);
   void SaveFileAs();
-  // Writes through the editor with the progress bar shown; a failure is reported to the user
-  // with its reason. The editor's result code.
-  int32_t SaveDocumentFile(const QString& path, bool selectionOnly, int32_t fileType = -1);
-  // Set by ShowFileDialog when the write itself failed (the user has been told); the save
-  // commands then leave txtSource and bModified as they were.
-  bool bSaveFailed = false;
-  // Set by ShowFileDialog when the whole document was stored under the returned name.
-  bool bSavedWhole = false;
 
 
   // ======== Members of the options dialog (shell/) ========
@@ -515,4 +500,7 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   // What the window folders are offered of the frame (shell/frmMain_Services.cpp).
   std::unique_ptr<app::FrameServices> MakeServices();
   std::unique_ptr<app::FrameServices> m_Services;
+  // The command classes of the window folders (made by the frmMain_<folder>.cpp files).
+  std::unique_ptr<DocumentCommands> MakeDocumentCommands();
+  std::unique_ptr<DocumentCommands> m_Documents;
 };

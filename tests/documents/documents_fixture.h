@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "documents/DocumentCommands.h"
 #include "platform/os/CommonDialog.h"
 #include "platform/os/MsgBox.h"
 #include "platform/os/OpenWith.h"

@@ -202,7 +202,7 @@ TEST_F(DocumentsOpenRoad, FailureCodesPickTheirMessage) {
     SCOPED_TRACE(c.name);
     boxes.clear();
     association = c.player ? QStringLiteral("player.desktop") : QString();
-    w->OpenFailed(File("some.file"), c.code);
+    w->Documents().OpenFailed(File("some.file"), c.code);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].prompt, c.message);
     EXPECT_EQ(boxes[0].style, c.style);

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "documents/TopMost.h"
+#include "platform/os/TopMost.h"
 #include "documents/frmOpensWith.h"
 #include "tests/documents/documents_fixture.h"
 
@@ -120,7 +120,7 @@ TEST_F(DocumentsOpensWith, DefaultProgramPlaysTheFileAsOneArgumentWhileANewDocum
   EXPECT_TRUE(w->AudioEditor1->RecordSettings()->AccuEnabled());
   EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(w->txtSource->text(), "");
-  w->SetTopMost(false);
+  w->Documents().SetTopMost(false);
 }
 
 TEST_F(DocumentsOpensWith, UnsavedWorkIsNotDroppedBehindTheUsersBack) {
@@ -179,16 +179,16 @@ TEST(DocumentsTopMost, AModalDialogStaysInItsLoop) {
   QDialog dialog;
   dialog.resize(200, 100);
   bool stillRunning = false;
-  QTimer::singleShot(50, &dialog, [&] { docs::SetWindowTopMost(&dialog, true); });
+  QTimer::singleShot(50, &dialog, [&] { os::SetWindowTopMost(&dialog, true); });
   QTimer::singleShot(300, &dialog, [&] {
     stillRunning = dialog.isVisible();
     dialog.accept();
   });
   dialog.exec();
   EXPECT_TRUE(stillRunning);
-  EXPECT_TRUE(docs::IsWindowTopMost(&dialog));
-  docs::SetWindowTopMost(&dialog, false);
-  EXPECT_FALSE(docs::IsWindowTopMost(&dialog));
+  EXPECT_TRUE(os::IsWindowTopMost(&dialog));
+  os::SetWindowTopMost(&dialog, false);
+  EXPECT_FALSE(os::IsWindowTopMost(&dialog));
 }
 
 }  // namespace

@@ -1,23 +1,31 @@
-// The main window's document commands: new, open (dialog, command line, recent files), close,
-// exit, the recent-files list, the status bar and the source path.
+// The document commands: new, open (dialog, command line, recent files), close, exit, the
+// recent-files list, the status bar and the source path.
+#include "documents/DocumentCommands.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 
-#include "documents/TopMost.h"
+#include "documents/frmInfo.h"
 #include "documents/frmOpensWith.h"
+#include "documents/frmWMAInfo.h"
 #include "platform/os/CommonDialog.h"
 #include "platform/os/MsgBox.h"
 #include "platform/os/Program.h"
+#include "platform/os/TopMost.h"
 #include "platform/ui/AmpBar2.h"
-#include "shell/frmMain.h"
+#include "platform/ui/AudioEditor2.h"
+#include "app/FrameControls.h"
+#include "app/FrameServices.h"
 #include "app/modGlobals.h"
 #include "app/modSettings.h"
 #include "app/modShared.h"
 
 namespace {
+
+DocumentCommands* g_running = nullptr;
 
 const char* const kAbandonPrompt = "Do you want to abandon the loaded file without saving?";
 const char* const kEmptyResult = "An error has occurred loading your source file. You may not have the required codec.";
@@ -87,60 +95,88 @@ QString StoredFavorite(int slot) { return ReadSetting(kAppSonvia, kSectionFavori
 
 }  // namespace
 
+// ---- The class
+
+DocumentCommands::DocumentCommands(app::FrameServices& frame, const DocumentWidgets& widgets)
+    : frame_(frame), w_(widgets) {
+  g_running = this;
+}
+
+DocumentCommands::~DocumentCommands() {
+  if (g_running == this) g_running = nullptr;
+}
+
+DocumentCommands* DocumentCommands::Running() { return g_running; }
+
+ui::AudioEditor2* DocumentCommands::Editor() const { return frame_.Editor(); }
+
+QWidget* DocumentCommands::Window() const { return frame_.Window(); }
+
+bool DocumentCommands::MayAbandon() {
+  if (Editor()->Data()->TotalSamples() > 0 && bModified) {
+    if (os::MsgBox(QString::fromLatin1(kAbandonPrompt), os::vbYesNo) == os::vbNo) return false;
+  }
+  return true;
+}
+
+void DocumentCommands::ShowLoaded(const QString& path) {
+  w_.tbPlayAndRecord->Buttons(QStringLiteral("Play"))->setEnabled(true);
+  frame_.SetSourceName(path);
+  frame_.EnableCommands(false, false);
+  Editor()->setFocus();
+  ClearLevelBars(w_.AmpBar);
+}
+
 // ---- New, Close, Exit
 
-void frmMain::NewFile() {
+void DocumentCommands::NewFile() {
   bNewFileDone = false;
-  StopTransport();
-  if (AudioEditor1->Data()->TotalSamples() > 0 && bModified) {
-    if (os::MsgBox(QString::fromLatin1(kAbandonPrompt), os::vbYesNo) == os::vbNo) return;
-  }
-  if (AudioEditor1->NewDocument(44100, 2) != ui::kEditorOk) return;
+  frame_.StopTransport();
+  if (!MayAbandon()) return;
+  if (Editor()->NewDocument(44100, 2) != ui::kEditorOk) return;
   bEditorPlaying = false;
   bEditorPaused = false;
   bEditorRecording = false;
-  tbPlayAndRecord->Buttons(QStringLiteral("Play"))->setEnabled(false);
-  tbPlayAndRecord->Buttons(QStringLiteral("Record"))->setEnabled(true);
+  w_.tbPlayAndRecord->Buttons(QStringLiteral("Play"))->setEnabled(false);
+  w_.tbPlayAndRecord->Buttons(QStringLiteral("Record"))->setEnabled(true);
   for (const char* key : {"StopRecord", "ResumePlay", "PausePlay", "StopPlay"})
-    tbPlayAndRecord->Buttons(QString::fromLatin1(key))->setEnabled(false);
+    w_.tbPlayAndRecord->Buttons(QString::fromLatin1(key))->setEnabled(false);
   bModified = false;
   bDocumentLoaded = true;
-  txtSource->setText(QString());
-  mnuFileInformation->setVisible(false);
+  frame_.SetSourceName(QString());
+  w_.mnuFileInformation->setVisible(false);
   bNewFileDone = true;
 }
 
-void frmMain::mnuNew_Click() {
+void DocumentCommands::mnuNew_Click() {
   NewFile();
   if (!bNewFileDone) return;
   bModified = false;
-  StatusBar1->Panels(2)->setText(QString());
+  w_.StatusBar1->Panels(2)->setText(QString());
 }
 
-void frmMain::mnuClose_Click() {
-  StopTransport();
-  if (AudioEditor1->Data()->TotalSamples() > 0 && bModified) {
-    if (os::MsgBox(QString::fromLatin1(kAbandonPrompt), os::vbYesNo) == os::vbNo) return;
-  }
-  if (AudioEditor1->CloseFile() != ui::kEditorOk) return;
+void DocumentCommands::mnuClose_Click() {
+  frame_.StopTransport();
+  if (!MayAbandon()) return;
+  if (Editor()->CloseFile() != ui::kEditorOk) return;
   bDocumentLoaded = false;
-  mnuFileInformation->setVisible(false);
-  txtSource->setText(QString());
-  StatusBar1->Panels(1)->setText(QString());
-  StatusBar1->Panels(2)->setText(QString());
+  w_.mnuFileInformation->setVisible(false);
+  frame_.SetSourceName(QString());
+  w_.StatusBar1->Panels(1)->setText(QString());
+  w_.StatusBar1->Panels(2)->setText(QString());
 }
 
-void frmMain::mnuExit_Click() {
-  StopTransport();
+void DocumentCommands::mnuExit_Click() {
+  frame_.StopTransport();
   QApplication::processEvents();
-  ui::Unload(this);
+  ui::Unload(Window());
 }
 
 // ---- Opening
 
-void frmMain::SetTopMost(bool topMost) { docs::SetWindowTopMost(this, topMost); }
+void DocumentCommands::SetTopMost(bool topMost) { os::SetWindowTopMost(Window(), topMost); }
 
-void frmMain::OpenFailed(const QString& path, int32_t result) {
+void DocumentCommands::OpenFailed(const QString& path, int32_t result) {
   QPointer<frmOpensWith> dialog = &ui::Load<frmOpensWith>();
   dialog->bMayDropDocument = true;
   dialog->txtFileName->setText(path);
@@ -161,92 +197,84 @@ void frmMain::OpenFailed(const QString& path, int32_t result) {
     ui::Unload<frmOpensWith>();
     return;
   }
-  if (dialog) ui::ShowModal(dialog, this);
+  if (dialog) ui::ShowModal(dialog, Window());
   // A dialog closed behind its buttons' back goes too: it keeps nothing for later.
   ui::Unload<frmOpensWith>();
   WaitSeconds(unsupported ? 4.0f : 1.0f);
   SetTopMost(false);
 }
 
-bool frmMain::OpenSourceFile() {
-  StopTransport();
-  if (AudioEditor1->Data()->TotalSamples() > 0 && bModified) {
-    if (os::MsgBox(QString::fromLatin1(kAbandonPrompt), os::vbYesNo) == os::vbNo) return false;
-  }
+bool DocumentCommands::OpenSourceFile() {
+  frame_.StopTransport();
+  if (!MayAbandon()) return false;
   const QString path = ShowFileDialog(1, false);
   if (path.isEmpty()) return false;
   if (!os::FileExists(path)) return false;
-  const int32_t result = AudioEditor1->OpenFile(path);
+  const int32_t result = Editor()->OpenFile(path);
   if (SilentOpenEnd(result)) return false;
   if (result != ui::kEditorOk) {
     OpenFailed(path, result);
     return false;
   }
-  if (AudioEditor1->Data()->TotalSamples() == 0) {
+  if (Editor()->Data()->TotalSamples() == 0) {
     os::MsgBox(QString::fromLatin1(kEmptyResult), os::vbOKOnly);
     return false;
   }
-  tbPlayAndRecord->Buttons(QStringLiteral("Play"))->setEnabled(true);
-  txtSource->setText(path);
-  EnableCommands(false, false);
-  AudioEditor1->setFocus();
-  ClearLevelBars(AmpBar);
-  UpdateFavorites(QStringLiteral("add"), txtSource->text());
+  ShowLoaded(path);
+  UpdateFavorites(QStringLiteral("add"), frame_.SourceName());
   return true;
 }
 
-void frmMain::mnuOpen_Click() {
+void DocumentCommands::mnuOpen_Click() {
   const bool opened = OpenSourceFile();
-  update();
+  Window()->update();
   if (!opened) return;
   bDocumentLoaded = true;
   bModified = false;
-  mnuFileInformation->setVisible(true);
-  StatusBar1->Panels(2)->setText(GetFormatString());
+  w_.mnuFileInformation->setVisible(true);
+  w_.StatusBar1->Panels(2)->setText(GetFormatString());
   QApplication::processEvents();
 }
 
-void frmMain::OpenCommandline(const QString& sCommandLine) {
+void DocumentCommands::OpenCommandline(const QString& sCommandLine) {
   if (sCommandLine.isEmpty()) return;
   if (!os::FileExists(sCommandLine)) return;
-  update();
-  const int32_t result = AudioEditor1->OpenFile(sCommandLine);
+  Window()->update();
+  const int32_t result = Editor()->OpenFile(sCommandLine);
   if (SilentOpenEnd(result)) return;
   if (result != ui::kEditorOk) {
     OpenFailed(sCommandLine, result);
     return;
   }
-  if (AudioEditor1->Data()->TotalSamples() == 0) {
+  if (Editor()->Data()->TotalSamples() == 0) {
     os::MsgBox(QString::fromLatin1(kEmptyResult), os::vbOKOnly);
     return;
   }
-  tbPlayAndRecord->Buttons(QStringLiteral("Play"))->setEnabled(true);
-  txtSource->setText(sCommandLine);
-  EnableCommands(false, false);
-  AudioEditor1->setFocus();
-  ClearLevelBars(AmpBar);
+  ShowLoaded(sCommandLine);
 }
 
 // ---- Recent files
 
-void frmMain::UpdateFavorites(const QString& command, const QString& path) {
+void DocumentCommands::UpdateFavorites(const QString& command, const QString& path) {
   const int n = kFavoriteCount;
-  const auto saveStep = [this, n] {
+  auto& favorites = w_.mnuFavorites;
+  QAction* bar = w_.mnuFavBar;
+  const auto saveStep = [&favorites, bar, n] {
     bool any = false;
     for (int i = 0; i < n; ++i) {
-      const QString caption = FavoritePath(mnuFavorites[i]);
+      const QString caption = FavoritePath(favorites[i]);
       WriteText(kAppSonvia, kSectionFavorites, FavoriteKey(i), caption);
-      if (caption.isEmpty()) mnuFavorites[i]->setVisible(false);
+      if (caption.isEmpty()) favorites[i]->setVisible(false);
       else any = true;
     }
-    mnuFavBar->setVisible(any);
+    bar->setVisible(any);
   };
   const QString word = command.toLower();
 
   if (word == QLatin1String("add")) {
     if (path.isEmpty()) return;
-    mnuFavBar->setVisible(false);
-    for (QAction* a : mnuFavorites) a->setVisible(false);
+    bar->setVisible(false);
+    for (QAction* a : favorites) a->setVisible(false);
     // An audio-CD track is never listed.
     if (path.right(3).toLower() == QLatin1String("cda")) return;
     QString slot[4] = {path, StoredFavorite(0), StoredFavorite(1), StoredFavorite(2)};
@@ -260,13 +288,13 @@ void frmMain::UpdateFavorites(const QString& command, const QString& path) {
     } else if (path == slot[3]) {
       slot[3].clear();
     }
-    mnuFavBar->setVisible(true);
+    bar->setVisible(true);
     for (int i = 0; i < n; ++i) {
       if (slot[i].isEmpty()) {
-        mnuFavorites[i]->setVisible(false);
+        favorites[i]->setVisible(false);
       } else {
-        SetFavoritePath(mnuFavorites[i], slot[i]);
-        mnuFavorites[i]->setVisible(true);
+        SetFavoritePath(favorites[i], slot[i]);
+        favorites[i]->setVisible(true);
       }
     }
     saveStep();
@@ -275,70 +303,64 @@ void frmMain::UpdateFavorites(const QString& command, const QString& path) {
     saveStep();
     QString stored[4];
     for (int i = 0; i < n; ++i) stored[i] = StoredFavorite(i);
-    mnuFavBar->setVisible(false);
+    bar->setVisible(false);
     int j = 0;
     for (int i = 0; i < n; ++i) {
-      SetFavoritePath(mnuFavorites[i], QString());
-      mnuFavorites[i]->setVisible(false);
+      SetFavoritePath(favorites[i], QString());
+      favorites[i]->setVisible(false);
       if (stored[i] != path) {
-        SetFavoritePath(mnuFavorites[j], stored[i]);
-        mnuFavorites[j]->setVisible(true);
-        mnuFavBar->setVisible(true);
+        SetFavoritePath(favorites[j], stored[i]);
+        favorites[j]->setVisible(true);
+        bar->setVisible(true);
         ++j;
       }
     }
     saveStep();
   } else if (word == QLatin1String("display")) {
-    mnuFavBar->setVisible(false);
+    bar->setVisible(false);
     for (int i = 0; i < n; ++i) {
       const QString value = StoredFavorite(i);
-      SetFavoritePath(mnuFavorites[i], value);
-      mnuFavorites[i]->setVisible(!value.isEmpty());
-      if (!value.isEmpty()) mnuFavBar->setVisible(true);
+      SetFavoritePath(favorites[i], value);
+      favorites[i]->setVisible(!value.isEmpty());
+      if (!value.isEmpty()) bar->setVisible(true);
     }
   } else if (word == QLatin1String("save")) {
     saveStep();
   }
 }
 
-void frmMain::OpenFavorite(const QString& path) {
-  StopTransport();
-  if (AudioEditor1->Data()->TotalSamples() > 0 && bModified) {
-    if (os::MsgBox(QString::fromLatin1(kAbandonPrompt), os::vbYesNo) == os::vbNo) return;
-  }
+void DocumentCommands::OpenFavorite(const QString& path) {
+  frame_.StopTransport();
+  if (!MayAbandon()) return;
   if (path.isEmpty()) return;
   if (!os::FileExists(path)) {
     UpdateFavorites(QStringLiteral("remove"), path);
     return;
   }
-  const int32_t result = AudioEditor1->OpenFile(path);
+  const int32_t result = Editor()->OpenFile(path);
   if (SilentOpenEnd(result)) return;
   if (result != ui::kEditorOk) {
     UpdateFavorites(QStringLiteral("remove"), path);
     return;
   }
-  if (AudioEditor1->Data()->TotalSamples() == 0) {
+  if (Editor()->Data()->TotalSamples() == 0) {
     os::MsgBox(QString::fromLatin1(kEmptyResult), os::vbOKOnly);
     UpdateFavorites(QStringLiteral("remove"), path);
     return;
   }
-  tbPlayAndRecord->Buttons(QStringLiteral("Play"))->setEnabled(true);
-  txtSource->setText(path);
-  EnableCommands(false, false);
-  AudioEditor1->setFocus();
-  StatusBar1->Panels(1)->setText(txtSource->text());
-  StatusBar1->Panels(2)->setText(GetFormatString());
-  StatusBar1->Panels(3)->setText(QString::number(AudioEditor1->Data()->TotalSamples()));
-  ClearLevelBars(AmpBar);
+  ShowLoaded(path);
+  w_.StatusBar1->Panels(1)->setText(frame_.SourceName());
+  w_.StatusBar1->Panels(2)->setText(GetFormatString());
+  w_.StatusBar1->Panels(3)->setText(QString::number(Editor()->Data()->TotalSamples()));
   bDocumentLoaded = true;
   bModified = false;
-  mnuFileInformation->setVisible(true);
-  ShowSelectionInfo();
+  w_.mnuFileInformation->setVisible(true);
+  frame_.ShowSelectionInfo();
 }
 
-void frmMain::mnuFavorites_Click(int Index) {
+void DocumentCommands::mnuFavorites_Click(int Index) {
   if (Index < 0 || Index >= kFavoriteCount) return;
-  const QString caption = FavoritePath(mnuFavorites[Index]);
+  const QString caption = FavoritePath(w_.mnuFavorites[Index]);
   if (caption.isEmpty()) return;
   // A file whose folder cannot be searched cannot be told apart from a missing one: it goes.
   const QFileInfo folder(QFileInfo(caption).absolutePath());
@@ -351,44 +373,67 @@ void frmMain::mnuFavorites_Click(int Index) {
 
 // ---- Status bar and source path
 
-QString frmMain::GetFormatString() {
-  if (AudioEditor1->Data()->TotalSamples() == 0) return QString();
-  return QString::fromStdString(AudioEditor1->FileInfo()->FormatDescription());
+QString DocumentCommands::GetFormatString() {
+  if (Editor()->Data()->TotalSamples() == 0) return QString();
+  return QString::fromStdString(Editor()->FileInfo()->FormatDescription());
 }
 
-void frmMain::ShowFileStatus() {
-  StatusBar1->Panels(1)->setText(sDialogFileName);
-  StatusBar1->Panels(2)->setText(GetFormatString());
-  StatusBar1->Panels(3)->setText(QString::number(AudioEditor1->Data()->TotalSamples()));
-  ClearLevelBars(AmpBar);
-  ShowSelectionInfo();
+void DocumentCommands::ShowFileStatus() {
+  w_.StatusBar1->Panels(1)->setText(sDialogFileName);
+  w_.StatusBar1->Panels(2)->setText(GetFormatString());
+  w_.StatusBar1->Panels(3)->setText(QString::number(Editor()->Data()->TotalSamples()));
+  ClearLevelBars(w_.AmpBar);
+  frame_.ShowSelectionInfo();
 }
 
-void frmMain::txtSource_Change() {
-  const QString text = txtSource->text();
-  StatusBar1->Panels(1)->setText(text);
-  StatusBar1->Panels(1)->setToolTip(text);
-  StatusBar1->setToolTip(text);
-  mnuToolbox->setEnabled(!text.isEmpty() && os::FileExists(text));
+void DocumentCommands::txtSource_Change() {
+  const QString text = frame_.SourceName();
+  w_.StatusBar1->Panels(1)->setText(text);
+  w_.StatusBar1->Panels(1)->setToolTip(text);
+  w_.StatusBar1->setToolTip(text);
+  w_.mnuToolbox->setEnabled(!text.isEmpty() && os::FileExists(text));
 }
 
 // ---- Opens With from the Tools menu
 
-void frmMain::mnuOpenWith_Click() {
-  devices::RecordSettings* settings = AudioEditor1->RecordSettings();
+void DocumentCommands::mnuOpenWith_Click() {
+  devices::RecordSettings* settings = Editor()->RecordSettings();
   const bool detecting = settings->AccuEnabled();
   settings->SetAccuEnabled(true);
-  StopTransport();
+  frame_.StopTransport();
   QPointer<frmOpensWith> dialog = &ui::Load<frmOpensWith>();
-  const QString source = txtSource->text();
+  const QString source = frame_.SourceName();
   if (!source.isEmpty() && os::FileExists(source)) dialog->txtFileName->setText(source);
-  ui::ShowModal(dialog, this);
+  ui::ShowModal(dialog, Window());
   ui::Unload<frmOpensWith>();
   settings->SetAccuEnabled(detecting);
   // A recording started from the dialog kept this window on top for a moment; it goes back
   // to the normal order of windows after the same pause as on the open road.
-  if (docs::IsWindowTopMost(this)) {
+  if (os::IsWindowTopMost(Window())) {
     WaitSeconds(4.0f);
     SetTopMost(false);
   }
+}
+
+// ---- Tag information
+
+void DocumentCommands::mnuInfo_Click() {
+  const QString path = frame_.SourceName();
+  if (path.isEmpty() || !os::FileExists(path)) {
+    os::MsgBox(QStringLiteral("There is no source file loaded. "), os::vbOKOnly);
+    return;
+  }
+  frame_.StopTransport();
+  if (path.right(4).toLower() == QLatin1String(".wma")) {
+    if (frmWMAInfo* old = ui::Loaded<frmWMAInfo>()) ui::Unload(old);
+    frmWMAInfo& w = ui::Load<frmWMAInfo>();
+    w.aFile->setText(path);
+    ui::ShowModal(&w);
+    if (frmWMAInfo* still = ui::Loaded<frmWMAInfo>()) ui::Unload(still);
+    return;
+  }
+  if (frmInfo* old = ui::Loaded<frmInfo>()) ui::Unload(old);
+  frmInfo& info = ui::Load<frmInfo>();
+  ui::ShowModal(&info, Window());
+  if (frmInfo* still = ui::Loaded<frmInfo>()) ui::Unload(still);
 }

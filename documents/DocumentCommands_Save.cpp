@@ -1,5 +1,7 @@
-// The main window's save commands and its common file dialog with the routing of a save by
-// the ending of the chosen name.
+// The save commands and the common file dialog with the routing of a save by the ending of the
+// chosen name.
+#include "documents/DocumentCommands.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +18,9 @@
 #include "platform/os/MsgBox.h"
 #include "platform/os/Program.h"
 #include "platform/ui/MultiRowTabBar.h"
-#include "shell/frmMain.h"
+#include "platform/ui/AudioEditor2.h"
+#include "app/FrameControls.h"
+#include "app/FrameServices.h"
 #include "app/modGlobals.h"
 #include "app/modShared.h"
 
@@ -107,38 +111,32 @@ void ShowAndUnload(T& form, QWidget* owner) {
   if (ui::Loaded<T>()) ui::Unload<T>();
 }
 
-// Panels 1 and 2 of the status bar after a save command, also a cancelled one: the document's
-// file and its format (blank for an empty document).
-void ShowFormatPanel(frmMain& m) {
-  if (QLabel* p = m.StatusBar1->Panels(1)) p->setText(m.txtSource->text());
-  if (QLabel* p = m.StatusBar1->Panels(2)) p->setText(m.GetFormatString());
-}
-
 }  // namespace
 
-int32_t frmMain::SaveDocumentFile(const QString& path, bool selectionOnly, int32_t fileType) {
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->setValue(0);
-  const bool wasVisible = ProgressBar1->isVisible();
-  ProgressBar1->show();
-  const auto link = connect(AudioEditor1, &ui::AudioEditor2::Progress, ProgressBar1,
-                            [this](int16_t percent) { ProgressBar1->setValue(percent); });
-  const int32_t rc = AudioEditor1->SaveFile(path, selectionOnly, fileType);
-  disconnect(link);
-  ProgressBar1->setValue(0);
-  if (!wasVisible) ProgressBar1->hide();
+int32_t DocumentCommands::SaveDocumentFile(const QString& path, bool selectionOnly, int32_t fileType) {
+  w_.ProgressBar1->setRange(0, 100);
+  w_.ProgressBar1->setValue(0);
+  const bool wasVisible = w_.ProgressBar1->isVisible();
+  w_.ProgressBar1->show();
+  QProgressBar* bar = w_.ProgressBar1;
+  const auto link = QObject::connect(Editor(), &ui::AudioEditor2::Progress, bar,
+                                     [bar](int16_t percent) { bar->setValue(percent); });
+  const int32_t rc = Editor()->SaveFile(path, selectionOnly, fileType);
+  QObject::disconnect(link);
+  w_.ProgressBar1->setValue(0);
+  if (!wasVisible) w_.ProgressBar1->hide();
   if (rc != ui::kEditorOk) os::MsgBox(frmSaveAs::SaveFailureText(rc, path), os::vbOKOnly | os::vbExclamation);
   return rc;
 }
 
-QString frmMain::ShowFileDialog(int16_t mode, bool selectionOnly) {
+QString DocumentCommands::ShowFileDialog(int16_t mode, bool selectionOnly) {
   bSaveFailed = false;
   bSavedWhole = false;
   if (mode != 1 && mode != 2) return {};
   os::CommonDialogRequest rq;
   rq.fileName.clear();
   // Both dialogs start beside the document.
-  if (!txtSource->text().isEmpty()) rq.initDir = QFileInfo(txtSource->text()).absolutePath();
+  if (!frame_.SourceName().isEmpty()) rq.initDir = QFileInfo(frame_.SourceName()).absolutePath();
   if (mode == 1) {
     rq.kind = os::DialogKind::Open;
     rq.title = QStringLiteral("Open ...");
@@ -149,13 +147,13 @@ QString frmMain::ShowFileDialog(int16_t mode, bool selectionOnly) {
     rq.title = selectionOnly ? QStringLiteral("Save selected samples as ...") : QStringLiteral("Save samples as ...");
     rq.filter = QString::fromLatin1(kSaveFilter);
     rq.filterIndex = 1;
-    const QString source = txtSource->text();
+    const QString source = frame_.SourceName();
     if (!source.isEmpty() && os::FileExists(source)) {
       if (const int entry = SaveFilterEntry(source)) rq.filterIndex = entry;
     }
   }
-  const os::CommonDialogResult res = os::ShowCommonDialog(rq, this);
-  repaint();
+  const os::CommonDialogResult res = os::ShowCommonDialog(rq, Window());
+  Window()->repaint();
   if (!res.ok || res.fileName.isEmpty()) return {};
   const QString N = res.fileName;
   if (mode == 1) {
@@ -166,7 +164,7 @@ QString frmMain::ShowFileDialog(int16_t mode, bool selectionOnly) {
   if (os::FileExists(N)) {
     const int answer =
         os::MsgBox(QStringLiteral("Do you want to over-write the existing file with the current data?"), os::vbYesNo);
-    repaint();
+    Window()->repaint();
     if (answer != os::vbYes) return {};
   }
 
@@ -187,9 +185,9 @@ QString frmMain::ShowFileDialog(int16_t mode, bool selectionOnly) {
       for (int i = 0; i < frmSaveAs::kPageCount; ++i)
         if (i != shown) f.SSTab1->setTabVisible(i, false);
       if (shown >= 0) f.SSTab1->setCurrentIndex(shown);
-      if (shown == frmSaveAs::kMP3 && txtSource->text().toLower() == N.toLower()) {
+      if (shown == frmSaveAs::kMP3 && frame_.SourceName().toLower() == N.toLower()) {
         // Saved over its own file: keep the document's rate where the list has it.
-        const QString rate = QString::number(AudioEditor1->FileInfo()->SampleRate());
+        const QString rate = QString::number(Editor()->FileInfo()->SampleRate());
         QComboBox* list = f.cboFrequency[7];
         for (int i = 0; i < list->count(); ++i) {
           if (list->itemText(i).left(2) == rate.left(2)) {
@@ -198,19 +196,19 @@ QString frmMain::ShowFileDialog(int16_t mode, bool selectionOnly) {
           }
         }
       }
-      ShowAndUnload(f, this);
-      repaint();
+      ShowAndUnload(f, Window());
+      Window()->repaint();
       // A page that wrote nothing (cancelled, closed, or its write failed) stored nothing.
       if (bDialogCancelled) return {};
       // A page writes the selection whenever one exists: the document itself is then not
       // stored, as with Save selected as.
-      if (AudioEditor1->Data()->Selected()) return N;
+      if (Editor()->Data()->Selected()) return N;
       break;
     }
     case Road::Raw: {
       frmRAW& f = ui::Load<frmRAW>();
-      ShowAndUnload(f, this);
-      repaint();
+      ShowAndUnload(f, Window());
+      Window()->repaint();
       if (bDialogCancelled) return {};
       if (SaveDocumentFile(N, selectionOnly, audio::kTypeRaw) != ui::kEditorOk) {
         bSaveFailed = true;
@@ -220,8 +218,8 @@ QString frmMain::ShowFileDialog(int16_t mode, bool selectionOnly) {
     }
     case Road::Wav:
     case Road::Editor: {
-      if (!AudioEditor1->OutputFormat()->ChooseFormat()) {
-        repaint();
+      if (!Editor()->OutputFormat()->ChooseFormat()) {
+        Window()->repaint();
         return {};
       }
       EnableUserInput(false);
@@ -237,14 +235,14 @@ QString frmMain::ShowFileDialog(int16_t mode, bool selectionOnly) {
   if (!selectionOnly) {
     // The name stays in the status bar only once the document belongs to it.
     sDialogFileName = N;
-    txtSource->setText(N);
+    frame_.SetSourceName(N);
     bSavedWhole = true;
   }
   return N;
 }
 
-void frmMain::SaveFileAs() {
-  StopTransport();
+void DocumentCommands::SaveFileAs() {
+  frame_.StopTransport();
   const QString written = ShowFileDialog(2, false);
   // A failed write leaves the document's state as it was.
   if (bSaveFailed) return;
@@ -252,8 +250,8 @@ void frmMain::SaveFileAs() {
   else if (bSavedWhole) bModified = false;
 }
 
-void frmMain::mnuSaveNoChange_Click() {
-  const QString source = txtSource->text();
+void DocumentCommands::mnuSaveNoChange_Click() {
+  const QString source = frame_.SourceName();
   if (source.isEmpty()) return;
   if (!os::FileExists(source)) return;
   EnableUserInput(false);
@@ -263,38 +261,38 @@ void frmMain::mnuSaveNoChange_Click() {
   EnableUserInput(true);
   // A failed write was reported; the document keeps its unsaved changes.
   if (rc != ui::kEditorOk) return;
-  ShowFormatPanel(*this);
+  ShowFormatPanel();
   bModified = false;
-  mnuFileInformation->setVisible(true);
+  w_.mnuFileInformation->setVisible(true);
 }
 
-void frmMain::mnuSave_Click() {
-  if (AudioEditor1->Data()->TotalSamples() == 0) {
+void DocumentCommands::mnuSave_Click() {
+  if (Editor()->Data()->TotalSamples() == 0) {
     os::MsgBox(QStringLiteral("Error: The workspace is empty."), os::vbOKOnly);
     return;
   }
   SaveFileAs();
   if (bSaveFailed) return;
-  ShowFormatPanel(*this);
-  mnuFileInformation->setVisible(true);
+  ShowFormatPanel();
+  w_.mnuFileInformation->setVisible(true);
 }
 
-void frmMain::mnuSaveSelected_Click() {
-  if (AudioEditor1->Data()->TotalSamples() == 0) return;
-  if (!AudioEditor1->Data()->Selected()) {
+void DocumentCommands::mnuSaveSelected_Click() {
+  if (Editor()->Data()->TotalSamples() == 0) return;
+  if (!Editor()->Data()->Selected()) {
     os::MsgBox(QStringLiteral("Error: Please select a range of samples to be saved."), os::vbOKOnly);
     return;
   }
-  StopTransport();
+  frame_.StopTransport();
   ShowFileDialog(2, true);
-  ShowFormatPanel(*this);
+  ShowFormatPanel();
 }
 
-void frmMain::mnuConvert_Click() {
-  if (AudioEditor1->Data()->TotalSamples() == 0) return;
-  StopTransport();
-  const bool selected = AudioEditor1->Data()->Selected();
-  const QString source = txtSource->text();
+void DocumentCommands::mnuConvert_Click() {
+  if (Editor()->Data()->TotalSamples() == 0) return;
+  frame_.StopTransport();
+  const bool selected = Editor()->Data()->Selected();
+  const QString source = frame_.SourceName();
   os::CommonDialogRequest rq;
   rq.kind = os::DialogKind::Save;
   rq.title = selected ? QStringLiteral("Save selection as...") : QStringLiteral("Save file as...");
@@ -302,15 +300,15 @@ void frmMain::mnuConvert_Click() {
   rq.filter = QString::fromLatin1(kSaveFilter);
   const int entry = SaveFilterEntry(source);
   rq.filterIndex = entry ? entry : 9;
-  const os::CommonDialogResult res = os::ShowCommonDialog(rq, this);
-  if (!res.ok || res.fileName.isEmpty()) return ShowFormatPanel(*this);
+  const os::CommonDialogResult res = os::ShowCommonDialog(rq, Window());
+  if (!res.ok || res.fileName.isEmpty()) return ShowFormatPanel();
   const QString title = res.fileTitle.isEmpty() ? QFileInfo(res.fileName).fileName() : res.fileTitle;
   if (os::FileExists(res.fileName)) {
     const int answer = os::MsgBox(QStringLiteral("A file named ") + title +
                                       QStringLiteral(" already exists in the folder you selected.\r\n"
                                                      "Do you want to over-write the existing file with this data?"),
                                   os::vbYesNo);
-    if (answer != os::vbYes) return ShowFormatPanel(*this);
+    if (answer != os::vbYes) return ShowFormatPanel();
   }
   frmSaveAs& f = ui::Load<frmSaveAs>();
   f.setWindowTitle(selected ? QStringLiteral("Save selection as...") : QStringLiteral("Save file as..."));
@@ -320,7 +318,12 @@ void frmMain::mnuConvert_Click() {
   QPalette pal = f.txtSaveFileName->palette();
   pal.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
   f.txtSaveFileName->setPalette(pal);
-  ShowAndUnload(f, this);
-  ShowFormatPanel(*this);
-  mnuFileInformation->setVisible(true);
+  ShowAndUnload(f, Window());
+  ShowFormatPanel();
+  w_.mnuFileInformation->setVisible(true);
+}
+
+void DocumentCommands::ShowFormatPanel() {
+  if (QLabel* p = w_.StatusBar1->Panels(1)) p->setText(frame_.SourceName());
+  if (QLabel* p = w_.StatusBar1->Panels(2)) p->setText(GetFormatString());
 }

@@ -1,9 +1,9 @@
-#include "documents/TopMost.h"
+#include "platform/os/TopMost.h"
 
 #include <QWidget>
 #include <QWindow>
 
-namespace docs {
+namespace os {
 
 void SetWindowTopMost(QWidget* window, bool topMost) {
   Qt::WindowFlags flags = window->windowFlags();
@@ -17,4 +17,4 @@ void SetWindowTopMost(QWidget* window, bool topMost) {
 
 bool IsWindowTopMost(const QWidget* window) { return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
 
-}  // namespace docs
+}  // namespace os

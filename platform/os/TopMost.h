@@ -4,9 +4,9 @@
 
 class QWidget;
 
-namespace docs {
+namespace os {
 
 void SetWindowTopMost(QWidget* window, bool topMost);
 bool IsWindowTopMost(const QWidget* window);
 
-}  // namespace docs
+}  // namespace os

@@ -1,0 +1,119 @@
+#pragma once
+// The document commands of the main window: new, open (dialog, command line, recent files),
+// close, exit, save in its four forms with the common file dialog, tag information, "Opens
+// With", the recent-files list, the status bar's document panels and the source path.
+//
+// The main window keeps the handler names and forwards to this class. It reaches the rest of
+// the window only through the frame's services and the few frame widgets it works on, which
+// the frame hands it in DocumentWidgets.
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+class KeyedToolBar;
+class PanelStatusBar;
+class QAction;
+class QProgressBar;
+class QWidget;
+
+namespace app {
+class FrameServices;
+}
+namespace ui {
+class AudioEditor2;
+}
+
+// The widgets of the frame that follow the document.
+struct DocumentWidgets {
+  PanelStatusBar* StatusBar1 = nullptr;   // panels 1 to 3: file, format, length
+  QAction* mnuFileInformation = nullptr;  // shown while the document has a file
+  QAction* mnuFavBar = nullptr;           // the recent-files list and its separator
+  std::array<QAction*, 4> mnuFavorites{};
+  QAction* mnuToolbox = nullptr;          // needs the document's file
+  KeyedToolBar* tbPlayAndRecord = nullptr;  // its Play and Record buttons follow the document
+  std::array<QWidget*, 2> AmpBar{};       // the level meters drop to 0 for another document
+  QProgressBar* ProgressBar1 = nullptr;   // progress of a save started from the main window
+};
+
+class DocumentCommands {
+ public:
+  DocumentCommands(app::FrameServices& frame, const DocumentWidgets& widgets);
+  ~DocumentCommands();
+  DocumentCommands(const DocumentCommands&) = delete;
+  DocumentCommands& operator=(const DocumentCommands&) = delete;
+
+  // The running main window's document commands, for the dialogs of this folder that the
+  // window registry creates; nullptr while there is no main window.
+  static DocumentCommands* Running();
+
+  // ---- New, Close, Exit
+  void NewFile();
+  void mnuNew_Click();
+  void mnuClose_Click();
+  void mnuExit_Click();
+
+  // ---- Opening
+  void mnuOpen_Click();
+  // The open road of the Open command; true when a file was opened.
+  bool OpenSourceFile();
+  void OpenCommandline(const QString& path);
+  // A failed open: offers the file's own program and reports the failure.
+  void OpenFailed(const QString& path, int32_t result);
+  void mnuOpenWith_Click();
+  // Keeps the main window above other windows, or returns it to the normal order.
+  void SetTopMost(bool topMost);
+
+  // ---- Recent files: "add" and "remove" a path, "display" the stored list, "save" it.
+  void UpdateFavorites(const QString& command, const QString& path);
+  void OpenFavorite(const QString& path);
+  void mnuFavorites_Click(int Index);
+
+  // ---- Status bar and source path
+  // The format of the loaded audio, "" for an empty document.
+  QString GetFormatString();
+  // Status bar panels 1 to 3 and the level bars for the document as it is.
+  void ShowFileStatus();
+  void txtSource_Change();
+
+  // ---- Saving
+  // The common file dialog: mode 1 open, 2 save. In save mode the document (or only the
+  // selected range) is also stored, by the road that the chosen name's ending selects. The
+  // chosen path, or "" when nothing was chosen or nothing was written.
+  QString ShowFileDialog(int16_t mode, bool selectionOnly);
+  void SaveFileAs();
+  // Writes through the editor with the progress bar shown; a failure is reported to the user
+  // with its reason. The editor's result code.
+  int32_t SaveDocumentFile(const QString& path, bool selectionOnly, int32_t fileType = -1);
+  void mnuSaveNoChange_Click();
+  void mnuSave_Click();
+  void mnuSaveSelected_Click();
+  void mnuConvert_Click();
+
+  // ---- Tag information ("Tag Info...")
+  void mnuInfo_Click();
+
+  // The name last chosen in the file dialog.
+  QString sDialogFileName;
+  // NewFile replaced the document (false when the user kept the old one).
+  bool bNewFileDone = false;
+  // Set by ShowFileDialog when the write itself failed (the user has been told); the save
+  // commands then leave the source path and bModified as they were.
+  bool bSaveFailed = false;
+  // Set by ShowFileDialog when the whole document was stored under the returned name.
+  bool bSavedWhole = false;
+
+ private:
+  ui::AudioEditor2* Editor() const;
+  QWidget* Window() const;
+  // Panels 1 and 2 after a save command, also a cancelled one: the document's file and its
+  // format (blank for an empty document).
+  void ShowFormatPanel();
+  // A document just loaded from `path`: transport, source path, editing commands, meters.
+  void ShowLoaded(const QString& path);
+  // The unsaved changes may go (asked when there are any); false when the user keeps them.
+  bool MayAbandon();
+
+  app::FrameServices& frame_;
+  DocumentWidgets w_;
+};
