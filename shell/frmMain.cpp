@@ -10,6 +10,8 @@
 #include "platform/ui/Twips.h"
 #include "app/FrameServices.h"
 #include "app/modGlobals.h"
+#include "editing/EditCommands.h"
+#include "editing/EffectCommands.h"
 
 frmMain::frmMain() {
   setObjectName(QStringLiteral("frmMain"));
@@ -38,6 +40,7 @@ frmMain::frmMain() {
   BuildHiddenHolder();
   BuildToolbars();
   BuildCoolBar();
+  MakeEditingCommands();
   ConnectHandlers();
 
   // Design size of the window; start-up gives it its working size.
