@@ -11,6 +11,7 @@
 // starts (New from the recorder, the graphic equalizer from the side panel) is offered here by
 // the frame, which hands it to the folder that owns it.
 
+#include <QIcon>
 #include <QString>
 #include <cstdint>
 
@@ -41,6 +42,10 @@ class FrameServices {
   virtual void SetSourceName(const QString& path) = 0;
   // Lays the window out again after a part of it changed its size or visibility.
   virtual void Relayout() = 0;
+  // F5: paints the window again and lays out the cool bar, side panels and toolbars anew.
+  virtual void RefreshFrame() = 0;
+  // A picture of the frame's image set by key (toolbar keys and image-list keys).
+  virtual QIcon FrameImage(const QString& key) = 0;
 
   // ---- The document (documents/) ----
   virtual void NewFile() = 0;
@@ -72,6 +77,7 @@ class FrameServices {
     PlayAndRecord,   // Tools, Play and Record
     Burn,            // Tools, Burn
     Help,            // Help, Contents
+    LoadPlayer,      // Tools, Player
   };
   virtual void Run(Command command) = 0;
 };

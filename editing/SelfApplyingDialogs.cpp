@@ -12,7 +12,8 @@
 #include "platform/os/MousePointer.h"
 #include "platform/os/Numeric.h"
 #include "platform/ui/Twips.h"
-#include "shell/frmMain.h"
+#include "platform/ui/AudioEditor2.h"
+#include "app/FrameServices.h"
 #include "app/modGlobals.h"
 #include "app/modSettings.h"
 
@@ -35,9 +36,9 @@ void SelfApplyingDialog::AddWorkingLabel() {
 }
 
 void SelfApplyingDialog::TakeRange() {
-  frmMain* main = ui::Loaded<frmMain>();
-  if (!main) return;
-  ui::IEditorData* data = main->AudioEditor1->Data();
+  app::FrameServices* frame = app::Frame();
+  if (!frame) return;
+  ui::IEditorData* data = frame->Editor()->Data();
   if (data->Selected()) {
     lRangeStart = data->SelectionStart();
     lRangeEnd = data->SelectionEnd();
@@ -66,8 +67,8 @@ void SelfApplyingDialog::Applied() {
 namespace {
 
 ui::IEditorEffects* Effects() {
-  frmMain* main = ui::Loaded<frmMain>();
-  return main ? main->AudioEditor1->Effects() : nullptr;
+  app::FrameServices* frame = app::Frame();
+  return frame ? frame->Editor()->Effects() : nullptr;
 }
 
 constexpr int32_t kNoEditor = -1;

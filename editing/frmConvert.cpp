@@ -9,7 +9,8 @@
 #include "platform/os/MsgBox.h"
 #include "platform/ui/AudioEditor2.h"
 #include "platform/ui/Twips.h"
-#include "shell/frmMain.h"
+#include "app/FrameServices.h"
+#include "platform/ui/AudioEditor2.h"
 #include "app/modGlobals.h"
 
 frmConvert::frmConvert() {
@@ -54,7 +55,7 @@ frmConvert::frmConvert() {
 void frmConvert::Form_Load() {
   ui::CentreOnScreen(this);
   for (int32_t rate : kRates) cboFrequency->addItem(QString::number(rate));
-  ui::AudioEditor2* ed = ui::Load<frmMain>().AudioEditor1;
+  ui::AudioEditor2* ed = app::Frame()->Editor();
   lSampleRate = ed->FileInfo()->SampleRate();
   lChannels = ed->FileInfo()->Channels();
   int index = 0;  // a rate not in the list is offered as the first entry
@@ -82,10 +83,10 @@ void frmConvert::opCh_Click(int Index) {
 void frmConvert::cmdOk_Click() {
   int32_t rate = lSampleRate;
   int32_t channels = lChannels;
-  frmMain& main = ui::Load<frmMain>();
+  ui::AudioEditor2* ed = app::Frame()->Editor();
   ui::Unload(this);
   // Made also when nothing differs: the document is converted as a whole all the same.
-  const int32_t result = main.AudioEditor1->ConvertSampleType(rate, channels);
+  const int32_t result = ed->ConvertSampleType(rate, channels);
   if (result == ui::kEditorOk) {
     bModified = true;
   } else if (result != audio::kCancelled) {

@@ -10,7 +10,6 @@
 class QComboBox;
 class QRadioButton;
 class kelButton;
-class frmMain;
 
 class frmConvert : public ui::FormWindow<QDialog> {
   Q_OBJECT
@@ -34,6 +33,3 @@ class frmConvert : public ui::FormWindow<QDialog> {
   int32_t lSampleRate = 0;
   int32_t lChannels = 0;
 };
-
-// The "Convert Sample Type..." command: the dialog when the document holds samples.
-void ConvertSampleTypeCommand(frmMain& main);

@@ -6,7 +6,8 @@
 
 #include "platform/ui/AudioTransformDisplay2.h"
 #include "platform/ui/Twips.h"
-#include "shell/frmMain.h"
+#include "app/FrameServices.h"
+#include "platform/ui/AudioEditor2.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ frmFFTFilter::frmFFTFilter() : EffectDialog(FFTFilterSpec()) {
 void frmFFTFilter::Form_Load() {
   EffectDialog::Form_Load();
   // The frequency axis of the document the curve will be applied to.
-  if (frmMain* main = ui::Loaded<frmMain>()) {
-    const int32_t rate = main->AudioEditor1->FileInfo()->SampleRate();
+  if (app::FrameServices* frame = app::Frame()) {
+    const int32_t rate = frame->Editor()->FileInfo()->SampleRate();
     if (rate > 0) AudioTransformDisplay->SetSampleRate(rate);
   }
 }

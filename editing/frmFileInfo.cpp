@@ -11,7 +11,8 @@
 #include "platform/os/Program.h"
 #include "platform/ui/AudioEditor2.h"
 #include "platform/ui/Twips.h"
-#include "shell/frmMain.h"
+#include "app/FrameServices.h"
+#include "platform/ui/AudioEditor2.h"
 #include "app/modShared.h"
 
 namespace {
@@ -64,10 +65,10 @@ QString frmFileInfo::ThousandsText(qint64 value) { return value == 0 ? QString()
 
 void frmFileInfo::Form_Load() {
   ui::CentreOnScreen(this);
-  frmMain& main = ui::Load<frmMain>();
-  const QString path = main.txtSource->text();
+  app::FrameServices& frame = *app::Frame();
+  const QString path = frame.SourceName();
   if (path.isEmpty()) return;
-  ui::AudioEditor2* ed = main.AudioEditor1;
+  ui::AudioEditor2* ed = frame.Editor();
   const int32_t total = ed->Data()->TotalSamples();
   lblSamples->setText(ThousandsText(total));
   lblFormat->setText(QString::fromStdString(ed->FileInfo()->FormatDescription()));

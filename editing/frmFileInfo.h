@@ -8,7 +8,6 @@
 class QLabel;
 class QLineEdit;
 class kelButton;
-class frmMain;
 
 class frmFileInfo : public ui::FormWindow<QDialog> {
   Q_OBJECT
@@ -30,6 +29,3 @@ class frmFileInfo : public ui::FormWindow<QDialog> {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
-
-// The "File Information" command: the window when the document holds samples.
-void FileInformationCommand(frmMain& main);

@@ -6,7 +6,8 @@
 #include <QTreeWidget>
 
 #include "platform/ui/Twips.h"
-#include "shell/frmMain.h"
+#include "app/FrameServices.h"
+#include "platform/ui/AudioEditor2.h"
 
 frmMarkers::frmMarkers() {
   setObjectName(QStringLiteral("frmMarkers"));
@@ -47,7 +48,7 @@ frmMarkers::frmMarkers() {
 
 void frmMarkers::Form_Load() {
   ui::CentreOnScreen(this);
-  ui::AudioEditor2* ed = ui::Load<frmMain>().AudioEditor1;
+  ui::AudioEditor2* ed = app::Frame()->Editor();
   m_Markers = ed->Markers();
   m_Data = ed->Data();
   RefreshMarkers();

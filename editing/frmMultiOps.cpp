@@ -24,10 +24,17 @@
 #include "platform/os/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "app/FrameControls.h"
-#include "shell/frmMain.h"
+#include "app/FrameServices.h"
+#include "platform/ui/AudioEditor2.h"
 #include "app/modGlobals.h"
 
 namespace {
+
+// A picture of the main window's image set; none without a main window.
+QIcon FrameImage(const QString& key) {
+  app::FrameServices* frame = app::Frame();
+  return frame ? frame->FrameImage(key) : QIcon();
+}
 
 struct ToolButton {
   const char* key;
@@ -136,7 +143,7 @@ void frmMultiOps::Build() {
   tbTools = new KeyedToolBar(QStringLiteral("tbTools"), this);
   for (const ToolButton& b : kButtons) {
     QAction* a = tbTools->AddButton(QString::fromLatin1(b.key), QString::fromLatin1(b.toolTip));
-    a->setIcon(frmMain::FrameImage(QString::fromLatin1(b.image)));
+    a->setIcon(FrameImage(QString::fromLatin1(b.image)));
   }
   tbTools->setIconSize(QSize(16, 16));
   top->addWidget(tbTools, 0, Qt::AlignTop);
@@ -201,7 +208,7 @@ void frmMultiOps::Build() {
 void frmMultiOps::Form_Load() {
   // Centred across the screen, level with the main window's top.
   int top = 0;
-  if (frmMain* m = ui::Loaded<frmMain>()) top = m->geometry().top();
+  if (app::FrameServices* frame = app::Frame()) top = frame->Window()->geometry().top();
   move(ui::Px(ui::ScreenWidthTwips() / 2 - ui::Twips(width()) / 2), top);
   bDialogCancelled = true;
 }
@@ -214,9 +221,9 @@ void frmMultiOps::AddOperationRow(const QString& name, const QString& type, cons
                                   const QString& p3, const QString& p4, const QString& p5, const QString& p6) {
   auto* row = new QTreeWidgetItem(ListView, QStringList{name, type, p1, p2, p3, p4, p5, p6});
   if (type.compare(QLatin1String("effect"), Qt::CaseInsensitive) == 0)
-    row->setIcon(0, frmMain::FrameImage(QStringLiteral("Flanger")));
+    row->setIcon(0, FrameImage(QStringLiteral("Flanger")));
   else if (type.compare(QLatin1String("filter"), Qt::CaseInsensitive) == 0)
-    row->setIcon(0, frmMain::FrameImage(QStringLiteral("BandPass")));
+    row->setIcon(0, FrameImage(QStringLiteral("BandPass")));
 }
 
 void frmMultiOps::RemoveSelectedRow() {
@@ -229,7 +236,7 @@ void frmMultiOps::tbTools_ButtonClick(QAction* Button) {
   const EffectKey* key = FindEffectKey(KeyedToolBar::Key(Button));
   if (!key) return;
   const EffectOperation* op = FindOperation(QString::fromLatin1(key->operation));
-  ui::AudioEditor2* ed = ui::Load<frmMain>().AudioEditor1;
+  ui::AudioEditor2* ed = app::Frame()->Editor();
   if (key->ask && !key->ask(this, ed->FileInfo()->SampleRate())) return;
   // The filters' frequencies come from the sample rate, read once the dialog has closed.
   const std::vector<double> values = key->values(ed->FileInfo()->SampleRate());
@@ -339,8 +346,8 @@ void frmMultiOps::cmdApply_Click() {
   for (int r = 0; r < count; ++r)
     for (int c = 0; c < 8; ++c) rows[r][c] = ListView->topLevelItem(r)->text(c);
 
-  frmMain& m = ui::Load<frmMain>();
-  ui::AudioEditor2* ed = m.AudioEditor1;
+  QWidget& m = *app::Frame()->Window();
+  ui::AudioEditor2* ed = app::Frame()->Editor();
   hide();
   m.repaint();
   m.setEnabled(false);

@@ -11,6 +11,8 @@
 #include "platform/ui/Twips.h"
 #include "app/FrameServices.h"
 #include "app/modGlobals.h"
+#include "editing/EditCommands.h"
+#include "editing/EffectCommands.h"
 
 frmMain::frmMain() {
   setObjectName(QStringLiteral("frmMain"));
@@ -40,6 +42,7 @@ frmMain::frmMain() {
   BuildToolbars();
   BuildCoolBar();
   m_Documents = MakeDocumentCommands();
+  MakeEditingCommands();
   ConnectHandlers();
 
   // Design size of the window; start-up gives it its working size.

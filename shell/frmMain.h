@@ -24,6 +24,8 @@ namespace app {
 class FrameServices;
 }
 class DocumentCommands;
+class EditCommands;
+class EffectCommands;
 
 class QAction;
 class QCheckBox;
@@ -59,6 +61,12 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   DocumentCommands& Documents() { return *m_Documents; }
 
   // editing/
+  std::unique_ptr<EditCommands> m_Editing;
+  std::unique_ptr<EffectCommands> m_Effects;
+  EditCommands& Editing();
+  EffectCommands& Effects();
+  // Makes the two from the frame's services and widgets (shell/frmMain_Editing.cpp).
+  void MakeEditingCommands();
 
   // transport/
 
@@ -395,18 +403,9 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   void AudioEditor1_SelectionChanged();
   void AudioEditor1_ViewChanged();
   void AudioEditor1_MarkerClicked(int32_t Index);
-  // Writes a bitmap of the wave display to a file the user chooses.
-  void SaveWaveImage();
-  // Shows the mix dialog with both shares at 50; false when it was cancelled.
-  bool AskMixShares();
-  // Makes an empty document when none exists (paste and mix need one).
-  void EnsureDocumentForInsert();
 
 
   // ======== Members of the effect dispatch and dialogs (editing/) ========
-  // The FFT filter dialog's curve as linear gains into sngFFTGains and through the editor's
-  // FFT filter; the editor's result code.
-  int32_t ApplyFFTFilter();
   // The graphic equalizer's twelve bands over the selection (the equalizer panel's Apply).
   void ApplyGraphicEqualizer();
 

@@ -34,6 +34,14 @@ class MainFrameServices final : public app::FrameServices {
   QString SourceName() override { return m_.txtSource->text(); }
   void SetSourceName(const QString& path) override { m_.txtSource->setText(path); }
   void Relayout() override { m_.Form_Resize(); }
+  void RefreshFrame() override {
+    m_.repaint();
+    m_.CoolBar1->Refresh();
+    m_.ArrangeSidePanels();
+    m_.SetToolBars();
+    m_.Form_Resize();
+  }
+  QIcon FrameImage(const QString& key) override { return frmMain::FrameImage(key); }
 
   // ---- The document ----
   void NewFile() override { m_.NewFile(); }
@@ -61,6 +69,7 @@ class MainFrameServices final : public app::FrameServices {
       case Command::PlayAndRecord: m_.mnuPlayAndRecord_Click(); break;
       case Command::Burn: m_.mnuBurn_Click(); break;
       case Command::Help: m_.mnuHelp_Click(); break;
+      case Command::LoadPlayer: m_.mnuLoadPlayer_Click(); break;
     }
   }
 

@@ -305,21 +305,14 @@ class EffectsUiEqualizer : public EffectsUiTest {
  protected:
   void SetUp() override {
     EffectsUiTest::SetUp();
-    original = w->GraphicEqualizer;
-    eq = new ui::Equalizer2(w);
-    w->GraphicEqualizer = eq;
+    eq = qobject_cast<ui::Equalizer2*>(w->GraphicEqualizer);
+    ASSERT_NE(eq, nullptr);
     // The strip is shown (start-up hides it unless the settings say otherwise).
     w->tbSound->Buttons(QStringLiteral("Equalizer"))->setChecked(true);
     Document(4410);
     Select(0, 4000);
     Record();
   }
-  void TearDown() override {
-    w->GraphicEqualizer = original;
-    delete eq;
-    EffectsUiTest::TearDown();
-  }
-  QWidget* original = nullptr;
   ui::Equalizer2* eq = nullptr;
 };
 

@@ -62,7 +62,7 @@ TEST_F(ConvertDialogTest, OpensOnTheDocumentsRateAndChannels) {
       EXPECT_EQ(f->lChannels, c.channels);
       f->cmdCancel_Click();
     };
-    ConvertSampleTypeCommand(*main);
+    main->mnuConvertSampleType_Click();
     EXPECT_EQ(ed->FileInfo()->SampleRate(), c.rate);  // Cancel converts nothing
     EXPECT_FALSE(bModified);
   }
@@ -82,7 +82,7 @@ TEST_F(ConvertDialogTest, ConvertsToEveryOfferedRateAndChannelCount) {
         f->opCh[option]->click();
         f->cmdOk_Click();
       };
-      ConvertSampleTypeCommand(*main);
+      main->mnuConvertSampleType_Click();
       EXPECT_TRUE(bModified);
       EXPECT_EQ(ed->FileInfo()->SampleRate(), rate);
       EXPECT_EQ(ed->FileInfo()->Channels(), option + 1);
@@ -104,7 +104,7 @@ TEST_F(ConvertDialogTest, OkConvertsEvenWhenNothingDiffers) {
   ASSERT_EQ(ed->OpenFile(WriteSineWav(dir + "/same.wav", 44100, 2, 0.2)), 0);
   ASSERT_FALSE(ed->Engine().CanUndo());
   drive = [](QWidget* w) { qobject_cast<frmConvert*>(w)->cmdOk_Click(); };
-  ConvertSampleTypeCommand(*main);
+  main->mnuConvertSampleType_Click();
   EXPECT_TRUE(bModified);
   EXPECT_TRUE(ed->Engine().CanUndo());
   EXPECT_EQ(ed->FileInfo()->SampleRate(), 44100);
@@ -113,10 +113,10 @@ TEST_F(ConvertDialogTest, OkConvertsEvenWhenNothingDiffers) {
 
 TEST_F(ConvertDialogTest, EmptyWorkspaceGivesTheMessage) {
   ASSERT_EQ(ed->NewDocument(44100, 2), 0);
-  ConvertSampleTypeCommand(*main);
+  main->mnuConvertSampleType_Click();
   EXPECT_EQ(messages, QStringList{"Error: The workspace is empty."});
   EXPECT_TRUE(shown.isEmpty());
-  FileInformationCommand(*main);  // nothing, not even a message
+  main->mnuFileInformation_Click();  // nothing, not even a message
   EXPECT_EQ(messages.size(), 1);
   EXPECT_TRUE(shown.isEmpty());
 }
@@ -147,7 +147,7 @@ TEST_F(ConvertDialogTest, FileInformationReadOuts) {
       QTest::keyClick(f->cmdExit, Qt::Key_Return);  // Enter anywhere closes
       EXPECT_EQ(ui::Loaded<frmFileInfo>(), nullptr);
     };
-    FileInformationCommand(*main);
+    main->mnuFileInformation_Click();
     EXPECT_EQ(shown, QStringList{"frmFileInfo"});
     shown.clear();
   }
