@@ -10,6 +10,7 @@
 #include "platform/ui/Twips.h"
 #include "app/FrameServices.h"
 #include "app/modGlobals.h"
+#include "burning/BurnCommands.h"
 
 frmMain::frmMain() {
   setObjectName(QStringLiteral("frmMain"));
@@ -39,6 +40,8 @@ frmMain::frmMain() {
   BuildToolbars();
   BuildCoolBar();
   ConnectHandlers();
+  m_Burning = std::make_unique<BurnCommands>(
+      *m_Services, BurnWidgets{mnuBurn, tbAudioEdit->ButtonMenu(QStringLiteral("Tools"), QStringLiteral("Burn"))});
 
   // Design size of the window; start-up gives it its working size.
   ui::ResizeTwips(this, 10395, 8235);
