@@ -39,7 +39,7 @@
 #include "platform/os/Numeric.h"
 #include "platform/ui/TimeScale.h"
 #include "platform/ui/Twips.h"
-#include "shell/frmMain.h"
+#include "app/FrameServices.h"
 #include "app/modGlobals.h"
 #include "app/modShared.h"
 
@@ -381,7 +381,7 @@ void FrmBurn::keyPressEvent(QKeyEvent* e) {
 
 bool FrmBurn::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
-    if (frmMain* main = ui::Loaded<frmMain>()) main->mnuHelp_Click();
+    if (app::FrameServices* frame = app::Frame()) frame->Run(app::FrameServices::Command::Help);
     return true;
   }
   if (watched == LVFiles->viewport()) {

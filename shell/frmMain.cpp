@@ -13,6 +13,7 @@
 #include "app/modGlobals.h"
 #include "editing/EditCommands.h"
 #include "editing/EffectCommands.h"
+#include "burning/BurnCommands.h"
 
 frmMain::frmMain() {
   setObjectName(QStringLiteral("frmMain"));
@@ -44,6 +45,8 @@ frmMain::frmMain() {
   m_Documents = MakeDocumentCommands();
   MakeEditingCommands();
   ConnectHandlers();
+  m_Burning = std::make_unique<BurnCommands>(
+      *m_Services, BurnWidgets{mnuBurn, tbAudioEdit->ButtonMenu(QStringLiteral("Tools"), QStringLiteral("Burn"))});
 
   // Design size of the window; start-up gives it its working size.
   ui::ResizeTwips(this, 10395, 8235);

@@ -71,6 +71,8 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   // transport/
 
   // burning/
+  std::unique_ptr<class BurnCommands> m_Burning;
+  BurnCommands& Burning();
 
   // ---- Members other subsystems call ----
   void NewFile();                              // documents

@@ -1,15 +1,16 @@
-// The main window's CD-burning command.
-#include <QFileInfo>
-#include <QLineEdit>
+#include "burning/BurnCommands.h"
 
+#include <QAction>
+#include <QFileInfo>
+
+#include "app/FrameServices.h"
+#include "app/modGlobals.h"
+#include "app/modSettings.h"
 #include "burning/FrmBurn.h"
 #include "platform/os/MousePointer.h"
 #include "platform/os/MsgBox.h"
 #include "platform/os/Program.h"
 #include "platform/os/Shell.h"
-#include "shell/frmMain.h"
-#include "app/modGlobals.h"
-#include "app/modSettings.h"
 
 namespace {
 
@@ -21,13 +22,15 @@ bool OpenBurnerAnyway(const QString& reason) {
 
 }  // namespace
 
-void frmMain::mnuBurn_Click() {
+BurnCommands::BurnCommands(app::FrameServices& frame, const BurnWidgets& widgets) : frame_(frame), w_(widgets) {}
+
+void BurnCommands::mnuBurn_Click() {
   sBurnerMode = BurnerModeFromCode(ReadCode(kAppSonvia, kSectionTools, kKeyBurner, kDefaultBurner));
   sBurnerPath = ReadText(kAppSonvia, kSectionTools, kKeyBurnerPath, QString());
 
   if (sBurnerMode == QLatin1String("Internal")) {
     os::SetScreenMousePointer(os::vbArrowHourglass);
-    const QString path = txtSource->text();
+    const QString path = frame_.SourceName();
     if (!path.isEmpty()) {
       QString refusal;
       if (!os::FileExists(path))
@@ -48,7 +51,7 @@ void frmMain::mnuBurn_Click() {
       }
     }
     os::SetScreenMousePointer(os::vbDefault);
-    ui::ShowModal(&ui::Load<FrmBurn>(), this);
+    ui::ShowModal(&ui::Load<FrmBurn>(), frame_.Window());
     return;
   }
 
@@ -60,6 +63,6 @@ void frmMain::mnuBurn_Click() {
     return;
   }
 
-  mnuBurn->setVisible(false);
-  if (QAction* burn = tbAudioEdit->ButtonMenu(QStringLiteral("Tools"), QStringLiteral("Burn"))) burn->setVisible(true);
+  w_.mnuBurn->setVisible(false);
+  if (w_.burnEntry) w_.burnEntry->setVisible(true);
 }

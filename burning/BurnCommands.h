@@ -1,0 +1,27 @@
+#pragma once
+// The editor's Burn command: opens the built-in burner with the document's file, starts the
+// external burner program, or hides the command when no burner is set.
+
+class QAction;
+class QString;
+
+namespace app {
+class FrameServices;
+}
+
+// The frame's widgets that belong to the burning commands, filled by the frame.
+struct BurnWidgets {
+  QAction* mnuBurn = nullptr;    // Tools, Burn
+  QAction* burnEntry = nullptr;  // the Burn entry of the editor toolbar's Tools drop-down
+};
+
+class BurnCommands {
+ public:
+  BurnCommands(app::FrameServices& frame, const BurnWidgets& widgets);
+
+  void mnuBurn_Click();
+
+ private:
+  app::FrameServices& frame_;
+  BurnWidgets w_;
+};
