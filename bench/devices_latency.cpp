@@ -5,7 +5,7 @@
 //   - underruns while playing and overruns while recording for a while (default 120 s each, run
 //     side by side; arguments: seconds, BufferSize, TimeInterval), and gaps in the recorded tone;
 //   - the pause position against what was heard, over ten pauses.
-#include "bench/TaskQueue.h"
+#include "tests/common/TaskQueue.h"
 #include "platform/devices/Streams.h"
 
 #include <algorithm>
@@ -24,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-using bench::Queue;
+using Queue = sonvia::test::TaskQueue;
 
 constexpr int kRate = 44100;
 

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/TaskQueue.h"
+#include "tests/common/TaskQueue.h"
 #include "platform/audio/AudioFile2.h"
 #include "platform/devices/AudioPlayer2.h"
 #include "platform/devices/Streams.h"
@@ -36,7 +36,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-using bench::Queue;
+using Queue = sonvia::test::TaskQueue;
 
 constexpr int kRate = 44100;
 constexpr int64_t kMinutes = 60;

@@ -7,6 +7,7 @@
 #include "app/modGlobals.h"
 #include "app/modSettings.h"
 #include "burning/FrmBurn.h"
+#include "burning/modBurn.h"
 #include "platform/os/MousePointer.h"
 #include "platform/os/MsgBox.h"
 #include "platform/os/Program.h"
@@ -56,10 +57,9 @@ void BurnCommands::mnuBurn_Click() {
   }
 
   if (sBurnerMode == QLatin1String("External")) {
-    // A program is a file the system can run; it starts with no arguments and no shell.
-    const QFileInfo program(sBurnerPath);
-    if (sBurnerPath.isEmpty() || !os::FileExists(sBurnerPath) || !program.isExecutable()) return;
-    os::StartDetached(program.absoluteFilePath(), {});
+    // The program starts with no arguments and no shell.
+    if (!IsBurnerProgram(sBurnerPath)) return;
+    os::StartDetached(QFileInfo(sBurnerPath).absoluteFilePath(), {});
     return;
   }
 

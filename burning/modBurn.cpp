@@ -1,11 +1,14 @@
 #include "burning/modBurn.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QLocale>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <cmath>
+
+#include "platform/os/Program.h"
 
 QString FormatSize(double bytes) {
   if (!(bytes > 0)) return QStringLiteral("0 Bytes");
@@ -82,3 +85,7 @@ int32_t EnableCloseButton(QWidget* window, bool enable) {
 }
 
 bool IsCloseButtonEnabled(const QWidget* window) { return window && !FindBlocker(window); }
+
+bool IsBurnerProgram(const QString& path) {
+  return os::FileExists(path) && QFileInfo(path).isExecutable();
+}

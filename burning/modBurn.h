@@ -20,6 +20,10 @@ QString FormatMinSec(double seconds);
 // Keeps the characters 32 to 126 and drops every other.
 QString StripNonPrintable(const QString& text);
 
+// Whether `path` names a burner program the editor may start: an existing, non-hidden plain file
+// this user may execute. The name's ending does not matter; a folder is no program.
+bool IsBurnerProgram(const QString& path);
+
 // Greys (enable false) or restores a window's Close box: while greyed, closing the window from
 // the window manager (close box, Alt+F4) or by close() does nothing; unloading it still works.
 // 0 done or nothing to do (already in that state), -1 not a window.

@@ -25,6 +25,7 @@
 #include "app/modGlobals.h"
 #include "app/modSettings.h"
 #include "app/modShared.h"
+#include "burning/modBurn.h"
 
 namespace {
 
@@ -86,13 +87,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* text, dou
 
 QGroupBox* MakeFrame(QWidget* parent, const char* text, double left, double top, double width, double height) {
   return Place(new QGroupBox(QString::fromUtf8(text), parent), left, top, width, height);
-}
-
-// The path names a program the Test button may start: an existing file ending in "exe", or an
-// executable file.
-bool IsBurnerProgram(const QString& path) {
-  if (path.isEmpty() || !os::FileExists(path)) return false;
-  return path.right(3).toLower() == QLatin1String("exe") || QFileInfo(path).isExecutable();
 }
 
 // Whole number of a typed text the way number boxes take it: the store's conversions, or, for a

@@ -10,18 +10,6 @@ namespace {
 constexpr int64_t kChunk = 65536;
 }
 
-Status SilenceTrack(const std::shared_ptr<WorkFile>& file, int64_t frames, Track* out) {
-  TrackBuilder b(file);
-  std::vector<float> zeros(static_cast<size_t>(std::min(frames, kChunk)), 0.0f);
-  for (int64_t done = 0; done < frames;) {
-    const int64_t n = std::min(kChunk, frames - done);
-    const Status st = b.Write(zeros.data(), n);
-    if (st != kOk) return st;
-    done += n;
-  }
-  return b.Finish(out);
-}
-
 Status ConvertTracks(const std::vector<Track>& in, int inRate, int outRate, int outChannels,
                      const std::shared_ptr<WorkFile>& file, const std::function<bool(double)>& progress,
                      std::vector<Track>* out) {

@@ -18,7 +18,4 @@ Status ConvertTracks(const std::vector<Track>& in, int inRate, int outRate, int 
                      const std::shared_ptr<WorkFile>& file, const std::function<bool(double)>& progress,
                      std::vector<Track>* out);
 
-// A track of `frames` zero samples.
-Status SilenceTrack(const std::shared_ptr<WorkFile>& file, int64_t frames, Track* out);
-
 }  // namespace audio

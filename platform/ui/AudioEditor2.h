@@ -292,7 +292,6 @@ class AudioEditor2 : public QWidget {
   int MarkerAt(const QPoint& pos) const;  // 1-based, 0 none
   void DragTo(int x);
   void AutoScroll();
-  void SampleSourceChanged();
   bool IsUiThread() const;
 
   class EngineSource;

@@ -1,10 +1,13 @@
 // The burner's size and time texts, the device-text filter and the Close-box switch.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QWidget>
 
 #include "burning/modBurn.h"
+#include "tests/common/TestDirs.h"
 
 namespace {
 
@@ -89,4 +92,44 @@ TEST(ModBurn, GreyedCloseBoxKeepsTheWindowOpen) {
   EXPECT_TRUE(IsCloseButtonEnabled(&w));
   EXPECT_TRUE(w.close());
   EXPECT_FALSE(w.isVisible());
+}
+
+// The one test of a burner program, shared by the Burn command and the options dialog's Test
+// button: an executable file, whatever its name; never a name alone.
+TEST(ModBurn, ABurnerProgramIsAnExecutableFile) {
+  const QString dir = QString::fromStdString(sonvia::test::MakeTempDir("burner"));
+  const auto make = [&](const QString& name, bool executable) {
+    const QString path = dir + QLatin1Char('/') + name;
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nexit 0\n");
+    f.close();
+    QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner;
+    if (executable) perms |= QFile::ExeOwner;
+    QFile::setPermissions(path, perms);
+    return path;
+  };
+  const QString program = make("burner", true);
+  const QString blanks = make("my burner", true);
+  QFile::link(program, dir + "/linked");
+  QDir(dir).mkdir("folder");
+  const struct {
+    QString path;
+    bool program;
+  } cases[] = {
+      {program, true},
+      {blanks, true},
+      {dir + "/linked", true},
+      {make("notes.txt", false), false},
+      {make("burn.exe", false), false},
+      {make("BURN.EXE", false), false},
+      {dir + "/folder", false},
+      {dir + "/gone", false},
+      {dir + "/gone.exe", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    EXPECT_EQ(IsBurnerProgram(c.path), c.program);
+  }
 }

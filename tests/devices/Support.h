@@ -3,6 +3,7 @@
 // servers, test signals and a sink that keeps what was recorded.
 
 #include "platform/devices/Streams.h"
+#include "tests/common/TaskQueue.h"
 #include "tests/common/TestDirs.h"
 
 #include <gtest/gtest.h>
@@ -25,39 +26,7 @@ namespace devtest {
 using namespace std::chrono_literals;
 
 // Tasks handed over by the sound thread run when the test pumps.
-class TaskQueue {
-public:
-    devices::Dispatcher dispatcher() {
-        return [this](devices::Task t) {
-            std::lock_guard<std::mutex> g(m_);
-            q_.push_back(std::move(t));
-            cv_.notify_all();
-        };
-    }
-    // Runs tasks until `pred` holds or `timeout` passes; answers pred().
-    bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            if (pred()) return true;
-            devices::Task t;
-            {
-                std::unique_lock<std::mutex> l(m_);
-                if (!cv_.wait_until(l, deadline, [this] { return !q_.empty(); })) return pred();
-                t = std::move(q_.front());
-                q_.pop_front();
-            }
-            t();
-        }
-    }
-    void PumpFor(std::chrono::milliseconds d) {
-        PumpUntil([] { return false; }, d);
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::deque<devices::Task> q_;
-};
+using TaskQueue = sonvia::test::TaskQueue;
 
 inline bool HaveTestServer() {
     const char* s = std::getenv("PULSE_SERVER");

@@ -454,17 +454,19 @@ TEST_F(OptionsDialogTest, FolderChoiceMovesTheWorkFileOnEnter) {
 TEST_F(OptionsDialogTest, BurnerPageButtonsAndTest) {
   bBurnerFound = true;
   const QString dir = QString::fromStdString(sonvia::test::MakeTempDir("burner"));
-  const QString exe = dir + "/burn.exe", txt = dir + "/notes.txt";
-  for (const QString& f : {exe, txt}) {
+  // A name ending in "exe" makes no program; an executable file does, whatever its name.
+  const QString exe = dir + "/burn.exe", txt = dir + "/notes.txt", program = dir + "/burner";
+  for (const QString& f : {exe, txt, program}) {
     QFile file(f);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
+  QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   struct Case {
     QString path;
     int option;
     bool browse, test;
   };
-  const Case cases[] = {{exe, 0, true, true},  {txt, 0, true, false},         {"", 0, true, false},
+  const Case cases[] = {{program, 0, true, true}, {exe, 0, true, false}, {txt, 0, true, false}, {"", 0, true, false},
                         {exe, 2, false, false}, {exe, 1, false, false},         {dir + "/gone.exe", 0, true, false}};
   frmSetup& d = Open();
   for (const Case& c : cases) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 
 namespace audio::effects::detail {
 
@@ -59,12 +58,6 @@ Biquad DesignBiquad(BiquadType type, double rate, double f0, double q, double ga
   Biquad r;
   r.b0 = b0 / a0; r.b1 = b1 / a0; r.b2 = b2 / a0; r.a1 = a1 / a0; r.a2 = a2 / a0;
   return r;
-}
-
-double BiquadGain(const Biquad& bq, double rate, double f) {
-  const std::complex<double> z1 = std::polar(1.0, -2.0 * M_PI * f / rate);
-  const std::complex<double> z2 = z1 * z1;
-  return std::abs((bq.b0 + bq.b1 * z1 + bq.b2 * z2) / (1.0 + bq.a1 * z1 + bq.a2 * z2));
 }
 
 double MaxShelfSlope(double gainDb) {

@@ -16,9 +16,6 @@ enum class BiquadType { LowPass, HighPass, BandPass, Notch, Peak, LowShelf, High
 // f0 in Hz (0 < f0 < rate / 2), q > 0 (for shelves: the slope S), gainDb for Peak and shelves.
 Biquad DesignBiquad(BiquadType type, double rate, double f0, double q, double gainDb = 0.0);
 
-// Magnitude of the response at f Hz.
-double BiquadGain(const Biquad& bq, double rate, double f);
-
 // The largest shelf slope for which the cookbook's alpha stays real at this gain.
 double MaxShelfSlope(double gainDb);
 

@@ -137,7 +137,6 @@ void Planar::Resize(int channels, int64_t frames) {
   data_.assign(static_cast<size_t>(channels) * static_cast<size_t>(frames), 0.0f);
   ptrs_.resize(channels);
   cptrs_.resize(channels);
-  tmp_.resize(channels);
   ctmp_.resize(channels);
   for (int c = 0; c < channels; ++c) {
     ptrs_[c] = data_.data() + static_cast<size_t>(c) * static_cast<size_t>(frames);
@@ -148,11 +147,6 @@ void Planar::Resize(int channels, int64_t frames) {
 const float* const* Planar::CPtrsAt(int64_t offset) {
   for (int c = 0; c < channels_; ++c) ctmp_[c] = ptrs_[c] + offset;
   return ctmp_.data();
-}
-
-float* const* Planar::PtrsAt(int64_t offset) {
-  for (int c = 0; c < channels_; ++c) tmp_[c] = ptrs_[c] + offset;
-  return tmp_.data();
 }
 
 void Planar::Zero() { std::fill(data_.begin(), data_.end(), 0.0f); }

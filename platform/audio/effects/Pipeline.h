@@ -40,7 +40,6 @@ class Planar {
   const float* const* CPtrs() const { return cptrs_.data(); }
   // Pointers to frame `offset` of every channel (valid until the next call).
   const float* const* CPtrsAt(int64_t offset);
-  float* const* PtrsAt(int64_t offset);
   void Zero();
 
  private:
@@ -49,7 +48,6 @@ class Planar {
   std::vector<float> data_;
   std::vector<float*> ptrs_;
   std::vector<const float*> cptrs_;
-  std::vector<float*> tmp_;
   std::vector<const float*> ctmp_;
 };
 

@@ -1,34 +1,32 @@
 #pragma once
-// The sound benchmarks' stand-in for a user-interface thread: the sound server's notifications
-// queue up here and run on the benchmark's own thread while it pumps.
-#include "platform/devices/SoundServer.h"
+// A stand-in for a user-interface thread, for the device tests and the sound benchmarks: the
+// sound server's notifications queue up here and run on the caller's own thread while it pumps.
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 
-namespace bench {
+#include "platform/devices/SoundServer.h"
 
-using Clock = std::chrono::steady_clock;
-using devices::Dispatcher;
-using devices::Task;
+namespace sonvia::test {
 
-class Queue {
+class TaskQueue {
 public:
-    Dispatcher dispatcher() {
-        return [this](Task t) {
+    devices::Dispatcher dispatcher() {
+        return [this](devices::Task t) {
             std::lock_guard<std::mutex> g(m_);
             q_.push_back(std::move(t));
             cv_.notify_all();
         };
     }
-    template <class Pred>
-    bool PumpUntil(Pred pred, std::chrono::milliseconds timeout) {
-        const auto deadline = Clock::now() + timeout;
+    // Runs tasks until `pred` holds or `timeout` passes; answers pred().
+    bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
             if (pred()) return true;
-            Task t;
+            devices::Task t;
             {
                 std::unique_lock<std::mutex> l(m_);
                 if (!cv_.wait_until(l, deadline, [this] { return !q_.empty(); })) return pred();
@@ -45,7 +43,7 @@ public:
 private:
     std::mutex m_;
     std::condition_variable cv_;
-    std::deque<Task> q_;
+    std::deque<devices::Task> q_;
 };
 
-}  // namespace bench
+}  // namespace sonvia::test
