@@ -29,6 +29,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/audio/codecs/HeaderlessReader.h"
+#include "platform/audio/codecs/SplitDecoder.h"
 
 namespace audio {
 
@@ -706,6 +707,83 @@ void DecodeRegion(const std::string& path, int64_t from, int64_t to, const std::
 }
 
 
+// ---- compressed files decoded in stretches ----
+
+// A split decoder for a file libsndfile reads as MPEG audio or Ogg Vorbis; nullptr otherwise.
+std::unique_ptr<SplitDecoder> OpenSplit(const SndfileDecoder& snd) {
+  const SF_INFO& info = snd.Info();
+  if (!info.seekable || info.frames <= 0) return nullptr;
+  const int type = info.format & SF_FORMAT_TYPEMASK, sub = info.format & SF_FORMAT_SUBMASK;
+  if (type == SF_FORMAT_MPEG)
+    return OpenSplitMpeg(snd.PathName(), info.frames, sub == SF_FORMAT_MPEG_LAYER_II ? kMp2DecoderDelay : 0);
+  if (type == SF_FORMAT_OGG && sub == SF_FORMAT_VORBIS) return OpenSplitVorbis(snd.PathName(), info.frames);
+  return nullptr;
+}
+
+// Decodes a whole stream in stretches of `stretch` frames on several threads, each stretch
+// into its own blocks of the work file; the stretches' tracks are joined in order. Returns
+// kFailed when a stretch found the stream unlike its survey (nothing is kept then).
+Status DecodeStretches(const SplitDecoder& split, int64_t stretch, const std::shared_ptr<WorkFile>& file,
+                       const std::function<bool(double)>& cancelled, std::vector<Track>* tracks) {
+  const int64_t total = split.Frames();
+  const int channels = split.Channels();
+  const int outCh = std::min(channels, 2);
+  const int64_t count = std::max<int64_t>(1, (total + stretch - 1) / stretch);
+  const int threads = static_cast<int>(std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, std::min<int64_t>(8, count)));
+  std::vector<Region> regions(static_cast<size_t>(count));
+  for (Region& r : regions) r.status = kFailed;  // until decoded
+  std::atomic<int64_t> next{0}, done{0};
+  std::atomic<bool> abort{false};
+  std::atomic<int> ended{0};
+  auto work = [&] {
+    std::vector<std::vector<float>> planes(2);
+    for (;;) {
+      const int64_t k = next.fetch_add(1);
+      if (k >= count || abort.load()) break;
+      Region& r = regions[static_cast<size_t>(k)];
+      std::vector<TrackBuilder> builders;
+      for (int c = 0; c < outCh; ++c) builders.emplace_back(file);
+      // The last stretch runs to the end of the stream, whatever the survey counted.
+      const int64_t from = k * stretch, to = k + 1 == count ? std::numeric_limits<int64_t>::max() : from + stretch;
+      r.status = split.Decode(from, to, [&](const float* src, int64_t n) {
+        Deinterleave(src, n, channels, planes);
+        for (int c = 0; c < outCh; ++c) {
+          const Status st = builders[static_cast<size_t>(c)].Write(planes[static_cast<size_t>(c)].data(), n);
+          if (st != kOk) return st;
+        }
+        done += n;
+        return kOk;
+      }, abort);
+      r.tracks.resize(static_cast<size_t>(outCh));
+      for (int c = 0; c < outCh && r.status == kOk; ++c) r.status = builders[static_cast<size_t>(c)].Finish(&r.tracks[static_cast<size_t>(c)]);
+      // A stretch that fails stops the others: the file is decoded again from the start.
+      if (r.status != kOk) abort = true;
+    }
+    ++ended;
+  };
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+  bool stopped = false;
+  while (ended.load() < threads) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!stopped && cancelled(std::min(0.99, static_cast<double>(done.load()) / static_cast<double>(std::max<int64_t>(total, 1))))) {
+      stopped = true;
+      abort = true;
+    }
+  }
+  for (auto& t : pool) t.join();
+  if (stopped) return kCancelled;
+  tracks->assign(static_cast<size_t>(outCh), Track());
+  for (int64_t k = 0; k < count; ++k) {
+    const Region& r = regions[static_cast<size_t>(k)];
+    if (r.status != kOk) return r.status == kCancelled ? kFailed : r.status;
+    // Every stretch but the last is whole; a short one means the survey was wrong.
+    if (k + 1 < count && r.tracks[0].Frames() != stretch) return kFailed;
+    for (int c = 0; c < outCh; ++c) (*tracks)[static_cast<size_t>(c)].Append(r.tracks[static_cast<size_t>(c)]);
+  }
+  return (*tracks)[0].Frames() > 0 ? kOk : kFailed;
+}
+
 // ---- plain PCM WAV read in place ----
 
 // Fills the summaries of source blocks (one per channel, all over the same frames) with
@@ -874,6 +952,23 @@ Status DecodeFile(const std::string& path, const std::shared_ptr<WorkFile>& file
     if (s2 != kFailed) return s2;
   }
   const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+  if (snd) {
+    if (auto split = OpenSplit(*snd)) {
+      // Stretches of whole blocks, a few per thread so that a thread slowed by other work
+      // on the machine holds up little.
+      const int64_t perThread = split->Frames() / std::min<unsigned>(hw, 8) / kBlockFrames;
+      const int64_t stretch = kBlockFrames * std::clamp<int64_t>(perThread / 4, 1, 4);
+      std::vector<Track> tracks;
+      const Status s3 = DecodeStretches(*split, stretch, file, cancelled, &tracks);
+      if (s3 == kOk) {
+        out->format = fmt;
+        out->sampleRate = fmt.sampleRate;
+        out->tracks = std::move(tracks);
+        return kOk;
+      }
+      if (s3 != kFailed) return s3;
+    }
+  }
   if (snd && snd->Splittable() && hint >= 4 * kBlockFrames && hw > 1) {
     // Plain samples at known places: each thread decodes its own stretch.
     const int threads = static_cast<int>(std::min<unsigned>(hw, 8));
