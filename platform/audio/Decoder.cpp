@@ -663,6 +663,28 @@ struct Region {
   Status status = kOk;
 };
 
+// Runs `work` on `threads` threads; meanwhile this thread asks `cancelled` every 10 ms and on
+// a yes sets `abort`, which `work` watches. Returns whether it was cancelled.
+bool RunWorkers(int threads, const std::function<void()>& work, std::atomic<bool>& abort,
+                const std::function<bool()>& cancelled) {
+  std::atomic<int> ended{0};
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) pool.emplace_back([&] {
+    work();
+    ++ended;
+  });
+  bool stopped = false;
+  while (ended.load() < threads) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!stopped && cancelled()) {
+      stopped = true;
+      abort = true;
+    }
+  }
+  for (auto& t : pool) t.join();
+  return stopped;
+}
+
 // Decodes frames [from, to) of a seekable plain file through its own handle.
 void DecodeRegion(const std::string& path, int64_t from, int64_t to, const std::shared_ptr<WorkFile>& file,
                   const std::atomic<bool>& abort, std::atomic<int64_t>& done, Region& r) {
@@ -726,17 +748,14 @@ std::unique_ptr<SplitDecoder> OpenSplit(const SndfileDecoder& snd) {
 Status DecodeStretches(const SplitDecoder& split, int64_t stretch, const std::shared_ptr<WorkFile>& file,
                        const std::function<bool(double)>& cancelled, std::vector<Track>* tracks) {
   const int64_t total = split.Frames();
-  const int channels = split.Channels();
-  const int outCh = std::min(channels, 2);
+  const int outCh = split.Channels();
   const int64_t count = std::max<int64_t>(1, (total + stretch - 1) / stretch);
   const int threads = static_cast<int>(std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, std::min<int64_t>(8, count)));
   std::vector<Region> regions(static_cast<size_t>(count));
   for (Region& r : regions) r.status = kFailed;  // until decoded
   std::atomic<int64_t> next{0}, done{0};
   std::atomic<bool> abort{false};
-  std::atomic<int> ended{0};
   auto work = [&] {
-    std::vector<std::vector<float>> planes(2);
     for (;;) {
       const int64_t k = next.fetch_add(1);
       if (k >= count || abort.load()) break;
@@ -745,10 +764,9 @@ Status DecodeStretches(const SplitDecoder& split, int64_t stretch, const std::sh
       for (int c = 0; c < outCh; ++c) builders.emplace_back(file);
       // The last stretch runs to the end of the stream, whatever the survey counted.
       const int64_t from = k * stretch, to = k + 1 == count ? std::numeric_limits<int64_t>::max() : from + stretch;
-      r.status = split.Decode(from, to, [&](const float* src, int64_t n) {
-        Deinterleave(src, n, channels, planes);
+      r.status = split.Decode(from, to, [&](const float* const* planes, int64_t n) {
         for (int c = 0; c < outCh; ++c) {
-          const Status st = builders[static_cast<size_t>(c)].Write(planes[static_cast<size_t>(c)].data(), n);
+          const Status st = builders[static_cast<size_t>(c)].Write(planes[c], n);
           if (st != kOk) return st;
         }
         done += n;
@@ -759,20 +777,11 @@ Status DecodeStretches(const SplitDecoder& split, int64_t stretch, const std::sh
       // A stretch that fails stops the others: the file is decoded again from the start.
       if (r.status != kOk) abort = true;
     }
-    ++ended;
   };
-  std::vector<std::thread> pool;
-  for (int t = 0; t < threads; ++t) pool.emplace_back(work);
-  bool stopped = false;
-  while (ended.load() < threads) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!stopped && cancelled(std::min(0.99, static_cast<double>(done.load()) / static_cast<double>(std::max<int64_t>(total, 1))))) {
-      stopped = true;
-      abort = true;
-    }
-  }
-  for (auto& t : pool) t.join();
-  if (stopped) return kCancelled;
+  if (RunWorkers(threads, work, abort, [&] {
+        return cancelled(std::min(0.99, static_cast<double>(done.load()) / static_cast<double>(std::max<int64_t>(total, 1))));
+      }))
+    return kCancelled;
   tracks->assign(static_cast<size_t>(outCh), Track());
   for (int64_t k = 0; k < count; ++k) {
     const Region& r = regions[static_cast<size_t>(k)];
@@ -795,7 +804,6 @@ Status BuildSourceSummaries(const SourceFile& src, const WavFacts& f, SampleCodi
   const int threads = static_cast<int>(std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, 8));
   std::atomic<int64_t> nextBin{0}, done{0};
   std::atomic<bool> abort{false};
-  std::atomic<int> ended{0};
   const int channels = static_cast<int>(blocks.size());
   auto work = [&] {
     std::vector<char> bytes(static_cast<size_t>(kCoarseStep * f.blockAlign));
@@ -831,20 +839,11 @@ Status BuildSourceSummaries(const SourceFile& src, const WavFacts& f, SampleCodi
       }
       done += n;
     }
-    ++ended;
   };
-  std::vector<std::thread> pool;
-  for (int t = 0; t < threads; ++t) pool.emplace_back(work);
-  bool stopped = false;
-  while (ended.load() < threads) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!stopped && ((stop && stop->load()) || (progress && !progress(static_cast<double>(done.load()) / frames)))) {
-      stopped = true;
-      abort = true;
-    }
-  }
-  for (auto& t : pool) t.join();
-  if (stopped) return kCancelled;
+  if (RunWorkers(threads, work, abort, [&] {
+        return (stop && stop->load()) || (progress && !progress(static_cast<double>(done.load()) / frames));
+      }))
+    return kCancelled;
   for (auto& b : blocks) b->SummariesDone();
   return kOk;
 }
@@ -976,33 +975,19 @@ Status DecodeFile(const std::string& path, const std::shared_ptr<WorkFile>& file
     std::vector<Region> regions(static_cast<size_t>(threads));
     std::atomic<bool> abort{false};
     std::atomic<int64_t> done{0};
-    std::atomic<int> ended{0};
-    std::vector<std::thread> workers;
+    std::atomic<int> next{0};
     std::vector<int64_t> expected;
-    for (int t = 0; t < threads; ++t) {
-      const int64_t from = t * per, to = std::min(hint, (t + 1) * per);
-      if (from >= to) break;
-      expected.push_back(to - from);
-      workers.emplace_back([&, t, from, to] {
-        DecodeRegion(path, from, to, file, abort, done, regions[static_cast<size_t>(t)]);
-        ++ended;
-      });
-    }
+    for (int t = 0; t < threads && t * per < hint; ++t) expected.push_back(std::min(hint, (t + 1) * per) - t * per);
     dec.reset();
-    bool stopped = false;
-    while (ended.load() < static_cast<int>(workers.size())) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(15));
-      if (!stopped && cancelled(static_cast<double>(done.load()) / static_cast<double>(hint))) {
-        stopped = true;
-        abort = true;
-      }
-    }
-    for (auto& w : workers) w.join();
+    const bool stopped = RunWorkers(static_cast<int>(expected.size()), [&] {
+      const int t = next++;
+      DecodeRegion(path, t * per, t * per + expected[static_cast<size_t>(t)], file, abort, done, regions[static_cast<size_t>(t)]);
+    }, abort, [&] { return cancelled(static_cast<double>(done.load()) / static_cast<double>(hint)); });
     if (stopped || (stop && stop->load())) return kCancelled;
     out->format = fmt;
     out->sampleRate = fmt.sampleRate;
     out->tracks.assign(static_cast<size_t>(outCh), Track());
-    for (size_t t = 0; t < workers.size(); ++t) {
+    for (size_t t = 0; t < expected.size(); ++t) {
       Region& r = regions[t];
       if (r.status != kOk && r.status != kFailed) return r.status;
       if (r.tracks.empty()) break;

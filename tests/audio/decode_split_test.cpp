@@ -142,8 +142,9 @@ TEST_P(SplitTable, StretchesJoinToTheDecodeFromTheStart) {
     for (size_t k = parts.size(); k-- > 0;) {
       const int64_t from = static_cast<int64_t>(k) * stretch;
       const int64_t to = k + 1 == parts.size() ? std::numeric_limits<int64_t>::max() : from + stretch;
-      ASSERT_EQ(split->Decode(from, to, [&](const float* p, int64_t n) {
-        parts[k].insert(parts[k].end(), p, p + n * channels);
+      ASSERT_EQ(split->Decode(from, to, [&](const float* const* planes, int64_t n) {
+        for (int64_t i = 0; i < n; ++i)
+          for (int c = 0; c < channels; ++c) parts[k].push_back(planes[c][i]);
         return kOk;
       }, abort), kOk) << "stretch at " << from;
     }

@@ -49,49 +49,56 @@ class MappedFile {
   int64_t size_ = 0;
 };
 
-// Collects decoded frames into pieces of a fixed size (a whole number of the blocks' summary
-// steps) before they go to the sink.
+// Collects decoded frames, one run per channel, into pieces of a fixed size (a whole number
+// of the blocks' summary steps) before they go to the sink.
 class Batch {
  public:
-  Batch(const SplitDecoder::Sink& sink, int channels) : sink_(sink), channels_(channels) {
-    buf_.resize(static_cast<size_t>(kFrames * channels));
+  Batch(const SplitDecoder::Sink& sink, int channels) : sink_(sink), planes_(static_cast<size_t>(channels)) {
+    for (auto& p : planes_) p.resize(static_cast<size_t>(kFrames));
   }
-  Status Add(const float* interleaved, int64_t frames) {
+  Status AddInterleaved(const float* src, int64_t frames) {
+    const auto channels = static_cast<int64_t>(planes_.size());
     while (frames > 0) {
       const int64_t n = std::min(frames, kFrames - fill_);
-      std::memcpy(buf_.data() + fill_ * channels_, interleaved, static_cast<size_t>(n * channels_) * sizeof(float));
-      fill_ += n;
-      interleaved += n * channels_;
-      frames -= n;
-      if (fill_ == kFrames) {
-        const Status s = Flush();
-        if (s != kOk) return s;
+      for (int64_t c = 0; c < channels; ++c) {
+        float* dst = planes_[static_cast<size_t>(c)].data() + fill_;
+        for (int64_t i = 0; i < n; ++i) dst[i] = src[i * channels + c];
       }
+      src += n * channels;
+      frames -= n;
+      const Status s = Used(n);
+      if (s != kOk) return s;
     }
     return kOk;
   }
-  // Room for up to `frames` frames to be written in place (fewer when the piece fills up first).
-  float* Room(int64_t* frames) {
-    *frames = std::min(*frames, kFrames - fill_);
-    return buf_.data() + fill_ * channels_;
-  }
-  Status Used(int64_t frames) {
-    fill_ += frames;
-    return fill_ == kFrames ? Flush() : kOk;
+  Status AddPlanar(float* const* src, int64_t frames) {
+    for (int64_t done = 0; done < frames;) {
+      const int64_t n = std::min(frames - done, kFrames - fill_);
+      for (size_t c = 0; c < planes_.size(); ++c)
+        std::memcpy(planes_[c].data() + fill_, src[c] + done, static_cast<size_t>(n) * sizeof(float));
+      done += n;
+      const Status s = Used(n);
+      if (s != kOk) return s;
+    }
+    return kOk;
   }
   Status Flush() {
     if (fill_ == 0) return kOk;
-    const Status s = sink_(buf_.data(), fill_);
+    const float* ptrs[2] = {planes_[0].data(), planes_.size() > 1 ? planes_[1].data() : nullptr};
+    const Status s = sink_(ptrs, fill_);
     fill_ = 0;
     return s;
   }
 
  private:
+  Status Used(int64_t frames) {
+    fill_ += frames;
+    return fill_ == kFrames ? Flush() : kOk;
+  }
   static constexpr int64_t kFrames = 32768;
   const SplitDecoder::Sink& sink_;
-  int channels_;
+  std::vector<std::vector<float>> planes_;
   int64_t fill_ = 0;
-  std::vector<float> buf_;
 };
 
 // ---- MPEG audio ----
@@ -214,7 +221,11 @@ class MpegSplit final : public SplitDecoder {
     // reservoir). A stretch from the middle starts with a silent frame of our own that
     // carries those bytes, so that its first frames decode as they do in the whole stream.
     std::vector<uint8_t> lead;
-    if (layer_ == 3 && start > 0) lead = ReservoirFrame(start);
+    if (layer_ == 3 && start > 0) {
+      lead = ReservoirFrame(start);
+      if (lead.empty()) return kFailed;
+    }
+    const int64_t opened = start - (lead.empty() ? 0 : 1);  // the first frame the library sees
 
     Mpg123Handle m;
     int err = 0;
@@ -225,9 +236,8 @@ class MpegSplit final : public SplitDecoder {
     mpg123_param(m.h, MPG123_REMOVE_FLAGS, MPG123_AUTO_RESAMPLE | MPG123_GAPLESS, 0.0);
     mpg123_param(m.h, MPG123_ADD_FLAGS,
                  MPG123_FORCE_FLOAT | MPG123_NO_FRANKENSTEIN | MPG123_QUIET | MPG123_NO_PEEK_END | MPG123_IGNORE_INFOFRAME, 0.0);
-    if (layer_ == 3 && start > 0 && lead.empty()) return kFailed;
     MemoryReader reader{file_->Data() + offsets_[static_cast<size_t>(start)],
-                        offsets_[static_cast<size_t>(last + 1)] - offsets_[static_cast<size_t>(start)], 0, lead};
+                        offsets_[static_cast<size_t>(last + 1)] - offsets_[static_cast<size_t>(start)], 0, std::move(lead)};
     if (mpg123_replace_reader_handle(m.h, ReadMemory, SeekMemory, nullptr) != MPG123_OK ||
         mpg123_open_handle(m.h, &reader) != MPG123_OK)
       return kFailed;
@@ -236,8 +246,7 @@ class MpegSplit final : public SplitDecoder {
 
     Batch batch(sink, channels_);
     const size_t frameBytes = static_cast<size_t>(spf_ * channels_) * sizeof(float);
-    int64_t expect = start - (lead.empty() ? 0 : 1);
-    const int64_t opened = expect;
+    int64_t expect = opened;
     while (expect <= last) {
       if (abort.load(std::memory_order_relaxed)) return kCancelled;
       off_t num = 0;
@@ -257,7 +266,7 @@ class MpegSplit final : public SplitDecoder {
       const int64_t at = frame * spf_;
       const int64_t a = std::max(at, rawFrom), b = std::min(at + spf_, rawTo);
       if (a < b) {
-        const Status s = batch.Add(reinterpret_cast<const float*>(audio) + (a - at) * channels_, b - a);
+        const Status s = batch.AddInterleaved(reinterpret_cast<const float*>(audio) + (a - at) * channels_, b - a);
         if (s != kOk) return s;
       }
     }
@@ -341,8 +350,8 @@ std::unique_ptr<MpegSplit> MpegSplit::Open(const std::string& path, int64_t limi
   // A Xing or Info frame first holds no audio, and may give the frame count.
   int64_t tagFrames = -1;
   bool infoFrame = false;
-  if (first.layer == 3 && pos + first.bytes <= size) {
-    const int64_t x = pos + first.sideStart + first.sideBytes;
+  const int64_t x = pos + first.sideStart + first.sideBytes;
+  if (first.layer == 3 && pos + first.bytes <= size && x + 12 <= size && pos + 40 <= size) {
     if (std::memcmp(d + x, "Xing", 4) == 0 || std::memcmp(d + x, "Info", 4) == 0) {
       infoFrame = true;
       if (d[x + 7] & 1) tagFrames = int64_t{d[x + 8]} << 24 | d[x + 9] << 16 | d[x + 10] << 8 | d[x + 11];
@@ -527,14 +536,11 @@ class VorbisSplit final : public SplitDecoder {
         int n;
         while ((n = vorbis_synthesis_pcmout(&v.dsp, &pcm)) > 0) {
           if (pos >= 0) {
-            for (int64_t a = std::max(pos, from), b = std::min(pos + n, to); a < b;) {
-              int64_t room = b - a;
-              float* dst = batch.Room(&room);
-              for (int64_t i = a - pos; i < a - pos + room; ++i)
-                for (int c = 0; c < channels_; ++c) *dst++ = pcm[c][i];
-              const Status s = batch.Used(room);
+            const int64_t a = std::max(pos, from), b = std::min(pos + n, to);
+            if (a < b) {
+              float* at[2] = {pcm[0] + (a - pos), channels_ > 1 ? pcm[1] + (a - pos) : nullptr};
+              const Status s = batch.AddPlanar(at, b - a);
               if (s != kOk) return s;
-              a += room;
             }
             pos += n;
           }
@@ -633,6 +639,7 @@ std::unique_ptr<VorbisSplit> VorbisSplit::Open(const std::string& path, int64_t 
           if (!state.Headers(v->headers_)) return nullptr;
           haveInfo = true;
           v->channels_ = state.info.channels;
+          if (v->channels_ < 1 || v->channels_ > 2) return nullptr;
         }
       } else if (haveInfo) {
         ogg_packet op{};

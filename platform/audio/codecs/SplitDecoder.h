@@ -27,10 +27,11 @@ class SplitDecoder {
   // Frames the whole stream gives.
   virtual int64_t Frames() const = 0;
   // Decodes frames [from, to) of the stream (to past the end: to the end) and hands them to
-  // `sink` in order as interleaved floats, in pieces of any size. Safe to call from several
-  // threads at once. Returns kOk, kCancelled when `abort` turned true, the sink's failure, or
-  // kFailed when the stream is not what the survey saw.
-  using Sink = std::function<Status(const float* interleaved, int64_t frames)>;
+  // `sink` in order, one run of floats per channel, in pieces of a whole number of 256
+  // frames but the last. Safe to call from several threads at once. Returns kOk, kCancelled
+  // when `abort` turned true, the sink's failure, or kFailed when the stream is not what the
+  // survey saw.
+  using Sink = std::function<Status(const float* const* channels, int64_t frames)>;
   virtual Status Decode(int64_t from, int64_t to, const Sink& sink, const std::atomic<bool>& abort) const = 0;
 };
 
@@ -39,7 +40,8 @@ class SplitDecoder {
 // nullptr when the file is not one this applies to.
 std::unique_ptr<SplitDecoder> OpenSplitMpeg(const std::string& path, int64_t limit, int64_t skip);
 
-// A split decoder for an Ogg Vorbis file as libsndfile reads it (at most `limit` frames).
+// A split decoder for a mono or stereo Ogg Vorbis file as libsndfile reads it (at most
+// `limit` frames).
 std::unique_ptr<SplitDecoder> OpenSplitVorbis(const std::string& path, int64_t limit);
 
 }  // namespace audio
