@@ -8,6 +8,7 @@
 //   bench_audio_open [minutes] [work folder]
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,14 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+// Processor time (user and system) of this process's threads, or of its waited-for children.
+double CpuSeconds(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return s(u.ru_utime) + s(u.ru_stime);
+}
+
 pid_t Start(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -45,18 +54,23 @@ bool Wait(pid_t pid) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-double TimeTool(const std::vector<std::string>& args) {
+double TimeTool(const std::vector<std::string>& args, double* cpu) {
+  const double cpu0 = CpuSeconds(RUSAGE_CHILDREN);
   const auto start = Clock::now();
   if (!Wait(Start(args))) return -1;
-  return Seconds(start, Clock::now());
+  const double t = Seconds(start, Clock::now());
+  *cpu = CpuSeconds(RUSAGE_CHILDREN) - cpu0;
+  return t;
 }
 
-double TimeOpen(const std::string& path, const std::string& dir, int64_t* frames) {
+double TimeOpen(const std::string& path, const std::string& dir, int64_t* frames, double* cpu) {
   audio::Editor editor;
   editor.SetTempDir(dir);
+  const double cpu0 = CpuSeconds(RUSAGE_SELF);
   const auto start = Clock::now();
   if (editor.OpenFile(path) != audio::kOk) return -1;
   const double t = Seconds(start, Clock::now());
+  *cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
   *frames = editor.TotalSamples();
   return t;
 }
@@ -105,27 +119,30 @@ int main(int argc, char** argv) {
   if (getloadavg(load, 3) < 0) load[0] = -1;
   std::printf("\nload average %.2f %.2f %.2f, %u processors\n", load[0], load[1], load[2],
               static_cast<unsigned>(sysconf(_SC_NPROCESSORS_ONLN)));
-  std::printf("\n| file | ours: open (s) | ffmpeg -f null (s) | ratio | target | frames |\n");
-  std::printf("|---|---|---|---|---|---|\n");
+  // The processor time of both sides is printed too: it does not depend on how many cores
+  // the other work on the machine leaves free.
+  std::printf("\n| file | ours: open (s) | ffmpeg -f null (s) | ratio | target | ours CPU (s) | ffmpeg CPU (s) | frames |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
   bool allMet = true;
   for (const Case& c : cases) {
-    double ours = 1e30, peer = 1e30;
+    double ours = 1e30, peer = 1e30, oursCpu = 0, peerCpu = 0;
     int64_t frames = 0;
     for (int run = 0; run < 2; ++run) {
-      const double t1 = TimeOpen(c.file, dir, &frames);
-      const double t2 = TimeTool({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", c.file, "-f", "null", "-"});
+      double cpu1 = 0, cpu2 = 0;
+      const double t1 = TimeOpen(c.file, dir, &frames, &cpu1);
+      const double t2 = TimeTool({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", c.file, "-f", "null", "-"}, &cpu2);
       if (t1 < 0 || t2 < 0) {
         ours = peer = -1;
         break;
       }
-      ours = std::min(ours, t1);
-      peer = std::min(peer, t2);
+      if (t1 < ours) ours = t1, oursCpu = cpu1;
+      if (t2 < peer) peer = t2, peerCpu = cpu2;
     }
     const double ratio = ours > 0 && peer > 0 ? ours / peer : -1;
     const bool met = ratio > 0 && ratio <= kTarget;
     allMet = allMet && met;
-    std::printf("| %s | %.2f | %.2f | %.2f | <= %.1f %s | %lld |\n", c.name, ours, peer, ratio, kTarget,
-                met ? "met" : "MISSED", static_cast<long long>(frames));
+    std::printf("| %s | %.2f | %.2f | %.2f | <= %.1f %s | %.2f | %.2f | %lld |\n", c.name, ours, peer, ratio, kTarget,
+                met ? "met" : "MISSED", oursCpu, peerCpu, static_cast<long long>(frames));
     std::fflush(stdout);
   }
   if (getloadavg(load, 3) < 0) load[0] = -1;

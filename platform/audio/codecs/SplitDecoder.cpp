@@ -3,12 +3,12 @@
 #include <fcntl.h>
 #include <mpg123.h>
 #include <ogg/ogg.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vorbis/codec.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -18,35 +18,65 @@ namespace audio {
 
 namespace {
 
-// A file mapped for reading, shared by the threads decoding it.
-class MappedFile {
+// The file being decoded, read with pread by any thread. (Not mapped: a file cut short by
+// another program meanwhile then reads short, which the decoding notices, instead of faulting.)
+class SourceBytes {
  public:
-  static std::shared_ptr<MappedFile> Open(const std::string& path) {
+  static std::shared_ptr<SourceBytes> Open(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
+    auto f = std::shared_ptr<SourceBytes>(new SourceBytes());
+    f->fd_ = fd;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || st.st_size <= 0) {
-      ::close(fd);
-      return nullptr;
-    }
-    void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    if (p == MAP_FAILED) return nullptr;
-    auto f = std::shared_ptr<MappedFile>(new MappedFile());
-    f->data_ = static_cast<const uint8_t*>(p);
+    if (fstat(fd, &st) != 0 || st.st_size <= 0) return nullptr;
     f->size_ = st.st_size;
     return f;
   }
-  ~MappedFile() {
-    if (data_) munmap(const_cast<uint8_t*>(data_), static_cast<size_t>(size_));
+  ~SourceBytes() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  const uint8_t* Data() const { return data_; }
   int64_t Size() const { return size_; }
+  // Reads up to `n` bytes at `offset`; the count read.
+  int64_t Read(int64_t offset, int64_t n, uint8_t* dst) const {
+    int64_t done = 0;
+    while (done < n) {
+      const ssize_t got = ::pread(fd_, dst + done, static_cast<size_t>(n - done), offset + done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += got;
+    }
+    return done;
+  }
 
  private:
-  MappedFile() = default;
-  const uint8_t* data_ = nullptr;
+  SourceBytes() = default;
+  int fd_ = -1;
   int64_t size_ = 0;
+};
+
+// Reads a file front to back for a survey, a large piece at a time.
+class Scanner {
+ public:
+  explicit Scanner(const SourceBytes& file) : file_(file) {}
+  // The `n` bytes at `pos`, or nullptr where the file does not hold them all.
+  const uint8_t* At(int64_t pos, int64_t n) {
+    if (pos < 0 || n < 0 || pos + n > file_.Size()) return nullptr;
+    if (pos < start_ || pos + n > start_ + static_cast<int64_t>(buf_.size())) {
+      buf_.resize(static_cast<size_t>(std::min(std::max(n, kPiece), file_.Size() - pos)));
+      start_ = pos;
+      if (file_.Read(pos, static_cast<int64_t>(buf_.size()), buf_.data()) != static_cast<int64_t>(buf_.size())) {
+        buf_.clear();
+        return nullptr;
+      }
+    }
+    return buf_.data() + (pos - start_);
+  }
+
+ private:
+  static constexpr int64_t kPiece = int64_t{1} << 20;
+  const SourceBytes& file_;
+  std::vector<uint8_t> buf_;
+  int64_t start_ = 0;
 };
 
 // Collects decoded frames, one run per channel, into pieces of a fixed size (a whole number
@@ -155,38 +185,36 @@ bool ParseMpegHeader(const uint8_t* h, MpegHeader* out) {
   return true;
 }
 
-// Bytes of the mapped file handed to the library as a file of its own, after a few bytes of
-// our own in front (`lead`).
-struct MemoryReader {
-  const uint8_t* data;
-  int64_t size;
+// Bytes [begin, begin + size) of the file handed to the library as a file of its own, after
+// a few bytes of our own in front (`lead`).
+struct FileReader {
+  const SourceBytes* file;
+  int64_t begin, size;
   int64_t pos;
   std::vector<uint8_t> lead;
 };
 
-mpg123_ssize_t ReadMemory(void* handle, void* dst, size_t bytes) {
-  auto* r = static_cast<MemoryReader*>(handle);
+mpg123_ssize_t ReadFile(void* handle, void* dst, size_t bytes) {
+  auto* r = static_cast<FileReader*>(handle);
   const auto leadBytes = static_cast<int64_t>(r->lead.size());
   auto* out = static_cast<uint8_t*>(dst);
   int64_t done = 0;
-  while (done < static_cast<int64_t>(bytes) && r->pos < leadBytes + r->size) {
-    const int64_t want = static_cast<int64_t>(bytes) - done;
-    int64_t n;
-    if (r->pos < leadBytes) {
-      n = std::min(want, leadBytes - r->pos);
-      std::memcpy(out + done, r->lead.data() + r->pos, static_cast<size_t>(n));
-    } else {
-      n = std::min(want, leadBytes + r->size - r->pos);
-      std::memcpy(out + done, r->data + (r->pos - leadBytes), static_cast<size_t>(n));
-    }
-    r->pos += n;
-    done += n;
+  if (r->pos < leadBytes) {
+    done = std::min(static_cast<int64_t>(bytes), leadBytes - r->pos);
+    std::memcpy(out, r->lead.data() + r->pos, static_cast<size_t>(done));
+    r->pos += done;
+  }
+  const int64_t n = std::min(static_cast<int64_t>(bytes) - done, leadBytes + r->size - r->pos);
+  if (n > 0) {
+    const int64_t got = r->file->Read(r->begin + r->pos - leadBytes, n, out + done);
+    r->pos += got;
+    done += got;
   }
   return static_cast<mpg123_ssize_t>(done);
 }
 
-off_t SeekMemory(void* handle, off_t offset, int whence) {
-  auto* r = static_cast<MemoryReader*>(handle);
+off_t SeekFile(void* handle, off_t offset, int whence) {
+  auto* r = static_cast<FileReader*>(handle);
   const int64_t end = static_cast<int64_t>(r->lead.size()) + r->size;
   const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? r->pos : end;
   const int64_t to = base + offset;
@@ -236,9 +264,9 @@ class MpegSplit final : public SplitDecoder {
     mpg123_param(m.h, MPG123_REMOVE_FLAGS, MPG123_AUTO_RESAMPLE | MPG123_GAPLESS, 0.0);
     mpg123_param(m.h, MPG123_ADD_FLAGS,
                  MPG123_FORCE_FLOAT | MPG123_NO_FRANKENSTEIN | MPG123_QUIET | MPG123_NO_PEEK_END | MPG123_IGNORE_INFOFRAME, 0.0);
-    MemoryReader reader{file_->Data() + offsets_[static_cast<size_t>(start)],
-                        offsets_[static_cast<size_t>(last + 1)] - offsets_[static_cast<size_t>(start)], 0, std::move(lead)};
-    if (mpg123_replace_reader_handle(m.h, ReadMemory, SeekMemory, nullptr) != MPG123_OK ||
+    FileReader reader{file_.get(), offsets_[static_cast<size_t>(start)],
+                      offsets_[static_cast<size_t>(last + 1)] - offsets_[static_cast<size_t>(start)], 0, std::move(lead)};
+    if (mpg123_replace_reader_handle(m.h, ReadFile, SeekFile, nullptr) != MPG123_OK ||
         mpg123_open_handle(m.h, &reader) != MPG123_OK)
       return kFailed;
     mpg123_format_none(m.h);
@@ -280,8 +308,7 @@ class MpegSplit final : public SplitDecoder {
 
   // Layer III main data of a frame: what follows its side information.
   int64_t MainDataBytes(int64_t frame) const {
-    const uint8_t* h = file_->Data() + offsets_[static_cast<size_t>(frame)];
-    const int64_t header = ((h[1] & 1) ? 4 : 6) + sideBytes_;
+    const int64_t header = (crc_[static_cast<size_t>(frame)] ? 6 : 4) + sideBytes_;
     return std::max<int64_t>(0, offsets_[static_cast<size_t>(frame + 1)] - offsets_[static_cast<size_t>(frame)] - header);
   }
 
@@ -289,21 +316,21 @@ class MpegSplit final : public SplitDecoder {
   // main data area the bytes the frames before `frame` leave in the bit reservoir.
   std::vector<uint8_t> ReservoirFrame(int64_t frame) const {
     uint8_t h[4];
-    std::memcpy(h, file_->Data() + offsets_[static_cast<size_t>(frame - 1)], 4);
-    h[1] |= 1;                                     // no CRC
+    if (file_->Read(offsets_[static_cast<size_t>(frame - 1)], 4, h) != 4) return {};
+    h[1] |= 1;                                             // no CRC
     h[2] = static_cast<uint8_t>(14 << 4 | (h[2] & 0x0d));  // the largest frame, unpadded
     MpegHeader m;
     if (!ParseMpegHeader(h, &m)) return {};
     std::vector<uint8_t> f(static_cast<size_t>(m.bytes), 0);
     std::memcpy(f.data(), h, 4);
-    // Side information all zero: no reach back, no bits in any granule.
-    int64_t at = m.bytes;  // fill the main data area from its end, going back frame by frame
+    // Side information all zero: no reach back, no bits in any granule. The main data area is
+    // filled from its end, going back frame by frame.
+    int64_t at = m.bytes;
     const int64_t mainStart = 4 + m.sideBytes;
     for (int64_t g = frame - 1; g >= 0 && at > mainStart; --g) {
       const int64_t n = std::min(MainDataBytes(g), at - mainStart);
-      const uint8_t* src = file_->Data() + offsets_[static_cast<size_t>(g + 1)] - n;
       at -= n;
-      std::memcpy(f.data() + at, src, static_cast<size_t>(n));
+      if (file_->Read(offsets_[static_cast<size_t>(g + 1)] - n, n, f.data() + at) != n) return {};
     }
     return f;
   }
@@ -320,8 +347,9 @@ class MpegSplit final : public SplitDecoder {
     return 0;
   }
 
-  std::shared_ptr<MappedFile> file_;
+  std::shared_ptr<SourceBytes> file_;
   std::vector<int64_t> offsets_;  // of each audio frame, then the end of the last
+  std::vector<bool> crc_;         // whether each frame carries a CRC
   int version_ = 3, layer_ = 3, rate_ = 44100, channels_ = 2, spf_ = 1152;
   int sideBytes_ = 0;
   int64_t begin_ = 0;  // decoded samples before the first one kept
@@ -329,17 +357,18 @@ class MpegSplit final : public SplitDecoder {
 };
 
 std::unique_ptr<MpegSplit> MpegSplit::Open(const std::string& path, int64_t limit, int64_t skip) {
-  auto file = MappedFile::Open(path);
+  auto file = SourceBytes::Open(path);
   if (!file) return nullptr;
-  const uint8_t* d = file->Data();
   const int64_t size = file->Size();
+  Scanner scan(*file);
   int64_t pos = 0;
-  if (size >= 10 && std::memcmp(d, "ID3", 3) == 0) {
-    pos = 10 + ((d[6] & 0x7f) << 21 | (d[7] & 0x7f) << 14 | (d[8] & 0x7f) << 7 | (d[9] & 0x7f));
-    if (d[5] & 0x10) pos += 10;  // footer
+  if (const uint8_t* id3 = scan.At(0, 10); id3 && std::memcmp(id3, "ID3", 3) == 0) {
+    pos = 10 + ((id3[6] & 0x7f) << 21 | (id3[7] & 0x7f) << 14 | (id3[8] & 0x7f) << 7 | (id3[9] & 0x7f));
+    if (id3[5] & 0x10) pos += 10;  // footer
   }
   MpegHeader first;
-  if (pos + 4 > size || !ParseMpegHeader(d + pos, &first)) return nullptr;
+  const uint8_t* h = scan.At(pos, 4);
+  if (!h || !ParseMpegHeader(h, &first)) return nullptr;
   std::unique_ptr<MpegSplit> m(new MpegSplit());
   m->version_ = first.version;
   m->layer_ = first.layer;
@@ -350,38 +379,42 @@ std::unique_ptr<MpegSplit> MpegSplit::Open(const std::string& path, int64_t limi
   // A Xing or Info frame first holds no audio, and may give the frame count.
   int64_t tagFrames = -1;
   bool infoFrame = false;
-  const int64_t x = pos + first.sideStart + first.sideBytes;
-  if (first.layer == 3 && pos + first.bytes <= size && x + 12 <= size && pos + 40 <= size) {
-    if (std::memcmp(d + x, "Xing", 4) == 0 || std::memcmp(d + x, "Info", 4) == 0) {
+  if (const uint8_t* f = scan.At(pos, std::max(first.sideStart + first.sideBytes + 12, 40)); f && first.layer == 3) {
+    const uint8_t* x = f + first.sideStart + first.sideBytes;
+    if (std::memcmp(x, "Xing", 4) == 0 || std::memcmp(x, "Info", 4) == 0) {
       infoFrame = true;
-      if (d[x + 7] & 1) tagFrames = int64_t{d[x + 8]} << 24 | d[x + 9] << 16 | d[x + 10] << 8 | d[x + 11];
-    } else if (std::memcmp(d + pos + 36, "VBRI", 4) == 0) {
+      if (x[7] & 1) tagFrames = int64_t{x[8]} << 24 | x[9] << 16 | x[10] << 8 | x[11];
+    } else if (std::memcmp(f + 36, "VBRI", 4) == 0) {
       return nullptr;
     }
   }
   if (infoFrame) pos += first.bytes;
   m->offsets_.reserve(static_cast<size_t>(size / std::max(first.bytes, 1) + 2));
+  bool reachesBack = false;  // the first audio frame
   while (pos < size) {
-    MpegHeader h;
-    if (size - pos < 4 || !ParseMpegHeader(d + pos, &h)) break;
-    if (h.version != first.version || h.layer != first.layer || h.rate != first.rate || h.channels != first.channels)
+    MpegHeader f;
+    const uint8_t* b = scan.At(pos, std::min<int64_t>(size - pos, 8));
+    if (!b || size - pos < 4 || !ParseMpegHeader(b, &f)) break;
+    if (f.version != first.version || f.layer != first.layer || f.rate != first.rate || f.channels != first.channels)
       return nullptr;
-    if (pos + h.bytes > size) return nullptr;  // a cut frame: left to the decoder from the start
+    if (pos + f.bytes > size) return nullptr;  // a cut frame: left to the decoder from the start
+    if (m->offsets_.empty() && f.layer == 3) {
+      const uint8_t* side = scan.At(pos + f.sideStart, 2);
+      reachesBack = !side || (f.version == 3 ? (side[0] << 1 | side[1] >> 7) : side[0]) != 0;
+    }
     m->offsets_.push_back(pos);
-    pos += h.bytes;
+    m->crc_.push_back(!(b[1] & 1));
+    pos += f.bytes;
   }
   // What may follow the frames: nothing, or an ID3 version 1 tag.
-  if (pos != size && !(size - pos == 128 && std::memcmp(d + pos, "TAG", 3) == 0)) return nullptr;
+  const uint8_t* tail = scan.At(pos, size - pos);
+  if (pos != size && !(size - pos == 128 && tail && std::memcmp(tail, "TAG", 3) == 0)) return nullptr;
   m->offsets_.push_back(pos);
   const int64_t frames = static_cast<int64_t>(m->offsets_.size()) - 1;
   if (frames < 2 || (tagFrames >= 0 && tagFrames != frames)) return nullptr;
-  if (first.layer == 3) {
-    // A stream whose first frame already reaches back (cut from a longer one) starts with
-    // damage that only a decode from the start reproduces.
-    const uint8_t* h = d + m->offsets_[0];
-    const uint8_t* side = h + ((h[1] & 1) ? 4 : 6);
-    if ((first.version == 3 ? (side[0] << 1 | side[1] >> 7) : side[0]) != 0) return nullptr;
-  }
+  // A stream whose first frame already reaches back (cut from a longer one) starts with
+  // damage that only a decode from the start reproduces.
+  if (reachesBack) return nullptr;
 
   // The encoder delay and padding as the library reads them from the tag, for a decode the
   // way libsndfile asks for it.
@@ -392,8 +425,8 @@ std::unique_ptr<MpegSplit> MpegSplit::Open(const std::string& path, int64_t limi
   if (!probe.h) return nullptr;
   mpg123_param(probe.h, MPG123_REMOVE_FLAGS, MPG123_AUTO_RESAMPLE, 0.0);
   mpg123_param(probe.h, MPG123_ADD_FLAGS, MPG123_FORCE_FLOAT | MPG123_GAPLESS | MPG123_NO_FRANKENSTEIN | MPG123_QUIET, 0.0);
-  MemoryReader reader{d, size, 0, {}};
-  if (mpg123_replace_reader_handle(probe.h, ReadMemory, SeekMemory, nullptr) != MPG123_OK ||
+  FileReader reader{file.get(), 0, size, 0, {}};
+  if (mpg123_replace_reader_handle(probe.h, ReadFile, SeekFile, nullptr) != MPG123_OK ||
       mpg123_open_handle(probe.h, &reader) != MPG123_OK)
     return nullptr;
   long rate = 0;
@@ -513,7 +546,7 @@ class VorbisSplit final : public SplitDecoder {
         if (offset >= size) break;
         const int64_t n = std::min<int64_t>(65536, size - offset);
         char* buf = ogg_sync_buffer(&v.sync, static_cast<long>(n));
-        std::memcpy(buf, file_->Data() + offset, static_cast<size_t>(n));
+        if (file_->Read(offset, n, reinterpret_cast<uint8_t*>(buf)) != n) return kFailed;
         ogg_sync_wrote(&v.sync, static_cast<long>(n));
         offset += n;
         continue;
@@ -562,7 +595,7 @@ class VorbisSplit final : public SplitDecoder {
 
  private:
   VorbisSplit() = default;
-  std::shared_ptr<MappedFile> file_;
+  std::shared_ptr<SourceBytes> file_;
   std::vector<OggPageInfo> pages_;
   std::vector<std::vector<unsigned char>> headers_;
   size_t audioStart_ = 0;  // the first page on which an audio packet ends
@@ -574,10 +607,10 @@ class VorbisSplit final : public SplitDecoder {
 uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 
 std::unique_ptr<VorbisSplit> VorbisSplit::Open(const std::string& path, int64_t limit) {
-  auto file = MappedFile::Open(path);
+  auto file = SourceBytes::Open(path);
   if (!file) return nullptr;
-  const uint8_t* d = file->Data();
   const int64_t size = file->Size();
+  Scanner scan(*file);
   std::unique_ptr<VorbisSplit> v(new VorbisSplit());
   VorbisState state;
   bool haveInfo = false;
@@ -591,16 +624,16 @@ std::unique_ptr<VorbisSplit> VorbisSplit::Open(const std::string& path, int64_t 
   bool ended = false;
   int64_t pos = 0;
   while (pos < size) {
-    if (size - pos < 27 || std::memcmp(d + pos, "OggS", 4) != 0 || d[pos + 4] != 0 || ended) return nullptr;
-    const uint8_t* h = d + pos;
+    const uint8_t* h = scan.At(pos, 27);
+    if (!h || std::memcmp(h, "OggS", 4) != 0 || h[4] != 0 || ended) return nullptr;
+    const int segments = h[26];
+    if (!(h = scan.At(pos, 27 + segments))) return nullptr;
+    int64_t body = 0;
+    for (int i = 0; i < segments; ++i) body += h[27 + i];
+    if (!(h = scan.At(pos, 27 + segments + body))) return nullptr;
     const int type = h[5];
     const auto pageGranule = static_cast<int64_t>(static_cast<uint64_t>(Le32(h + 6)) | static_cast<uint64_t>(Le32(h + 10)) << 32);
     const uint32_t serial = Le32(h + 14), seq = Le32(h + 18);
-    const int segments = h[26];
-    if (size - pos < 27 + segments) return nullptr;
-    int64_t body = 0;
-    for (int i = 0; i < segments; ++i) body += h[27 + i];
-    if (size - pos < 27 + segments + body) return nullptr;
     const bool first = pos == 0;
     if (first) {
       if (!(type & 2)) return nullptr;
