@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -387,6 +388,13 @@ std::unique_ptr<MpegSplit> MpegSplit::Open(const std::string& path, int64_t limi
     } else if (std::memcmp(f + 36, "VBRI", 4) == 0) {
       return nullptr;
     }
+  }
+  // Layers I and II have no defined tag frame; one that carries a tag anyway is left to the
+  // decoder from the start.
+  if (first.layer != 3) {
+    const uint8_t* f = scan.At(pos, std::min<int64_t>(first.bytes, size - pos));
+    const std::string_view bytes(reinterpret_cast<const char*>(f), f ? static_cast<size_t>(std::min<int64_t>(first.bytes, size - pos)) : 0);
+    if (!f || bytes.find("Xing") != std::string_view::npos || bytes.find("Info") != std::string_view::npos) return nullptr;
   }
   if (infoFrame) pos += first.bytes;
   m->offsets_.reserve(static_cast<size_t>(size / std::max(first.bytes, 1) + 2));
