@@ -151,36 +151,18 @@ void ReadMpegFacts(const std::string& path, FileFormat* f) {
   size_t pos = 0;
   if (b.size() >= 10 && std::memcmp(b.data(), "ID3", 3) == 0)
     pos = 10 + ((b[6] & 0x7f) << 21 | (b[7] & 0x7f) << 14 | (b[8] & 0x7f) << 7 | (b[9] & 0x7f));
-  static const int kRates[3][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
-  static const int kBitrates[2][3][15] = {
-      {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-       {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-       {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
-      {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
   for (; pos + 4 <= b.size(); ++pos) {
-    const unsigned char* h = b.data() + pos;
-    if (h[0] != 0xff || (h[1] & 0xe0) != 0xe0) continue;
-    const int version = (h[1] >> 3) & 3;  // 0 MPEG 2.5, 2 MPEG 2, 3 MPEG 1
-    const int layer = (h[1] >> 1) & 3;    // 1 III, 2 II, 3 I
-    const int brIndex = h[2] >> 4, srIndex = (h[2] >> 2) & 3;
-    if (version == 1 || layer == 0 || brIndex == 0 || brIndex == 15 || srIndex == 3) continue;
-    const int v = version == 3 ? 0 : version == 2 ? 1 : 2;
-    const int kbit = kBitrates[v == 0 ? 0 : 1][3 - layer][brIndex];
-    const int rate = kRates[v][srIndex];
-    const int mode = h[3] >> 6;
-    f->jointStereo = mode == 1;
-    f->bitrate = kbit;
-    if (layer == 1) {
+    MpegHeader m;
+    if (!ParseMpegHeader(b.data() + pos, &m)) continue;
+    f->jointStereo = m.mode == 1;
+    f->bitrate = m.kbps;
+    if (m.layer == 3) {
       // A Xing header after the side information marks a VBR file with its frame count.
-      const size_t side = v == 0 ? (mode == 3 ? 17 : 32) : (mode == 3 ? 9 : 17);
-      const size_t x = pos + 4 + side;
+      const size_t x = pos + 4 + static_cast<size_t>(m.sideBytes);
       if (x + 12 <= b.size() && std::memcmp(b.data() + x, "Xing", 4) == 0 && (b[x + 7] & 1)) {
         const uint32_t frames = b[x + 8] << 24 | b[x + 9] << 16 | b[x + 10] << 8 | b[x + 11];
-        const int perFrame = v == 0 ? 1152 : 576;
         if (frames > 0) {
-          const double seconds = static_cast<double>(frames) * perFrame / rate;
+          const double seconds = static_cast<double>(frames) * m.spf / m.rate;
           f->bitrate = static_cast<int>(std::lround(static_cast<double>(fileSize - static_cast<int64_t>(pos)) * 8 / seconds / 1000));
         }
       }

@@ -134,18 +134,8 @@ class Batch {
 
 // ---- MPEG audio ----
 
-struct MpegHeader {
-  int version = 0;  // 3 MPEG 1, 2 MPEG 2, 0 MPEG 2.5
-  int layer = 0;    // 1, 2, 3
-  int rate = 0;
-  int channels = 0;
-  int bytes = 0;      // the whole frame
-  int spf = 0;        // samples per frame
-  int sideStart = 0;  // where the side information starts (after the header and its CRC)
-  int sideBytes = 0;  // layer III side information
-};
+}  // namespace
 
-// Reads a frame header; false for anything that is not a plain one (free format included).
 bool ParseMpegHeader(const uint8_t* h, MpegHeader* out) {
   if (h[0] != 0xff || (h[1] & 0xe0) != 0xe0) return false;
   const int version = (h[1] >> 3) & 3, layerBits = (h[1] >> 1) & 3;
@@ -163,8 +153,10 @@ bool ParseMpegHeader(const uint8_t* h, MpegHeader* out) {
   const int layer = 4 - layerBits;
   const int64_t bitrate = int64_t{1000} * kBitrates[v == 0 ? 0 : 1][layer - 1][brIndex];
   const int rate = kRates[v][srIndex];
-  const bool mono = (h[3] >> 6) == 3;
   MpegHeader m;
+  m.mode = h[3] >> 6;
+  m.kbps = kBitrates[v == 0 ? 0 : 1][layer - 1][brIndex];
+  const bool mono = m.mode == 3;
   m.version = version;
   m.layer = layer;
   m.rate = rate;
@@ -185,6 +177,8 @@ bool ParseMpegHeader(const uint8_t* h, MpegHeader* out) {
   *out = m;
   return true;
 }
+
+namespace {
 
 // Bytes [begin, begin + size) of the file handed to the library as a file of its own, after
 // a few bytes of our own in front (`lead`).

@@ -35,6 +35,22 @@ class SplitDecoder {
   virtual Status Decode(int64_t from, int64_t to, const Sink& sink, const std::atomic<bool>& abort) const = 0;
 };
 
+// What the four bytes of an MPEG audio frame header say.
+struct MpegHeader {
+  int version = 0;  // 3 MPEG 1, 2 MPEG 2, 0 MPEG 2.5
+  int layer = 0;    // 1, 2, 3
+  int rate = 0;
+  int channels = 0;
+  int kbps = 0;
+  int mode = 0;       // 0 stereo, 1 joint stereo, 2 dual channel, 3 mono
+  int bytes = 0;      // the whole frame
+  int spf = 0;        // samples per frame
+  int sideStart = 0;  // where the side information starts (after the header and its CRC)
+  int sideBytes = 0;  // layer III side information
+};
+// False for anything that is not a plain frame header (free format included).
+bool ParseMpegHeader(const uint8_t* h, MpegHeader* out);
+
 // A split decoder for an MPEG audio file (layer I, II or III) as libsndfile reads it, with its
 // first `skip` frames dropped and at most `limit` frames (libsndfile's count) before that.
 // nullptr when the file is not one this applies to.
