@@ -29,6 +29,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/audio/codecs/HeaderlessReader.h"
+#include "platform/audio/codecs/SplitDecoder.h"
 
 namespace audio {
 
@@ -150,36 +151,18 @@ void ReadMpegFacts(const std::string& path, FileFormat* f) {
   size_t pos = 0;
   if (b.size() >= 10 && std::memcmp(b.data(), "ID3", 3) == 0)
     pos = 10 + ((b[6] & 0x7f) << 21 | (b[7] & 0x7f) << 14 | (b[8] & 0x7f) << 7 | (b[9] & 0x7f));
-  static const int kRates[3][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
-  static const int kBitrates[2][3][15] = {
-      {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-       {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-       {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
-      {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
   for (; pos + 4 <= b.size(); ++pos) {
-    const unsigned char* h = b.data() + pos;
-    if (h[0] != 0xff || (h[1] & 0xe0) != 0xe0) continue;
-    const int version = (h[1] >> 3) & 3;  // 0 MPEG 2.5, 2 MPEG 2, 3 MPEG 1
-    const int layer = (h[1] >> 1) & 3;    // 1 III, 2 II, 3 I
-    const int brIndex = h[2] >> 4, srIndex = (h[2] >> 2) & 3;
-    if (version == 1 || layer == 0 || brIndex == 0 || brIndex == 15 || srIndex == 3) continue;
-    const int v = version == 3 ? 0 : version == 2 ? 1 : 2;
-    const int kbit = kBitrates[v == 0 ? 0 : 1][3 - layer][brIndex];
-    const int rate = kRates[v][srIndex];
-    const int mode = h[3] >> 6;
-    f->jointStereo = mode == 1;
-    f->bitrate = kbit;
-    if (layer == 1) {
+    MpegHeader m;
+    if (!ParseMpegHeader(b.data() + pos, &m)) continue;
+    f->jointStereo = m.mode == 1;
+    f->bitrate = m.kbps;
+    if (m.layer == 3) {
       // A Xing header after the side information marks a VBR file with its frame count.
-      const size_t side = v == 0 ? (mode == 3 ? 17 : 32) : (mode == 3 ? 9 : 17);
-      const size_t x = pos + 4 + side;
+      const size_t x = pos + 4 + static_cast<size_t>(m.sideBytes);
       if (x + 12 <= b.size() && std::memcmp(b.data() + x, "Xing", 4) == 0 && (b[x + 7] & 1)) {
         const uint32_t frames = b[x + 8] << 24 | b[x + 9] << 16 | b[x + 10] << 8 | b[x + 11];
-        const int perFrame = v == 0 ? 1152 : 576;
         if (frames > 0) {
-          const double seconds = static_cast<double>(frames) * perFrame / rate;
+          const double seconds = static_cast<double>(frames) * m.spf / m.rate;
           f->bitrate = static_cast<int>(std::lround(static_cast<double>(fileSize - static_cast<int64_t>(pos)) * 8 / seconds / 1000));
         }
       }
@@ -662,6 +645,28 @@ struct Region {
   Status status = kOk;
 };
 
+// Runs `work` on `threads` threads; meanwhile this thread asks `cancelled` every 10 ms and on
+// a yes sets `abort`, which `work` watches. Returns whether it was cancelled.
+bool RunWorkers(int threads, const std::function<void()>& work, std::atomic<bool>& abort,
+                const std::function<bool()>& cancelled) {
+  std::atomic<int> ended{0};
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) pool.emplace_back([&] {
+    work();
+    ++ended;
+  });
+  bool stopped = false;
+  while (ended.load() < threads) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!stopped && cancelled()) {
+      stopped = true;
+      abort = true;
+    }
+  }
+  for (auto& t : pool) t.join();
+  return stopped;
+}
+
 // Decodes frames [from, to) of a seekable plain file through its own handle.
 void DecodeRegion(const std::string& path, int64_t from, int64_t to, const std::shared_ptr<WorkFile>& file,
                   const std::atomic<bool>& abort, std::atomic<int64_t>& done, Region& r) {
@@ -706,6 +711,70 @@ void DecodeRegion(const std::string& path, int64_t from, int64_t to, const std::
 }
 
 
+// ---- compressed files decoded in stretches ----
+
+// A split decoder for a file libsndfile reads as MPEG audio or Ogg Vorbis; nullptr otherwise.
+std::unique_ptr<SplitDecoder> OpenSplit(const SndfileDecoder& snd) {
+  const SF_INFO& info = snd.Info();
+  if (!info.seekable || info.frames <= 0) return nullptr;
+  const int type = info.format & SF_FORMAT_TYPEMASK, sub = info.format & SF_FORMAT_SUBMASK;
+  if (type == SF_FORMAT_MPEG)
+    return OpenSplitMpeg(snd.PathName(), info.frames, sub == SF_FORMAT_MPEG_LAYER_II ? kMp2DecoderDelay : 0);
+  if (type == SF_FORMAT_OGG && sub == SF_FORMAT_VORBIS) return OpenSplitVorbis(snd.PathName(), info.frames);
+  return nullptr;
+}
+
+// Decodes a whole stream in stretches of `stretch` frames on several threads, each stretch
+// into its own blocks of the work file; the stretches' tracks are joined in order. Returns
+// kFailed when a stretch found the stream unlike its survey (nothing is kept then).
+Status DecodeStretches(const SplitDecoder& split, int64_t stretch, const std::shared_ptr<WorkFile>& file,
+                       const std::function<bool(double)>& cancelled, std::vector<Track>* tracks) {
+  const int64_t total = split.Frames();
+  const int outCh = split.Channels();
+  const int64_t count = std::max<int64_t>(1, (total + stretch - 1) / stretch);
+  const int threads = static_cast<int>(std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, std::min<int64_t>(8, count)));
+  std::vector<Region> regions(static_cast<size_t>(count));
+  for (Region& r : regions) r.status = kFailed;  // until decoded
+  std::atomic<int64_t> next{0}, done{0};
+  std::atomic<bool> abort{false};
+  auto work = [&] {
+    for (;;) {
+      const int64_t k = next.fetch_add(1);
+      if (k >= count || abort.load()) break;
+      Region& r = regions[static_cast<size_t>(k)];
+      std::vector<TrackBuilder> builders;
+      for (int c = 0; c < outCh; ++c) builders.emplace_back(file);
+      // The last stretch runs to the end of the stream, whatever the survey counted.
+      const int64_t from = k * stretch, to = k + 1 == count ? std::numeric_limits<int64_t>::max() : from + stretch;
+      r.status = split.Decode(from, to, [&](const float* const* planes, int64_t n) {
+        for (int c = 0; c < outCh; ++c) {
+          const Status st = builders[static_cast<size_t>(c)].Write(planes[c], n);
+          if (st != kOk) return st;
+        }
+        done += n;
+        return kOk;
+      }, abort);
+      r.tracks.resize(static_cast<size_t>(outCh));
+      for (int c = 0; c < outCh && r.status == kOk; ++c) r.status = builders[static_cast<size_t>(c)].Finish(&r.tracks[static_cast<size_t>(c)]);
+      // A stretch that fails stops the others: the file is decoded again from the start.
+      if (r.status != kOk) abort = true;
+    }
+  };
+  if (RunWorkers(threads, work, abort, [&] {
+        return cancelled(std::min(0.99, static_cast<double>(done.load()) / static_cast<double>(std::max<int64_t>(total, 1))));
+      }))
+    return kCancelled;
+  tracks->assign(static_cast<size_t>(outCh), Track());
+  for (int64_t k = 0; k < count; ++k) {
+    const Region& r = regions[static_cast<size_t>(k)];
+    if (r.status != kOk) return r.status == kCancelled ? kFailed : r.status;
+    // Every stretch but the last is whole; a short one means the survey was wrong.
+    if (k + 1 < count && r.tracks[0].Frames() != stretch) return kFailed;
+    for (int c = 0; c < outCh; ++c) (*tracks)[static_cast<size_t>(c)].Append(r.tracks[static_cast<size_t>(c)]);
+  }
+  return (*tracks)[0].Frames() > 0 ? kOk : kFailed;
+}
+
 // ---- plain PCM WAV read in place ----
 
 // Fills the summaries of source blocks (one per channel, all over the same frames) with
@@ -717,7 +786,6 @@ Status BuildSourceSummaries(const SourceFile& src, const WavFacts& f, SampleCodi
   const int threads = static_cast<int>(std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, 8));
   std::atomic<int64_t> nextBin{0}, done{0};
   std::atomic<bool> abort{false};
-  std::atomic<int> ended{0};
   const int channels = static_cast<int>(blocks.size());
   auto work = [&] {
     std::vector<char> bytes(static_cast<size_t>(kCoarseStep * f.blockAlign));
@@ -753,20 +821,11 @@ Status BuildSourceSummaries(const SourceFile& src, const WavFacts& f, SampleCodi
       }
       done += n;
     }
-    ++ended;
   };
-  std::vector<std::thread> pool;
-  for (int t = 0; t < threads; ++t) pool.emplace_back(work);
-  bool stopped = false;
-  while (ended.load() < threads) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!stopped && ((stop && stop->load()) || (progress && !progress(static_cast<double>(done.load()) / frames)))) {
-      stopped = true;
-      abort = true;
-    }
-  }
-  for (auto& t : pool) t.join();
-  if (stopped) return kCancelled;
+  if (RunWorkers(threads, work, abort, [&] {
+        return (stop && stop->load()) || (progress && !progress(static_cast<double>(done.load()) / frames));
+      }))
+    return kCancelled;
   for (auto& b : blocks) b->SummariesDone();
   return kOk;
 }
@@ -874,6 +933,23 @@ Status DecodeFile(const std::string& path, const std::shared_ptr<WorkFile>& file
     if (s2 != kFailed) return s2;
   }
   const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+  if (snd) {
+    if (auto split = OpenSplit(*snd)) {
+      // Stretches of whole blocks, a few per thread so that a thread slowed by other work
+      // on the machine holds up little.
+      const int64_t perThread = split->Frames() / std::min<unsigned>(hw, 8) / kBlockFrames;
+      const int64_t stretch = kBlockFrames * std::clamp<int64_t>(perThread / 4, 1, 4);
+      std::vector<Track> tracks;
+      const Status s3 = DecodeStretches(*split, stretch, file, cancelled, &tracks);
+      if (s3 == kOk) {
+        out->format = fmt;
+        out->sampleRate = fmt.sampleRate;
+        out->tracks = std::move(tracks);
+        return kOk;
+      }
+      if (s3 != kFailed) return s3;
+    }
+  }
   if (snd && snd->Splittable() && hint >= 4 * kBlockFrames && hw > 1) {
     // Plain samples at known places: each thread decodes its own stretch.
     const int threads = static_cast<int>(std::min<unsigned>(hw, 8));
@@ -881,33 +957,19 @@ Status DecodeFile(const std::string& path, const std::shared_ptr<WorkFile>& file
     std::vector<Region> regions(static_cast<size_t>(threads));
     std::atomic<bool> abort{false};
     std::atomic<int64_t> done{0};
-    std::atomic<int> ended{0};
-    std::vector<std::thread> workers;
+    std::atomic<int> next{0};
     std::vector<int64_t> expected;
-    for (int t = 0; t < threads; ++t) {
-      const int64_t from = t * per, to = std::min(hint, (t + 1) * per);
-      if (from >= to) break;
-      expected.push_back(to - from);
-      workers.emplace_back([&, t, from, to] {
-        DecodeRegion(path, from, to, file, abort, done, regions[static_cast<size_t>(t)]);
-        ++ended;
-      });
-    }
+    for (int t = 0; t < threads && t * per < hint; ++t) expected.push_back(std::min(hint, (t + 1) * per) - t * per);
     dec.reset();
-    bool stopped = false;
-    while (ended.load() < static_cast<int>(workers.size())) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(15));
-      if (!stopped && cancelled(static_cast<double>(done.load()) / static_cast<double>(hint))) {
-        stopped = true;
-        abort = true;
-      }
-    }
-    for (auto& w : workers) w.join();
+    const bool stopped = RunWorkers(static_cast<int>(expected.size()), [&] {
+      const int t = next++;
+      DecodeRegion(path, t * per, t * per + expected[static_cast<size_t>(t)], file, abort, done, regions[static_cast<size_t>(t)]);
+    }, abort, [&] { return cancelled(static_cast<double>(done.load()) / static_cast<double>(hint)); });
     if (stopped || (stop && stop->load())) return kCancelled;
     out->format = fmt;
     out->sampleRate = fmt.sampleRate;
     out->tracks.assign(static_cast<size_t>(outCh), Track());
-    for (size_t t = 0; t < workers.size(); ++t) {
+    for (size_t t = 0; t < expected.size(); ++t) {
       Region& r = regions[t];
       if (r.status != kOk && r.status != kFailed) return r.status;
       if (r.tracks.empty()) break;

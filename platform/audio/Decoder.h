@@ -58,7 +58,9 @@ Status OpenDecoder(const std::string& path, const std::atomic<bool>* stop, std::
 
 // Decodes a whole file into tracks of at most two channels (more channels are mixed down to
 // two) in `file`. `progress(fraction)` is called from the calling thread only; returning false
-// (or `stop` turning true) cancels with kCancelled. Uses several threads for plain PCM files.
+// (or `stop` turning true) cancels with kCancelled. Uses several threads for plain PCM files,
+// and for MPEG audio and Ogg Vorbis files (decoded in stretches that join to the very samples
+// of a decode from the start; see codecs/SplitDecoder.h).
 struct DecodedAudio {
   FileFormat format;  // of the file
   int sampleRate = 44100;

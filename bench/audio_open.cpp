@@ -1,0 +1,153 @@
+// Opening compressed files: the editor's open of an MP3 and an Ogg Vorbis file (decoded into
+// the document's work file, as the user waits for it) against FFmpeg decoding the same file
+// to nothing (`ffmpeg -i X -f null -`). The files hold N minutes (default 60) of 44.1 kHz
+// stereo noise and a sweep, made by SoX and encoded by LAME (128 kbit/s CBR and VBR -V 2) and
+// oggenc (-q 4). Each side runs twice, alternating, and the faster run counts, so that a
+// burst of other work on the machine weighs on both alike.
+//
+//   bench_audio_open [minutes] [work folder]
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/audio/Editor.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Processor time (user and system) of this process's threads, or of its waited-for children.
+double CpuSeconds(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return s(u.ru_utime) + s(u.ru_stime);
+}
+
+pid_t Start(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+bool Wait(pid_t pid) {
+  if (pid < 0) return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double TimeTool(const std::vector<std::string>& args, double* cpu) {
+  const double cpu0 = CpuSeconds(RUSAGE_CHILDREN);
+  const auto start = Clock::now();
+  if (!Wait(Start(args))) return -1;
+  const double t = Seconds(start, Clock::now());
+  *cpu = CpuSeconds(RUSAGE_CHILDREN) - cpu0;
+  return t;
+}
+
+double TimeOpen(const std::string& path, const std::string& dir, int64_t* frames, double* cpu) {
+  audio::Editor editor;
+  editor.SetTempDir(dir);
+  const double cpu0 = CpuSeconds(RUSAGE_SELF);
+  const auto start = Clock::now();
+  if (editor.OpenFile(path) != audio::kOk) return -1;
+  const double t = Seconds(start, Clock::now());
+  *cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+  *frames = editor.TotalSamples();
+  return t;
+}
+
+struct Case {
+  const char* name;
+  std::string file;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double minutes = argc > 1 ? std::atof(argv[1]) : 60.0;
+  std::string dir;
+  if (argc > 2) {
+    dir = argv[2];
+  } else {
+    char tmpl[] = "/tmp/sonvia-bench-XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    dir = tmpl;
+  }
+  const std::string wav = dir + "/source.wav";
+  const std::string seconds = std::to_string(minutes * 60);
+  std::printf("source: %.1f minutes, 44100 Hz stereo, %s\n", minutes, dir.c_str());
+  std::fflush(stdout);
+  if (!Wait(Start({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", seconds, "pinknoise", "vol", "0.3",
+                   "synth", seconds, "sine", "mix", "100-8000"}))) {
+    std::fprintf(stderr, "sox cannot write %s\n", wav.c_str());
+    return 1;
+  }
+  const Case cases[] = {{"MP3 128 kbit/s CBR", dir + "/cbr.mp3"}, {"MP3 VBR -V 2", dir + "/vbr.mp3"},
+                        {"Ogg Vorbis q4", dir + "/q4.ogg"}};
+  const pid_t encoders[] = {Start({"lame", "--quiet", "-b", "128", wav, cases[0].file}),
+                            Start({"lame", "--quiet", "-V", "2", wav, cases[1].file}),
+                            Start({"oggenc", "-Q", "-q", "4", "-o", cases[2].file, wav})};
+  bool encoded = true;
+  for (pid_t p : encoders) encoded = Wait(p) && encoded;
+  std::remove(wav.c_str());
+  if (!encoded) {
+    std::fprintf(stderr, "lame or oggenc failed\n");
+    return 1;
+  }
+
+  constexpr double kTarget = 0.5;
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) < 0) load[0] = -1;
+  std::printf("\nload average %.2f %.2f %.2f, %u processors\n", load[0], load[1], load[2],
+              static_cast<unsigned>(sysconf(_SC_NPROCESSORS_ONLN)));
+  // The processor time of both sides is printed too: it does not depend on how many cores
+  // the other work on the machine leaves free.
+  std::printf("\n| file | ours: open (s) | ffmpeg -f null (s) | ratio | target | ours CPU (s) | ffmpeg CPU (s) | frames |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
+  bool allMet = true;
+  for (const Case& c : cases) {
+    double ours = 1e30, peer = 1e30, oursCpu = 0, peerCpu = 0;
+    int64_t frames = 0;
+    for (int run = 0; run < 2; ++run) {
+      double cpu1 = 0, cpu2 = 0;
+      const double t1 = TimeOpen(c.file, dir, &frames, &cpu1);
+      const double t2 = TimeTool({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", c.file, "-f", "null", "-"}, &cpu2);
+      if (t1 < 0 || t2 < 0) {
+        ours = peer = -1;
+        break;
+      }
+      if (t1 < ours) ours = t1, oursCpu = cpu1;
+      if (t2 < peer) peer = t2, peerCpu = cpu2;
+    }
+    const double ratio = ours > 0 && peer > 0 ? ours / peer : -1;
+    const bool met = ratio > 0 && ratio <= kTarget;
+    allMet = allMet && met;
+    std::printf("| %s | %.2f | %.2f | %.2f | <= %.1f %s | %.2f | %.2f | %lld |\n", c.name, ours, peer, ratio, kTarget,
+                met ? "met" : "MISSED", oursCpu, peerCpu, static_cast<long long>(frames));
+    std::fflush(stdout);
+  }
+  if (getloadavg(load, 3) < 0) load[0] = -1;
+  std::printf("\nload average afterwards %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  for (const Case& c : cases) std::remove(c.file.c_str());
+  if (argc <= 2) std::filesystem::remove_all(dir);
+  return allMet ? 0 : 2;
+}

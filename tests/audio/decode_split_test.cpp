@@ -1,0 +1,276 @@
+// Compressed files decoded in stretches on several threads must give the very samples, and
+// the very length, of one decode from the start.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <random>
+
+#include "platform/audio/Decoder.h"
+#include "platform/audio/WorkFile.h"
+#include "platform/audio/codecs/LameEncoderSettings.h"
+#include "platform/audio/codecs/SplitDecoder.h"
+#include "tests/audio/codecs_util.h"
+#include "tests/common/TestDirs.h"
+
+using namespace audio;
+
+namespace {
+
+// Tones, a sweep and bursts of noise with sharp onsets (short blocks, a busy bit reservoir).
+audiocheck::Audio Music(int rate, int channels, double seconds) {
+  audiocheck::Audio a;
+  a.rate = rate;
+  a.channels = channels;
+  const auto frames = static_cast<int64_t>(seconds * rate);
+  a.samples.resize(static_cast<size_t>(frames * channels));
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+  for (int64_t i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const bool burst = std::fmod(t, 0.7) < 0.08;
+    for (int c = 0; c < channels; ++c) {
+      const double tone = 0.25 * std::sin(2 * M_PI * (220 + 110 * c) * t) + 0.1 * std::sin(2 * M_PI * (100 + 900 * t) * t);
+      a.samples[static_cast<size_t>(i * channels + c)] = static_cast<float>(tone + (burst ? 0.4 * noise(rng) : 0.01 * noise(rng)));
+    }
+  }
+  return a;
+}
+
+// The decode from the start, as the opener did it on one thread.
+std::vector<float> SerialDecode(const std::string& path, int* channels) {
+  std::unique_ptr<Decoder> d;
+  EXPECT_EQ(OpenDecoder(path, nullptr, &d), kOk) << path;
+  if (!d) return {};
+  *channels = d->Format().channels;
+  std::vector<float> all, buf(static_cast<size_t>(4096 * *channels));
+  for (int64_t n; (n = d->Read(buf.data(), 4096)) > 0;) all.insert(all.end(), buf.begin(), buf.begin() + n * *channels);
+  return all;
+}
+
+std::unique_ptr<SplitDecoder> OpenSplit(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
+  if (!sf) return nullptr;
+  sf_close(sf);
+  const int sub = info.format & SF_FORMAT_SUBMASK;
+  if (sub == SF_FORMAT_VORBIS) return OpenSplitVorbis(path, info.frames);
+  return OpenSplitMpeg(path, info.frames, sub == SF_FORMAT_MPEG_LAYER_II ? 481 : 0);
+}
+
+// Whether two runs of samples are the same bit for bit; the first difference is reported.
+::testing::AssertionResult SameSamples(const std::vector<float>& got, const std::vector<float>& want, int channels) {
+  if (got.size() != want.size())
+    return ::testing::AssertionFailure() << got.size() / channels << " frames instead of " << want.size() / channels;
+  for (size_t i = 0; i < got.size(); ++i)
+    if (std::memcmp(&got[i], &want[i], sizeof(float)) != 0)
+      return ::testing::AssertionFailure() << "frame " << i / channels << " channel " << i % channels << ": " << got[i]
+                                           << " instead of " << want[i];
+  return ::testing::AssertionSuccess();
+}
+
+std::vector<float> Interleave(const std::vector<Track>& tracks) {
+  const auto channels = tracks.size();
+  const int64_t frames = tracks.empty() ? 0 : tracks[0].Frames();
+  std::vector<float> plane(static_cast<size_t>(frames)), all(static_cast<size_t>(frames) * channels);
+  for (size_t c = 0; c < channels; ++c) {
+    tracks[c].Read(0, frames, plane.data());
+    for (int64_t i = 0; i < frames; ++i) all[static_cast<size_t>(i) * channels + c] = plane[static_cast<size_t>(i)];
+  }
+  return all;
+}
+
+struct SplitCase {
+  const char* name;
+  const char* ext;
+  int type;
+  std::function<void(OutputFormat&)> setup;
+  int rate, channels;
+  double seconds;
+  bool tagged;  // an ID3 version 2 tag in front of an MP3
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+
+LameEncoderSettings Lame(int rate, int channels, int bitrate, int vbr, bool crc, bool infoFrame, int stereo = 1) {
+  LameEncoderSettings s;
+  s.SampleRate = rate;
+  s.Channels = channels;
+  s.Bitrate = bitrate;
+  s.VbrMethod = vbr;
+  s.VbrBitrate = 32;
+  s.ErrorProtection = crc;
+  s.VbrHeader = infoFrame;
+  s.StereoMode = stereo;
+  s.HighPassFrequency = 0;
+  s.LowPassFrequency = 0;
+  return s;
+}
+
+class SplitTable : public ::testing::TestWithParam<SplitCase> {
+ protected:
+  std::string Make() {
+    const SplitCase& c = GetParam();
+    const std::string path = sonvia::test::MakeTempDir("split") + "/" + c.name + "." + c.ext;
+    OutputFormat f;
+    c.setup(f);
+    Tags tags;
+    if (c.tagged) tags.title = "A title long enough to matter " + std::string(3000, 'x');
+    EXPECT_EQ(codecs_test::Encode(f, c.type, path, Music(c.rate, c.channels, c.seconds), tags), kOk);
+    return path;
+  }
+};
+
+// Stretches of uneven sizes, decoded last first, joined in order: the decode from the start.
+TEST_P(SplitTable, StretchesJoinToTheDecodeFromTheStart) {
+  const std::string path = Make();
+  int channels = 0;
+  const std::vector<float> want = SerialDecode(path, &channels);
+  ASSERT_FALSE(want.empty());
+  const auto split = OpenSplit(path);
+  ASSERT_TRUE(split) << "a plain file is decoded in stretches";
+  EXPECT_EQ(split->Channels(), channels);
+  EXPECT_EQ(split->Frames(), static_cast<int64_t>(want.size()) / channels);
+  const std::atomic<bool> abort{false};
+  for (int64_t stretch : {int64_t{3001}, int64_t{40000}, int64_t{1} << 40}) {
+    std::vector<std::vector<float>> parts;
+    for (int64_t from = 0; from < split->Frames(); from += stretch) parts.emplace_back();
+    for (size_t k = parts.size(); k-- > 0;) {
+      const int64_t from = static_cast<int64_t>(k) * stretch;
+      const int64_t to = k + 1 == parts.size() ? std::numeric_limits<int64_t>::max() : from + stretch;
+      ASSERT_EQ(split->Decode(from, to, [&](const float* const* planes, int64_t n) {
+        for (int64_t i = 0; i < n; ++i)
+          for (int c = 0; c < channels; ++c) parts[k].push_back(planes[c][i]);
+        return kOk;
+      }, abort), kOk) << "stretch at " << from;
+    }
+    std::vector<float> got;
+    for (const auto& p : parts) got.insert(got.end(), p.begin(), p.end());
+    EXPECT_TRUE(SameSamples(got, want, channels)) << "stretches of " << stretch;
+  }
+  // The opener's own path gives the same document.
+  Status st;
+  auto work = WorkFile::CreateUnique(&st);
+  DecodedAudio out;
+  ASSERT_EQ(DecodeFile(path, work, nullptr, nullptr, &out), kOk);
+  EXPECT_TRUE(SameSamples(Interleave(out.tracks), want, channels));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, SplitTable,
+    ::testing::Values(
+        SplitCase{"mp3_cbr_tagged", "mp3", kTypeMp3, [](OutputFormat& f) { f.SetMp3(44100, 128, 2); }, 44100, 2, 4.0, true},
+        SplitCase{"mp3_vbr_joint", "mp3", kTypeMp3, [](OutputFormat& f) { f.SetMp3Ex(Lame(44100, 2, 256, 0, false, true, 2)); },
+                  44100, 2, 4.0, false},
+        SplitCase{"mp3_crc_without_info_frame", "mp3", kTypeMp3,
+                  [](OutputFormat& f) { f.SetMp3Ex(Lame(32000, 2, 40, -1, true, false)); }, 32000, 2, 3.0, false},
+        SplitCase{"mp3_mpeg2_mono", "mp3", kTypeMp3, [](OutputFormat& f) { f.SetMp3(22050, 32, 1); }, 22050, 1, 4.0, false},
+        SplitCase{"mp3_8k_8kbit", "mp3", kTypeMp3, [](OutputFormat& f) { f.SetMp3Ex(Lame(8000, 1, 8, -1, false, true)); },
+                  8000, 1, 6.0, false},
+        SplitCase{"mp3_shorter_than_a_frame_per_thread", "mp3", kTypeMp3, [](OutputFormat& f) { f.SetMp3(44100, 128, 2); },
+                  44100, 2, 0.1, false},
+        SplitCase{"mp2_stereo", "mp2", kTypeMp2, [](OutputFormat& f) { f.SetMp2(44100, 192, 2); }, 44100, 2, 4.0, false},
+        SplitCase{"ogg_q4_stereo", "ogg", kTypeOgg, [](OutputFormat& f) { f.SetOgg(44100, 2, 0, 0, 0, 399); }, 44100, 2, 4.0, false},
+        SplitCase{"ogg_8k_mono_lowest", "ogg", kTypeOgg, [](OutputFormat& f) { f.SetOgg(8000, 1, 0, 0, 0, 999); }, 8000, 1, 6.0,
+                  false},
+        SplitCase{"ogg_short", "ogg", kTypeOgg, [](OutputFormat& f) { f.SetOgg(44100, 2, 0, 0, 0, 399); }, 44100, 2, 0.05, false}),
+    [](const ::testing::TestParamInfo<SplitCase>& i) { return std::string(i.param.name); });
+
+class OpenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = sonvia::test::MakeTempDir("splitopen");
+    Status st;
+    work = WorkFile::CreateUnique(&st);
+    ASSERT_TRUE(work);
+  }
+  // A file long enough for several stretches of whole blocks.
+  std::string Long(const char* ext) {
+    const std::string path = dir + "/long." + ext;
+    OutputFormat f;
+    const bool ogg = std::string(ext) == "ogg";
+    if (ogg) f.SetOgg(8000, 1, 0, 0, 0, 999);
+    else f.SetMp3Ex(Lame(8000, 1, 8, -1, false, true));
+    EXPECT_EQ(codecs_test::Encode(f, ogg ? kTypeOgg : kTypeMp3, path, Music(8000, 1, 2.2 * kBlockFrames / 8000)), kOk);
+    return path;
+  }
+  std::string dir;
+  std::shared_ptr<WorkFile> work;
+};
+
+TEST_F(OpenTest, LongFilesJoinWholeBlocksInOrder) {
+  for (const char* ext : {"mp3", "ogg"}) {
+    const std::string path = Long(ext);
+    int channels = 0;
+    const std::vector<float> want = SerialDecode(path, &channels);
+    DecodedAudio out;
+    ASSERT_EQ(DecodeFile(path, work, nullptr, nullptr, &out), kOk) << ext;
+    EXPECT_TRUE(SameSamples(Interleave(out.tracks), want, channels)) << ext;
+    // Every block but the last is full: the stretches end where blocks end.
+    const auto pieces = out.tracks[0].Pieces();
+    ASSERT_GE(pieces.size(), 3u) << ext;
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) EXPECT_EQ(pieces[i].frames, kBlockFrames) << ext << " piece " << i;
+  }
+}
+
+TEST_F(OpenTest, CancelStopsEveryThreadAndLeavesNothingInTheWorkFile) {
+  const std::string path = Long("mp3");
+  const int64_t before = work->BytesInUse();
+  int calls = 0;
+  DecodedAudio out;
+  EXPECT_EQ(DecodeFile(path, work, nullptr, [&](double) { return ++calls < 3; }, &out), kCancelled);
+  EXPECT_TRUE(out.tracks.empty());
+  EXPECT_EQ(work->BytesInUse(), before);
+  const std::atomic<bool> stop{true};
+  EXPECT_EQ(DecodeFile(path, work, &stop, nullptr, &out), kCancelled);
+  EXPECT_EQ(work->BytesInUse(), before);
+}
+
+TEST_F(OpenTest, ProgressRisesWhileTheThreadsDecode) {
+  const std::string path = Long("ogg");
+  std::vector<double> seen;
+  DecodedAudio out;
+  ASSERT_EQ(DecodeFile(path, work, nullptr, [&](double f) { seen.push_back(f); return true; }, &out), kOk);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_LE(seen.back(), 1.0);
+}
+
+// Files whose structure is not plain are decoded from the start, as before: junk between MP3
+// frames, two MP3 files joined, an Ogg page damaged in the middle (found only while decoding).
+TEST_F(OpenTest, DamagedFilesDecodeAsFromTheStart) {
+  struct Damage {
+    const char* name;
+    const char* ext;
+    std::function<void(std::string&)> apply;
+    bool surveyed;  // the survey cannot see it; a stretch finds it
+  };
+  const Damage cases[] = {
+      {"junk", "mp3", [](std::string& b) { b.insert(b.size() / 2, "not a frame at all"); }, false},
+      {"joined", "mp3", [](std::string& b) { b += b; }, false},
+      {"page", "ogg", [](std::string& b) { b[b.size() / 2] ^= 0x55; }, true},
+  };
+  for (const Damage& d : cases) {
+    const std::string clean = dir + "/clean." + d.ext, path = dir + "/" + d.name + "." + d.ext;
+    OutputFormat f;
+    if (std::string(d.ext) == "ogg") f.SetOgg(44100, 2, 0, 0, 0, 399);
+    else f.SetMp3(44100, 128, 2);
+    ASSERT_EQ(codecs_test::Encode(f, std::string(d.ext) == "ogg" ? kTypeOgg : kTypeMp3, clean, Music(44100, 2, 3.0)), kOk);
+    std::ifstream in(clean, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    d.apply(bytes);
+    std::ofstream(path, std::ios::binary) << bytes;
+    EXPECT_EQ(OpenSplit(path) != nullptr, d.surveyed) << d.name;
+    int channels = 0;
+    const std::vector<float> want = SerialDecode(path, &channels);
+    DecodedAudio out;
+    ASSERT_EQ(DecodeFile(path, work, nullptr, nullptr, &out), kOk) << d.name;
+    EXPECT_TRUE(SameSamples(Interleave(out.tracks), want, channels)) << d.name;
+  }
+}
+
+}  // namespace
