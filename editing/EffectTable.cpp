@@ -100,6 +100,19 @@ bool Applied(QWidget* owner, QWidget& dialog) {
 // Writes a variable's preset into the slider of the same name.
 void Preset(EffectDialog& d, const char* slider, int32_t value) { d.SetSlider(QString::fromLatin1(slider), value); }
 
+// The fade dialogs: both ends preset in the variables and the sliders.
+template <class Dialog>
+bool AskFade(QWidget* owner, int32_t from, int32_t to) {
+  lFadeFrom = from;
+  lFadeTo = to;
+  auto& d = ui::Load<Dialog>();
+  Preset(d, "sldFrom", lFadeFrom);
+  Preset(d, "sldTo", lFadeTo);
+  return Applied(owner, d);
+}
+
+Values FadeValues(double) { return Values{double(lFadeFrom), double(lFadeTo)}; }
+
 QString WholeRate(double rate) { return QString::number(static_cast<int64_t>(rate)); }
 
 const EffectKey kKeys[] = {
@@ -217,26 +230,8 @@ const EffectKey kKeys[] = {
      [](double rate) { return Values{rate / lShelfFrequency, double(lShelfGain), double(lSteepness)}; }},
     // Keys of the effects toolbar that the tool box cannot queue.
     {"Silence", "Silence", nullptr, [](double) { return Values{}; }},
-    {"FadeIn", "Fade",
-     [](QWidget* owner, double) {
-       lFadeFrom = 0;
-       lFadeTo = 100;
-       auto& d = ui::Load<frmFadeIn>();
-       Preset(d, "sldFrom", lFadeFrom);
-       Preset(d, "sldTo", lFadeTo);
-       return Applied(owner, d);
-     },
-     [](double) { return Values{double(lFadeFrom), double(lFadeTo)}; }},
-    {"FadeOut", "Fade",
-     [](QWidget* owner, double) {
-       lFadeFrom = 100;
-       lFadeTo = 0;
-       auto& d = ui::Load<frmFadeOut>();
-       Preset(d, "sldFrom", lFadeFrom);
-       Preset(d, "sldTo", lFadeTo);
-       return Applied(owner, d);
-     },
-     [](double) { return Values{double(lFadeFrom), double(lFadeTo)}; }},
+    {"FadeIn", "Fade", [](QWidget* owner, double) { return AskFade<frmFadeIn>(owner, 0, 100); }, FadeValues},
+    {"FadeOut", "Fade", [](QWidget* owner, double) { return AskFade<frmFadeOut>(owner, 100, 0); }, FadeValues},
     {"InsSilence", "Insert Silence",
      [](QWidget* owner, double) {
        lSilenceLength = 343;
