@@ -20,6 +20,7 @@
 #include "app/modGlobals.h"
 #include "documents/frmOpensWith.h"
 #include "editing/EffectDialogs.h"
+#include "editing/EffectTable.h"
 #include "editing/frmConvert.h"
 #include "editing/frmFileInfo.h"
 #include "editing/frmMarkers.h"
@@ -568,11 +569,11 @@ void EditCommands::tbAudioEdit_ButtonClick(QAction* Button) {
     lReleaseTime = 10;
     ui::ShowModal(&ui::Load<frmRemoveSilence>(), frame_.Window());
     if (bDialogCancelled) return;
-    if (editor->Effects()->RemoveSilence(static_cast<float>(lThreshold), static_cast<float>(lAttackTime),
-                                         static_cast<float>(lReleaseTime)) == ui::kEditorOk)
+    if (RunOperation("Remove Silence", *editor->Effects(),
+                     {double(lThreshold), double(lAttackTime), double(lReleaseTime)}) == ui::kEditorOk)
       bModified = true;
   } else if (key == QLatin1String("MakeSilent")) {
-    if (data->TotalSamples() > 0 && data->Selected()) editor->Effects()->Silence();
+    if (data->TotalSamples() > 0 && data->Selected()) RunOperation("Silence", *editor->Effects(), {});
   }
 }
 

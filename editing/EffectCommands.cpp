@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <functional>
 
 #include "app/FrameControls.h"
 #include "app/FrameServices.h"
@@ -43,7 +42,6 @@ struct BusyPointer {
 
 double Rate(app::FrameServices& f) { return f.Editor()->FileInfo()->SampleRate(); }
 int32_t Total(app::FrameServices& f) { return f.Editor()->Data()->TotalSamples(); }
-float F(double v) { return static_cast<float>(v); }
 
 // Shows a loaded dialog modally over the main window; true when it was applied.
 bool Applied(QWidget* owner, QWidget& dialog) {
@@ -51,70 +49,19 @@ bool Applied(QWidget* owner, QWidget& dialog) {
   return !bDialogCancelled;
 }
 
-// Writes a variable's preset into the slider of the same name.
-template <class D>
-void Preset(D& d, const char* slider, int32_t value) {
-  d.SetSlider(QString::fromLatin1(slider), value);
-}
-
 // ---- Effects toolbar ----
 
-struct ToolRow {
-  const char* key;
-  // Presets and the dialog; false when the dialog was cancelled. nullptr: no dialog.
-  bool (*ask)(QWidget* owner);
-  int32_t (*call)(EffectCommands& c, IEditorEffects& fx);
-};
-
-// The keys of the effects toolbar that the tool box cannot queue; the others are in the
-// effect table.
-const ToolRow kToolRows[] = {
-    {"Silence", nullptr, [](EffectCommands&, IEditorEffects& fx) { return fx.Silence(); }},
-    {"FadeIn",
-     [](QWidget* owner) {
-       lFadeFrom = 0;
-       lFadeTo = 100;
-       auto& d = ui::Load<frmFadeIn>();
-       Preset(d, "sldFrom", lFadeFrom);
-       Preset(d, "sldTo", lFadeTo);
-       return Applied(owner, d);
-     },
-     [](EffectCommands&, IEditorEffects& fx) { return fx.Fade(F(lFadeFrom), F(lFadeTo)); }},
-    {"FadeOut",
-     [](QWidget* owner) {
-       lFadeFrom = 100;
-       lFadeTo = 0;
-       auto& d = ui::Load<frmFadeOut>();
-       Preset(d, "sldFrom", lFadeFrom);
-       Preset(d, "sldTo", lFadeTo);
-       return Applied(owner, d);
-     },
-     [](EffectCommands&, IEditorEffects& fx) { return fx.Fade(F(lFadeFrom), F(lFadeTo)); }},
-    {"FastFourier", [](QWidget* owner) { return Applied(owner, ui::Load<frmFFTFilter>()); },
-     [](EffectCommands& c, IEditorEffects&) {
-       const int32_t r = c.ApplyFFTFilter();
-       ui::Unload<frmFFTFilter>();
-       return r;
-     }},
-    {"InsSilence",
-     [](QWidget* owner) {
-       lSilenceLength = 343;
-       auto& d = ui::Load<frmSilence>();
-       d.setWindowTitle(QStringLiteral("Insert Silence"));
-       d.pnlInsSilence->setVisible(true);
-       return Applied(owner, d);
-     },
-     [](EffectCommands&, IEditorEffects& fx) { return fx.InsertSilence(lSilenceLength); }},
-};
+// The FFT filter's key: its dialog keeps the curve until the filter has run.
+constexpr char kFastFourier[] = "FastFourier";
 
 // ---- One-click menus ----
 
-void OneClick(app::FrameServices& f, bool emptyTestFirst,
-              const std::function<int32_t(IEditorEffects&, double rate)>& call) {
+void OneClick(app::FrameServices& f, bool emptyTestFirst, const char* item) {
   if (emptyTestFirst && Total(f) == 0) return;
   f.StopTransport();
   if (Total(f) == 0) return;
-  if (call(*f.Editor()->Effects(), Rate(f)) == 0) bModified = true;
+  const MenuPreset& m = *FindMenuPreset(item);
+  if (RunOperation(m.operation, *f.Editor()->Effects(), m.values(Rate(f))) == 0) bModified = true;
 }
 
 }  // namespace
@@ -130,22 +77,19 @@ void EffectCommands::tbTools_ButtonClick(QAction* Button) {
     int32_t result = 0;
     {
       InputDisabled busy;
-      result = RunOperation(*FindOperation(QString::fromLatin1(k->operation)), *frame_.Editor()->Effects(),
-                            k->values(Rate(frame_)));
+      result = RunOperation(k->operation, *frame_.Editor()->Effects(), k->values(Rate(frame_)));
     }
     if (result == 0) bModified = true;
     frame_.ShowFileStatus();
     return;
   }
-  const ToolRow* row = nullptr;
-  for (const ToolRow& r : kToolRows)
-    if (key == QLatin1String(r.key)) row = &r;
-  if (row) {
-    if (row->ask && !row->ask(frame_.Window())) return;
+  if (key == QLatin1String(kFastFourier)) {
+    if (!Applied(frame_.Window(), ui::Load<frmFFTFilter>())) return;
     int32_t result = 0;
     {
       InputDisabled busy;
-      result = row->call(*this, *frame_.Editor()->Effects());
+      result = ApplyFFTFilter();
+      ui::Unload<frmFFTFilter>();
     }
     if (result == 0) bModified = true;
   }
@@ -163,10 +107,8 @@ void EffectCommands::tbProTools_ButtonClick(QAction* Button) {
     if (!Applied(frame_.Window(), ui::Load<frmAmplifier>())) return;
     if (lAmpType != 0 && lAmpType != 1) return;
     BusyPointer busy(frame_.Window());
-    if (lAmpType == 0)
-      result = fx.Compressor(F(lThreshold), F(lAmpRate), F(lRMSTime));
-    else
-      result = fx.Expander(F(lThreshold), F(lAmpRate), F(lRMSTime));
+    result = RunOperation(lAmpType == 0 ? "Compressor" : "Expander", fx,
+                          {double(lThreshold), double(lAmpRate), double(lRMSTime)});
   } else if (key == QLatin1String("AudioEnvelope")) {
     ui::ShowModal(&ui::Load<frmEnvelope>(), frame_.Window());
   } else if (key == QLatin1String("Chorus")) {
@@ -179,16 +121,16 @@ void EffectCommands::tbProTools_ButtonClick(QAction* Button) {
     lNoiseLevel = -30;
     if (!Applied(frame_.Window(), ui::Load<frmNoise>())) return;
     BusyPointer busy(frame_.Window());
-    result = fx.AddNoise(F(lNoiseLevel), lNoiseType);
+    result = RunOperation("Add Noise", fx, {double(lNoiseLevel), double(lNoiseType)});
   } else if (key == QLatin1String("Pitch")) {
     lPitchPercent = 100;
     bDialogCancelled = false;
     if (!Applied(frame_.Window(), ui::Load<frmPitch>())) return;
     BusyPointer busy(frame_.Window());
-    result = fx.PitchShift(F(lPitchPercent));
+    result = RunOperation("Pitch Shift", fx, {double(lPitchPercent)});
   } else if (key == QLatin1String("Reverse")) {
     BusyPointer busy(frame_.Window());
-    result = fx.Reverse();
+    result = RunOperation("Reverse", fx, {});
   } else if (key == QLatin1String("Resample")) {
     ui::IEditorData* data = frame_.Editor()->Data();
     const bool hadSelection = data->Selected();
@@ -202,7 +144,7 @@ void EffectCommands::tbProTools_ButtonClick(QAction* Button) {
       data->SetSelectionEnd(data->TotalSamples());
     }
     BusyPointer busy(frame_.Window());
-    result = fx.Resample(F(lResamplePercent));
+    result = RunOperation("Resample", fx, {double(lResamplePercent)});
     if (!hadSelection) data->SetSelected(false);
   }
   if (result == 0) bModified = true;
@@ -245,51 +187,19 @@ void EffectCommands::ApplyGraphicEqualizer() {
 
 // ---- One-click menus ----
 
-void EffectCommands::mnuAmplify_Click() {
-  OneClick(frame_, true, [](IEditorEffects& fx, double) { return fx.Amplify(120); });
-}
-void EffectCommands::mnuDecreaseAmp_Click() {
-  OneClick(frame_, false, [](IEditorEffects& fx, double) { return fx.Amplify(80); });
-}
-void EffectCommands::mnuFadeIn_Click() {
-  OneClick(frame_, true, [](IEditorEffects& fx, double) { return fx.Fade(0, 100); });
-}
-void EffectCommands::mnuFadeOut_Click() {
-  OneClick(frame_, false, [](IEditorEffects& fx, double) { return fx.Fade(100, 0); });
-}
-void EffectCommands::mnuNormalize_Click() {
-  OneClick(frame_, false, [](IEditorEffects& fx, double) { return fx.Normalize(90, true); });
-}
-void EffectCommands::mnuInvert_Click() {
-  OneClick(frame_, false, [](IEditorEffects& fx, double) { return fx.Invert(); });
-}
-void EffectCommands::mnuFlanger_Click() {
-  OneClick(frame_, false, [](IEditorEffects& fx, double) { return fx.Flanger(50, 30, 10, 50, 5, 0); });
-}
-void EffectCommands::mnuDelay_Click() {
-  OneClick(frame_, false, [](IEditorEffects& fx, double) { return fx.Delay(120, 50, 10); });
-}
-void EffectCommands::mnuVibrato_Click() {
-  OneClick(frame_, false, [](IEditorEffects& fx, double) { return fx.Vibrato(25, 3, 0); });
-}
-void EffectCommands::mnuStretch_Click() {
-  OneClick(frame_, false, [](IEditorEffects& fx, double) { return fx.ChangeSpeed(80); });
-}
-void EffectCommands::mnuShrink_Click() {
-  OneClick(frame_, false, [](IEditorEffects& fx, double) { return fx.ChangeSpeed(120); });
-}
-void EffectCommands::mnuBandPass_Click() {
-  OneClick(frame_, false, [](IEditorEffects& fx, double rate) { return fx.BandPass(F(rate / 200), 100); });
-}
-void EffectCommands::mnuLowPass_Click() {
-  OneClick(frame_, false, [](IEditorEffects& fx, double rate) { return fx.LowPass(F(rate / 100), 50); });
-}
-void EffectCommands::mnuHighPass_Click() {
-  OneClick(frame_, false, [](IEditorEffects& fx, double rate) { return fx.HighPass(F(rate / 50), 100); });
-}
-void EffectCommands::mnuLowShelf_Click() {
-  OneClick(frame_, false, [](IEditorEffects& fx, double rate) { return fx.LowShelf(F(rate / 400), -10, 100); });
-}
-void EffectCommands::mnuHighShelf_Click() {
-  OneClick(frame_, false, [](IEditorEffects& fx, double rate) { return fx.HighShelf(F(rate / 50), -10, 100); });
-}
+void EffectCommands::mnuAmplify_Click() { OneClick(frame_, true, "mnuAmplify"); }
+void EffectCommands::mnuDecreaseAmp_Click() { OneClick(frame_, false, "mnuDecreaseAmp"); }
+void EffectCommands::mnuFadeIn_Click() { OneClick(frame_, true, "mnuFadeIn"); }
+void EffectCommands::mnuFadeOut_Click() { OneClick(frame_, false, "mnuFadeOut"); }
+void EffectCommands::mnuNormalize_Click() { OneClick(frame_, false, "mnuNormalize"); }
+void EffectCommands::mnuInvert_Click() { OneClick(frame_, false, "mnuInvert"); }
+void EffectCommands::mnuFlanger_Click() { OneClick(frame_, false, "mnuFlanger"); }
+void EffectCommands::mnuDelay_Click() { OneClick(frame_, false, "mnuDelay"); }
+void EffectCommands::mnuVibrato_Click() { OneClick(frame_, false, "mnuVibrato"); }
+void EffectCommands::mnuStretch_Click() { OneClick(frame_, false, "mnuStretch"); }
+void EffectCommands::mnuShrink_Click() { OneClick(frame_, false, "mnuShrink"); }
+void EffectCommands::mnuBandPass_Click() { OneClick(frame_, false, "mnuBandPass"); }
+void EffectCommands::mnuLowPass_Click() { OneClick(frame_, false, "mnuLowPass"); }
+void EffectCommands::mnuHighPass_Click() { OneClick(frame_, false, "mnuHighPass"); }
+void EffectCommands::mnuLowShelf_Click() { OneClick(frame_, false, "mnuLowShelf"); }
+void EffectCommands::mnuHighShelf_Click() { OneClick(frame_, false, "mnuHighShelf"); }

@@ -74,6 +74,11 @@ void EffectDialog::Build() {
   else
     areaLayout = new QVBoxLayout(area);
   areaLayout->setContentsMargins(0, 0, 0, 0);
+  // Rows of sliders one under the other keep apart from each other and from the window's top.
+  if (spec_.layout == EffectLayout::Rows) {
+    areaLayout->setContentsMargins(0, ui::Px(60), 0, 0);
+    areaLayout->setSpacing(ui::Px(90));
+  }
   main->addWidget(area);
 
   bool paged = false;
@@ -199,6 +204,9 @@ QWidget* EffectDialog::BuildSliderRow(const EffectSlider& s, int i, QWidget* par
       readout->setFixedWidth(ui::Px(700));
       readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       l->addWidget(readout);
+    } else if (caption) {
+      // Without a read-out the slider would run up to the window's edge.
+      l->addSpacing(ui::Px(120));
     }
   }
   return holder;

@@ -7,8 +7,12 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/ui/Twips.h"
 #include "app/modGlobals.h"
@@ -35,6 +39,65 @@ QLabel* AddRateLine(EffectDialog* d, QVBoxLayout* into) {
   into->addLayout(row);
   return label2;
 }
+
+// Numbers under a slider, each centred under the place the slider's handle takes for it.
+class SliderScale : public QWidget {
+ public:
+  SliderScale(QSlider* slider, const std::vector<int>& values, QWidget* parent)
+      : QWidget(parent), slider_(slider), values_(values) {
+    int width = 0;
+    for (int v : values_) {
+      auto* l = new QLabel(QString::number(v), this);
+      l->setObjectName(QStringLiteral("lblScale(%1)").arg(labels_.size()));
+      l->setAlignment(Qt::AlignCenter);
+      l->resize(l->sizeHint());
+      width += l->width() + fontMetrics().averageCharWidth();
+      labels_.push_back(l);
+    }
+    setMinimumSize(width, fontMetrics().height() + 2);
+    slider_->installEventFilter(this);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { Place(); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == slider_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) Place();
+    return QWidget::eventFilter(watched, event);
+  }
+
+ private:
+  // The handle's centre for the slider's first and last value, in this widget's coordinates.
+  double HandleCentre(int value) const {
+    QStyleOptionSlider opt;
+    opt.initFrom(slider_);
+    opt.orientation = slider_->orientation();
+    opt.minimum = slider_->minimum();
+    opt.maximum = slider_->maximum();
+    opt.sliderPosition = opt.sliderValue = value;
+    opt.tickPosition = slider_->tickPosition();
+    opt.tickInterval = slider_->tickInterval();
+    opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    const QRect handle = slider_->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, slider_);
+    const QPoint at = slider_->mapTo(window(), handle.center()) - mapTo(window(), QPoint(0, 0));
+    return at.x();
+  }
+
+  void Place() {
+    const int lo = slider_->minimum(), hi = slider_->maximum();
+    if (hi <= lo) return;
+    const double first = HandleCentre(lo), last = HandleCentre(hi);
+    for (size_t i = 0; i < labels_.size(); ++i) {
+      QLabel* l = labels_[i];
+      const double x = first + (values_[i] - lo) * (last - first) / (hi - lo);
+      const int left = std::clamp(static_cast<int>(std::lround(x - l->width() / 2.0)), 0, std::max(0, width() - l->width()));
+      l->move(left, 0);
+    }
+  }
+
+  QSlider* slider_;
+  std::vector<int> values_;
+  std::vector<QLabel*> labels_;
+};
 
 // ---- Tables ----
 
@@ -256,12 +319,13 @@ frmVolume::frmVolume() : EffectDialog(VolumeSpec()) {
   auto* t2 = new QLabel(QStringLiteral("The current volume is 100%"), this);
   Top()->addWidget(t1);
   Top()->addWidget(t2);
-  auto* scale = new QHBoxLayout;
-  for (int v = 0; v <= 200; v += 25) {
-    scale->addWidget(new QLabel(QString::number(v), this));
-    if (v < 200) scale->addStretch(1);
-  }
-  Bottom()->addLayout(scale);
+  QSlider* slider = Slider(QStringLiteral("sldrVol"));
+  slider->setTickInterval(25);
+  std::vector<int> marks;
+  for (int v = 0; v <= 200; v += 25) marks.push_back(v);
+  auto* scale = new SliderScale(slider, marks, this);
+  scale->setObjectName(QStringLiteral("picScale"));
+  Bottom()->addWidget(scale);
 }
 
 void frmVolume::Scrolled(int i) { lVolumePercent = SliderAt(i)->value(); }
@@ -489,6 +553,11 @@ frmMix::frmMix() : EffectDialog(MixSpec()) {
   auto* left = new QVBoxLayout;
   auto* right = new QVBoxLayout;
   left->addWidget(new QLabel(QStringLiteral("Percentage of Selection"), this));
+  // Each share's read-out under its caption, the selection's on the left.
+  QLabel* selected = ReadoutAt(0);
+  if (QLayout* holder = selected->parentWidget()->layout()) holder->removeWidget(selected);
+  selected->setParent(this);
+  left->addWidget(selected);
   right->addWidget(new QLabel(QStringLiteral("Percentage of Secondary"), this));
   auto* secondary = new QLabel(QStringLiteral("50 %"), this);
   secondary->setObjectName(QStringLiteral("lblSecondary"));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "editing/EffectDialogs.h"
+#include "platform/audio/effects/EffectParams.h"
 #include "platform/ui/AudioEditor2.h"
 #include "platform/ui/Forms.h"
 #include "app/modGlobals.h"
@@ -17,31 +18,75 @@ float F(const Values& v, size_t i) { return static_cast<float>(v[i]); }
 
 // ---- Operations ----
 
+namespace ep = audio::effects::params;
+
 const EffectOperation kOperations[] = {
-    {"Invert", "Effect", 0, -1, [](IEditorEffects& fx, const Values&) { return fx.Invert(); }},
-    {"Amplify", "Effect", 1, -1, [](IEditorEffects& fx, const Values& v) { return fx.Amplify(F(v, 0)); }, "Volume"},
-    {"Normalize", "Effect", 2, 1,
+    {"Invert", "Effect", &ep::kInvert, [](IEditorEffects& fx, const Values&) { return fx.Invert(); }},
+    {"Amplify", "Effect", &ep::kAmplify, [](IEditorEffects& fx, const Values& v) { return fx.Amplify(F(v, 0)); },
+     "Volume"},
+    {"Normalize", "Effect", &ep::kNormalize,
      [](IEditorEffects& fx, const Values& v) { return fx.Normalize(F(v, 0), v[1] != 0); }},
-    {"Flanger", "Effect", 6, -1,
+    {"Flanger", "Effect", &ep::kFlanger,
      [](IEditorEffects& fx, const Values& v) {
        return fx.Flanger(F(v, 0), F(v, 1), F(v, 2), F(v, 3), F(v, 4), F(v, 5));
      }},
-    {"Vibrato", "Effect", 3, -1,
+    {"Vibrato", "Effect", &ep::kVibrato,
      [](IEditorEffects& fx, const Values& v) { return fx.Vibrato(F(v, 0), F(v, 1), F(v, 2)); }},
-    {"Delay", "Effect", 3, -1, [](IEditorEffects& fx, const Values& v) { return fx.Delay(F(v, 0), F(v, 1), F(v, 2)); }},
-    {"Notch Filter", "Filter", 2, -1, [](IEditorEffects& fx, const Values& v) { return fx.Notch(F(v, 0), F(v, 1)); },
-     "Notch"},
-    {"Band Pass Filter", "Filter", 2, -1,
+    {"Delay", "Effect", &ep::kDelay,
+     [](IEditorEffects& fx, const Values& v) { return fx.Delay(F(v, 0), F(v, 1), F(v, 2)); }},
+    {"Notch Filter", "Filter", &ep::kNotch,
+     [](IEditorEffects& fx, const Values& v) { return fx.Notch(F(v, 0), F(v, 1)); }, "Notch"},
+    {"Band Pass Filter", "Filter", &ep::kBandPass,
      [](IEditorEffects& fx, const Values& v) { return fx.BandPass(F(v, 0), F(v, 1)); }},
-    {"High Pass Filter", "Filter", 2, -1,
+    {"High Pass Filter", "Filter", &ep::kHighPass,
      [](IEditorEffects& fx, const Values& v) { return fx.HighPass(F(v, 0), F(v, 1)); }},
-    {"Low Pass Filter", "Filter", 2, -1,
+    {"Low Pass Filter", "Filter", &ep::kLowPass,
      [](IEditorEffects& fx, const Values& v) { return fx.LowPass(F(v, 0), F(v, 1)); }},
-    {"Low Shelf Filter", "Filter", 3, -1,
+    {"Low Shelf Filter", "Filter", &ep::kLowShelf,
      [](IEditorEffects& fx, const Values& v) { return fx.LowShelf(F(v, 0), F(v, 1), F(v, 2)); }},
-    {"High Shelf Filter", "Filter", 3, -1,
-     [](IEditorEffects& fx, const Values& v) { return fx.HighShelf(F(v, 0), F(v, 1), F(v, 2)); }, "HighShelfFilter"},
-    {"Pitch Shift", "Effect", 1, -1, [](IEditorEffects& fx, const Values& v) { return fx.PitchShift(F(v, 0)); }},
+    {"High Shelf Filter", "Filter", &ep::kHighShelf,
+     [](IEditorEffects& fx, const Values& v) { return fx.HighShelf(F(v, 0), F(v, 1), F(v, 2)); },
+     "HighShelfFilter"},
+    {"Pitch Shift", "Effect", &ep::kPitchShift,
+     [](IEditorEffects& fx, const Values& v) { return fx.PitchShift(F(v, 0)); }},
+    // Run by the menus and toolbars only.
+    {"Fade", nullptr, &ep::kFade, [](IEditorEffects& fx, const Values& v) { return fx.Fade(F(v, 0), F(v, 1)); }},
+    {"Silence", nullptr, &ep::kSilence, [](IEditorEffects& fx, const Values&) { return fx.Silence(); }},
+    {"Insert Silence", nullptr, &ep::kInsertSilence,
+     [](IEditorEffects& fx, const Values& v) { return fx.InsertSilence(static_cast<int32_t>(v[0])); }},
+    {"Reverse", nullptr, &ep::kReverse, [](IEditorEffects& fx, const Values&) { return fx.Reverse(); }},
+    {"Change Speed", nullptr, &ep::kChangeSpeed,
+     [](IEditorEffects& fx, const Values& v) { return fx.ChangeSpeed(F(v, 0)); }},
+    {"Resample", nullptr, &ep::kResample, [](IEditorEffects& fx, const Values& v) { return fx.Resample(F(v, 0)); }},
+    {"Add Noise", nullptr, &ep::kAddNoise,
+     [](IEditorEffects& fx, const Values& v) { return fx.AddNoise(F(v, 0), static_cast<int32_t>(v[1])); }},
+    {"Remove Silence", nullptr, &ep::kRemoveSilence,
+     [](IEditorEffects& fx, const Values& v) { return fx.RemoveSilence(F(v, 0), F(v, 1), F(v, 2)); }},
+    {"Compressor", nullptr, &ep::kCompressor,
+     [](IEditorEffects& fx, const Values& v) { return fx.Compressor(F(v, 0), F(v, 1), F(v, 2)); }},
+    {"Expander", nullptr, &ep::kExpander,
+     [](IEditorEffects& fx, const Values& v) { return fx.Expander(F(v, 0), F(v, 1), F(v, 2)); }},
+};
+
+// ---- One-click menu items ----
+
+const MenuPreset kMenuPresets[] = {
+    {"mnuAmplify", "Amplify", [](double) { return Values{120}; }},
+    {"mnuDecreaseAmp", "Amplify", [](double) { return Values{80}; }},
+    {"mnuFadeIn", "Fade", [](double) { return Values{0, 100}; }},
+    {"mnuFadeOut", "Fade", [](double) { return Values{100, 0}; }},
+    {"mnuNormalize", "Normalize", [](double) { return Values{90, 1}; }},
+    {"mnuInvert", "Invert", [](double) { return Values{}; }},
+    {"mnuFlanger", "Flanger", [](double) { return Values{50, 30, 10, 50, 5, 0}; }},
+    {"mnuDelay", "Delay", [](double) { return Values{120, 50, 10}; }},
+    {"mnuVibrato", "Vibrato", [](double) { return Values{25, 3, 0}; }},
+    {"mnuStretch", "Change Speed", [](double) { return Values{80}; }},
+    {"mnuShrink", "Change Speed", [](double) { return Values{120}; }},
+    {"mnuBandPass", "Band Pass Filter", [](double rate) { return Values{rate / 200, 100}; }},
+    {"mnuLowPass", "Low Pass Filter", [](double rate) { return Values{rate / 100, 50}; }},
+    {"mnuHighPass", "High Pass Filter", [](double rate) { return Values{rate / 50, 100}; }},
+    {"mnuLowShelf", "Low Shelf Filter", [](double rate) { return Values{rate / 400, -10, 100}; }},
+    {"mnuHighShelf", "High Shelf Filter", [](double rate) { return Values{rate / 50, -10, 100}; }},
 };
 
 // ---- Presets and dialogs ----
@@ -54,6 +99,19 @@ bool Applied(QWidget* owner, QWidget& dialog) {
 
 // Writes a variable's preset into the slider of the same name.
 void Preset(EffectDialog& d, const char* slider, int32_t value) { d.SetSlider(QString::fromLatin1(slider), value); }
+
+// The fade dialogs: both ends preset in the variables and the sliders.
+template <class Dialog>
+bool AskFade(QWidget* owner, int32_t from, int32_t to) {
+  lFadeFrom = from;
+  lFadeTo = to;
+  auto& d = ui::Load<Dialog>();
+  Preset(d, "sldFrom", lFadeFrom);
+  Preset(d, "sldTo", lFadeTo);
+  return Applied(owner, d);
+}
+
+Values FadeValues(double) { return Values{double(lFadeFrom), double(lFadeTo)}; }
 
 QString WholeRate(double rate) { return QString::number(static_cast<int64_t>(rate)); }
 
@@ -170,6 +228,19 @@ const EffectKey kKeys[] = {
        return Applied(owner, d);
      },
      [](double rate) { return Values{rate / lShelfFrequency, double(lShelfGain), double(lSteepness)}; }},
+    // Keys of the effects toolbar that the tool box cannot queue.
+    {"Silence", "Silence", nullptr, [](double) { return Values{}; }},
+    {"FadeIn", "Fade", [](QWidget* owner, double) { return AskFade<frmFadeIn>(owner, 0, 100); }, FadeValues},
+    {"FadeOut", "Fade", [](QWidget* owner, double) { return AskFade<frmFadeOut>(owner, 100, 0); }, FadeValues},
+    {"InsSilence", "Insert Silence",
+     [](QWidget* owner, double) {
+       lSilenceLength = 343;
+       auto& d = ui::Load<frmSilence>();
+       d.setWindowTitle(QStringLiteral("Insert Silence"));
+       d.pnlInsSilence->setVisible(true);
+       return Applied(owner, d);
+     },
+     [](double) { return Values{double(lSilenceLength)}; }},
 };
 
 // The digits of a decimal cell: sign, whole part, fraction; false when the text is no such
@@ -193,9 +264,24 @@ bool SplitDecimal(const QString& text, bool& negative, QString& whole, QString& 
 
 }  // namespace
 
-const EffectOperation* FindOperation(const QString& name) {
+int EffectOperation::Params() const { return engine->count; }
+
+int EffectOperation::TruthParam() const { return engine->TruthParam(); }
+
+const EffectOperation* FindAnyOperation(const QString& name) {
   for (const EffectOperation& op : kOperations)
     if (name == QLatin1String(op.name) || (op.alias && name == QLatin1String(op.alias))) return &op;
+  return nullptr;
+}
+
+const EffectOperation* FindOperation(const QString& name) {
+  const EffectOperation* op = FindAnyOperation(name);
+  return op && op->type ? op : nullptr;
+}
+
+const MenuPreset* FindMenuPreset(const char* item) {
+  for (const MenuPreset& m : kMenuPresets)
+    if (qstrcmp(item, m.item) == 0) return &m;
   return nullptr;
 }
 
@@ -206,12 +292,17 @@ const EffectKey* FindEffectKey(const QString& key) {
 }
 
 int32_t RunOperation(const EffectOperation& op, IEditorEffects& fx, const std::vector<double>& values) {
-  if (static_cast<int>(values.size()) < op.params) return ui::kEditorFailed;
+  if (static_cast<int>(values.size()) < op.Params()) return ui::kEditorFailed;
   return op.call(fx, values);
 }
 
+int32_t RunOperation(const char* name, IEditorEffects& fx, const std::vector<double>& values) {
+  const EffectOperation* op = FindAnyOperation(QString::fromLatin1(name));
+  return op ? RunOperation(*op, fx, values) : ui::kEditorFailed;
+}
+
 QString ValueText(const EffectOperation& op, int param, double value) {
-  if (param == op.truthParam) return value != 0 ? QStringLiteral("True") : QStringLiteral("False");
+  if (param == op.TruthParam()) return value != 0 ? QStringLiteral("True") : QStringLiteral("False");
   if (value == 0) return QStringLiteral("0");  // never "-0"
   return QString::number(value, 'g', 15);
 }

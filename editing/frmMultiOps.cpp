@@ -236,6 +236,7 @@ void frmMultiOps::tbTools_ButtonClick(QAction* Button) {
   const EffectKey* key = FindEffectKey(KeyedToolBar::Key(Button));
   if (!key) return;
   const EffectOperation* op = FindOperation(QString::fromLatin1(key->operation));
+  if (!op) return;
   ui::AudioEditor2* ed = app::Frame()->Editor();
   if (key->ask && !key->ask(this, ed->FileInfo()->SampleRate())) return;
   // The filters' frequencies come from the sample rate, read once the dialog has closed.
@@ -370,9 +371,9 @@ void frmMultiOps::cmdApply_Click() {
       if (!op) continue;
       std::vector<double> values;
       QString badCell;
-      for (int i = 0; i < op->params && badCell.isEmpty(); ++i) {
+      for (int i = 0; i < op->Params() && badCell.isEmpty(); ++i) {
         const QString& cell = rows[r][2 + i];
-        if (i == op->truthParam) {
+        if (i == op->TruthParam()) {
           if (const std::optional<bool> t = CellTruth(cell))
             values.push_back(*t ? 1.0 : 0.0);
           else

@@ -133,28 +133,7 @@ void frmSamplNumber::cmdApply_Click() {
   ui::Unload(this);
 }
 
-void frmSamplNumber::cmdExit_Click() {
-  bDialogCancelled = true;
-  ui::Unload(this);
-}
-
-void frmSamplNumber::Form_KeyPress(int& KeyAscii) {
-  if (KeyAscii == 13) {
-    KeyAscii = 0;
-    cmdApply_Click();
-  }
-}
-
 bool frmSamplNumber::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    auto* ke = static_cast<QKeyEvent*>(event);
-    if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-      int key = 13;
-      Form_KeyPress(key);
-      if (key == 0) return true;
-    }
-  } else if (watched == Text1 && event->type() == QEvent::FocusOut) {
-    Text1_LostFocus();
-  }
-  return ui::FormWindow<QDialog>::eventFilter(watched, event);
+  if (watched == Text1 && event->type() == QEvent::FocusOut) Text1_LostFocus();
+  return ApplyExitDialog::eventFilter(watched, event);
 }

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include "editing/ApplyExitDialog.h"
 #include "editing/frmSelect.h"
 #include "platform/ui/Forms.h"
 
@@ -11,7 +12,7 @@ class QLabel;
 class QLineEdit;
 class kelButton;
 
-class frmSamplNumber : public ui::FormWindow<QDialog> {
+class frmSamplNumber : public ApplyExitDialog {
   Q_OBJECT
  public:
   frmSamplNumber();
@@ -23,12 +24,10 @@ class frmSamplNumber : public ui::FormWindow<QDialog> {
   QLabel* Label1;       // out of sight: relays the number between the two
   kelButton *cmdApply, *cmdExit;
 
-  void cmdApply_Click();
-  void cmdExit_Click();
+  void cmdApply_Click() override;
   void Text1_Change();
   void Text1_LostFocus();
   void Label1_Change();
-  void Form_KeyPress(int& KeyAscii);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

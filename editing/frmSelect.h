@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "editing/ApplyExitDialog.h"
 #include "platform/ui/Forms.h"
 
 class QLabel;
@@ -38,7 +39,7 @@ class SpinArrows : public QWidget {
   int32_t value_ = 0, min_ = 0, max_ = 100, step_;
 };
 
-class frmSelect : public ui::FormWindow<QDialog> {
+class frmSelect : public ApplyExitDialog {
   Q_OBJECT
  public:
   frmSelect();
@@ -56,8 +57,7 @@ class frmSelect : public ui::FormWindow<QDialog> {
   QToolButton *imgFirstEnd, *imgPrevEnd, *imgNextEnd, *imgLastEnd;
   kelButton *cmdApply, *cmdExit;
 
-  void cmdApply_Click();
-  void cmdExit_Click();
+  void cmdApply_Click() override;
   void upStart_Change();
   void udEnd_Change();
   void imgFirstStart_Click();
@@ -68,10 +68,6 @@ class frmSelect : public ui::FormWindow<QDialog> {
   void imgPrevEnd_Click();
   void imgNextEnd_Click();
   void imgLastEnd_Click();
-  void Form_KeyPress(int& KeyAscii);
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ErrorCheck();

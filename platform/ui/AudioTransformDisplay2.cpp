@@ -169,7 +169,9 @@ void AudioTransformDisplay2::paintEvent(QPaintEvent*) {
     p.setPen(db == 0 ? QColor(110, 120, 132) : gridColour);
     p.drawLine(r.left(), y, r.right(), y);
     p.setPen(textColour);
-    p.drawText(QRect(0, y - fm.height() / 2, r.left() - 4, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
+    // The top and bottom labels stay level with the plot, clear of the frequency labels.
+    const int top = std::clamp(y - fm.height() / 2, 0, std::max(0, r.bottom() + 1 - fm.height()));
+    p.drawText(QRect(0, top, r.left() - 4, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
                QStringLiteral("%1 dB").arg(db));
   }
   // Frequency lines at 1-2-5 steps, decades labelled below.
@@ -184,17 +186,18 @@ void AudioTransformDisplay2::paintEvent(QPaintEvent*) {
       p.drawLine(x, r.top(), x, r.bottom());
       const QString label = HzLabel(hz);
       const int w = fm.horizontalAdvance(label);
-      if (x - w / 2 > lastLabelRight + 4 && x + w / 2 < width()) {
+      // A label at the plot's left edge starts there, clear of the unit and gain labels.
+      const int left = std::max(x - w / 2 - 1, r.left());
+      if (left > lastLabelRight + 4 && left + w + 2 <= width()) {
         p.setPen(textColour);
-        p.drawText(QRect(x - w / 2 - 1, r.bottom() + 3, w + 2, fm.height()), Qt::AlignCenter, label);
-        lastLabelRight = x + w / 2;
+        p.drawText(QRect(left, r.bottom() + 3, w + 2, fm.height()), Qt::AlignCenter, label);
+        lastLabelRight = left + w + 2;
       }
     }
   }
   p.setPen(textColour);
   const QString hzUnit = QStringLiteral("Hz");
-  p.drawText(QRect(0, r.bottom() + fm.height() / 2 + 2, r.left() - 4, fm.height()),
-             Qt::AlignRight | Qt::AlignTop, hzUnit);
+  p.drawText(QRect(0, r.bottom() + 3, r.left() - 4, fm.height()), Qt::AlignRight | Qt::AlignTop, hzUnit);
 
   // The curve, with the area between it and 0 dB shaded.
   p.setRenderHint(QPainter::Antialiasing);

@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "platform/audio/effects/EffectParams.h"
 #include "platform/audio/effects/Effects.h"
 #include "tests/audio/effects_fixture.h"
 
@@ -131,6 +132,58 @@ TEST(EffectsExtremes, InsertSilenceLengthIsBounded) {
     Result r = Apply(in, 1000, [&](auto& i, auto& o, auto& p) { return fx::InsertSilence(i, o, p, c.ms); });
     ASSERT_EQ(r.status, audio::kOk);
     EXPECT_EQ(r.out[0].size(), c.frames) << c.ms;
+  }
+}
+
+// Each described effect takes a value beyond its range as the range's end and a value that is
+// not a number as the default: the output is the same sample for sample. A choice outside its
+// range is refused.
+TEST(EffectsExtremes, ValuesOutsideTheDescribedRangeActAsItsEnds) {
+  Signal in = Fixture();
+  for (auto& ch : in) ch.resize(800);
+  int count = 0;
+  const fx::EffectParams* const* all = fx::AllEffectParams(&count);
+  ASSERT_GT(count, 20);
+  for (int e = 0; e < count; ++e) {
+    const fx::EffectParams& d = *all[e];
+    // Noise is drawn afresh on every call.
+    if (std::string_view(d.key) == "AddNoise") continue;
+    auto run = [&](int param, double value) {
+      double v[6];
+      for (int i = 0; i < d.count; ++i) v[i] = d[i].perRate ? d[i].def * kRate : d[i].def;
+      v[param] = value;
+      return Apply(in, kRate, [&](auto& i, auto& o, auto& p) { return d.call(i, o, p, v); });
+    };
+    for (int i = 0; i < d.count; ++i) {
+      const fx::ParamRange& r = d[i];
+      const double hi = r.perRate ? r.max * kRate : r.max;
+      const double def = r.perRate ? r.def * kRate : r.def;
+      struct Case {
+        double given, used;
+      };
+      const double below = r.min - 1 - std::fabs(r.min), above = hi + 1 + std::fabs(hi);
+      if (r.unit == std::string_view("choice")) {
+        for (double v : {double(kNaN), below, above})
+          EXPECT_EQ(run(i, v).status, audio::kInvalidArg) << d.key << " " << r.name << " " << v;
+        continue;
+      }
+      std::vector<Case> cases = {{kNaN, def}};
+      if (std::isfinite(r.min) && r.unit != std::string_view("truth")) cases.push_back({below, r.min});
+      if (std::isfinite(hi) && r.unit != std::string_view("truth")) cases.push_back({above, hi});
+      for (const Case& c : cases) {
+        const Result given = run(i, c.given), used = run(i, c.used);
+        ASSERT_EQ(given.status, used.status) << d.key << " " << r.name << " " << c.given;
+        // The calls take single precision, so an end such as 0.1 ms arrives a hair off.
+        ASSERT_EQ(given.out.size(), used.out.size());
+        double worst = 0;
+        for (size_t ch = 0; ch < given.out.size(); ++ch) {
+          ASSERT_EQ(given.out[ch].size(), used.out[ch].size()) << d.key << " " << r.name << " " << c.given;
+          for (size_t k = 0; k < given.out[ch].size(); ++k)
+            worst = std::max(worst, double(std::fabs(given.out[ch][k] - used.out[ch][k])));
+        }
+        EXPECT_LT(worst, 1e-4) << d.key << " " << r.name << " " << c.given;
+      }
+    }
   }
 }
 

@@ -4,6 +4,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include "editing/EffectDialogs.h"
 #include "app/modSettings.h"
@@ -259,6 +262,31 @@ TEST_F(EffectsUiProtocol, VolumeHandsOnEachMoveAndFallsBackTo100) {
     EXPECT_EQ(lVolumePercent, 100);
     EXPECT_TRUE(bDialogCancelled);
   }
+}
+
+// Each number of the scale stands under the handle's place for that value, at any width.
+TEST_F(EffectsUiProtocol, VolumeScaleNumbersStandUnderTheHandle) {
+  auto& d = ui::Load<frmVolume>();
+  d.show();
+  QCoreApplication::processEvents();
+  QSlider* slider = d.Slider(QStringLiteral("sldrVol"));
+  for (int v : {25, 100, 175, 200}) {
+    Move(d, "sldrVol", v);
+    QStyleOptionSlider opt;
+    opt.initFrom(slider);
+    opt.minimum = slider->minimum();
+    opt.maximum = slider->maximum();
+    opt.sliderPosition = opt.sliderValue = v;
+    opt.orientation = Qt::Horizontal;
+    const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, slider);
+    const int handleX = slider->mapTo(&d, handle.center()).x();
+    QLabel* number = d.findChild<QLabel*>(QStringLiteral("lblScale(%1)").arg(v / 25));
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->text(), QString::number(v));
+    const int numberX = number->mapTo(&d, number->rect().center()).x();
+    EXPECT_LE(std::abs(numberX - handleX), 2 + (v == 200 ? number->width() / 2 : 0)) << v;
+  }
+  d.cmdExit_Click();
 }
 
 TEST_F(EffectsUiProtocol, AmplifierModesAndPanels) {

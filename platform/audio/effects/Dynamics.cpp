@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/audio/effects/Effects.h"
+#include "platform/audio/effects/EffectParams.h"
 #include "platform/audio/effects/Pipeline.h"
 
 namespace audio::effects {
@@ -20,9 +21,10 @@ Status Dynamics(const RangeReader& in, RangeWriter& out, Progress& progress, flo
     if (!Succeeded(st)) return st;
     const int channels = in.Channels();
     const double fs = in.SampleRate();
-    const double threshold = Param(thresholdDb, expand ? -50.0 : -40.0, -150.0, 0.0);
-    const double ratio = 1.0 + Param(rate, expand ? 4.0 : 50.0, 0.0, 1000.0) / 10.0;
-    const double tau = Param(rmsTimeMs, 100.0, 0.1, 1000.0) / 1000.0;
+    const EffectParams& described = expand ? params::kExpander : params::kCompressor;
+    const double threshold = described[0].Use(thresholdDb);
+    const double ratio = 1.0 + described[1].Use(rate) / 10.0;
+    const double tau = described[2].Use(rmsTimeMs) / 1000.0;
     const double coef = 1.0 - std::exp(-1.0 / (tau * fs));
     const int64_t window = std::max<int64_t>(1, static_cast<int64_t>(tau * fs));
     // Start the detector at the level of the first window so that the opening is not

@@ -16,20 +16,18 @@
 // the change. InsertSilence inserts at the cursor and moves what lies after it.
 //
 // What the values mean. Callers (menus, dialogs, the tool box, script files) may pass any
-// value; the ranges in brackets are what the function actually uses, and every bracket says
-// why. A value that is not a number (NaN, infinity) takes the default named in the code,
-// except where said otherwise. The callers' own ranges are noted as "callers:".
+// value: the range each function uses, what a value that is not a number counts as, and why
+// each range ends where it does are written once in EffectParams.h, and the functions clamp
+// through it. The callers' own ranges are noted as "callers:".
 //
-// Amplify(percent)            gain = percent / 100, hard-limited at full scale. [0..10000 %]:
-//                             a negative gain would be a polarity change (that is Invert);
-//                             +80 dB is more than any material needs. Callers: 1..200, 80, 120.
+// Amplify(percent)            gain = percent / 100, hard-limited at full scale.
+//                             Callers: 1..200, 80, 120.
 // Fade(from, to)              linear gain ramp from from/100 on the first frame to to/100 on
-//                             the last. [0..1000 % each]: a fade is not a booster, but a ramp
-//                             up to +20 dB is allowed. Callers: 0..100.
+//                             the last. Callers: 0..100.
 // Normalize(percent, level)   scales so that the peak reaches percent % of full scale.
-//                             [0..100 %]: above full scale would only clip. leveling false: one
-//                             gain for all channels (keeps the balance); true: each channel is
-//                             normalised on its own. Silent material is left as it is.
+//                             leveling false: one gain for all channels (keeps the balance);
+//                             true: each channel is normalised on its own. Silent material is
+//                             left as it is.
 // Invert()                    polarity inversion (every sample negated); length unchanged.
 //                             (Swapping the channels would leave a mono file unchanged, and
 //                             "invert" means polarity to a sound engineer.)
@@ -37,135 +35,115 @@
 // Silence()                   every sample 0, length unchanged.
 // InsertSilence(lengthMs)     writes lengthMs of silence followed by the range as it was
 //                             (the editor passes the empty range at the cursor, so the result
-//                             is the silence alone). [0..3 600 000 ms]: one hour per call keeps
-//                             a mistyped script value from filling the disk. Callers: 1..10000.
+//                             is the silence alone). Callers: 1..10000.
 // Flanger(delayRate, mixDepth, feedbackGain, sweepDepth, sweepRate, sweepPhase)
-//                             delayRate: longest delay in ms [0..20]: beyond 20 ms a flanger
-//                               turns into an echo (the menu's 50 therefore means 20 ms);
-//                             mixDepth: share of the delayed signal in the output, % [0..100]
+//                             delayRate: longest delay in ms (the menu's 50 is taken as the
+//                               longest, 20 ms);
+//                             mixDepth: share of the delayed signal in the output, %
 //                               (0 dry only, 50 deepest notches, 100 delayed only);
-//                             feedbackGain: delayed output fed back into the delay line,
-//                               % [0..95]: 100 % would ring for ever and build up;
+//                             feedbackGain: delayed output fed back into the delay line, %;
 //                             sweepDepth: how far the delay sweeps down from delayRate, % of
-//                               it [0..100]: a delay cannot go below 0;
-//                             sweepRate: LFO rate in tenths of a hertz [0..100 -> 0..10 Hz]:
-//                               faster is a vibrato-like warble, not a sweep;
+//                               it;
+//                             sweepRate: LFO rate in tenths of a hertz;
 //                             sweepPhase: LFO phase of each further channel in RADIANS (the
-//                               right channel lags the left by this much; any value, taken
-//                               modulo 2 pi). Callers: phase 0..6 rad from a 0..360 degree
-//                               slider.
+//                               right channel lags the left by this much, taken modulo 2 pi).
+//                               Callers: phase 0..6 rad from a 0..360 degree slider.
 // Vibrato(sweepDepth, sweepFrequency, sweepPhase)
 //                             a pure modulated delay (no dry signal), so the pitch wobbles:
-//                             the delay sweeps between 0 and sweepDepth % of 10 ms [0..100]
-//                             (100 % swings the pitch by about +-9 % at 3 Hz; more is a
-//                             siren); sweepFrequency is the LFO in Hz [0..20]: above 20 Hz it
-//                             is heard as a rough tone, not a vibrato; sweepPhase as Flanger.
+//                             the delay sweeps between 0 and sweepDepth % of 10 ms; sweepFrequency
+//                             is the LFO in Hz; sweepPhase as Flanger.
 // Chorus(delayRate, mixDepth, feedbackGain, sweepDepth, sweepRate, sweepPhase)
 //                             one extra voice per channel:
-//                             delayRate [0..100] sets the centre delay 5 + 0.25 * delayRate ms
+//                             delayRate sets the centre delay 5 + 0.25 * delayRate ms
 //                               (5..30 ms, the range of a chorus; the dialog's default 50
 //                               gives 17.5 ms);
 //                             mixDepth, feedbackGain: as Flanger;
-//                             sweepDepth: delay swing +-(sweepDepth % of 3 ms) [0..100]: a
-//                               wider swing detunes the voice audibly;
-//                             sweepRate: LFO in hundredths of a hertz [0..100 -> 0..1 Hz]
-//                               (the dialog's default 100 is the usual 1 Hz);
+//                             sweepDepth: delay swing +-(sweepDepth % of 3 ms);
+//                             sweepRate: LFO in hundredths of a hertz (the dialog's default
+//                               100 is the usual 1 Hz);
 //                             sweepPhase: LFO phase of each further channel in DEGREES
-//                               (180 = left and right in opposite phase, the widest; any
-//                               value, taken modulo 360).
+//                               (180 = left and right in opposite phase, the widest; taken
+//                               modulo 360).
 // Delay(delayTime, mixDepth, feedbackGain)
-//                             echo: delayTime ms [1..10000]: the delay line stays below a
-//                             megabyte per channel at 96 kHz; mixDepth = balance between the
-//                             input (0) and the echo (100), % [0..100]; feedbackGain % of the
-//                             echo fed back for repeats [0..95]: 100 % would never die away.
-//                             Length unchanged (the tail beyond the range is not added).
-//                             Callers: 100..500 ms, mix 20..80, feedback 1..90.
+//                             echo: delayTime ms; mixDepth = balance between the input (0)
+//                             and the echo (100), %; feedbackGain % of the echo fed back for
+//                             repeats. Length unchanged (the tail beyond the range is not
+//                             added). Callers: 100..500 ms, mix 20..80, feedback 1..90.
 // Envelope(gains)             gains are linear multipliers (negative inverts the polarity),
 //                             n + 1 values for a range of n frames: value i belongs to the
 //                             boundary before frame i, and the curve is spread over the range
 //                             so that the first frame takes gains[0] and the last gains[n]
 //                             (linear interpolation between values; any count >= 1 is
-//                             spread the same way). [-1000..1000 each]: +60 dB at most; the
-//                             output is limited to full scale anyway. A value that is not a
-//                             number counts as 1 (frames left alone): the dialog's curve for
-//                             an empty selection is all NaN (0 / 0) and then reaches the whole
-//                             document, which must not be silenced by it. Callers: -2..3.
+//                             spread the same way). The output is limited to full scale. A
+//                             value that is not a number leaves its frames alone: the dialog's
+//                             curve for an empty selection is all NaN (0 / 0) and then reaches
+//                             the whole document, which must not be silenced by it.
+//                             Callers: -2..3.
 // ChangeSpeed(percent)        tempo change keeping the pitch (Rubber Band): new length =
 //                             length * 100 / percent (80 stretches by 25 %, 120 shrinks).
-//                             [10..1000 %]: a tenfold stretch either way is already far
-//                             beyond what a stretcher does cleanly. Callers: 80 and 120.
+//                             Callers: 80 and 120.
 // PitchShift(percent)         pitch ratio percent / 100 keeping the length (libsoxr resamples
-//                             by 100 / percent, Rubber Band stretches back). [12.5..800 %]:
-//                             three octaves either way. Callers: 1..200.
+//                             by 100 / percent, Rubber Band stretches back). Callers: 1..200.
 // Resample(percent)           varispeed: the material is resampled so that the new length
 //                             is length * percent / 100 at the document's unchanged rate
 //                             (200 plays twice as long an octave lower; libsoxr). Speed
 //                             (tempo only), PitchShift (pitch only) and Resample (both
 //                             together, like a tape) are thus three distinct operations.
-//                             [1..1000 %]: at most ten times as long. Callers: 1..200.
-// AddNoise(levelDb, type)     adds noise whose RMS level is levelDb dBFS [-150..0]: below
-//                             -150 dB it is below even 24-bit resolution, above 0 it would
-//                             only clip. Type 1 Gaussian, 2 white (uniform, same RMS); other
-//                             types are refused with kInvalidArg. Callers: -92..0, 1 or 2.
+//                             Callers: 1..200.
+// AddNoise(levelDb, type)     adds noise whose RMS level is levelDb dBFS. Type 1 Gaussian,
+//                             2 white (uniform, same RMS); other types are refused with
+//                             kInvalidArg. Callers: -92..0, 1 or 2.
 // RemoveSilence(thresholdDb, attackMs, releaseMs)
-//                             a frame is quiet when every channel is below thresholdDb
-//                             [-150..0 dBFS]. Quiet stretches lasting releaseMs or longer
-//                             [0..60000] are removed; sounds shorter than attackMs [0..60000]
-//                             between quiet stretches (clicks) count as quiet. A minute for
-//                             either is far beyond what the dialog offers (attack 1..200,
-//                             release 10..150) and keeps the scan's memory bounded. Length
-//                             shrinks; the sound on either side of each join fades out and in
-//                             over 3 ms, since it is at least at the threshold level and would
-//                             otherwise click.
+//                             a frame is quiet when every channel is below thresholdDb dBFS.
+//                             Quiet stretches lasting releaseMs or longer are removed; sounds
+//                             shorter than attackMs between quiet stretches (clicks) count as
+//                             quiet. Length shrinks; the sound on either side of each join
+//                             fades out and in over 3 ms, since it is at least at the
+//                             threshold level and would otherwise click. Callers: attack
+//                             1..200, release 10..150.
 // Trim(amplitudeDb, fadeTime, side)
-//                             removes the quiet part (every channel below amplitudeDb dBFS
-//                             [-150..0]) at the start (side 0 "left"), the end (1 "right") or
-//                             both (2); up to fadeTime ms [0..10000] of the quiet part next to
-//                             the sound is kept and faded (in at the start, out at the end),
-//                             so the sound does not start with a click. A range that is quiet
-//                             throughout is removed completely. Other sides are refused with
-//                             kInvalidArg. Callers: -92..0 dB, 1..1000 ms, side 0..2.
+//                             removes the quiet part (every channel below amplitudeDb dBFS)
+//                             at the start (side 0 "left"), the end (1 "right") or both (2);
+//                             up to fadeTime ms of the quiet part next to the sound is kept
+//                             and faded (in at the start, out at the end), so the sound does
+//                             not start with a click. A range that is quiet throughout is
+//                             removed completely. Other sides are refused with kInvalidArg.
+//                             Callers: -92..0 dB, 1..1000 ms, side 0..2.
 // Compressor(thresholdDb, rate, rmsTimeMs)
 // Expander(thresholdDb, rate, rmsTimeMs)
 //                             level detector: RMS of all channels together (linked, so the
-//                             stereo image stays), averaged with a time constant of rmsTimeMs
-//                             [0.1..1000]: shorter follows single waveform cycles (distortion),
-//                             longer no longer reacts. ratio = 1 + rate / 10 [rate 0..1000 ->
-//                             1:1..101:1] (the dialog's 1..100 span 1.1:1 to 11:1, gentle to
-//                             limiting). Compressor: above thresholdDb [-150..0] the output
-//                             level rises 1 dB per ratio dB. Expander: below thresholdDb the
-//                             level falls ratio dB per dB (downward expansion; at most -120 dB
-//                             so the gain never underflows). No make-up gain.
+//                             stereo image stays), averaged with a time constant of
+//                             rmsTimeMs. ratio = 1 + rate / 10 (the dialog's 1..100 span
+//                             1.1:1 to 11:1, gentle to limiting). Compressor: above
+//                             thresholdDb the output level rises 1 dB per ratio dB. Expander:
+//                             below thresholdDb the level falls ratio dB per dB (downward
+//                             expansion; at most -120 dB so the gain never underflows). No
+//                             make-up gain.
 // Notch, BandPass, LowPass, HighPass(frequencyHz, steepness)
-//                             biquads (audio EQ cookbook); Q = steepness / 100 [0.05..50]
-//                             (100 = Q 1; the toolbar's 150..300 give Q 1.5..3; Q 0.707 is
-//                             Butterworth; the menu's Low Pass 50 a gentle Q 0.5). Below 0.05
-//                             the filter does nearly nothing, above 50 a low- or high-pass
-//                             rings at +34 dB. Band-pass: 0 dB at the centre. Frequencies are
-//                             clamped to [1 Hz .. 0.49 * rate]: the formulas break down at and
-//                             above the Nyquist frequency (the toolbar formulas may land there
-//                             on low-rate documents).
+//                             biquads (audio EQ cookbook); Q = steepness / 100 (100 = Q 1;
+//                             the toolbar's 150..300 give Q 1.5..3; Q 0.707 is Butterworth;
+//                             the menu's Low Pass 50 a gentle Q 0.5). Band-pass: 0 dB at the
+//                             centre. The toolbar formulas may land above the highest
+//                             frequency on low-rate documents, which is then used instead.
 // LowShelf, HighShelf(frequencyHz, gainDb, steepness)
-//                             cookbook shelves at the corner frequency (clamped as above),
-//                             gainDb [-92..92] (what the callers' dB scales reach); shelf slope
-//                             S = steepness / 100, limited to the steepest slope without
-//                             overshoot for that gain (S <= 1 at large gains; beyond it the
-//                             formula has no real solution) and at least 0.05.
+//                             cookbook shelves at the corner frequency (clamped as above);
+//                             shelf slope S = steepness / 100, limited to the steepest slope
+//                             without overshoot for that gain (S <= 1 at large gains; beyond
+//                             it the formula has no real solution) and at least 0.05.
 // Equalizer(gains[12], freqs[12])
 //                             one peaking biquad per band, Q 1.41 (one octave, the spacing of
-//                             the lower bands), gain in dB [-92..92] at the centre frequency;
-//                             bands with 0 dB, with a centre at or above the Nyquist frequency
-//                             (12 and 16 kHz on a 22.05 kHz document), or at or below 0 Hz are
+//                             the lower bands), gain in dB at the centre frequency; bands
+//                             with 0 dB, with a centre at or above the Nyquist frequency (12
+//                             and 16 kHz on a 22.05 kHz document), or at or below 0 Hz are
 //                             skipped. Computed in double precision, then limited to full
-//                             scale, so +-92 dB never overflows. Missing bands count as flat.
+//                             scale, so the largest gains never overflow. Missing bands count
+//                             as flat.
 // FftFilter(linearGains)      a linear-phase FIR of 1025 taps drawn from the curve: point i
 //                             of the 512 sits at i / 512 of the Nyquist frequency (point 0 =
 //                             DC; the Nyquist frequency takes the last point; other counts are
-//                             spread the same way), linear interpolation in between. Gains
-//                             [0..39810] (+92 dB, the curve editor's end); negative or
-//                             non-finite values count as 0. Applied with FFT overlap-save
-//                             (FFTW), delay compensated, so the length and timing are
-//                             unchanged.
+//                             spread the same way), linear interpolation in between. Applied
+//                             with FFT overlap-save (FFTW), delay compensated, so the length
+//                             and timing are unchanged.
 // ConvertSampleType(rate, channels)
 //                             resamples to rate Hz [1000..768000] (libsoxr, high quality) and
 //                             maps the channels [1..8]: to mono = mean of all, from mono =

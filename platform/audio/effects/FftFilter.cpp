@@ -11,6 +11,7 @@
 
 #include "platform/audio/Fftw.h"
 #include "platform/audio/effects/Effects.h"
+#include "platform/audio/effects/EffectParams.h"
 #include "platform/audio/effects/Pipeline.h"
 
 namespace audio::effects {
@@ -51,7 +52,7 @@ double CurveAt(const std::vector<float>& gains, double u) {
   const int64_t points = static_cast<int64_t>(gains.size());
   auto g = [&](int64_t i) {
     const double v = gains[static_cast<size_t>(i)];
-    return std::isfinite(v) ? Clamp(v, 0.0, 39810.0) : 0.0;
+    return params::kFftGain.Use(v);
   };
   const double x = std::min(u * static_cast<double>(points), static_cast<double>(points - 1));
   const int64_t k = static_cast<int64_t>(x);

@@ -7,6 +7,7 @@
 
 #include "platform/audio/effects/Biquad.h"
 #include "platform/audio/effects/Effects.h"
+#include "platform/audio/effects/EffectParams.h"
 #include "platform/audio/effects/Pipeline.h"
 
 namespace audio::effects {
@@ -17,10 +18,10 @@ namespace {
 constexpr int64_t kFilterChunk = 1 << 16;
 
 double ClampFrequency(double f, int rate) {
-  return Param(f, rate / 4.0, 1.0, 0.49 * rate);
+  return params::kFrequency.Use(f, rate);
 }
 
-double QFromSteepness(double steepness) { return Param(steepness, 100.0, 5.0, 5000.0) / 100.0; }
+double QFromSteepness(double steepness) { return params::kSteepness.Use(steepness) / 100.0; }
 
 // Runs a cascade of sections over every channel, in double precision, limited to full scale.
 Status RunCascade(const RangeReader& in, RangeWriter& out, Progress& progress,
@@ -71,8 +72,8 @@ Status Shelf(const RangeReader& in, RangeWriter& out, Progress& progress, Biquad
     Status s = CheckRange(in);
     if (!Succeeded(s)) return s;
     const int rate = in.SampleRate();
-    const double gain = Param(gainDb, 0.0, -92.0, 92.0);
-    const double slope = Clamp(Param(steepness, 100.0, 5.0, 1e6) / 100.0, 0.05,
+    const double gain = params::kShelfGain.Use(gainDb);
+    const double slope = Clamp(params::kShelfSlope.Use(steepness) / 100.0, 0.05,
                                std::min(1000.0, 0.999 * MaxShelfSlope(gain)));
     const Biquad bq = DesignBiquad(type, rate, ClampFrequency(frequencyHz, rate), slope, gain);
     return RunCascade(in, out, progress, {bq});
@@ -120,7 +121,7 @@ Status Equalizer(const RangeReader& in, RangeWriter& out, Progress& progress,
     const int rate = in.SampleRate();
     std::vector<Biquad> sections;
     for (int b = 0; b < 12; ++b) {
-      const double g = Param(gains[b], 0.0, -92.0, 92.0);
+      const double g = params::kEqualizerGain.Use(gains[b]);
       const double f = Finite(freqs[b], 0.0);
       if (g == 0.0 || f <= 0.0 || f >= 0.5 * rate) continue;
       sections.push_back(DesignBiquad(BiquadType::Peak, rate, std::min(f, 0.49 * rate), 1.41, g));

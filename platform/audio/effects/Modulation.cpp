@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/audio/effects/Effects.h"
+#include "platform/audio/effects/EffectParams.h"
 #include "platform/audio/effects/Pipeline.h"
 
 namespace audio::effects {
@@ -115,41 +116,41 @@ double Phase(double radians) { return std::fmod(Finite(radians, 0.0), kTwoPi); }
 Status Delay(const RangeReader& in, RangeWriter& out, Progress& progress, float delayTime,
              float mixDepth, float feedbackGain) {
   ModSpec s;
-  s.centreMs = Param(delayTime, 120.0, 1.0, 10000.0);
-  const double mix = Param(mixDepth, 50.0, 0.0, 100.0) / 100.0;
+  s.centreMs = params::kDelay[0].Use(delayTime);
+  const double mix = params::kDelay[1].Use(mixDepth) / 100.0;
   s.dry = 1.0 - mix;
   s.wet = mix;
-  s.feedback = Param(feedbackGain, 10.0, 0.0, 95.0) / 100.0;
+  s.feedback = params::kDelay[2].Use(feedbackGain) / 100.0;
   return RunModDelay(in, out, progress, s);
 }
 
 Status Flanger(const RangeReader& in, RangeWriter& out, Progress& progress, float delayRate,
                float mixDepth, float feedbackGain, float sweepDepth, float sweepRate,
                float sweepPhase) {
-  const double longest = Param(delayRate, 10.0, 0.0, 20.0);
-  const double swept = longest * Param(sweepDepth, 50.0, 0.0, 100.0) / 100.0;
+  const double longest = params::kFlanger[0].Use(delayRate);
+  const double swept = longest * params::kFlanger[3].Use(sweepDepth) / 100.0;
   ModSpec s;
   // From the longest delay down by `swept` and back: centre - swing * cos.
   s.centreMs = longest - swept / 2.0;
   s.swingMs = swept / 2.0;
-  s.rateHz = Param(sweepRate, 5.0, 0.0, 100.0) / 10.0;
+  s.rateHz = params::kFlanger[4].Use(sweepRate) / 10.0;
   s.phase = 0.0;
-  s.phaseOffset = Phase(sweepPhase);
-  const double mix = Param(mixDepth, 30.0, 0.0, 100.0) / 100.0;
+  s.phaseOffset = Phase(params::kFlanger[5].Use(sweepPhase));
+  const double mix = params::kFlanger[1].Use(mixDepth) / 100.0;
   s.dry = 1.0 - mix;
   s.wet = mix;
-  s.feedback = Param(feedbackGain, 10.0, 0.0, 95.0) / 100.0;
+  s.feedback = params::kFlanger[2].Use(feedbackGain) / 100.0;
   return RunModDelay(in, out, progress, s);
 }
 
 Status Vibrato(const RangeReader& in, RangeWriter& out, Progress& progress, float sweepDepth,
                float sweepFrequency, float sweepPhase) {
-  const double swept = 10.0 * Param(sweepDepth, 40.0, 0.0, 100.0) / 100.0;
+  const double swept = 10.0 * params::kVibrato[0].Use(sweepDepth) / 100.0;
   ModSpec s;
   s.centreMs = swept / 2.0;
   s.swingMs = -swept / 2.0;  // starts at the shortest delay
-  s.rateHz = Param(sweepFrequency, 3.0, 0.0, 20.0);
-  s.phaseOffset = Phase(sweepPhase);
+  s.rateHz = params::kVibrato[1].Use(sweepFrequency);
+  s.phaseOffset = Phase(params::kVibrato[2].Use(sweepPhase));
   s.dry = 0.0;
   s.wet = 1.0;
   return RunModDelay(in, out, progress, s);
@@ -159,14 +160,14 @@ Status Chorus(const RangeReader& in, RangeWriter& out, Progress& progress, float
               float mixDepth, float feedbackGain, float sweepDepth, float sweepRate,
               float sweepPhase) {
   ModSpec s;
-  s.centreMs = 5.0 + 0.25 * Param(delayRate, 50.0, 0.0, 100.0);
-  s.swingMs = 3.0 * Param(sweepDepth, 100.0, 0.0, 100.0) / 100.0;
-  s.rateHz = Param(sweepRate, 100.0, 0.0, 100.0) / 100.0;
-  s.phaseOffset = Phase(Finite(sweepPhase, 0.0) * kTwoPi / 360.0);
-  const double mix = Param(mixDepth, 40.0, 0.0, 100.0) / 100.0;
+  s.centreMs = 5.0 + 0.25 * params::kChorus[0].Use(delayRate);
+  s.swingMs = 3.0 * params::kChorus[3].Use(sweepDepth) / 100.0;
+  s.rateHz = params::kChorus[4].Use(sweepRate) / 100.0;
+  s.phaseOffset = Phase(params::kChorus[5].Use(sweepPhase) * kTwoPi / 360.0);
+  const double mix = params::kChorus[1].Use(mixDepth) / 100.0;
   s.dry = 1.0 - mix;
   s.wet = mix;
-  s.feedback = Param(feedbackGain, 2.0, 0.0, 95.0) / 100.0;
+  s.feedback = params::kChorus[2].Use(feedbackGain) / 100.0;
   return RunModDelay(in, out, progress, s);
 }
 

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "platform/audio/effects/Effects.h"
+#include "platform/audio/effects/EffectParams.h"
 #include "platform/audio/effects/Pipeline.h"
 
 namespace audio::effects {
@@ -59,7 +60,7 @@ Status Amplify(const RangeReader& in, RangeWriter& out, Progress& progress, floa
   return Guarded([&] {
     Status s = CheckRange(in);
     if (!Succeeded(s)) return s;
-    const double g = Param(percent, 100.0, 0.0, 10000.0) / 100.0;
+    const double g = params::kAmplify[0].Use(percent) / 100.0;
     return ChannelGains(in, out, progress, std::vector<double>(in.Channels(), g));
   });
 }
@@ -67,8 +68,8 @@ Status Amplify(const RangeReader& in, RangeWriter& out, Progress& progress, floa
 Status Fade(const RangeReader& in, RangeWriter& out, Progress& progress, float fromPercent,
             float toPercent) {
   return Guarded([&] {
-    const double from = Param(fromPercent, 100.0, 0.0, 1000.0) / 100.0;
-    const double to = Param(toPercent, 100.0, 0.0, 1000.0) / 100.0;
+    const double from = params::kFade[0].Use(fromPercent) / 100.0;
+    const double to = params::kFade[1].Use(toPercent) / 100.0;
     const int64_t total = in.Frames();
     const double span = total > 1 ? static_cast<double>(total - 1) : 1.0;
     return RunPipeline(in, out, progress, Pointwise(),
@@ -93,7 +94,7 @@ Status Normalize(const RangeReader& in, RangeWriter& out, Progress& progress, fl
     if (!Succeeded(s)) return s;
     const int channels = in.Channels();
     const int64_t total = in.Frames();
-    const double target = Param(percent, 100.0, 0.0, 100.0) / 100.0;
+    const double target = params::kNormalize[0].Use(percent) / 100.0;
     // Peak scan: each task keeps its own peaks per channel.
     const int workers = Workers();
     std::vector<std::vector<float>> peaks(workers, std::vector<float>(channels, 0.0f));
@@ -178,7 +179,7 @@ Status InsertSilence(const RangeReader& in, RangeWriter& out, Progress& progress
   return Guarded([&]() -> Status {
     Status s = CheckRange(in);
     if (!Succeeded(s)) return s;
-    const int64_t ms = std::clamp<int64_t>(lengthMs, 0, 3600000);
+    const int64_t ms = static_cast<int64_t>(params::kInsertSilence[0].Use(lengthMs));
     const int64_t frames = ms * in.SampleRate() / 1000;
     s = WriteSilence(out, in.Channels(), frames);
     if (!Succeeded(s)) return s;
@@ -198,7 +199,7 @@ Status Envelope(const RangeReader& in, RangeWriter& out, Progress& progress,
     auto gain = [&](int64_t i) {
       // A value that is not a number leaves its frames as they are: the envelope dialog's
       // curve over an empty range is sin(0 / 0) + factor.
-      return Clamp(Finite(gains[static_cast<size_t>(i)], 1.0), -1000.0, 1000.0);
+      return params::kEnvelopeGain.Use(gains[static_cast<size_t>(i)]);
     };
     // Frame j takes the curve at point j * last / (total - 1).
     const double step = total > 1 ? static_cast<double>(last) / static_cast<double>(total - 1) : 0.0;
@@ -222,7 +223,7 @@ Status AddNoise(const RangeReader& in, RangeWriter& out, Progress& progress, flo
                 int32_t noiseType) {
   return Guarded([&]() -> Status {
     if (noiseType != 1 && noiseType != 2) return kInvalidArg;
-    const double rms = DbToGain(Param(levelDb, -30.0, -150.0, 0.0));
+    const double rms = DbToGain(params::kAddNoise[0].Use(levelDb));
     const uint64_t seed = (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
     const bool gaussian = noiseType == 1;
     const double uniformScale = rms * std::sqrt(3.0);  // uniform in +-a has RMS a / sqrt(3)

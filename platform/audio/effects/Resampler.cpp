@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/audio/effects/Effects.h"
+#include "platform/audio/effects/EffectParams.h"
 #include "platform/audio/effects/Pipeline.h"
 
 namespace audio::effects {
@@ -152,7 +153,7 @@ Status ResampleRange(const RangeReader& in, RangeWriter& out, Progress& progress
 }
 
 Status Resample(const RangeReader& in, RangeWriter& out, Progress& progress, float percent) {
-  const double p = Param(percent, 100.0, 1.0, 1000.0);
+  const double p = params::kResample[0].Use(percent);
   if (in.SampleRate() < 1) return kInvalidArg;
   return ResampleRange(in, out, progress, in.SampleRate() * p / 100.0);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/audio/effects/Effects.h"
+#include "platform/audio/effects/EffectParams.h"
 #include "platform/audio/effects/Pipeline.h"
 
 namespace audio::effects {
@@ -71,9 +72,9 @@ Status RemoveSilence(const RangeReader& in, RangeWriter& out, Progress& progress
     const int channels = in.Channels();
     const int64_t total = in.Frames();
     const double fs = in.SampleRate();
-    const float threshold = static_cast<float>(DbToGain(Param(thresholdDb, -40.0, -150.0, 0.0)));
-    const int64_t attack = std::llround(Param(attackMs, 1.0, 0.0, 60000.0) * fs / 1000.0);
-    const int64_t release = std::llround(Param(releaseMs, 10.0, 0.0, 60000.0) * fs / 1000.0);
+    const float threshold = static_cast<float>(DbToGain(params::kRemoveSilence[0].Use(thresholdDb)));
+    const int64_t attack = std::llround(params::kRemoveSilence[1].Use(attackMs) * fs / 1000.0);
+    const int64_t release = std::llround(params::kRemoveSilence[2].Use(releaseMs) * fs / 1000.0);
 
     // Pass 1: find the quiet stretches to remove.
     struct Run {
@@ -172,9 +173,9 @@ Status Trim(const RangeReader& in, RangeWriter& out, Progress& progress, float a
     if (!Succeeded(st)) return st;
     const int channels = in.Channels();
     const int64_t total = in.Frames();
-    const float threshold = static_cast<float>(DbToGain(Param(amplitudeDb, -20.0, -150.0, 0.0)));
+    const float threshold = static_cast<float>(DbToGain(params::kTrim[0].Use(amplitudeDb)));
     const int64_t fade =
-        std::llround(Param(fadeTime, 100.0, 0.0, 10000.0) * in.SampleRate() / 1000.0);
+        std::llround(params::kTrim[1].Use(fadeTime) * in.SampleRate() / 1000.0);
     Planar buf(channels, std::max<int64_t>(1, std::min(kScanChunk, total)));
 
     // First loud frame, scanning forwards.

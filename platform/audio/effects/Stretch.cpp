@@ -28,6 +28,7 @@
 #include <thread>
 
 #include "platform/audio/effects/Effects.h"
+#include "platform/audio/effects/EffectParams.h"
 #include "platform/audio/effects/Pipeline.h"
 
 namespace audio::effects {
@@ -369,11 +370,11 @@ Status Stretch(const RangeReader& in, RangeWriter& out, Progress& progress, doub
 }  // namespace
 
 Status ChangeSpeed(const RangeReader& in, RangeWriter& out, Progress& progress, float percent) {
-  return Stretch(in, out, progress, 100.0 / Param(percent, 100.0, 10.0, 1000.0), 1.0);
+  return Stretch(in, out, progress, 100.0 / params::kChangeSpeed[0].Use(percent), 1.0);
 }
 
 Status PitchShift(const RangeReader& in, RangeWriter& out, Progress& progress, float percent) {
-  return Stretch(in, out, progress, 1.0, Param(percent, 100.0, 12.5, 800.0) / 100.0);
+  return Stretch(in, out, progress, 1.0, params::kPitchShift[0].Use(percent) / 100.0);
 }
 
 }  // namespace audio::effects
