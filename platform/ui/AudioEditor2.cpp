@@ -272,8 +272,12 @@ audio::Status AudioEditor2::RunLong(const std::function<audio::Status()>& call) 
   loop.exec();
   worker.join();
   longCall_ = false;
-  // Notices the worker posted arrive before the call returns (Progress ends with 100).
+  // Notices the worker posted arrive before the call returns (Progress ends with 100). An
+  // in-between percent still queued now is stale: the work is over, and a handler must not
+  // take it for a call it can still stop.
+  flushingNotices_ = true;
   QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+  flushingNotices_ = false;
   if (documentDirty_) OnDocumentChanged();
   return result;
 }
@@ -295,7 +299,13 @@ void AudioEditor2::EngineProgress(int percent) {
     emit Progress(p);
     return;
   }
-  QMetaObject::invokeMethod(this, [this, p] { emit Progress(p); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this, p] {
+        if (flushingNotices_ && p < 100) return;
+        emit Progress(p);
+      },
+      Qt::QueuedConnection);
 }
 
 void AudioEditor2::EngineSelectionChanged() {

@@ -325,6 +325,7 @@ class AudioEditor2 : public QWidget {
   int64_t playCursor_ = -1;
 
   std::atomic<bool> longCall_{false};
+  bool flushingNotices_ = false;  // RunLong is delivering the notices of a finished call
   std::atomic<bool> documentDirty_{false};
   bool suppressSelectionSignal_ = false;
 

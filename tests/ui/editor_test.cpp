@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/ui/AudioEditor2.h"
 #include "tests/common/TestDirs.h"
@@ -188,20 +189,34 @@ TEST_F(EditorControlTest, LongCallKeepsTheWindowAliveAndEndsProgressWith100) {
 
 TEST_F(EditorControlTest, StopCancelsALongCallAndACallMeanwhileIsRefused) {
   Open(8000);
-  const QString path = QString::fromStdString(MakeWav(44100, 44100 * 120, "longer.wav"));
-  int32_t meanwhile = 0;
-  bool stopped = false;
-  QObject::connect(ed.get(), &AudioEditor2::Progress, ed.get(), [&](int16_t p) {
-    if (stopped || p >= 100) return;
-    meanwhile = ed->Cut();
-    ed->Stop();
-    stopped = true;
-  });
-  const int32_t result = ed->OpenFile(path);
-  EXPECT_TRUE(stopped);
-  EXPECT_EQ(meanwhile, ui::kEditorBusy);
-  EXPECT_EQ(result, audio::kCancelled);
-  EXPECT_EQ(ed->Data()->TotalSamples(), 8000);  // the old document stays
+  // The window must see a notice while the open still runs; on a busy machine a short open can
+  // end before the first one arrives, so the file doubles until one does.
+  for (int64_t seconds = 120; seconds <= 480; seconds *= 2) {
+    const QString path = QString::fromStdString(MakeWav(44100, 44100 * seconds, "longer.wav"));
+    int32_t meanwhile = 0;
+    bool stopped = false;
+    const QMetaObject::Connection c =
+        QObject::connect(ed.get(), &AudioEditor2::Progress, ed.get(), [&](int16_t p) {
+          if (stopped || p >= 100) return;
+          meanwhile = ed->Cut();
+          ed->Stop();
+          stopped = true;
+        });
+    const int32_t result = ed->OpenFile(path);
+    QObject::disconnect(c);
+    std::remove(path.toStdString().c_str());
+    if (!stopped) {
+      ASSERT_EQ(result, 0) << "an open that was never stopped must succeed";
+      ASSERT_EQ(ed->Data()->TotalSamples(), 44100 * seconds);
+      Open(8000);
+      continue;
+    }
+    EXPECT_EQ(meanwhile, ui::kEditorBusy);
+    EXPECT_EQ(result, audio::kCancelled);
+    EXPECT_EQ(ed->Data()->TotalSamples(), 8000);  // the old document stays
+    return;
+  }
+  FAIL() << "no progress notice reached the window while an open ran";
 }
 
 TEST_F(EditorControlTest, SpectralViewDrawsAndWaveViewReturns) {
