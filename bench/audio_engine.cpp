@@ -238,7 +238,7 @@ int Run(const std::string& dir) {
     soxFlushed = std::min(soxFlushed, plain + Seconds(t0, Clock::now()));
     std::system("sync");
     t0 = Clock::now();
-    const audio::Status st = s.SaveFile(out, false, audio::kTypeWav);
+    const audio::Status st = s.SaveFile(out, audio::SaveFormat{audio::kTypeWav}, false);
     save = std::min(save, Seconds(t0, Clock::now()));
     if (st != audio::kOk) std::fprintf(stderr, "save failed: %x\n", static_cast<unsigned>(st));
   }

@@ -12,6 +12,7 @@
 #include "documents/frmOpensWith.h"
 #include "documents/frmWMAInfo.h"
 #include "platform/os/CommonDialog.h"
+#include "platform/os/Ending.h"
 #include "platform/os/MsgBox.h"
 #include "platform/os/Program.h"
 #include "platform/os/TopMost.h"
@@ -424,7 +425,7 @@ void DocumentCommands::mnuInfo_Click() {
     return;
   }
   frame_.StopTransport();
-  if (path.right(4).toLower() == QLatin1String(".wma")) {
+  if (os::Ending(path.toStdString()) == "wma") {
     if (frmWMAInfo* old = ui::Loaded<frmWMAInfo>()) ui::Unload(old);
     frmWMAInfo& w = ui::Load<frmWMAInfo>();
     w.aFile->setText(path);

@@ -6,9 +6,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "documents/DocumentCommands.h"
 #include "platform/audio/codecs/LameEncoderSettings.h"
@@ -22,28 +25,6 @@
 #include "app/modGlobals.h"
 
 namespace {
-
-const char* const kTabCaptions[frmSaveAs::kPageCount] = {
-    "ADPCM", "ALAW", "DSP", "G721", "G723", "G726", "GSM", "MP2",
-    "MP3", "MP3 Ex", "Ogg Vorbis", "PCM", "RAW", "ULAW", "VOX", "WMA"};
-
-const char* const kDescriptions[frmSaveAs::kPageCount] = {
-    "Intel/DVI Adaptive Differential Pulse Code Modulation Format Sound",
-    "European Telephony, Sun, CCITT",
-    "Dynamic Studio Professional Module",
-    "Raw CCITT G.721 1bit ADPCM ",
-    "Raw CCITT G.723 3 or 5bit ADPCM",
-    "Raw CCITT/ITU G.726 2, 3, 4 or 5bit ADPCM",
-    "GSM 6.10 prI-ETS 300 036 13kbit/s",
-    "Moving Pictures Experts Group - MPEG-1 Layer II Audio Stream",
-    "Moving Pictures Experts Group - MPEG-1 Layer III Audio Stream",
-    "Lame Encoding",
-    "Ogg Vorbis audio file open-source music encoder",
-    "Raw Pulse Code Modulation data generic audio file",
-    "PCM Signed Raw Sound File (Not Real Networks RA or RAW)",
-    "CCITT-ratified audio encoding for telephone compression. AKA mu-law.",
-    "Dialogic Vox ADPCM File",
-    "Windows Media Audio"};
 
 const char* const kRates[] = {"96 kHz", "88 kHz", "48 kHz", "44 kHz", "32 kHz", "24 kHz",
                               "22 kHz", "16 kHz", "12 kHz", "11 kHz", "8 kHz",  "6 kHz"};
@@ -80,17 +61,17 @@ int32_t Channels(const QCheckBox* box) { return box->isChecked() ? 2 : 1; }
 
 bool Ticked(const QCheckBox* box) { return box->isChecked(); }
 
-QComboBox* NewList(QWidget* parent, const char* name) {
+QComboBox* NewList(QWidget* parent, const QString& name) {
   auto* c = new QComboBox(parent);
-  c->setObjectName(QString::fromLatin1(name));
+  c->setObjectName(name);
   c->setEditable(false);
   c->setMaxVisibleItems(12);
   return c;
 }
 
-QCheckBox* NewCheck(QWidget* parent, const char* name, const char* caption, bool ticked) {
+QCheckBox* NewCheck(QWidget* parent, const QString& name, const char* caption, bool ticked) {
   auto* c = new QCheckBox(QString::fromLatin1(caption), parent);
-  c->setObjectName(QString::fromLatin1(name));
+  c->setObjectName(name);
   c->setChecked(ticked);
   return c;
 }
@@ -113,9 +94,11 @@ class PageGrid {
     ++row_;
   }
   void Wide(QWidget* control) { grid_->addWidget(control, row_++, 0, 1, 2); }
-  void Next() { ++row_; }
-  int row() const { return row_; }
-  void SetRow(int r) { row_ = r; }
+  // A control (with its caption, if any) at a given row and column.
+  void At(int row, int column, const char* caption, QWidget* control) {
+    if (caption) grid_->addWidget(new QLabel(QString::fromLatin1(caption), page_), row, column * 2);
+    grid_->addWidget(control, row, column * 2 + 1);
+  }
   QGridLayout* grid() const { return grid_; }
   QVBoxLayout* outer() const { return outer_; }
 
@@ -125,6 +108,267 @@ class PageGrid {
   QVBoxLayout* outer_;
   int row_ = 0;
 };
+
+// ---- The pages
+
+// One control of a page: a list with its caption, or a check box or a text.
+struct Field {
+  enum Kind { Rate, Stereo, List, Check, Note } kind;
+  const char* caption;  // beside a list; the text of a check box or a note
+  const char* name = nullptr;  // object name (rate lists and Stereo boxes are named by index)
+  QComboBox* frmSaveAs::*list = nullptr;
+  QCheckBox* frmSaveAs::*check = nullptr;
+  int index = 0;  // Rate: cboFrequency(index); Stereo: chkStereo(index)
+  bool ticked = false;
+  // Where: -1 takes the next row, a check box or text then across both columns.
+  int row = -1, column = 0;
+};
+
+Field RateList(int index, const char* caption = "Frequency:") { return {Field::Rate, caption, nullptr, nullptr, nullptr, index}; }
+Field StereoBox(int index, bool ticked) { return {Field::Stereo, "Stereo", nullptr, nullptr, nullptr, index, ticked}; }
+Field ListOf(const char* caption, QComboBox* frmSaveAs::*list, const char* name) {
+  return {Field::List, caption, name, list};
+}
+Field CheckBox(const char* caption, QCheckBox* frmSaveAs::*check, const char* name, bool ticked) {
+  return {Field::Check, caption, name, nullptr, check, 0, ticked};
+}
+Field At(Field f, int row, int column) {
+  f.row = row;
+  f.column = column;
+  return f;
+}
+
+// Sets the output format from the page's controls; false when nothing is to be written.
+using Chooser = bool (*)(frmSaveAs&, ui::IEditorOutputFormat&);
+
+struct PageSpec {
+  const char* tab;
+  const char* description;
+  std::vector<Field> fields;
+  int32_t fileType;
+  Chooser choose;
+  bool widestLastColumn = false;  // the last column takes the page's width
+};
+
+struct InnerPageSpec {
+  const char* caption;
+  std::vector<Field> fields;
+};
+
+int32_t Rate(const frmSaveAs& f, int list) { return frmSaveAs::GetFrequency(f.cboFrequency[list]->currentIndex()); }
+
+int32_t Khz(const QComboBox* list) {
+  return static_cast<int32_t>(std::lround(frmSaveAs::GetFrequency(list->currentIndex()) / 1000.0));
+}
+
+// The encoder settings of the "MP3 Ex" page, in the order the page sets them.
+audio::LameEncoderSettings Mp3ExSettings(const frmSaveAs& f) {
+  audio::LameEncoderSettings s;
+  const int method = f.cboMP3ExLameMethod->currentIndex() - 1;
+  s.Bitrate = Number(f.cboMP3ExBitRate);
+  s.SampleRate = Rate(f, 8);
+  s.VbrBitrate = Number(f.cboMP3ExVBitRate);
+  s.VbrMethod = method;
+  s.AbrBitrate = Number(f.cboMP3ExABRVBR);
+  s.AthType = Number(f.cboMP3ExATH);
+  s.BitReservoir = Ticked(f.chkBitReservoir);
+  s.BlockTypeControl = Ticked(f.chkBlockTypeControl);
+  s.Channels = Channels(f.chkStereo[9]);
+  s.Emphasis = f.cboMP3ExEmphasis->currentIndex() + 1;
+  s.EncoderQuality = f.cboMP3ExEncoderQuailty->currentIndex();
+  s.ErrorProtection = Ticked(f.chkErrorProtection);
+  s.HighPassFrequency = Khz(f.cboMP3ExHighPassFreq);
+  s.HighPassWidth = Khz(f.cboMP3ExHighPassWidth);
+  s.LowPassFrequency = frmSaveAs::GetFrequency(f.cboMP3ExLowPassFreq->currentIndex());
+  s.LowPassWidth = frmSaveAs::GetFrequency(f.cboMP3ExLowPassWidth->currentIndex());
+  s.ShortBlocks = Ticked(f.chkShortBlocks);
+  s.IsoCompliance = Ticked(f.chkISOCompliance);
+  s.EnforceMinBitrate = Ticked(f.chkEnforceMinBitRate);
+  s.StereoMode = f.cboStereoType->currentIndex() + 1;  // none selected: 0
+  s.VbrMethod = method;
+  s.VbrQuality = f.cboMP3ExVBRQual->currentIndex();
+  s.VbrHeader = Ticked(f.chkWriteHeader);
+  return s;
+}
+
+// Every page in tab order: its tab, its description, its controls, and its save (the
+// output-format setter from its controls and the file type it writes).
+const PageSpec kPages[frmSaveAs::kPageCount] = {
+    {"ADPCM", "Intel/DVI Adaptive Differential Pulse Code Modulation Format Sound",
+     {RateList(0), StereoBox(0, true)}, audio::kTypeWav,
+     [](frmSaveAs& f, ui::IEditorOutputFormat& of) {
+       of.SetAdpcm(Rate(f, 0), Channels(f.chkStereo[0]));
+       return true;
+     }},
+    {"ALAW", "European Telephony, Sun, CCITT", {RateList(1), StereoBox(1, false)}, audio::kTypeWav,
+     [](frmSaveAs& f, ui::IEditorOutputFormat& of) {
+       of.SetALaw(Rate(f, 1), Channels(f.chkStereo[1]));
+       return true;
+     }},
+    {"DSP", "Dynamic Studio Professional Module", {{Field::Note, "There are no DSP parameters to be set.", "lblDSP"}},
+     audio::kTypeWav,
+     [](frmSaveAs&, ui::IEditorOutputFormat& of) {
+       of.SetDsp();
+       return true;
+     }},
+    {"G721", "Raw CCITT G.721 1bit ADPCM ", {RateList(2)}, audio::kTypeG721,
+     [](frmSaveAs& f, ui::IEditorOutputFormat& of) {
+       of.SetG721(Rate(f, 2));
+       return true;
+     }},
+    {"G723", "Raw CCITT G.723 3 or 5bit ADPCM",
+     {RateList(3), ListOf("Bits per Sample:", &frmSaveAs::cboG723BPS, "cboG723BPS")}, audio::kTypeG723,
+     [](frmSaveAs& f, ui::IEditorOutputFormat& of) {
+       of.SetG723(Rate(f, 3), f.cboG723BPS->currentIndex() == 1 ? 5 : 3);
+       return true;
+     }},
+    {"G726", "Raw CCITT/ITU G.726 2, 3, 4 or 5bit ADPCM",
+     {RateList(4), ListOf("Bits per Sample:", &frmSaveAs::cboG726BPS, "cboG726BPS")}, audio::kTypeG726,
+     [](frmSaveAs& f, ui::IEditorOutputFormat& of) {
+       const int i = f.cboG726BPS->currentIndex();
+       of.SetG726(Rate(f, 4), i >= 0 && i <= 3 ? i + 2 : 4);
+       return true;
+     }},
+    {"GSM", "GSM 6.10 prI-ETS 300 036 13kbit/s", {RateList(5)}, audio::kTypeWav,
+     [](frmSaveAs& f, ui::IEditorOutputFormat& of) {
+       of.SetGsm(Rate(f, 5));
+       return true;
+     }},
+    {"MP2", "Moving Pictures Experts Group - MPEG-1 Layer II Audio Stream",
+     {RateList(6), ListOf("Bit Rate:", &frmSaveAs::cboMP2BitRate, "cboMP2BitRate"), StereoBox(7, true),
+      CheckBox("Joint Stereo", &frmSaveAs::chkJointStereo, "chkJointStereo", false)},
+     audio::kTypeMp2,
+     [](frmSaveAs& f, ui::IEditorOutputFormat& of) {
+       const int32_t rate = Rate(f, 6), bitrate = Number(f.cboMP2BitRate);
+       const int32_t mode = Ticked(f.chkJointStereo) ? 3 : Ticked(f.chkStereo[7]) ? 2 : 1;
+       // The check names the layer: the control's own check follows the last MPEG setter,
+       // which has not been called yet for this save.
+       if (audio::OutputFormat::CheckMpeg(rate, bitrate, mode, audio::MpegLayer::Layer2)) of.SetMp2(rate, bitrate, mode);
+       return true;
+     }},
+    {"MP3", "Moving Pictures Experts Group - MPEG-1 Layer III Audio Stream",
+     {RateList(7), ListOf("Bit Rate:", &frmSaveAs::cboMP3BitRate, "cboMP3BitRate"), StereoBox(8, true)},
+     audio::kTypeMp3,
+     [](frmSaveAs& f, ui::IEditorOutputFormat& of) {
+       const int32_t rate = Rate(f, 7), bitrate = Number(f.cboMP3BitRate), channels = Channels(f.chkStereo[8]);
+       if (audio::OutputFormat::CheckMpeg(rate, bitrate, channels, audio::MpegLayer::Layer3)) {
+         of.SetMp3(rate, bitrate, channels);
+       } else {
+         os::MsgBox(QStringLiteral("Error: The codec doesn't support these parameters, saving with defaults."),
+                    os::vbOKOnly);
+       }
+       return true;
+     }},
+    {"MP3 Ex", "Lame Encoding", {}, audio::kTypeWav,
+     [](frmSaveAs& f, ui::IEditorOutputFormat& of) {
+       of.SetMp3Ex(Mp3ExSettings(f));
+       return true;
+     }},
+    {"Ogg Vorbis", "Ogg Vorbis audio file open-source music encoder",
+     {RateList(9, "Frequency"), ListOf("Nominal Bitrate", &frmSaveAs::cboOGGNominalBR, "cboOGGNominalBR"),
+      ListOf("Min Bitrate", &frmSaveAs::cboOGGMinBR, "cboOGGMinBR"),
+      ListOf("Max Bitrate", &frmSaveAs::cboOGGMaxBR, "cboOGGMaxBR"),
+      ListOf("Quality", &frmSaveAs::cboOGGQuality, "cboOGGQuality"), StereoBox(10, true)},
+     audio::kTypeOgg,
+     [](frmSaveAs& f, ui::IEditorOutputFormat& of) {
+       const int32_t rate = Rate(f, 9), channels = Channels(f.chkStereo[10]);
+       const int32_t nominal = Number(f.cboOGGNominalBR), min = Number(f.cboOGGMinBR), max = Number(f.cboOGGMaxBR);
+       if (of.CheckOgg(rate, channels, nominal, min, max)) {
+         of.SetOgg(rate, channels, nominal, min, max, f.cboOGGQuality->currentIndex() - 1);
+         return true;
+       }
+       // No: nothing is written; the window stays for other parameters.
+       return os::MsgBox(QStringLiteral("The file cannot be saved using the selected parameters.\r\n"
+                                        "Do you want to use the codec's default parameters?"),
+                         os::vbYesNo) == os::vbYes;
+     }},
+    {"PCM", "Raw Pulse Code Modulation data generic audio file",
+     {RateList(10, "Frequency"), ListOf("Bits per Sample", &frmSaveAs::cboPCDBitsPerSample, "cboPCDBitsPerSample"),
+      StereoBox(11, false)},
+     audio::kTypeWav,
+     [](frmSaveAs& f, ui::IEditorOutputFormat& of) {
+       of.SetPcm(Rate(f, 10), Channels(f.chkStereo[11]), Number(f.cboPCDBitsPerSample));
+       return true;
+     }},
+    {"RAW", "PCM Signed Raw Sound File (Not Real Networks RA or RAW)",
+     {ListOf("Compression Type:", &frmSaveAs::cboRAWCompressionType, "cboRAWCompressionType"), RateList(11),
+      ListOf("Bits per Sample:", &frmSaveAs::cboRAWBitsPerSample, "cboRAWBitsPerSample"), StereoBox(12, false)},
+     audio::kTypeRaw,
+     [](frmSaveAs& f, ui::IEditorOutputFormat& of) {
+       of.SetRaw(f.cboRAWCompressionType->currentIndex() + 1, Rate(f, 11), Channels(f.chkStereo[12]),
+                 Number(f.cboRAWBitsPerSample));
+       return true;
+     }},
+    {"ULAW", "CCITT-ratified audio encoding for telephone compression. AKA mu-law.",
+     {RateList(12), StereoBox(13, false)}, audio::kTypeWav,
+     [](frmSaveAs& f, ui::IEditorOutputFormat& of) {
+       of.SetRaw(audio::kRawULaw, Rate(f, 12), Channels(f.chkStereo[13]), 16);
+       return true;
+     }},
+    {"VOX", "Dialogic Vox ADPCM File", {RateList(13)}, audio::kTypeVox,
+     [](frmSaveAs& f, ui::IEditorOutputFormat& of) {
+       of.SetVox(Rate(f, 13));
+       return true;
+     }},
+    {"WMA", "Windows Media Audio", {ListOf("Windows Media Profiles", &frmSaveAs::cboWMA, "cboWMA")}, audio::kTypeWma,
+     [](frmSaveAs& f, ui::IEditorOutputFormat& of) {
+       of.SetWma(f.cboWMA->currentIndex() + 1);
+       return true;
+     },
+     true},
+};
+
+// The inner pages of "MP3 Ex", with their controls in the order they take the keyboard focus.
+const InnerPageSpec kMp3ExPages[] = {
+    {"Frequency",
+     {At(RateList(8), 0, 0), At(ListOf("High Pass Freq:", &frmSaveAs::cboMP3ExHighPassFreq, "cboMP3ExHighPassFreq"), 0, 1),
+      At(ListOf("High Pass Width:", &frmSaveAs::cboMP3ExHighPassWidth, "cboMP3ExHighPassWidth"), 1, 1),
+      At(ListOf("Low Pass Freq:", &frmSaveAs::cboMP3ExLowPassFreq, "cboMP3ExLowPassFreq"), 2, 1),
+      At(ListOf("Low Pass Width:", &frmSaveAs::cboMP3ExLowPassWidth, "cboMP3ExLowPassWidth"), 3, 1),
+      At(ListOf("ATH", &frmSaveAs::cboMP3ExATH, "cboMP3ExATH"), 1, 0)}},
+    {"Bit Stream",
+     {At(ListOf("ABR/VBR bitrate", &frmSaveAs::cboMP3ExABRVBR, "cboMP3ExABRVBR"), 0, 0),
+      At(ListOf("Bit Rate", &frmSaveAs::cboMP3ExBitRate, "cboMP3ExBitRate"), 1, 0),
+      At(ListOf("VBR Bit Rate", &frmSaveAs::cboMP3ExVBitRate, "cboMP3ExVBitRate"), 2, 0),
+      At(ListOf("VBR Lame Method", &frmSaveAs::cboMP3ExLameMethod, "cboMP3ExLameMethod"), 3, 0),
+      At(CheckBox("Bit Reservoir ", &frmSaveAs::chkBitReservoir, "chkBitReservoir", true), 0, 1),
+      At(CheckBox("Block type control ", &frmSaveAs::chkBlockTypeControl, "chkBlockTypeControl", false), 1, 1),
+      At(CheckBox("VBR Header", &frmSaveAs::chkWriteHeader, "chkWriteHeader", true), 2, 1)}},
+    {"Other",
+     {At(ListOf("Emphasis ", &frmSaveAs::cboMP3ExEmphasis, "cboMP3ExEmphasis"), 0, 0),
+      At(ListOf("Encoder Quality", &frmSaveAs::cboMP3ExEncoderQuailty, "cboMP3ExEncoderQuailty"), 1, 0),
+      At(ListOf("VBR Quality", &frmSaveAs::cboMP3ExVBRQual, "cboMP3ExVBRQual"), 2, 0),
+      At(ListOf("type", &frmSaveAs::cboStereoType, "cboStereoType"), 3, 0), At(StereoBox(9, true), 0, 1),
+      At(CheckBox("Short blocks", &frmSaveAs::chkShortBlocks, "chkShortBlocks", true), 1, 1),
+      At(CheckBox("Enforce ISO MPEG ", &frmSaveAs::chkISOCompliance, "chkISOCompliance", false), 2, 1),
+      At(CheckBox("Enforce Min Bitrate", &frmSaveAs::chkEnforceMinBitRate, "chkEnforceMinBitRate", false), 3, 1),
+      At(CheckBox("Error Protection", &frmSaveAs::chkErrorProtection, "chkErrorProtection", true), 4, 1)}},
+};
+
+// Makes a page's controls and lays them out.
+void PlaceFields(frmSaveAs& f, QWidget* page, PageGrid& g, const std::vector<Field>& fields) {
+  for (const Field& x : fields) {
+    QWidget* control = nullptr;
+    switch (x.kind) {
+      case Field::Rate:
+        control = f.cboFrequency[x.index] = NewList(page, QStringLiteral("cboFrequency(%1)").arg(x.index));
+        break;
+      case Field::Stereo:
+        control = f.chkStereo[x.index] = NewCheck(page, QStringLiteral("chkStereo(%1)").arg(x.index), x.caption, x.ticked);
+        break;
+      case Field::List: control = f.*x.list = NewList(page, QString::fromLatin1(x.name)); break;
+      case Field::Check: control = f.*x.check = NewCheck(page, QString::fromLatin1(x.name), x.caption, x.ticked); break;
+      case Field::Note:
+        control = new QLabel(QString::fromLatin1(x.caption), page);
+        control->setObjectName(QString::fromLatin1(x.name));
+        break;
+    }
+    const bool captioned = x.kind == Field::Rate || x.kind == Field::List;
+    if (x.row >= 0) g.At(x.row, x.column, captioned ? x.caption : nullptr, control);
+    else if (captioned) g.Row(x.caption, control);
+    else g.Wide(control);
+  }
+}
 
 }  // namespace
 
@@ -163,9 +407,14 @@ frmSaveAs::frmSaveAs() {
   lblDescription->setWordWrap(true);
   lblDescription->setMinimumHeight(ui::Px(400));
   root->addWidget(lblDescription);
+  // The progress of a save, shown over the description line while a page writes its file.
+  prgSave = new QProgressBar(this);
+  prgSave->setObjectName(QStringLiteral("prgSave"));
+  prgSave->setRange(0, 100);
+  prgSave->hide();
 
   for (int i = 0; i < kPageCount; ++i) {
-    Label1[i] = new QLabel(QString::fromLatin1(kDescriptions[i]), this);
+    Label1[i] = new QLabel(QString::fromLatin1(kPages[i].description), this);
     Label1[i]->setObjectName(QStringLiteral("Label1(%1)").arg(i));
     Label1[i]->hide();
   }
@@ -175,6 +424,11 @@ frmSaveAs::frmSaveAs() {
   SSTab1->setTabsPerRow(4);
   root->addWidget(SSTab1, 1);
   BuildPages();
+  // The page control holds its tallest page (the "MP3 Ex" page with its inner page control)
+  // under its rows of tabs, at the font in force.
+  int tallest = 0;
+  for (int i = 0; i < kPageCount; ++i) tallest = std::max(tallest, SSTab1->widget(i)->sizeHint().height());
+  SSTab1->setMinimumHeight(SSTab1->tabBar()->heightForWidth(ui::Px(6930)) + tallest + 4);
   connect(SSTab1, &ui::MultiRowTabWidget::currentChanged, this, [this](int) { SSTab1_Click(); });
   for (QComboBox* c : {cboOGGNominalBR, cboOGGMinBR, cboOGGMaxBR})
     connect(c, &QComboBox::currentIndexChanged, this, [this] { ShowOggRule(); });
@@ -204,179 +458,34 @@ void frmSaveAs::BuildPages() {
     static_cast<QVBoxLayout*>(page->layout())->addLayout(buttons);
     connect(cmdSave[i], &QPushButton::clicked, this, [this, i] { cmdSave_Click(i); });
     connect(cmdCancel[i], &QPushButton::clicked, this, [this, i] { cmdCancel_Click(i); });
-    SSTab1->addTab(page, QString::fromLatin1(kTabCaptions[i]));
+    SSTab1->addTab(page, QString::fromLatin1(kPages[i].tab));
   }
 }
 
 QWidget* frmSaveAs::BuildPage(int index) {
+  const PageSpec& spec = kPages[index];
   auto* page = new QWidget();
   PageGrid g(page);
-  auto rate = [&](int i, const char* caption) {
-    cboFrequency[i] = NewList(page, QStringLiteral("cboFrequency(%1)").arg(i).toLatin1().constData());
-    g.Row(caption, cboFrequency[i]);
-  };
-  auto stereo = [&](int i, bool ticked) {
-    chkStereo[i] = NewCheck(page, QStringLiteral("chkStereo(%1)").arg(i).toLatin1().constData(), "Stereo", ticked);
-    g.Wide(chkStereo[i]);
-  };
-  switch (index) {
-    case kADPCM:
-      rate(0, "Frequency:");
-      stereo(0, true);
-      break;
-    case kALAW:
-      rate(1, "Frequency:");
-      stereo(1, false);
-      break;
-    case kDSP: {
-      auto* l = new QLabel(QStringLiteral("There are no DSP parameters to be set."), page);
-      l->setObjectName(QStringLiteral("lblDSP"));
-      g.Wide(l);
-      break;
-    }
-    case kG721:
-      rate(2, "Frequency:");
-      break;
-    case kG723:
-      rate(3, "Frequency:");
-      cboG723BPS = NewList(page, "cboG723BPS");
-      g.Row("Bits per Sample:", cboG723BPS);
-      break;
-    case kG726:
-      rate(4, "Frequency:");
-      cboG726BPS = NewList(page, "cboG726BPS");
-      g.Row("Bits per Sample:", cboG726BPS);
-      break;
-    case kGSM:
-      rate(5, "Frequency:");
-      break;
-    case kMP2:
-      rate(6, "Frequency:");
-      cboMP2BitRate = NewList(page, "cboMP2BitRate");
-      g.Row("Bit Rate:", cboMP2BitRate);
-      stereo(7, true);
-      chkJointStereo = NewCheck(page, "chkJointStereo", "Joint Stereo", false);
-      g.Wide(chkJointStereo);
-      break;
-    case kMP3:
-      rate(7, "Frequency:");
-      cboMP3BitRate = NewList(page, "cboMP3BitRate");
-      g.Row("Bit Rate:", cboMP3BitRate);
-      stereo(8, true);
-      break;
-    case kMP3Ex: {
-      SSTab2 = new ui::MultiRowTabWidget(page);
-      SSTab2->setObjectName(QStringLiteral("SSTab2"));
-      SSTab2->setTabsPerRow(3);
-      // "Frequency"
-      auto* freq = new QWidget();
-      PageGrid f(freq);
-      cboFrequency[8] = NewList(freq, "cboFrequency(8)");
-      f.Row("Frequency:", cboFrequency[8]);
-      cboMP3ExHighPassFreq = NewList(freq, "cboMP3ExHighPassFreq");
-      cboMP3ExHighPassWidth = NewList(freq, "cboMP3ExHighPassWidth");
-      cboMP3ExLowPassFreq = NewList(freq, "cboMP3ExLowPassFreq");
-      cboMP3ExLowPassWidth = NewList(freq, "cboMP3ExLowPassWidth");
-      cboMP3ExATH = NewList(freq, "cboMP3ExATH");
-      f.Row("ATH", cboMP3ExATH);
-      f.SetRow(0);
-      f.Row("High Pass Freq:", cboMP3ExHighPassFreq, 1);
-      f.Row("High Pass Width:", cboMP3ExHighPassWidth, 1);
-      f.Row("Low Pass Freq:", cboMP3ExLowPassFreq, 1);
-      f.Row("Low Pass Width:", cboMP3ExLowPassWidth, 1);
-      SSTab2->addTab(freq, QStringLiteral("Frequency"));
-      // "Bit Stream"
-      auto* stream = new QWidget();
-      PageGrid s(stream);
-      cboMP3ExABRVBR = NewList(stream, "cboMP3ExABRVBR");
-      s.Row("ABR/VBR bitrate", cboMP3ExABRVBR);
-      cboMP3ExBitRate = NewList(stream, "cboMP3ExBitRate");
-      s.Row("Bit Rate", cboMP3ExBitRate);
-      cboMP3ExVBitRate = NewList(stream, "cboMP3ExVBitRate");
-      s.Row("VBR Bit Rate", cboMP3ExVBitRate);
-      cboMP3ExLameMethod = NewList(stream, "cboMP3ExLameMethod");
-      s.Row("VBR Lame Method", cboMP3ExLameMethod);
-      s.SetRow(0);
-      chkBitReservoir = NewCheck(stream, "chkBitReservoir", "Bit Reservoir ", true);
-      s.Row(nullptr, chkBitReservoir, 1);
-      chkBlockTypeControl = NewCheck(stream, "chkBlockTypeControl", "Block type control ", false);
-      s.Row(nullptr, chkBlockTypeControl, 1);
-      chkWriteHeader = NewCheck(stream, "chkWriteHeader", "VBR Header", true);
-      s.Row(nullptr, chkWriteHeader, 1);
-      SSTab2->addTab(stream, QStringLiteral("Bit Stream"));
-      // "Other"
-      auto* other = new QWidget();
-      PageGrid o(other);
-      cboMP3ExEmphasis = NewList(other, "cboMP3ExEmphasis");
-      o.Row("Emphasis ", cboMP3ExEmphasis);
-      cboMP3ExEncoderQuailty = NewList(other, "cboMP3ExEncoderQuailty");
-      o.Row("Encoder Quality", cboMP3ExEncoderQuailty);
-      cboMP3ExVBRQual = NewList(other, "cboMP3ExVBRQual");
-      o.Row("VBR Quality", cboMP3ExVBRQual);
-      cboStereoType = NewList(other, "cboStereoType");
-      o.Row("type", cboStereoType);
-      o.SetRow(0);
-      chkStereo[9] = NewCheck(other, "chkStereo(9)", "Stereo", true);
-      o.Row(nullptr, chkStereo[9], 1);
-      chkShortBlocks = NewCheck(other, "chkShortBlocks", "Short blocks", true);
-      o.Row(nullptr, chkShortBlocks, 1);
-      chkISOCompliance = NewCheck(other, "chkISOCompliance", "Enforce ISO MPEG ", false);
-      o.Row(nullptr, chkISOCompliance, 1);
-      chkEnforceMinBitRate = NewCheck(other, "chkEnforceMinBitRate", "Enforce Min Bitrate", false);
-      o.Row(nullptr, chkEnforceMinBitRate, 1);
-      chkErrorProtection = NewCheck(other, "chkErrorProtection", "Error Protection", true);
-      o.Row(nullptr, chkErrorProtection, 1);
-      SSTab2->addTab(other, QStringLiteral("Other"));
-      // The inner page control takes the page's free room, and at least what its pages need.
-      int needed = 0;
-      for (QWidget* p : {freq, stream, other}) needed = std::max(needed, p->sizeHint().height());
-      SSTab2->setMinimumHeight(needed + SSTab2->tabBar()->rowHeight() + ui::Px(120));
-      SSTab2->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-      delete g.outer()->takeAt(1);  // the free room below the rows
-      g.outer()->addWidget(SSTab2, 1);
-      break;
-    }
-    case kOggVorbis:
-      rate(9, "Frequency");
-      cboOGGNominalBR = NewList(page, "cboOGGNominalBR");
-      g.Row("Nominal Bitrate", cboOGGNominalBR);
-      cboOGGMinBR = NewList(page, "cboOGGMinBR");
-      g.Row("Min Bitrate", cboOGGMinBR);
-      cboOGGMaxBR = NewList(page, "cboOGGMaxBR");
-      g.Row("Max Bitrate", cboOGGMaxBR);
-      cboOGGQuality = NewList(page, "cboOGGQuality");
-      g.Row("Quality", cboOGGQuality);
-      stereo(10, true);
-      break;
-    case kPCM:
-      rate(10, "Frequency");
-      cboPCDBitsPerSample = NewList(page, "cboPCDBitsPerSample");
-      g.Row("Bits per Sample", cboPCDBitsPerSample);
-      stereo(11, false);
-      break;
-    case kRAW:
-      cboRAWCompressionType = NewList(page, "cboRAWCompressionType");
-      g.Row("Compression Type:", cboRAWCompressionType);
-      rate(11, "Frequency:");
-      cboRAWBitsPerSample = NewList(page, "cboRAWBitsPerSample");
-      g.Row("Bits per Sample:", cboRAWBitsPerSample);
-      stereo(12, false);
-      break;
-    case kULAW:
-      rate(12, "Frequency:");
-      stereo(13, false);
-      break;
-    case kVOX:
-      rate(13, "Frequency:");
-      break;
-    case kWMA:
-      cboWMA = NewList(page, "cboWMA");
-      g.Row("Windows Media Profiles", cboWMA);
-      g.grid()->setColumnStretch(1, 1);
-      break;
-    default:
-      break;
+  PlaceFields(*this, page, g, spec.fields);
+  if (spec.widestLastColumn) g.grid()->setColumnStretch(1, 1);
+  if (index != kMP3Ex) return page;
+  // "MP3 Ex" holds an inner page control with three pages of its own.
+  SSTab2 = new ui::MultiRowTabWidget(page);
+  SSTab2->setObjectName(QStringLiteral("SSTab2"));
+  SSTab2->setTabsPerRow(3);
+  int needed = 0;
+  for (const InnerPageSpec& inner : kMp3ExPages) {
+    auto* p = new QWidget();
+    PageGrid grid(p);
+    PlaceFields(*this, p, grid, inner.fields);
+    SSTab2->addTab(p, QString::fromLatin1(inner.caption));
+    needed = std::max(needed, p->sizeHint().height());
   }
+  // The inner page control takes the page's free room, and at least what its pages need.
+  SSTab2->setMinimumHeight(needed + SSTab2->tabBar()->rowHeight() + ui::Px(120));
+  SSTab2->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  delete g.outer()->takeAt(1);  // the free room below the rows
+  g.outer()->addWidget(SSTab2, 1);
   return page;
 }
 
@@ -479,7 +588,7 @@ void frmSaveAs::FillWMAProfiles() {
   if (ed) {
     // Probing sets profile after profile: the output format is put back afterwards, so that
     // filling the list changes nothing a later save writes.
-    const audio::OutputFormat before = ed->Engine().Output();
+    const auto before = ed->OutputFormat()->Chosen();
     std::string previous;
     for (int n = 1; n <= 60; ++n) {
       ed->OutputFormat()->SetWma(n);
@@ -488,7 +597,7 @@ void frmSaveAs::FillWMAProfiles() {
       cboWMA->addItem(QString::fromStdString(d));
       previous = d;
     }
-    ed->Engine().Output() = before;
+    ed->OutputFormat()->SetChosen(before);
   }
   cboWMA->setCurrentIndex(cboWMA->count() > 0 ? 0 : -1);
 }
@@ -550,46 +659,21 @@ void frmSaveAs::cmdSave_Click(int Index) {
   const bool selection = ed->Data()->Selected();
   for (QPushButton* b : cmdCancel) b->setEnabled(false);
   for (QPushButton* b : cmdSave) b->setEnabled(false);
-  ui::IEditorOutputFormat* of = ed->OutputFormat();
-  bool written = false;
-  switch (Index) {
-    case kADPCM: written = SaveADPCM(); break;
-    case kALAW: written = SaveALaw(); break;
-    case kDSP:
-      of->SetDsp();
-      written = WriteFile(audio::kTypeWav);
-      break;
-    case kG721: written = SaveG721(); break;
-    case kG723: written = SaveG723(); break;
-    case kG726: written = SaveG726(); break;
-    case kGSM: written = SaveGSM(); break;
-    case kMP2: written = SaveMP2(); break;
-    case kMP3: written = SaveMP3(); break;
-    case kMP3Ex: written = SaveMP3Ex(); break;
-    case kOggVorbis: written = SaveOggVorbis(); break;
-    case kPCM:
-      of->SetPcm(GetFrequency(cboFrequency[10]->currentIndex()), Channels(chkStereo[11]), Number(cboPCDBitsPerSample));
-      written = WriteFile(audio::kTypeWav);
-      break;
-    case kRAW:
-      of->SetRaw(cboRAWCompressionType->currentIndex() + 1, GetFrequency(cboFrequency[11]->currentIndex()),
-                 Channels(chkStereo[12]), Number(cboRAWBitsPerSample));
-      written = WriteFile(audio::kTypeRaw);
-      break;
-    case kULAW:
-      of->SetRaw(audio::kRawULaw, GetFrequency(cboFrequency[12]->currentIndex()), Channels(chkStereo[13]), 16);
-      written = WriteFile(audio::kTypeWav);
-      break;
-    case kVOX:
-      of->SetVox(GetFrequency(cboFrequency[13]->currentIndex()));
-      written = WriteFile(audio::kTypeVox);
-      break;
-    case kWMA:
-      of->SetWma(cboWMA->currentIndex() + 1);
-      written = WriteFile(audio::kTypeWma);
-      break;
-    default: break;
-  }
+  // The window keeps painting while the file is written, with the save's progress over the
+  // description line.
+  const QRect line = lblDescription->geometry();
+  const int height = std::min(line.height(), prgSave->sizeHint().height());
+  prgSave->setGeometry(line.x() + ui::Px(240), line.y() + (line.height() - height) / 2, line.width() - ui::Px(480),
+                       height);
+  prgSave->setValue(0);
+  prgSave->show();
+  prgSave->raise();
+  const auto link = connect(ed, &ui::AudioEditor2::Progress, prgSave, [this](int16_t percent) {
+    prgSave->setValue(std::clamp<int>(percent, 0, 100));
+  });
+  const bool written = Index >= 0 && Index < kPageCount && SavePage(Index);
+  disconnect(link);
+  prgSave->hide();
   for (QPushButton* b : cmdCancel) b->setEnabled(true);
   for (QPushButton* b : cmdSave) b->setEnabled(true);
   saving_ = false;
@@ -633,120 +717,12 @@ bool frmSaveAs::WriteFile(int32_t fileType) {
   return documents->SaveDocumentFile(txtSaveFileName->text(), ed->Data()->Selected(), fileType) == ui::kEditorOk;
 }
 
-bool frmSaveAs::SaveADPCM() {
+bool frmSaveAs::SavePage(int page) {
   if (txtSaveFileName->text().isEmpty()) return false;
-  Editor()->OutputFormat()->SetAdpcm(GetFrequency(cboFrequency[0]->currentIndex()), Channels(chkStereo[0]));
-  return WriteFile(audio::kTypeWav);
+  ui::AudioEditor2* ed = Editor();
+  if (!ed) return false;
+  if (!kPages[page].choose(*this, *ed->OutputFormat())) return false;
+  return WriteFile(kPages[page].fileType);
 }
 
-bool frmSaveAs::SaveALaw() {
-  if (txtSaveFileName->text().isEmpty()) return false;
-  Editor()->OutputFormat()->SetALaw(GetFrequency(cboFrequency[1]->currentIndex()), Channels(chkStereo[1]));
-  return WriteFile(audio::kTypeWav);
-}
-
-bool frmSaveAs::SaveG721() {
-  if (txtSaveFileName->text().isEmpty()) return false;
-  Editor()->OutputFormat()->SetG721(GetFrequency(cboFrequency[2]->currentIndex()));
-  return WriteFile(audio::kTypeG721);
-}
-
-bool frmSaveAs::SaveG723() {
-  if (txtSaveFileName->text().isEmpty()) return false;
-  const int bits = cboG723BPS->currentIndex() == 1 ? 5 : 3;
-  Editor()->OutputFormat()->SetG723(GetFrequency(cboFrequency[3]->currentIndex()), bits);
-  return WriteFile(audio::kTypeG723);
-}
-
-bool frmSaveAs::SaveG726() {
-  if (txtSaveFileName->text().isEmpty()) return false;
-  const int i = cboG726BPS->currentIndex();
-  const int bits = i >= 0 && i <= 3 ? i + 2 : 4;
-  Editor()->OutputFormat()->SetG726(GetFrequency(cboFrequency[4]->currentIndex()), bits);
-  return WriteFile(audio::kTypeG726);
-}
-
-bool frmSaveAs::SaveGSM() {
-  if (txtSaveFileName->text().isEmpty()) return false;
-  Editor()->OutputFormat()->SetGsm(GetFrequency(cboFrequency[5]->currentIndex()));
-  return WriteFile(audio::kTypeWav);
-}
-
-bool frmSaveAs::SaveMP2() {
-  if (txtSaveFileName->text().isEmpty()) return false;
-  const int32_t rate = GetFrequency(cboFrequency[6]->currentIndex());
-  const int32_t bitrate = Number(cboMP2BitRate);
-  int32_t mode = Ticked(chkStereo[7]) ? 2 : 1;
-  if (Ticked(chkJointStereo)) mode = 3;
-  // The check names the layer: the control's own check follows the last MPEG setter, which
-  // has not been called yet for this save.
-  if (audio::OutputFormat::CheckMpeg(rate, bitrate, mode, audio::MpegLayer::Layer2))
-    Editor()->OutputFormat()->SetMp2(rate, bitrate, mode);
-  return WriteFile(audio::kTypeMp2);
-}
-
-bool frmSaveAs::SaveMP3() {
-  if (txtSaveFileName->text().isEmpty()) return false;
-  const int32_t rate = GetFrequency(cboFrequency[7]->currentIndex());
-  const int32_t bitrate = Number(cboMP3BitRate);
-  const int32_t channels = Channels(chkStereo[8]);
-  if (audio::OutputFormat::CheckMpeg(rate, bitrate, channels, audio::MpegLayer::Layer3)) {
-    Editor()->OutputFormat()->SetMp3(rate, bitrate, channels);
-  } else {
-    os::MsgBox(QStringLiteral("Error: The codec doesn't support these parameters, saving with defaults."),
-               os::vbOKOnly);
-  }
-  return WriteFile(audio::kTypeMp3);
-}
-
-bool frmSaveAs::SaveMP3Ex() {
-  if (txtSaveFileName->text().isEmpty()) return false;
-  auto settings = std::make_unique<audio::LameEncoderSettings>();
-  audio::LameEncoderSettings& s = *settings;
-  const int method = cboMP3ExLameMethod->currentIndex() - 1;
-  s.Bitrate = Number(cboMP3ExBitRate);
-  s.SampleRate = GetFrequency(cboFrequency[8]->currentIndex());
-  s.VbrBitrate = Number(cboMP3ExVBitRate);
-  s.VbrMethod = method;
-  s.AbrBitrate = Number(cboMP3ExABRVBR);
-  s.AthType = Number(cboMP3ExATH);
-  s.BitReservoir = Ticked(chkBitReservoir);
-  s.BlockTypeControl = Ticked(chkBlockTypeControl);
-  s.Channels = Channels(chkStereo[9]);
-  s.Emphasis = cboMP3ExEmphasis->currentIndex() + 1;
-  s.EncoderQuality = cboMP3ExEncoderQuailty->currentIndex();
-  s.ErrorProtection = Ticked(chkErrorProtection);
-  s.HighPassFrequency = static_cast<int32_t>(std::lround(GetFrequency(cboMP3ExHighPassFreq->currentIndex()) / 1000.0));
-  s.HighPassWidth = static_cast<int32_t>(std::lround(GetFrequency(cboMP3ExHighPassWidth->currentIndex()) / 1000.0));
-  s.LowPassFrequency = GetFrequency(cboMP3ExLowPassFreq->currentIndex());
-  s.LowPassWidth = GetFrequency(cboMP3ExLowPassWidth->currentIndex());
-  s.ShortBlocks = Ticked(chkShortBlocks);
-  s.IsoCompliance = Ticked(chkISOCompliance);
-  s.EnforceMinBitrate = Ticked(chkEnforceMinBitRate);
-  s.StereoMode = cboStereoType->currentIndex() + 1;  // none selected: 0
-  s.VbrMethod = method;
-  s.VbrQuality = cboMP3ExVBRQual->currentIndex();
-  s.VbrHeader = Ticked(chkWriteHeader);
-  Editor()->OutputFormat()->SetMp3Ex(s);
-  settings.reset();
-  return WriteFile(audio::kTypeWav);
-}
-
-bool frmSaveAs::SaveOggVorbis() {
-  if (txtSaveFileName->text().isEmpty()) return false;
-  const int32_t rate = GetFrequency(cboFrequency[9]->currentIndex());
-  const int32_t channels = Channels(chkStereo[10]);
-  const int32_t nominal = Number(cboOGGNominalBR), min = Number(cboOGGMinBR), max = Number(cboOGGMaxBR);
-  const int32_t quality = cboOGGQuality->currentIndex() - 1;
-  ui::IEditorOutputFormat* of = Editor()->OutputFormat();
-  if (of->CheckOgg(rate, channels, nominal, min, max)) {
-    of->SetOgg(rate, channels, nominal, min, max, quality);
-  } else {
-    const int answer = os::MsgBox(QStringLiteral("The file cannot be saved using the selected parameters.\r\n"
-                                                 "Do you want to use the codec's default parameters?"),
-                                  os::vbYesNo);
-    // No: nothing is written; the window stays for other parameters.
-    if (answer != os::vbYes) return false;
-  }
-  return WriteFile(audio::kTypeOgg);
-}
+bool frmSaveAs::SaveADPCM() { return SavePage(kADPCM); }

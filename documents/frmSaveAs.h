@@ -19,6 +19,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 
 namespace ui {
@@ -53,22 +54,17 @@ class frmSaveAs : public ui::FormWindow<QDialog> {
   static QString SaveFailureText(int32_t status, const QString& path);
   // Hz of entry `entry` of a rate list; 0 for none (-1) or out of range.
   static int32_t GetFrequency(int entry);
-  // The page's save; false when the write failed (the user was told why).
+  // The save of a page (kADPCM ...): the output format from the page's controls, then the
+  // write; false when nothing was written (the user was told why). Nothing is done while the
+  // path is empty.
+  bool SavePage(int page);
   bool SaveADPCM();
-  bool SaveALaw();
-  bool SaveG721();
-  bool SaveG723();
-  bool SaveG726();
-  bool SaveGSM();
-  bool SaveMP2();
-  bool SaveMP3();
-  bool SaveMP3Ex();
-  bool SaveOggVorbis();
 
   // ---- controls ----
   QLabel* lblFileName;
   QLineEdit* txtSaveFileName;
   QLabel* lblDescription;
+  QProgressBar* prgSave;  // a save's progress, shown while a page writes
   std::array<QLabel*, kPageCount> Label1{};  // hidden description labels, by page
   ui::MultiRowTabWidget* SSTab1;
   std::array<QPushButton*, kPageCount> cmdSave{};

@@ -30,6 +30,7 @@ extern "C" {
 
 #include "platform/audio/codecs/HeaderlessReader.h"
 #include "platform/audio/codecs/SplitDecoder.h"
+#include "platform/os/Ending.h"
 
 namespace audio {
 
@@ -581,8 +582,7 @@ class FfmpegDecoder final : public Decoder {
 
 // The coding a header-less file is read with.
 Coding HeaderlessCoding(const std::string& path, const HeaderlessFormat& h) {
-  std::string ext = path.substr(path.find_last_of('.') + 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string ext = os::Ending(path);
   if (ext == "vox") return Coding::Vox;
   if (ext == "g721") return Coding::G721;
   if (ext == "g723") return Coding::G723;

@@ -560,16 +560,21 @@ bool Editor::HasDocument() const { return Snapshot() != nullptr; }
 void Editor::Stop() { stop_ = true; }
 
 void Editor::SetDocumentFormatLocked(const OutputFormat& format) {
-  const HeaderlessFormat headerless = output_.headerless;
   docFormat_ = format;
   docFormat_.chosen = false;
-  docFormat_.headerless = headerless;
-  output_ = docFormat_;
+  docFormat_.headerless = headerless_;
+  ++docFormatChanges_;
 }
 
 HeaderlessFormat Editor::HeaderlessParameters() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return output_.headerless;
+  return headerless_;
+}
+
+void Editor::SetHeaderlessParameters(const HeaderlessFormat& headerless) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  headerless_ = headerless;
+  docFormat_.headerless = headerless;
 }
 
 OutputFormat Editor::DocumentFormat() const {
@@ -577,27 +582,29 @@ OutputFormat Editor::DocumentFormat() const {
   return docFormat_;
 }
 
+uint64_t Editor::DocumentFormatChanges() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return docFormatChanges_;
+}
+
 std::string Editor::FormatDescription() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  // A WMA profile just set is described, for the list of profiles; otherwise the document,
-  // also after the header-less formats were chosen for reading.
-  if (output_.chosen && output_.last == Codec::Wma) return output_.Description();
   return fileFormat_.description;
 }
 
-Status Editor::SaveFile(const std::string& path, bool selectionOnly, int fileType) {
+Status Editor::SaveFile(const std::string& path, const SaveFormat& save, bool selectionOnly) {
   OutputFormat format;
-  int type = fileType;
+  int type = save.fileType;
   bool direct = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    // A save page sets the format just before it saves; the other saves write the document's
+    // A save page chooses the settings for its save; the other saves write the document's
     // own, so that they never depend on what an earlier action left behind.
-    direct = fileType == kTypeChoose || (fileType == kTypeWav && !(output_.chosen && WritesWithTypeWav(output_.last)));
+    direct = type == kTypeChoose || (type == kTypeWav && !(save.chosen && WritesWithTypeWav(save.chosen->last)));
     if (direct) {
-      DirectSave(docFormat_, fileType, path, &format, &type);
+      DirectSave(docFormat_, type, path, &format, &type);
     } else {
-      format = output_;
+      format = save.chosen ? *save.chosen : docFormat_;
       MarkWritten(&format, type, true);
     }
     // The MPEG formats of a document's own format name their channels as a mode of 0: mono

@@ -151,14 +151,14 @@ class Editor {
   Status CloseFile();
   bool HasDocument() const;
   // Writes the whole document, or the selected range when selectionOnly (and a selection is
-  // made), through CreateEncoder(OutputFormat(), fileType, path). The file is written beside
-  // the target under a temporary name and renamed over it at the end, so a failed save leaves
-  // the old file untouched.
-  // A save where the editor chooses the type, and a type-0 save with no WAV-family setter since
-  // the last save, write the document's own format instead (DirectSave). A save of the whole
-  // document makes what it wrote the document's own format. After every save the output
-  // format is the document's own again (its header-less parameters stay).
-  Status SaveFile(const std::string& path, bool selectionOnly, int fileType = kTypeChoose);
+  // made), in `format`: CreateEncoder(settings, type, path). The file is written beside the
+  // target under a temporary name and renamed over it at the end, so a failed save leaves the
+  // old file untouched.
+  // A save where the editor chooses the type, and a type-0 save with no WAV-family settings
+  // chosen, write the document's own format instead (DirectSave); other types without chosen
+  // settings use the document's own settings of that type. A save of the whole document makes
+  // what it wrote the document's own format.
+  Status SaveFile(const std::string& path, const SaveFormat& format, bool selectionOnly);
   // Converts the whole document to that rate and channel count (one undo step).
   Status ConvertSampleType(int32_t sampleRate, int32_t channels);
   // Cancels the long call in progress, if any. Harmless when idle.
@@ -224,15 +224,16 @@ class Editor {
   void SetTags(const Tags& tags);
   bool SaveExtraInfo() const { return saveExtraInfo_.load(); }
   void SetSaveExtraInfo(bool v) { saveExtraInfo_ = v; }
-  // The encoding of the next save; the output-format setters write it.
-  OutputFormat& Output() { return output_; }
-  const OutputFormat& Output() const { return output_; }
+  // Sets what header-less files are read with (HeaderlessParameters).
+  void SetHeaderlessParameters(const HeaderlessFormat& headerless);
   // The document's own format: found in the file on open, 16-bit PCM at the document's rate
   // and channels for a new document, and what the last save of the whole document wrote.
   OutputFormat DocumentFormat() const;
-  // Text for the status bar: the document's format, or a WMA profile set since the last open,
-  // new or save (the save dialog lists the profiles by their descriptions).
+  // Text for the status bar: the document's format.
   std::string FormatDescription() const;
+  // Counts the changes of the document's own format (open, new, close, save): settings chosen
+  // for the next save belong to the document format they were chosen on.
+  uint64_t DocumentFormatChanges() const;
 
   // ---- selection, cursor, view ----
   // Start and end are kept as put (any order, any value); users of the range normalise and
@@ -350,8 +351,9 @@ class Editor {
   std::shared_ptr<WorkFile> recordFile_;
   std::string recordFileName_;
   bool recordFileFailed_ = false;
-  OutputFormat output_ = OutputFormat::ForDocument();
   OutputFormat docFormat_ = OutputFormat::ForDocument();
+  uint64_t docFormatChanges_ = 0;
+  HeaderlessFormat headerless_;
   std::atomic<bool> saveExtraInfo_{true};
   std::atomic<bool> smoothEnabled_{false};
   std::atomic<int32_t> smoothMs_{10};

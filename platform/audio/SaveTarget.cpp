@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <random>
 #include <vector>
 
 namespace audio {
@@ -115,6 +116,27 @@ Status WriteThrough(const std::string& from, const std::string& to) {
   return s;
 }
 
+// Creates a file that did not exist, named `stem` and six random letters or digits, with the
+// permissions of a new file (0666 less the file-creation mask). The error number on failure.
+int CreateTemporary(const std::string& stem, int* fd, std::string* path) {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = stem;
+    for (int i = 0; i < 6; ++i) candidate += kLetters[pick(random)];
+    const int f = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (f >= 0) {
+      *fd = f;
+      *path = candidate;
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
 }  // namespace
 
 SaveTarget::~SaveTarget() {
@@ -131,23 +153,16 @@ Status SaveTarget::Prepare(const std::string& path) {
   // Keep the old file's permissions, or the usual ones for a new file. A file without any
   // write permission is read-only for everyone, the owner and the administrator included.
   struct stat old {};
-  mode_t mode;
-  if (stat(final_.c_str(), &old) == 0) {
-    if (access(final_.c_str(), W_OK) != 0 || (old.st_mode & 0222) == 0) return kWriteProtected;
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
+  const bool replacing = stat(final_.c_str(), &old) == 0;
+  if (replacing && (access(final_.c_str(), W_OK) != 0 || (old.st_mode & 0222) == 0)) return kWriteProtected;
   RemoveStaleTemporaries(folder_);
   const std::string name = Shortened(NameOf(final_), NAME_MAX - kTempPrefixLength - kTempSuffixLength);
-  std::string tmpl = folder_ + "/" + kTempPrefix + name + ".XXXXXX";
-  fd_ = mkstemp(tmpl.data());
-  if (fd_ < 0) return errno == ENOSPC || errno == EDQUOT ? kDiskFull : kAccessDenied;
-  temp_ = tmpl;
+  // A new file is created with the usual permissions, which the process's file-creation mask
+  // (and the folder's default access list) narrow as for any new file.
+  const int err = CreateTemporary(folder_ + "/" + kTempPrefix + name + ".", &fd_, &temp_);
+  if (fd_ < 0) return err == ENOSPC || err == EDQUOT ? kDiskFull : kAccessDenied;
   flock(fd_, LOCK_EX | LOCK_NB);
-  fchmod(fd_, mode);
+  if (replacing) fchmod(fd_, old.st_mode & 07777);
   return kOk;
 }
 

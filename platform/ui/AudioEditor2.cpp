@@ -173,7 +173,12 @@ void IEditorData::GoToMarker(int32_t index) { o_->engine_->GoToMarker(index); }
 
 int32_t IEditorFileInfo::SampleRate() const { return o_->engine_->SampleRate(); }
 int32_t IEditorFileInfo::Channels() const { return o_->engine_->Channels(); }
-std::string IEditorFileInfo::FormatDescription() const { return o_->engine_->FormatDescription(); }
+std::string IEditorFileInfo::FormatDescription() const {
+  // A WMA profile just chosen is described, for the list of profiles.
+  if (const auto chosen = o_->outputFormat_.Chosen(); chosen && chosen->last == audio::Codec::Wma)
+    return chosen->Description();
+  return o_->engine_->FormatDescription();
+}
 bool IEditorFileInfo::SaveExtraInfo() const { return o_->engine_->SaveExtraInfo(); }
 void IEditorFileInfo::SetSaveExtraInfo(bool v) { o_->engine_->SetSaveExtraInfo(v); }
 std::string IEditorFileInfo::GenreName(int16_t index) const { return audio::GenreName(index); }
@@ -387,8 +392,12 @@ int32_t AudioEditor2::CloseFile() {
 }
 
 int32_t AudioEditor2::SaveFile(const QString& path, bool selectionOnly, int32_t fileType) {
+  return SaveFile(path, outputFormat_.ForSave(fileType), selectionOnly);
+}
+
+int32_t AudioEditor2::SaveFile(const QString& path, const audio::SaveFormat& format, bool selectionOnly) {
   const std::string p = path.toStdString();
-  return RunLong([&] { return engine_->SaveFile(p, selectionOnly, fileType); });
+  return RunLong([&] { return engine_->SaveFile(p, format, selectionOnly); });
 }
 
 int32_t AudioEditor2::ConvertSampleType(int32_t& sampleRate, int32_t& channels) {

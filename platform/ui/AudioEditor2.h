@@ -27,6 +27,7 @@
 #include "platform/devices/SoundServer.h"
 #include "platform/devices/Streams.h"
 #include "platform/ui/EditorEffects.h"
+#include "platform/ui/EditorOutputFormat.h"
 #include "platform/ui/EditorView.h"
 
 namespace ui {
@@ -151,6 +152,8 @@ class AudioEditor2 : public QWidget {
   int32_t NewDocument(int32_t sampleRate, int32_t channels);
   int32_t CloseFile();
   int32_t SaveFile(const QString& path, bool selectionOnly, int32_t fileType = -1);
+  // The same with the format as a value (the output-format object makes it for the call above).
+  int32_t SaveFile(const QString& path, const audio::SaveFormat& format, bool selectionOnly);
   int32_t ConvertSampleType(int32_t& sampleRate, int32_t& channels);
 
   // ---- transport ----

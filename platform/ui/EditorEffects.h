@@ -1,7 +1,6 @@
 #pragma once
-// The editor control's effects and output-format objects: each member hands its values to the
-// engine (effects run as long calls over the selection of the active channels, one undo step
-// each; output-format setters fix the encoding of the next save).
+// The editor control's effects object: each member hands its values to the engine (effects run
+// as long calls over the selection of the active channels, one undo step each).
 
 #include <cstdint>
 #include <memory>
@@ -67,36 +66,6 @@ class IEditorEffects {
   AudioEditor2* o_;
   bool smoothEnabled_ = true;
   int32_t smoothTime_ = 10;
-};
-
-class IEditorOutputFormat {
- public:
-  explicit IEditorOutputFormat(AudioEditor2* owner) : o_(owner) {}
-
-  bool ChooseFormat() const;
-  void SetAdpcm(int32_t rate, int32_t channels);
-  void SetALaw(int32_t rate, int32_t channels);
-  void SetDsp();
-  void SetG721(int32_t rate);
-  void SetG723(int32_t rate, int32_t bits);
-  void SetG726(int32_t rate, int32_t bits);
-  void SetGsm(int32_t rate);
-  void SetMp2(int32_t rate, int32_t bitrate, int32_t mode);
-  void SetMp3(int32_t rate, int32_t bitrate, int32_t channels);
-  void SetMp3Ex(const audio::LameEncoderSettings& settings);
-  void SetOgg(int32_t rate, int32_t channels, int32_t nominal, int32_t min, int32_t max, int32_t quality);
-  void SetPcm(int32_t rate, int32_t channels, int32_t bits);
-  void SetRaw(int32_t encoding, int32_t rate, int32_t channels, int32_t bits);
-  void SetVox(int32_t rate);
-  void SetWma(int32_t profile);
-  // Asked after SetMp2 (mode 1 mono, 2 stereo, 3 joint) or SetMp3 (channels): the layer is
-  // that of the last of the two setters.
-  bool CheckMpeg(int32_t rate, int32_t bitrate, int32_t modeOrChannels) const;
-  bool CheckOgg(int32_t rate, int32_t channels, int32_t nominal, int32_t min, int32_t max) const;
-
- private:
-  AudioEditor2* o_;
-  bool lastMpegIsMp2_ = false;
 };
 
 }  // namespace ui

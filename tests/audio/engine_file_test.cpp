@@ -168,7 +168,9 @@ TEST_F(FileTest, HeaderlessParametersBelongToTheirEditor) {
   enginetest::WriteBytes(raw, std::string(4000, '\x55'));
   Editor other;
   ASSERT_EQ(other.SetTempDir(dir + "/other.tmp"), kOk);
-  other.Output().SetRaw(kRawALaw, 8000, 1, 16);
+  OutputFormat alaw;
+  alaw.SetRaw(kRawALaw, 8000, 1, 16);
+  other.SetHeaderlessParameters(alaw.headerless);
   const std::string wav = dir + "/b.wav";
   ASSERT_TRUE(enginetest::WriteSndfile(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 2, Signal(100, 2)));
   ASSERT_EQ(other.OpenFile(wav), kOk);
@@ -311,7 +313,7 @@ TEST_F(FileTest, StopCancelsAnOpenFromAnotherThread) {
   EXPECT_EQ(e.TotalSamples(), 777);
   EXPECT_EQ(e.NewDocument(44100, 2), kBusy);
   EXPECT_EQ(e.Delete(), kBusy);
-  EXPECT_EQ(e.SaveFile(dir + "/x.wav", false, kTypeWav), kBusy);
+  EXPECT_EQ(e.SaveFile(dir + "/x.wav", SaveFormat{kTypeWav}, false), kBusy);
   e.Stop();
   {
     std::lock_guard<std::mutex> lock(gate.m);
@@ -341,7 +343,7 @@ TEST_F(FileTest, SaveAndSaveOverTheOpenFile) {
   e.SetSelectionEnd(5000);
   ASSERT_EQ(e.Delete(), kOk);
   const auto expected = Channel(e, 1);
-  ASSERT_EQ(e.SaveFile(path, false, kTypeWav), kOk);
+  ASSERT_EQ(e.SaveFile(path, SaveFormat{kTypeWav}, false), kOk);
   Editor other;
   ASSERT_EQ(other.SetTempDir(dir), kOk);
   ASSERT_EQ(other.OpenFile(path), kOk);
@@ -359,7 +361,7 @@ TEST_F(FileTest, SaveAndSaveOverTheOpenFile) {
   e.SetSelected(true);
   e.SetSelectionStart(1000);
   e.SetSelectionEnd(3000);
-  ASSERT_EQ(e.SaveFile(dir + "/part.wav", true), kOk);
+  ASSERT_EQ(e.SaveFile(dir + "/part.wav", SaveFormat{}, true), kOk);
   ASSERT_EQ(other.OpenFile(dir + "/part.wav"), kOk);
   EXPECT_EQ(other.TotalSamples(), 2000);
   EXPECT_NEAR(Channel(other, 1)[0], expected[1000], 1e-4);
@@ -442,23 +444,23 @@ TEST_F(FileTest, FailedSavesLeaveTheOldFileUntouched) {
   const std::string target = dir + "/keep.wav";
   enginetest::WriteBytes(target, "old contents");
   // A target in a missing folder, a folder as target, a type no encoder takes.
-  EXPECT_NE(e.SaveFile(dir + "/no/such/folder/x.wav", false, kTypeWav), kOk);
-  EXPECT_NE(e.SaveFile(dir, false, kTypeWav), kOk);
+  EXPECT_NE(e.SaveFile(dir + "/no/such/folder/x.wav", SaveFormat{kTypeWav}, false), kOk);
+  EXPECT_NE(e.SaveFile(dir, SaveFormat{kTypeWav}, false), kOk);
   EXPECT_TRUE(std::filesystem::is_directory(dir));
-  EXPECT_NE(e.SaveFile(target, false, 99), kOk);
+  EXPECT_NE(e.SaveFile(target, SaveFormat{99}, false), kOk);
   EXPECT_EQ(enginetest::ReadBytes(target), "old contents");
   // Stop during the save.
   StopAtProgress stopper;
   stopper.e = &e;
   e.SetListener(&stopper);
-  EXPECT_EQ(e.SaveFile(target, false, kTypeWav), kCancelled);
+  EXPECT_EQ(e.SaveFile(target, SaveFormat{kTypeWav}, false), kCancelled);
   e.SetListener(nullptr);
   EXPECT_EQ(enginetest::ReadBytes(target), "old contents");
   for (const auto& f : std::filesystem::directory_iterator(dir))
     EXPECT_NE(f.path().filename().string()[0], '.') << f.path();
   // No document, nothing to save.
   Editor empty;
-  EXPECT_NE(empty.SaveFile(target, false, kTypeWav), kOk);
+  EXPECT_NE(empty.SaveFile(target, SaveFormat{kTypeWav}, false), kOk);
   EXPECT_EQ(enginetest::ReadBytes(target), "old contents");
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 
@@ -84,9 +85,10 @@ TEST_P(FullDisk, SaveFailsAndKeepsTheOldFile) {
     std::vector<float> l(sig.size() / 2), r(sig.size() / 2);
     for (size_t i = 0; i < l.size(); ++i) l[i] = sig[2 * i], r[i] = sig[2 * i + 1];
     enginetest::Load(e, {l, r});
-    page.set(e.Output());
+    SaveFormat format{page.fileType, e.DocumentFormat()};
+    page.set(*format.chosen);
     LimitFileSize(16384);
-    return e.SaveFile(target, false, page.fileType);
+    return e.SaveFile(target, format, false);
   });
   EXPECT_NE(s, kOk);
   EXPECT_NE(s, kInvalidArg) << "the document could not be made";
@@ -188,10 +190,11 @@ TEST(NonFiniteSamples, EveryLossyEncoderSavesTheOpenedFile) {
     const Status s = InChild([&] {
       Editor e;
       if (e.SetTempDir(dir + "/w.tmp") != kOk || e.OpenFile(src) != kOk) return kInvalidArg;
-      e.Output().SetMp3(44100, 128, 1);
-      e.Output().SetMp2(44100, 128, 1);
-      e.Output().SetOgg(44100, 1, 128, 0, 0, 399);
-      return e.SaveFile(target, false, type);
+      SaveFormat format{type, e.DocumentFormat()};
+      format.chosen->SetMp3(44100, 128, 1);
+      format.chosen->SetMp2(44100, 128, 1);
+      format.chosen->SetOgg(44100, 1, 128, 0, 0, 399);
+      return e.SaveFile(target, format, false);
     });
     EXPECT_EQ(s, kOk) << name;
   }
@@ -329,7 +332,7 @@ TEST(CrashRecovery, OnlyUnsavedWorkIsOfferedAndNoDiscardsIt) {
          e.OpenFile(wav);
          e.SetCursor(10);
          e.ApplyEffect([](auto& i, auto& o, auto& p) { return audio::effects::Invert(i, o, p); });
-         e.SaveFile(dir + "/saved.wav", false, kTypeWav);
+         e.SaveFile(dir + "/saved.wav", SaveFormat{kTypeWav}, false);
        }, false},
       {"edited, then undone", [&](Editor& e) {
          e.OpenFile(wav);
@@ -393,7 +396,8 @@ class SaveTargets : public ::testing::Test {
     dir = sonvia::test::MakeTempDir("targets");
     ASSERT_EQ(e.SetTempDir(dir + "/w.tmp"), kOk);
     enginetest::Load(e, {std::vector<float>(8000, 0.5f)}, 8000);
-    e.Output().SetPcm(0, 0, 16);
+    wav16.chosen = e.DocumentFormat();
+    wav16.chosen->SetPcm(0, 0, 16);
   }
   // The samples a WAV file holds, or none.
   std::vector<float> Samples(const std::string& path) {
@@ -407,6 +411,7 @@ class SaveTargets : public ::testing::Test {
   }
   std::string dir;
   Editor e;
+  SaveFormat wav16{kTypeWav};  // 16-bit PCM at the document's rate and channels
 };
 
 TEST_F(SaveTargets, LinksLeadToTheFileTheyName) {
@@ -414,12 +419,12 @@ TEST_F(SaveTargets, LinksLeadToTheFileTheyName) {
   const std::string real = dir + "/real.wav", link = dir + "/link.wav";
   enginetest::WriteBytes(real, "old");
   ASSERT_EQ(symlink("real.wav", link.c_str()), 0);
-  ASSERT_EQ(e.SaveFile(link, false, kTypeWav), kOk);
+  ASSERT_EQ(e.SaveFile(link, wav16, false), kOk);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(Samples(real).size(), 8000u);
   // One that names a file not there yet creates it.
   ASSERT_EQ(symlink("made.wav", (dir + "/dangling.wav").c_str()), 0);
-  ASSERT_EQ(e.SaveFile(dir + "/dangling.wav", false, kTypeWav), kOk);
+  ASSERT_EQ(e.SaveFile(dir + "/dangling.wav", wav16, false), kOk);
   EXPECT_TRUE(std::filesystem::is_symlink(dir + "/dangling.wav"));
   EXPECT_EQ(Samples(dir + "/made.wav").size(), 8000u);
 
@@ -429,7 +434,7 @@ TEST_F(SaveTargets, LinksLeadToTheFileTheyName) {
   ASSERT_EQ(::link(a.c_str(), b.c_str()), 0);
   struct stat before {};
   ASSERT_EQ(stat(a.c_str(), &before), 0);
-  ASSERT_EQ(e.SaveFile(a, false, kTypeWav), kOk);
+  ASSERT_EQ(e.SaveFile(a, wav16, false), kOk);
   struct stat after {};
   ASSERT_EQ(stat(b.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
@@ -439,11 +444,34 @@ TEST_F(SaveTargets, LinksLeadToTheFileTheyName) {
   for (const auto& n : Names(dir)) EXPECT_NE(n.rfind(".~sonvia.", 0), 0u) << n;
 }
 
+// A new file gets the permissions every new file of the process gets (the process's
+// file-creation mask, which saving leaves alone); a replaced file keeps its own.
+TEST_F(SaveTargets, NewFilesTakeTheUsualPermissionsAndReplacedOnesKeepTheirs) {
+  auto processMask = [] {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    return static_cast<mode_t>(0);
+  };
+  auto mode = [](const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+  const mode_t mask = processMask();
+  const std::string fresh = dir + "/fresh.wav";
+  ASSERT_EQ(e.SaveFile(fresh, wav16, false), kOk);
+  EXPECT_EQ(mode(fresh), 0666u & ~mask);
+  ASSERT_EQ(chmod(fresh.c_str(), 0604), 0);
+  ASSERT_EQ(e.SaveFile(fresh, wav16, false), kOk);
+  EXPECT_EQ(mode(fresh), 0604u);
+  EXPECT_EQ(processMask(), mask);
+}
+
 TEST_F(SaveTargets, ReadOnlyFilesAreRefusedAsSuch) {
   const std::string ro = dir + "/locked.wav";
   enginetest::WriteBytes(ro, "keep me");
   ASSERT_EQ(chmod(ro.c_str(), 0444), 0);
-  EXPECT_EQ(e.SaveFile(ro, false, kTypeWav), kWriteProtected);
+  EXPECT_EQ(e.SaveFile(ro, wav16, false), kWriteProtected);
   EXPECT_EQ(enginetest::ReadBytes(ro), "keep me");
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"locked.wav", "w.tmp"}));
 }
@@ -452,13 +480,13 @@ TEST_F(SaveTargets, NamesUpToTheLimitSave) {
   for (const size_t length : {200u, 248u, 255u}) {
     SCOPED_TRACE(length);
     std::string name = std::string(length - 4, 'n') + ".wav";
-    ASSERT_EQ(e.SaveFile(dir + "/" + name, false, kTypeWav), kOk);
+    ASSERT_EQ(e.SaveFile(dir + "/" + name, wav16, false), kOk);
     EXPECT_EQ(Samples(dir + "/" + name).size(), 8000u);
     // Multi-byte characters at the cut.
     name = std::string(length - 4 - 11, 'n');
     while (name.size() + 4 + 2 <= length) name += "\xC3\xA9";  // é
     name += ".wav";
-    ASSERT_EQ(e.SaveFile(dir + "/" + name, false, kTypeWav), kOk);
+    ASSERT_EQ(e.SaveFile(dir + "/" + name, wav16, false), kOk);
   }
 }
 
@@ -490,7 +518,7 @@ TEST_F(SaveTargets, AKilledSaveLeavesTheOldFileAndItsLeftoverGoesLater) {
     Reporter r;
     r.fd = fds[1];
     child->SetListener(&r);
-    child->SaveFile(target, false, kTypeOgg);
+    child->SaveFile(target, SaveFormat{kTypeOgg}, false);
     _exit(0);
   }
   char c = 0;
@@ -509,7 +537,7 @@ TEST_F(SaveTargets, AKilledSaveLeavesTheOldFileAndItsLeftoverGoesLater) {
   ASSERT_EQ(utimensat(AT_FDCWD, (dir + "/" + left[0]).c_str(), old, 0), 0);
   // Another program's file of a similar name stays.
   enginetest::WriteBytes(dir + "/.take.ogg.abcdef", "not ours");
-  ASSERT_EQ(e.SaveFile(dir + "/other.wav", false, kTypeWav), kOk);
+  ASSERT_EQ(e.SaveFile(dir + "/other.wav", wav16, false), kOk);
   EXPECT_FALSE(std::filesystem::exists(dir + "/" + left[0]));
   EXPECT_TRUE(std::filesystem::exists(dir + "/.take.ogg.abcdef"));
 }
@@ -524,7 +552,7 @@ TEST_F(SaveTargets, AFileRewrittenUnderTheDocumentIsToldBeforeSaving) {
   // old file's samples, nothing to tell.
   ASSERT_TRUE(enginetest::WriteSndfile(dir + "/new.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, std::vector<float>(8000, -0.5f)));
   ASSERT_EQ(std::rename((dir + "/new.wav").c_str(), src.c_str()), 0);
-  EXPECT_EQ(e.SaveFile(dir + "/copy1.wav", false, kTypeWav), kOk);
+  EXPECT_EQ(e.SaveFile(dir + "/copy1.wav", wav16, false), kOk);
   EXPECT_FLOAT_EQ(Channel(e, 0)[100], 0.25f);
 
   // Written into in place.
@@ -535,10 +563,10 @@ TEST_F(SaveTargets, AFileRewrittenUnderTheDocumentIsToldBeforeSaving) {
     f << std::string(4000, '\x7f');
   }
   const std::string target = dir + "/copy2.wav";
-  EXPECT_EQ(e.SaveFile(target, false, kTypeWav), kSourceChanged);
+  EXPECT_EQ(e.SaveFile(target, wav16, false), kSourceChanged);
   EXPECT_FALSE(std::filesystem::exists(target));
   // Told once; a save after that takes the file as it is.
-  EXPECT_EQ(e.SaveFile(target, false, kTypeWav), kOk);
+  EXPECT_EQ(e.SaveFile(target, wav16, false), kOk);
 }
 
 }  // namespace

@@ -594,4 +594,29 @@ TEST_F(SaveCmdsFixture, ProgressIsShownWhileSaving) {
   EXPECT_FALSE(w->ProgressBar1->isVisible());
 }
 
+// A page's save shows its progress in the save-format window, which keeps painting meanwhile.
+TEST_F(SaveCmdsFixture, PageSaveShowsItsProgressInTheDialog) {
+  OpenSource(44100, 20.0);
+  std::vector<int> values;
+  bool shownWhileSaving = false;
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+  chosen = Path(QStringLiteral("long.ogg"));
+  AnswerSaveAs([&](frmSaveAs& f) {
+    QProgressBar* bar = f.prgSave;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&values, &shownWhileSaving, bar](int v) {
+      values.push_back(v);
+      shownWhileSaving = shownWhileSaving || !bar->isHidden();
+    });
+    timer.start(1);
+  });
+  w->mnuConvert_Click();
+  EXPECT_TRUE(QFile::exists(chosen));
+  EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("frmSaveAs")});
+  EXPECT_GT(ticks, 0);
+  EXPECT_TRUE(shownWhileSaving);
+  EXPECT_NE(std::find(values.begin(), values.end(), 100), values.end());
+}
+
 }  // namespace

@@ -14,7 +14,8 @@
 
 namespace {
 
-const audio::OutputFormat& Output(frmMain* w) { return w->AudioEditor1->Engine().Output(); }
+// The settings the next save takes.
+audio::OutputFormat Output(frmMain* w) { return w->AudioEditor1->OutputFormat()->Current(); }
 
 QStringList Items(const QComboBox* c) {
   QStringList out;
@@ -117,7 +118,7 @@ TEST_F(SaveCmdsDialogs, PagesHandTheirValuesToTheEditor) {
   };
 
   save(frmSaveAs::kMP3Ex, {});
-  const audio::LameEncoderSettings& x = Output(w).mp3ex;
+  audio::LameEncoderSettings x = Output(w).mp3ex;
   EXPECT_EQ(Output(w).last, audio::Codec::Mp3Ex);
   EXPECT_EQ(x.SampleRate, 44100);
   EXPECT_EQ(x.Bitrate, 192);
@@ -145,6 +146,7 @@ TEST_F(SaveCmdsDialogs, PagesHandTheirValuesToTheEditor) {
     s.cboStereoType->setCurrentIndex(3);
     s.cboMP3ExBitRate->setCurrentIndex(2);
   });
+  x = Output(w).mp3ex;
   EXPECT_EQ(x.VbrMethod, -1);
   EXPECT_EQ(x.Emphasis, 3);
   EXPECT_EQ(x.LowPassFrequency, 22050);
@@ -174,6 +176,37 @@ TEST_F(SaveCmdsDialogs, PagesHandTheirValuesToTheEditor) {
   save(frmSaveAs::kWMA, [](frmSaveAs& s) { s.cboWMA->setCurrentIndex(2); });
   EXPECT_EQ(Output(w).wmaProfile, 3);
   EXPECT_TRUE(messages.empty());
+}
+
+// Every page holds its controls above its Save and Cancel buttons (the "MP3 Ex" page with its
+// inner page control too), at the default font and larger.
+TEST_F(SaveCmdsDialogs, EveryPageFitsAboveItsButtons) {
+  const QFont savedFont = QApplication::font();
+  qunsetenv("SONVIA_DESIGN_SIZES");
+  for (const double scale : {1.0, 1.5}) {
+    QFont font = savedFont;
+    font.setPointSizeF(savedFont.pointSizeF() * scale);
+    QApplication::setFont(font);
+    frmSaveAs& f = ui::Load<frmSaveAs>();
+    f.show();
+    for (int page = 0; page < frmSaveAs::kPageCount; ++page) {
+      f.SSTab1->setCurrentIndex(page);
+      QApplication::processEvents();
+      QWidget* p = f.SSTab1->widget(page);
+      const QRect save = f.cmdSave[page]->geometry();
+      EXPECT_LE(save.bottom(), p->height()) << scale << "x, page " << page;
+      EXPECT_LE(p->mapTo(&f, QPoint(0, p->height())).y(), f.height()) << scale << "x, page " << page;
+      for (QWidget* c : p->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (c == f.cmdSave[page] || c == f.cmdCancel[page] || !c->isVisibleTo(p)) continue;
+        EXPECT_LT(c->geometry().bottom(), save.top())
+            << scale << "x, page " << page << ": " << c->objectName().toStdString();
+      }
+    }
+    ui::Unload(&f);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  QApplication::setFont(savedFont);
+  qputenv("SONVIA_DESIGN_SIZES", "1");
 }
 
 // An empty path: Save does nothing and the window stays.

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <functional>
 #include <tuple>
@@ -200,6 +201,49 @@ TEST_P(SaveKeepsTheDocument, DirectRoadsWriteTheDocumentsOwnFormat) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, SaveKeepsTheDocument,
                          ::testing::Combine(::testing::ValuesIn(kSources), ::testing::ValuesIn(kRoads)), KeepName);
+
+// A page that writes the whole document makes it that file: a later Save writes the page's
+// format again; and the document keeps its WAV coding for the WAV roads meanwhile.
+TEST_F(SaveCmdsFixture, APageSaveOfTheWholeDocumentMakesItThatFile) {
+  auto probe = [](const QString& path) {
+    Probe p;
+    EXPECT_TRUE(audiocheck::ProbeFile(path.toStdString(), &p)) << path.toStdString();
+    return p;
+  };
+  const QString file = Path(QStringLiteral("a.wav"));
+  ASSERT_TRUE(WriteSndfile(file.toStdString(), SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 2));
+  chosen = file;
+  w->mnuOpen_Click();
+
+  chosen = Path(QStringLiteral("x.mp3"));
+  AnswerSaveAs([](frmSaveAs& f) {
+    f.cboFrequency[7]->setCurrentIndex(f.cboFrequency[7]->findText(QStringLiteral("22 kHz")));
+    f.cboMP3BitRate->setCurrentIndex(f.cboMP3BitRate->findText(QStringLiteral("64")));
+    f.chkStereo[8]->setChecked(false);
+  });
+  w->mnuSave_Click();
+  ASSERT_EQ(w->txtSource->text(), chosen);
+  // Save writes only over a file that is there (a removed one is left removed): emptied, the
+  // file shows what Save wrote.
+  ASSERT_TRUE(QFile::resize(chosen, 0));
+  w->mnuSaveNoChange_Click();
+  Probe p = probe(chosen);
+  EXPECT_EQ(std::make_tuple(p.codec, p.rate, p.channels, p.kbps), std::make_tuple(std::string("mp3"), 22050, 1, 64));
+
+  // "MP3 Ex" through Save (custom): the document's file stays, and so does its WAV coding.
+  chosen = Path(QStringLiteral("y"));
+  w->mnuSave_Click();
+  AnswerSaveAs([](frmSaveAs& f) { f.SSTab1->setCurrentIndex(frmSaveAs::kMP3Ex); });
+  chosen = Path(QStringLiteral("z.mp3"));
+  w->mnuConvert_Click();
+  EXPECT_EQ(probe(chosen).codec, "mp3");
+  EXPECT_EQ(w->txtSource->text(), Path(QStringLiteral("y")));
+  ASSERT_TRUE(QFile::resize(Path(QStringLiteral("y")), 0));
+  w->mnuSaveNoChange_Click();
+  p = probe(Path(QStringLiteral("y")));
+  EXPECT_EQ(std::make_tuple(p.codec, p.rate, p.channels, p.bits), std::make_tuple(std::string("pcm_s24le"), 48000, 2, 24));
+  EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+}
 
 // Every way a save command can end without writing leaves the status bar on the document: its
 // file in panel 1, its format in panel 2.

@@ -11,18 +11,10 @@
 #include "platform/audio/codecs/LossyEncoders.h"
 #include "platform/audio/codecs/OutputFormat.h"
 #include "platform/audio/codecs/SndfileEncoder.h"
+#include "platform/os/Ending.h"
 
 namespace audio {
 namespace {
-
-std::string Ending(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  const auto dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = path.substr(dot + 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext;
-}
 
 // libsndfile sub-format for PCM of `bits`; 0 when there is none. 2..5 bits are kept in 8.
 int PcmSubformat(int bits, bool raw) {
@@ -163,7 +155,7 @@ namespace {
 
 // The type a name's ending stands for when the editor chooses.
 int TypeOfEnding(const std::string& path) {
-  const std::string ext = Ending(path);
+  const std::string ext = os::Ending(path);
   if (ext == "mp3") return kTypeMp3;
   if (ext == "ogg") return kTypeOgg;
   if (ext == "wma") return kTypeWma;

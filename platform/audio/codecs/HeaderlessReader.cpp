@@ -15,18 +15,10 @@ extern "C" {
 
 #include "platform/audio/codecs/OutputFormat.h"
 #include "platform/audio/codecs/SampleConverter.h"
+#include "platform/os/Ending.h"
 
 namespace audio {
 namespace {
-
-std::string Ending(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  const auto dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = path.substr(dot + 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext;
-}
 
 std::string ChannelText(int ch) { return ch == 1 ? "Mono" : ch == 2 ? "Stereo" : std::to_string(ch) + " channels"; }
 
@@ -300,7 +292,7 @@ int RawPcmSubformat(int bits) {
 }  // namespace
 
 bool HeaderlessReader::Handles(const std::string& path) {
-  const std::string ext = Ending(path);
+  const std::string ext = os::Ending(path);
   return ext == "raw" || ext == "pcm" || ext == "vox" || ext == "g721" || ext == "g723" || ext == "g726";
 }
 
@@ -309,7 +301,7 @@ std::unique_ptr<HeaderlessReader> HeaderlessReader::Open(const std::string& path
   Status dummy;
   Status& st = status ? *status : dummy;
   st = kOk;
-  const std::string ext = Ending(path);
+  const std::string ext = os::Ending(path);
   if (!Handles(path)) {
     st = kUnsupportedFormat;
     return nullptr;

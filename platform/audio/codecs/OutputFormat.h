@@ -1,6 +1,6 @@
 #pragma once
-// The encoding of the next save, set by the output-format setters, and the parameters of
-// header-less files the editor reads with.
+// The encoding of a save, set by the output-format setters, and the parameters of header-less
+// files the editor reads with.
 //
 // Every setter fixes the encoding of the next save and is remembered per format: a save of
 // type 2 after a refused check still finds the MP3 parameters of the last SetMp3. Rates of 0
@@ -27,6 +27,7 @@
 //   table in OutputFormat.cpp, all inside 6000-48000 Hz and at least 24 kbit/s.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/audio/codecs/HeaderlessFormat.h"
@@ -149,6 +150,13 @@ class OutputFormat {
 
   // Vorbis quality of the Ogg page's quality number (-1 best .. 999 worst).
   static float OggQuality(int quality);
+};
+
+// What one save writes: its file type, and the settings a save page chose for it. Without
+// chosen settings a save writes the document's own format.
+struct SaveFormat {
+  int fileType = kTypeChoose;
+  std::optional<OutputFormat> chosen;
 };
 
 // The document's own format after opening a file of `file`'s coding: the same coding at the
