@@ -40,8 +40,8 @@
 #include "platform/ui/TimeScale.h"
 #include "platform/ui/Twips.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
-#include "shell/modShared.h"
+#include "app/modGlobals.h"
+#include "app/modShared.h"
 
 namespace {
 

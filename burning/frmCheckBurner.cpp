@@ -1,6 +1,6 @@
 #include "burning/frmCheckBurner.h"
 
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 
 frmCheckBurner::frmCheckBurner() : DiscRecord1_(std::make_unique<disc::DiscRecord>()) {
   setWindowTitle(QStringLiteral("Form1"));

@@ -10,7 +10,7 @@
 #include "burning/modBurn.h"
 #include "controls/kelbutton/kelButton.h"
 #include "platform/ui/Twips.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 
 frmInsertCD::frmInsertCD() {
   setObjectName(QStringLiteral("frmInsertCD"));

@@ -8,8 +8,8 @@
 #include "platform/os/Program.h"
 #include "platform/os/Shell.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
-#include "shell/modSettings.h"
+#include "app/modGlobals.h"
+#include "app/modSettings.h"
 
 namespace {
 

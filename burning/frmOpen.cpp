@@ -18,7 +18,7 @@
 #include "controls/kelbutton/kelButton.h"
 #include "platform/os/Program.h"
 #include "platform/ui/Twips.h"
-#include "shell/modSettings.h"
+#include "app/modSettings.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The burner's helpers: size and time texts, device texts, and the switch for a window's
 // Close box. The module state (lDiskStatus, bWaitCancelled) lives with the other application
-// state in shell/modGlobals.h; the folder-browse dialog is os::BrowseForFolder.
+// state in app/modGlobals.h; the folder-browse dialog is os::BrowseForFolder.
 
 #include <QString>
 #include <cstdint>

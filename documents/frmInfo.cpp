@@ -9,7 +9,7 @@
 #include "platform/ui/AudioEditor2.h"
 #include "platform/ui/Twips.h"
 #include "shell/frmMain.h"
-#include "shell/modSettings.h"
+#include "app/modSettings.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "platform/os/Program.h"
 #include "platform/ui/AmpBar2.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
-#include "shell/modSettings.h"
-#include "shell/modShared.h"
+#include "app/modGlobals.h"
+#include "app/modSettings.h"
+#include "app/modShared.h"
 
 namespace {
 

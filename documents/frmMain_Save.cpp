@@ -17,8 +17,8 @@
 #include "platform/os/Program.h"
 #include "platform/ui/MultiRowTabBar.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
-#include "shell/modShared.h"
+#include "app/modGlobals.h"
+#include "app/modShared.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "platform/os/Shell.h"
 #include "platform/ui/Twips.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
-#include "shell/modShared.h"
+#include "app/modGlobals.h"
+#include "app/modShared.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/ui/AudioEditor2.h"
 #include "platform/ui/Twips.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 
 frmRAW::frmRAW() {
   setObjectName(QStringLiteral("frmRAW"));

@@ -18,7 +18,7 @@
 #include "platform/ui/MultiRowTabBar.h"
 #include "platform/ui/Twips.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "controls/kelbutton/kelButton.h"
 #include "platform/os/Numeric.h"
 #include "platform/ui/Twips.h"
-#include "shell/modGlobals.h"
-#include "shell/modSettings.h"
+#include "app/modGlobals.h"
+#include "app/modSettings.h"
 
 ReadoutFormat Plain() {
   return [](int v) { return QString::number(v); };

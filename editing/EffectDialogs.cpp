@@ -11,8 +11,8 @@
 #include <cmath>
 
 #include "platform/ui/Twips.h"
-#include "shell/modGlobals.h"
-#include "shell/modSettings.h"
+#include "app/modGlobals.h"
+#include "app/modSettings.h"
 
 namespace {
 

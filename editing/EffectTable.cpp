@@ -6,7 +6,7 @@
 #include "editing/EffectDialogs.h"
 #include "platform/ui/AudioEditor2.h"
 #include "platform/ui/Forms.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "platform/os/Numeric.h"
 #include "platform/ui/Twips.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
-#include "shell/modSettings.h"
+#include "app/modGlobals.h"
+#include "app/modSettings.h"
 
 std::vector<float> EnvelopeGains(int32_t n, double factor) {
   if (n <= 0) return {static_cast<float>(factor)};

@@ -12,7 +12,7 @@
 #include "platform/ui/AudioEditor2.h"
 #include "platform/ui/Twips.h"
 #include "shell/frmMain.h"
-#include "shell/modShared.h"
+#include "app/modShared.h"
 
 namespace {
 

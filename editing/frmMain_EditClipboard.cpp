@@ -7,7 +7,7 @@
 #include "platform/os/Program.h"
 #include "platform/ui/Forms.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 
 #include "editing/EffectDialogs.h"
 

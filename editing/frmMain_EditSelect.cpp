@@ -19,7 +19,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/CoolBar.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "editing/EffectDialogs.h"
 #include "platform/ui/Forms.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 
 void frmMain::tbAudioEdit_ButtonClick(QAction* Button) {
   const QString key = KeyedToolBar::Key(Button);

@@ -16,7 +16,7 @@
 #include "platform/os/CommonDialog.h"
 #include "platform/os/Program.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 
 namespace {
 

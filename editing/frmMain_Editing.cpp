@@ -4,7 +4,7 @@
 
 #include "editing/frmMultiOps.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 
 void frmMain::mnuResample_Click() {}
 

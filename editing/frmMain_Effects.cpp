@@ -17,8 +17,8 @@
 #include "platform/ui/AudioTransformDisplay2.h"
 #include "platform/ui/Equalizer2.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
-#include "shell/modShared.h"
+#include "app/modGlobals.h"
+#include "app/modShared.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include "platform/os/MousePointer.h"
 #include "platform/os/MsgBox.h"
 #include "platform/ui/Twips.h"
-#include "shell/FrameControls.h"
+#include "app/FrameControls.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/os/MsgBox.h"
 #include "platform/os/Numeric.h"
 #include "platform/ui/Twips.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 
 namespace {
 

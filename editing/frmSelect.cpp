@@ -12,7 +12,7 @@
 #include "controls/kelbutton/kelButton.h"
 #include "platform/os/MsgBox.h"
 #include "platform/ui/Twips.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 
 // ---- SpinArrows
 

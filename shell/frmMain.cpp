@@ -8,7 +8,8 @@
 #include <QTimer>
 
 #include "platform/ui/Twips.h"
-#include "shell/modGlobals.h"
+#include "app/FrameServices.h"
+#include "app/modGlobals.h"
 
 frmMain::frmMain() {
   setObjectName(QStringLiteral("frmMain"));
@@ -26,6 +27,8 @@ frmMain::frmMain() {
   client_->setStyle(NoAnimationStyle());
   client_->setObjectName(QStringLiteral("ClientArea"));
   setCentralWidget(client_);
+  m_Services = MakeServices();
+  app::SetFrame(m_Services.get());
 
   BuildImageLists();
   BuildMenus();
@@ -47,7 +50,10 @@ frmMain::frmMain() {
   AlignEdgeControls();
 }
 
-frmMain::~frmMain() { qApp->removeEventFilter(this); }
+frmMain::~frmMain() {
+  qApp->removeEventFilter(this);
+  if (app::Frame() == m_Services.get()) app::SetFrame(nullptr);
+}
 
 
 void frmMain::StopTransport() {

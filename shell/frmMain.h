@@ -18,7 +18,11 @@
 #include "platform/ui/AudioEditor2.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/CoolBar.h"
-#include "shell/FrameControls.h"
+#include "app/FrameControls.h"
+
+namespace app {
+class FrameServices;
+}
 
 class QAction;
 class QCheckBox;
@@ -48,6 +52,15 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   bool StartupEnded() const { return bStartupEnded; }
   // Offers the unsaved sound a run that ended without closing left behind.
   void OfferRecovery();
+
+  // ---- The command classes of the window folders, made in the constructor ----
+  // documents/
+
+  // editing/
+
+  // transport/
+
+  // burning/
 
   // ---- Members other subsystems call ----
   void NewFile();                              // documents
@@ -499,4 +512,7 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   void SwitchToolBar(KeyedToolBar* tb, bool large);
 
   QWidget* client_ = nullptr;
+  // What the window folders are offered of the frame (shell/frmMain_Services.cpp).
+  std::unique_ptr<app::FrameServices> MakeServices();
+  std::unique_ptr<app::FrameServices> m_Services;
 };

@@ -12,7 +12,7 @@
 #include "platform/os/MsgBox.h"
 #include "platform/os/Program.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 
 namespace {
 

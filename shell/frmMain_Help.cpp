@@ -9,8 +9,8 @@
 #include "shell/frmHelp.h"
 #include "shell/frmMain.h"
 #include "shell/modConnection.h"
-#include "shell/modSettings.h"
-#include "shell/modShared.h"
+#include "app/modSettings.h"
+#include "app/modShared.h"
 
 namespace {
 

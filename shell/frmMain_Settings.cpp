@@ -6,9 +6,9 @@
 
 #include "platform/ui/Equalizer2.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
-#include "shell/modSettings.h"
-#include "shell/modShared.h"
+#include "app/modGlobals.h"
+#include "app/modSettings.h"
+#include "app/modShared.h"
 
 namespace {
 

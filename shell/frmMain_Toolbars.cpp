@@ -11,7 +11,7 @@
 
 #include "platform/ui/Twips.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "platform/os/Program.h"
 #include "platform/ui/AudioEditor2.h"
 #include "platform/ui/Twips.h"
-#include "shell/FrameControls.h"
+#include "app/FrameControls.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
-#include "shell/modSettings.h"
-#include "shell/modShared.h"
+#include "app/modGlobals.h"
+#include "app/modSettings.h"
+#include "app/modShared.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/modGlobals.h"
 #include "burning/frmCheckBurner.h"
 #include "platform/os/MsgBox.h"
 #include "platform/os/Program.h"
 #include "shell/frmMain.h"
 #include "shell/frmSplash.h"
-#include "shell/modGlobals.h"
 
 QString CommandLineText(const QStringList& arguments) { return arguments.mid(1).join(QLatin1Char(' ')); }
 

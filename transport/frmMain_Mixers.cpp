@@ -3,8 +3,8 @@
 // a second copy while the first one runs; it brings that copy's window forward instead.
 #include "platform/os/Shell.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
-#include "shell/modShared.h"
+#include "app/modGlobals.h"
+#include "app/modShared.h"
 #include "transport/SoundSettings.h"
 
 namespace {

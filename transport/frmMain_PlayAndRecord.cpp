@@ -6,7 +6,7 @@
 #include "platform/os/MsgBox.h"
 #include "platform/ui/Forms.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 #include "transport/frmAudioPlayer.h"
 
 void frmMain::mnuPlayAndRecord_Click() {

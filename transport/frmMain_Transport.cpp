@@ -9,7 +9,7 @@
 #include "platform/os/Program.h"
 #include "platform/ui/VolumeButtonB2.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 
 namespace {
 

@@ -33,9 +33,9 @@
 #include "platform/ui/SliderA2.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/VolumeButtonA2.h"
-#include "shell/FrameControls.h"
+#include "app/FrameControls.h"
 #include "shell/frmMain.h"
-#include "shell/modShared.h"
+#include "app/modShared.h"
 
 namespace {
 

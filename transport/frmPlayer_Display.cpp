@@ -14,7 +14,7 @@
 #include "platform/ui/AudioVisualization2.h"
 #include "platform/ui/Equalizer2.h"
 #include "platform/ui/VolumeButtonA2.h"
-#include "shell/FrameControls.h"
+#include "app/FrameControls.h"
 #include "transport/frmPlayer.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "platform/ui/AmpBar2.h"
 #include "platform/ui/AudioVisualization2.h"
 #include "platform/ui/SliderA2.h"
-#include "shell/FrameControls.h"
-#include "shell/modGlobals.h"
+#include "app/FrameControls.h"
+#include "app/modGlobals.h"
 #include "transport/frmPlayer.h"
 
 int64_t frmPlayer::NowMs() {

@@ -15,8 +15,8 @@
 #include "platform/os/MsgBox.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/Forms.h"
-#include "shell/modGlobals.h"
-#include "shell/modSettings.h"
+#include "app/modGlobals.h"
+#include "app/modSettings.h"
 #include "tests/common/TestDirs.h"
 
 namespace burntest {

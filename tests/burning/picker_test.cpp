@@ -18,8 +18,8 @@
 #include "burning/frmOpen.h"
 #include "controls/kelbutton/kelButton.h"
 #include "platform/os/Program.h"
-#include "shell/modGlobals.h"
-#include "shell/modSettings.h"
+#include "app/modGlobals.h"
+#include "app/modSettings.h"
 #include "tests/common/TestDirs.h"
 
 namespace {

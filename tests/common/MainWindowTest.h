@@ -8,7 +8,7 @@
 #include <QByteArray>
 #include <memory>
 
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 #include "tests/devices/Support.h"
 
 namespace sonvia::test {

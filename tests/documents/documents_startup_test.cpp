@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 
 #include "platform/ui/Twips.h"
-#include "shell/modShared.h"
+#include "app/modShared.h"
 #include "tests/audio/engine_Fixtures.h"
 #include "tests/documents/documents_fixture.h"
 

@@ -14,7 +14,7 @@
 #include "platform/ui/AudioEditor2.h"
 #include "platform/ui/Forms.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 #include "tests/common/TestDirs.h"
 
 class TagDialogTest : public ::testing::Test {

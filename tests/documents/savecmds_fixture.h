@@ -16,7 +16,7 @@
 #include "platform/os/MsgBox.h"
 #include "platform/ui/Forms.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 #include "tests/common/TestDirs.h"
 #include "tests/documents/savecmds_util.h"
 

@@ -16,7 +16,7 @@
 #include "platform/os/Shell.h"
 #include "platform/ui/Forms.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 #include "tests/common/MainWindowTest.h"
 #include "tests/common/TestDirs.h"
 

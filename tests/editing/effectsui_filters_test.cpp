@@ -9,7 +9,7 @@
 #include "editing/SelfApplyingDialogs.h"
 #include "editing/frmFFTFilter.h"
 #include "platform/ui/AudioTransformDisplay2.h"
-#include "shell/modSettings.h"
+#include "app/modSettings.h"
 #include "tests/editing/effectsui_fixture.h"
 
 namespace effectsui {

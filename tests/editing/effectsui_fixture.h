@@ -17,7 +17,7 @@
 #include "platform/os/MousePointer.h"
 #include "platform/ui/Forms.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 #include "tests/common/MainWindowTest.h"
 
 namespace effectsui {

@@ -6,7 +6,7 @@
 #include <QRadioButton>
 
 #include "editing/EffectDialogs.h"
-#include "shell/modSettings.h"
+#include "app/modSettings.h"
 #include "tests/editing/effectsui_fixture.h"
 
 namespace effectsui {

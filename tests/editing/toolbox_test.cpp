@@ -17,7 +17,7 @@
 #include "platform/os/CommonDialog.h"
 #include "platform/os/MsgBox.h"
 #include "platform/ui/Twips.h"
-#include "shell/FrameControls.h"
+#include "app/FrameControls.h"
 #include "tests/common/TestDirs.h"
 #include "tests/editing/effectsui_fixture.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/ui/Forms.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 
 class FrameTest : public ::testing::Test {
  protected:

@@ -19,7 +19,7 @@
 #include "platform/os/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 #include "tests/common/TestDirs.h"
 #include "tests/shell/frame_fixture.h"
 

@@ -13,7 +13,7 @@
 #include "platform/os/Shell.h"
 #include "shell/frmAbout.h"
 #include "shell/modConnection.h"
-#include "shell/modSettings.h"
+#include "app/modSettings.h"
 #include "tests/shell/layout_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 #include "tests/shell/layout_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/ui/Equalizer2.h"
-#include "shell/modSettings.h"
-#include "shell/modShared.h"
+#include "app/modSettings.h"
+#include "app/modShared.h"
 #include "tests/shell/layout_fixture.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "platform/ui/Forms.h"
 #include "shell/frmMain.h"
 #include "shell/frmSetup.h"
-#include "shell/modGlobals.h"
-#include "shell/modSettings.h"
+#include "app/modGlobals.h"
+#include "app/modSettings.h"
 
 class OptionsDialogTest : public ::testing::Test {
  protected:

@@ -14,8 +14,8 @@
 #include <functional>
 
 #include "platform/devices/RecordSettings.h"
-#include "shell/FrameControls.h"
-#include "shell/modShared.h"
+#include "app/FrameControls.h"
+#include "app/modShared.h"
 #include "tests/common/TestDirs.h"
 #include "tests/shell/options_fixture.h"
 

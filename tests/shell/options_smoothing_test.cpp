@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "shell/FrameControls.h"
+#include "app/FrameControls.h"
 #include "tests/shell/options_fixture.h"
 
 namespace {

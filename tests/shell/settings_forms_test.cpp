@@ -4,7 +4,7 @@
 
 #include <QLocale>
 
-#include "shell/modSettings.h"
+#include "app/modSettings.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QSet>
 #include <QSettings>
 
-#include "shell/modSettings.h"
-#include "shell/modShared.h"
+#include "app/modSettings.h"
+#include "app/modShared.h"
 
 namespace {
 

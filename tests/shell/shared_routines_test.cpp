@@ -19,8 +19,8 @@
 #include "platform/os/Shell.h"
 #include "platform/ui/Forms.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
-#include "shell/modShared.h"
+#include "app/modGlobals.h"
+#include "app/modShared.h"
 #include "tests/common/TestDirs.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "platform/ui/Forms.h"
 #include "shell/frmMain.h"
 #include "shell/frmSplash.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 #include "shell/modMain.h"
 #include "tests/common/TestDirs.h"
 

@@ -16,7 +16,7 @@
 #include "platform/os/Shell.h"
 #include "platform/ui/SliderA2.h"
 #include "platform/ui/Twips.h"
-#include "shell/FrameControls.h"
+#include "app/FrameControls.h"
 #include "transport/frmAudioPlayer.h"
 #include "tests/transport/transportui_fixture.h"
 

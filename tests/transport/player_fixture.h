@@ -17,7 +17,7 @@
 #include "platform/os/Settings.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Twips.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 #include "tests/devices/Support.h"
 #include "transport/frmPlayer.h"
 

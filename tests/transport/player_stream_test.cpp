@@ -14,7 +14,7 @@
 
 #include "platform/ui/AudioVisualization2.h"
 #include "platform/ui/SliderA2.h"
-#include "shell/FrameControls.h"
+#include "app/FrameControls.h"
 #include "tests/transport/player_fixture.h"
 
 namespace {

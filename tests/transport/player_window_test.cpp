@@ -16,7 +16,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/SliderA2.h"
 #include "platform/ui/VolumeButtonA2.h"
-#include "shell/FrameControls.h"
+#include "app/FrameControls.h"
 #include "tests/transport/player_fixture.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/VolumeKnob.h"
 #include "shell/frmMain.h"
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 #include "tests/devices/Support.h"
 
 class TransportUiFixture : public ::testing::Test {

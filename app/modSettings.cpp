@@ -1,11 +1,11 @@
-#include "shell/modSettings.h"
+#include "app/modSettings.h"
 
 #include <cfloat>
 #include <cmath>
 
 #include "platform/os/Numeric.h"
 #include "platform/os/Settings.h"
-#include "shell/modShared.h"
+#include "app/modShared.h"
 
 QString ReadSetting(const QString& application, const QString& section, const QString& key,
                     const QString& defaultValue) {

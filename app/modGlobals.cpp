@@ -1,4 +1,4 @@
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 
 void ResetAppState() {
   bModified = bDocumentLoaded = bEditorPlaying = bEditorPaused = bEditorRecording = false;

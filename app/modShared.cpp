@@ -1,4 +1,4 @@
-#include "shell/modShared.h"
+#include "app/modShared.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,13 +9,13 @@
 #include <QTimer>
 #include <cmath>
 
+#include "app/FrameServices.h"
 #include "platform/os/MousePointer.h"
 #include "platform/os/MsgBox.h"
 #include "platform/os/Shell.h"
 #include "platform/os/SystemInfo.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Twips.h"
-#include "shell/frmMain.h"
 
 QString GetSystemInfoText(const QString& key) { return os::GetSystemInfoText(key); }
 
@@ -117,10 +117,5 @@ QString GetTempFolder() {
 }
 
 void EnableUserInput(bool enabled) {
-  frmMain* main = ui::Loaded<frmMain>();
-  if (!main) return;
-  main->setEnabled(enabled);
-  // Disabling the window took the keyboard focus away: the editing keys belong to the editor.
-  if (enabled) main->AudioEditor1->setFocus();
-  os::SetScreenMousePointer(enabled ? os::vbDefault : os::vbHourglass);
+  if (app::FrameServices* frame = app::Frame()) frame->SetBusy(!enabled);
 }

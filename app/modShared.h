@@ -7,7 +7,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "shell/modGlobals.h"
+#include "app/modGlobals.h"
 
 // System facts as text; the windows pass "build" (the platform version as major.minor).
 QString GetSystemInfoText(const QString& key);

@@ -1,4 +1,4 @@
-#include "shell/FrameControls.h"
+#include "app/FrameControls.h"
 
 #include <QAction>
 #include <QHBoxLayout>

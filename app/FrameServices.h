@@ -1,0 +1,84 @@
+#pragma once
+// What the main window's frame offers the command classes and dialogs of the window folders.
+//
+// The frame (shell/) implements this interface once; documents/, editing/, transport/ and
+// burning/ reach the rest of the main window only through it, never through the main window
+// class, so that each folder builds on its own and none of them calls sideways into another.
+// A command class is given the services at construction; a dialog that the window registry
+// creates asks Frame() for them.
+//
+// The members are grouped by what they offer. A command of one folder that another folder
+// starts (New from the recorder, the graphic equalizer from the side panel) is offered here by
+// the frame, which hands it to the folder that owns it.
+
+#include <QString>
+#include <cstdint>
+
+class QWidget;
+namespace ui {
+class AudioEditor2;
+}
+
+namespace app {
+
+class FrameServices {
+ public:
+  virtual ~FrameServices() = default;
+
+  // ---- The frame ----
+  // The main window: parent of the dialogs and anchor of their positions.
+  virtual QWidget* Window() = 0;
+  // The editor control.
+  virtual ui::AudioEditor2* Editor() = 0;
+  // The stop step of many commands: stops playback (playing or paused), then recording.
+  virtual void StopTransport() = 0;
+  // The whole window takes input again, or shows the busy pointer and takes none.
+  virtual void SetBusy(bool busy) = 0;
+  // The progress bar under the editor: shown with percent, hidden at 100 or more.
+  virtual void ShowProgress(int percent) = 0;
+  // The source path shown above the editor (the name the document is saved under).
+  virtual QString SourceName() = 0;
+  virtual void SetSourceName(const QString& path) = 0;
+  // Lays the window out again after a part of it changed its size or visibility.
+  virtual void Relayout() = 0;
+
+  // ---- The document (documents/) ----
+  virtual void NewFile() = 0;
+  // Status bar panels 1 to 3 and the level bars for the document as it is.
+  virtual void ShowFileStatus() = 0;
+  // The common file dialog: mode 1 open, 2 save (then the document, or only the selection, is
+  // stored by the road the chosen name selects). The chosen path, or "".
+  virtual QString ShowFileDialog(int16_t mode, bool selectionOnly) = 0;
+
+  // ---- Editing (editing/) ----
+  // Read-outs of length, view and selection.
+  virtual void ShowSelectionInfo() = 0;
+  // Enables the editing commands by whether a selection exists and the document is empty.
+  virtual void EnableCommands(bool hasSelection, bool isEmpty) = 0;
+  // The graphic equalizer's twelve bands over the selection.
+  virtual void ApplyGraphicEqualizer() = 0;
+
+  // ---- The transport (transport/) ----
+  // The transport's keys (KeyAscii set to 0 when the key was taken).
+  virtual void TransportKeyPress(int& KeyAscii) = 0;
+
+  // ---- Commands one folder starts in another, as the user would from the menus ----
+  enum class Command {
+    New,             // File, New
+    StartRecord,     // Recorder, Start
+    StopRecord,      // Recorder, Stop
+    Setup,           // Tools, Options
+    ToolBox,         // Tools, ToolBox
+    PlayAndRecord,   // Tools, Play and Record
+    Burn,            // Tools, Burn
+    Help,            // Help, Contents
+  };
+  virtual void Run(Command command) = 0;
+};
+
+// The running main window's services; nullptr while there is no main window.
+FrameServices* Frame();
+// Set by the main window when it is made and cleared when it goes.
+void SetFrame(FrameServices* frame);
+
+}  // namespace app

@@ -1,0 +1,73 @@
+// The frame's services to the window folders, answered by the main window.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include <algorithm>
+
+#include "app/FrameServices.h"
+#include "platform/os/MousePointer.h"
+#include "shell/frmMain.h"
+
+namespace {
+
+class MainFrameServices final : public app::FrameServices {
+ public:
+  explicit MainFrameServices(frmMain& main) : m_(main) {}
+
+  // ---- The frame ----
+  QWidget* Window() override { return &m_; }
+  ui::AudioEditor2* Editor() override { return m_.AudioEditor1; }
+  void StopTransport() override { m_.StopTransport(); }
+  void SetBusy(bool busy) override {
+    m_.setEnabled(!busy);
+    // Disabling the window took the keyboard focus away: the editing keys belong to the editor.
+    if (!busy) m_.AudioEditor1->setFocus();
+    os::SetScreenMousePointer(busy ? os::vbHourglass : os::vbDefault);
+  }
+  void ShowProgress(int percent) override {
+    m_.ProgressBar1->show();
+    m_.ProgressBar1->setValue(std::clamp(percent, 0, 100));
+    if (percent >= 100) m_.ProgressBar1->hide();
+  }
+  QString SourceName() override { return m_.txtSource->text(); }
+  void SetSourceName(const QString& path) override { m_.txtSource->setText(path); }
+  void Relayout() override { m_.Form_Resize(); }
+
+  // ---- The document ----
+  void NewFile() override { m_.NewFile(); }
+  void ShowFileStatus() override { m_.ShowFileStatus(); }
+  QString ShowFileDialog(int16_t mode, bool selectionOnly) override {
+    return m_.ShowFileDialog(mode, selectionOnly);
+  }
+
+  // ---- Editing ----
+  void ShowSelectionInfo() override { m_.ShowSelectionInfo(); }
+  void EnableCommands(bool hasSelection, bool isEmpty) override { m_.EnableCommands(hasSelection, isEmpty); }
+  void ApplyGraphicEqualizer() override { m_.ApplyGraphicEqualizer(); }
+
+  // ---- The transport ----
+  void TransportKeyPress(int& KeyAscii) override { m_.Form_KeyPress(KeyAscii); }
+
+  // ---- Commands across folders ----
+  void Run(Command command) override {
+    switch (command) {
+      case Command::New: m_.mnuNew_Click(); break;
+      case Command::StartRecord: m_.mnuStartRecord_Click(); break;
+      case Command::StopRecord: m_.mnuStopRecord_Click(); break;
+      case Command::Setup: m_.mnuSetup_Click(); break;
+      case Command::ToolBox: m_.mnuToolbox_Click(); break;
+      case Command::PlayAndRecord: m_.mnuPlayAndRecord_Click(); break;
+      case Command::Burn: m_.mnuBurn_Click(); break;
+      case Command::Help: m_.mnuHelp_Click(); break;
+    }
+  }
+
+ private:
+  frmMain& m_;
+};
+
+}  // namespace
+
+std::unique_ptr<app::FrameServices> frmMain::MakeServices() { return std::make_unique<MainFrameServices>(*this); }
