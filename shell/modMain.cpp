@@ -1,8 +1,12 @@
 #include "shell/modMain.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTimer>
 #include <memory>
 
+#include "app/modGlobals.h"
 #include "burning/frmCheckBurner.h"
 #include "platform/os/MsgBox.h"
 #include "platform/os/Program.h"
@@ -18,21 +22,70 @@ QString CommandLinePath(const QString& commandLine) {
   return commandLine;
 }
 
+namespace {
+
+// Files later copies handed over, waiting for the main window.
+QStringList& HandedOver() {
+  static QStringList files;
+  return files;
+}
+
+// Opens the handed-over files as if each had been named on this copy's command line, once the
+// main window is up and no dialog is open (a file opened under a dialog would pull the
+// document from under it); until then they wait. One at a time: opening one may show a
+// message, under which the next waits.
+void OpenHandedOver() {
+  static bool opening = false;
+  if (opening || HandedOver().isEmpty()) return;
+  frmMain* main = ui::Loaded<frmMain>();
+  if (!main || !main->isVisible() || QApplication::activeModalWidget()) {
+    QTimer::singleShot(300, qApp, OpenHandedOver);
+    return;
+  }
+  opening = true;
+  const QString path = HandedOver().takeFirst();
+  if (main->isMinimized()) main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
+  main->raise();
+  main->activateWindow();
+  // The document in the window is not dropped without asking, as the Open command asks.
+  const bool keep = main->AudioEditor1->Data()->TotalSamples() > 0 && bModified &&
+                    os::MsgBox(QStringLiteral("Do you want to abandon the loaded file without saving?"), os::vbYesNo) == os::vbNo;
+  if (!keep) {
+    main->StopTransport();
+    main->OpenCommandline(path);
+    // The window now holds the file as opened, with nothing unsaved.
+    if (main->txtSource->text() == path) {
+      bDocumentLoaded = true;
+      bModified = false;
+    }
+  }
+  opening = false;
+  if (!HandedOver().isEmpty()) QTimer::singleShot(0, qApp, OpenHandedOver);
+}
+
+}  // namespace
+
 MainResult Main(const QString& commandLine) {
   // 1. One copy per user. The guard lives as long as the process.
   static std::unique_ptr<os::SingleInstance> guard;
   if (!guard) {
     auto instance = std::make_unique<os::SingleInstance>(QStringLiteral("Sonvia4"));
     if (instance->PreviousInstance()) {
-      // A file named on the command line is not lost without a word.
+      // A file named on the command line goes to the running copy, or is not lost without a word.
       const QString file = CommandLinePath(commandLine);
+      if (!file.isEmpty() && instance->HandOver(QFileInfo(file).absoluteFilePath())) return MainResult::EndProcess;
       QString prompt = QStringLiteral("Sonvia is already running.");
       if (!file.isEmpty())
-        prompt += QStringLiteral("\r\nThe file was not opened:\r\n%1\r\nPlease open it in the running Sonvia.").arg(file);
+        prompt += QStringLiteral("\r\nIt did not answer, and the file was not opened:\r\n%1\r\nPlease open it in the running Sonvia.")
+                      .arg(file);
       os::MsgBox(prompt, os::vbOKOnly);
       return MainResult::EndProcess;
     }
     guard = std::move(instance);
+    guard->AcceptFiles([](const QString& path) {
+      HandedOver().append(path);
+      QTimer::singleShot(0, qApp, OpenHandedOver);
+    });
   }
 
   // 2. The command line names at most one file.

@@ -11,19 +11,11 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/audio/SourceLease.h"
+
 namespace audio {
 
 // ---- SourceFile ----
-
-std::shared_ptr<SourceFile> SourceFile::Open(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  std::shared_ptr<SourceFile> f(new SourceFile());
-  f->fd_ = fd;
-  f->path_ = path;
-  f->Acknowledge();
-  return f;
-}
 
 namespace {
 
@@ -35,21 +27,138 @@ std::pair<int64_t, int64_t> SizeAndTime(int fd) {
 
 }  // namespace
 
-bool SourceFile::Changed() const { return SizeAndTime(fd_) != std::make_pair(size_, modified_); }
+std::shared_ptr<SourceFile> SourceFile::Open(const std::string& path, std::shared_ptr<WorkFile> keep) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  std::shared_ptr<SourceFile> f(new SourceFile());
+  f->fd_ = fd;
+  f->path_ = path;
+  f->Acknowledge();
+  if (keep) {
+    f->keep_ = std::move(keep);
+    f->guarded_ = GuardSource(fd, f);
+  }
+  return f;
+}
 
-void SourceFile::Acknowledge() const { std::tie(size_, modified_) = SizeAndTime(fd_); }
+bool SourceFile::Changed() const {
+  if (keptClean_.load()) return false;
+  return SizeAndTime(fd_) != std::make_pair(size_.load(), modified_.load());
+}
+
+void SourceFile::Acknowledge() const {
+  const auto now = SizeAndTime(fd_);
+  size_ = now.first;
+  modified_ = now.second;
+}
 
 SourceFile::~SourceFile() {
+  if (guarded_) UnguardSource(fd_);
+  for (const Extent& e : kept_) keep_->Free(e.at, e.to - e.from);
   if (fd_ >= 0) ::close(fd_);
 }
 
-void SourceFile::ReadBytes(int64_t offset, int64_t bytes, char* dst) const {
+void SourceFile::Need(int64_t from, int64_t to) {
+  std::lock_guard<std::mutex> lock(needMutex_);
+  needed_.emplace_back(from, to);
+  if (keepTried_) keptClean_ = false;
+}
+
+bool SourceFile::KeepNeeded() {
+  if (!keep_) return false;
+  std::vector<std::pair<int64_t, int64_t>> ranges;
+  {
+    std::lock_guard<std::mutex> lock(needMutex_);
+    keepTried_ = true;
+    ranges = needed_;
+  }
+  if (ranges.empty()) return false;
+  std::sort(ranges.begin(), ranges.end());
+  std::vector<std::pair<int64_t, int64_t>> merged;
+  for (const auto& r : ranges) {
+    if (!merged.empty() && r.first <= merged.back().second) merged.back().second = std::max(merged.back().second, r.second);
+    else merged.push_back(r);
+  }
+  // The copy goes in pieces the work file can hand out in one.
+  constexpr int64_t kPiece = int64_t{64} << 20;
+  constexpr int64_t kStep = int64_t{4} << 20;
+  std::vector<char> buf(static_cast<size_t>(kStep));
+  std::vector<Extent> made;
+  bool ok = true;
+  for (const auto& [a, b] : merged) {
+    for (int64_t p = a; ok && p < b; p += kPiece) {
+      const int64_t n = std::min(kPiece, b - p);
+      const int64_t at = keep_->Allocate(n);
+      if (at < 0) {
+        ok = false;
+        break;
+      }
+      made.push_back({p, p + n, at});
+      for (int64_t k = 0; ok && k < n; k += kStep) {
+        const int64_t m = std::min(kStep, n - k);
+        ReadFile(p + k, m, buf.data());
+        ok = keep_->Write(at + k, buf.data(), m) == kOk;
+      }
+    }
+    if (!ok) break;
+  }
+  if (!ok) {
+    for (const Extent& e : made) keep_->Free(e.at, e.to - e.from);
+    return false;
+  }
+  // Whether the writer was held back all along (the kernel lets it go after a while).
+  const bool clean = SizeAndTime(fd_) == std::make_pair(size_.load(), modified_.load());
+  {
+    std::unique_lock<std::shared_mutex> lock(readMutex_);
+    kept_ = std::move(made);
+  }
+  std::lock_guard<std::mutex> lock(needMutex_);
+  keptClean_ = clean && needed_.size() == ranges.size();
+  return true;
+}
+
+std::vector<SourceFile::Extent> SourceFile::Kept() const {
+  std::shared_lock<std::shared_mutex> lock(readMutex_);
+  return kept_;
+}
+
+void SourceFile::ReadFile(int64_t offset, int64_t bytes, char* dst) const {
   while (bytes > 0) {
     const ssize_t n = ::pread(fd_, dst, static_cast<size_t>(bytes), offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       std::memset(dst, 0, static_cast<size_t>(bytes));
       return;
+    }
+    dst += n;
+    offset += n;
+    bytes -= n;
+  }
+}
+
+void SourceFile::ReadBytes(int64_t offset, int64_t bytes, char* dst) const {
+  std::shared_lock<std::shared_mutex> lock(readMutex_);
+  if (kept_.empty()) {
+    ReadFile(offset, bytes, dst);
+    return;
+  }
+  ReadKeptBytes(kept_, *keep_, offset, bytes, dst);
+}
+
+void ReadKeptBytes(const std::vector<SourceFile::Extent>& kept, const WorkFile& in, int64_t offset, int64_t bytes, char* dst) {
+  // The first extent that ends past `offset`.
+  auto it = std::upper_bound(kept.begin(), kept.end(), offset,
+                             [](int64_t o, const SourceFile::Extent& e) { return o < e.to; });
+  while (bytes > 0) {
+    int64_t n;
+    if (it != kept.end() && it->from <= offset) {
+      n = std::min(bytes, it->to - offset);
+      if (!in.ReadAt(it->at + (offset - it->from), dst, n)) std::memset(dst, 0, static_cast<size_t>(n));
+      ++it;
+    } else {
+      // Bytes no block needed.
+      n = it == kept.end() ? bytes : std::min(bytes, it->from - offset);
+      std::memset(dst, 0, static_cast<size_t>(n));
     }
     dst += n;
     offset += n;
@@ -129,6 +238,7 @@ std::shared_ptr<Block> Block::MakeSource(std::shared_ptr<SourceFile> source, int
   b->coding_ = coding;
   b->capacity_ = frames;
   b->frames_ = frames;
+  b->source_->Need(offset, offset + (frames - 1) * stride + BytesPerSample(coding));
   b->fine_.resize(static_cast<size_t>(frames / kFineStep));
   b->coarse_.resize(static_cast<size_t>(frames / kCoarseStep));
   return b;

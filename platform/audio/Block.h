@@ -12,7 +12,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/Status.h"
@@ -33,9 +36,16 @@ struct Bin {
 // A PCM file read in place: blocks may refer to its samples instead of copies in the work
 // file. The file stays open for as long as a block refers to it, so a save that renames a new
 // file over the same path leaves these samples intact.
+//
+// Another program may also write into the file itself. Where the kernel grants a lease (see
+// SourceLease.h), that program is held back until the samples the blocks refer to are copied
+// into the work file; they are read from there afterwards. Elsewhere the change is seen by the
+// file's size and modification time (Changed).
 class SourceFile {
  public:
-  static std::shared_ptr<SourceFile> Open(const std::string& path);
+  // `keep`: the work file the samples are copied into when another program is about to write
+  // into the file; without one, a change is only seen.
+  static std::shared_ptr<SourceFile> Open(const std::string& path, std::shared_ptr<WorkFile> keep = nullptr);
   ~SourceFile();
   SourceFile(const SourceFile&) = delete;
   SourceFile& operator=(const SourceFile&) = delete;
@@ -43,17 +53,48 @@ class SourceFile {
   void ReadBytes(int64_t offset, int64_t bytes, char* dst) const;
   const std::string& Path() const { return path_; }
   // Whether another program has written into the file since it was opened (or since the
-  // last Acknowledge). A file replaced by a new one under the same name does not count: the
-  // samples read here are the old file's, which stays open.
+  // last Acknowledge) and changed samples the blocks read. A file replaced by a new one under
+  // the same name does not count: the samples read here are the old file's, which stays open;
+  // nor does a change that came after the samples were kept safe.
   bool Changed() const;
   void Acknowledge() const;
 
+  // Whether writers are held back until the samples are kept safe.
+  bool Guarded() const { return guarded_; }
+  // Notes that blocks refer to bytes [from, to) of the file.
+  void Need(int64_t from, int64_t to);
+  // Copies the bytes blocks refer to into the work file and reads them from there from now
+  // on. False when they could not all be kept (a full disk); the file is then read as before.
+  bool KeepNeeded();
+  // Where kept bytes lie in the work file: [from, to) of the source at `at` (empty before
+  // KeepNeeded, or when it failed).
+  struct Extent {
+    int64_t from, to, at;
+  };
+  std::vector<Extent> Kept() const;
+  const WorkFile* KeptIn() const { return keep_.get(); }
+
  private:
   SourceFile() = default;
+  void ReadFile(int64_t offset, int64_t bytes, char* dst) const;
   int fd_ = -1;
   std::string path_;
-  mutable int64_t size_ = 0, modified_ = 0;  // at opening: size and modification time in ns
+  mutable std::atomic<int64_t> size_{0}, modified_{0};  // at opening: size and modification time in ns
+  std::shared_ptr<WorkFile> keep_;
+  bool guarded_ = false;
+  std::mutex needMutex_;
+  std::vector<std::pair<int64_t, int64_t>> needed_;
+  bool keepTried_ = false;  // KeepNeeded ran: a range needed after it was not kept
+  // Readers hold it shared; the switch to the kept copy holds it alone, so no read that began
+  // on the file goes on after the writer was let go.
+  mutable std::shared_mutex readMutex_;
+  std::vector<Extent> kept_;  // sorted by `from`, not overlapping
+  std::atomic<bool> keptClean_{false};  // the copy was made before the file changed
 };
+
+// Reads bytes [offset, offset + bytes) of a source file from where KeepNeeded copied them in
+// `in`; bytes it did not keep read as zeros.
+void ReadKeptBytes(const std::vector<SourceFile::Extent>& kept, const WorkFile& in, int64_t offset, int64_t bytes, char* dst);
 
 // The highest sample rate a document may have.
 constexpr int kMaxSampleRate = 768000;

@@ -832,8 +832,8 @@ Status BuildSourceSummaries(const SourceFile& src, const WavFacts& f, SampleCodi
 
 // Opens a plain PCM or float WAV by referring to its samples where they lie. Returns kOk,
 // kCancelled, or kFailed when the file is not one this applies to (the caller then copies).
-Status OpenInPlace(const std::string& path, const SF_INFO& info, const FileFormat& fmt, const std::atomic<bool>* stop,
-                   const std::function<bool(double)>& progress, DecodedAudio* out) {
+Status OpenInPlace(const std::string& path, const SF_INFO& info, const FileFormat& fmt, const std::shared_ptr<WorkFile>& file,
+                   const std::atomic<bool>* stop, const std::function<bool(double)>& progress, DecodedAudio* out) {
   if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV || info.channels < 1 || info.channels > 2) return kFailed;
   const WavFacts f = ReadWavFacts(path);
   SampleCoding coding;
@@ -852,7 +852,8 @@ Status OpenInPlace(const std::string& path, const SF_INFO& info, const FileForma
   // A header that promises samples the file does not hold at all is broken, not empty.
   if (frames == 0 && f.dataSize > 0) return kUnsupportedFormat;
   if (frames != info.frames) return kFailed;  // libsndfile reads the file differently: copy
-  auto src = SourceFile::Open(path);
+  // The work file keeps the samples should another program write into the file.
+  auto src = SourceFile::Open(path, file);
   if (!src) return kFailed;
   out->format = fmt;
   out->sampleRate = fmt.sampleRate;
@@ -929,7 +930,7 @@ Status DecodeFile(const std::string& path, const std::shared_ptr<WorkFile>& file
 
   auto* snd = dynamic_cast<SndfileDecoder*>(dec.get());
   if (snd) {
-    const Status s2 = OpenInPlace(path, snd->Info(), fmt, stop, [&](double f) { return !cancelled(f); }, out);
+    const Status s2 = OpenInPlace(path, snd->Info(), fmt, file, stop, [&](double f) { return !cancelled(f); }, out);
     if (s2 != kFailed) return s2;
   }
   const unsigned hw = std::max(1u, std::thread::hardware_concurrency());

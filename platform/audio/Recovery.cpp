@@ -9,7 +9,11 @@ namespace audio {
 namespace {
 
 constexpr int64_t kVersion = 1;
-enum PieceKind : int64_t { kInWork = 0, kInSource = 1, kSilence = 2 };
+// kKeptSource: samples of a source file that another program was about to write into, kept
+// in the work file (SourceFile::KeepNeeded) and listed by the extents the piece touches.
+enum PieceKind : int64_t { kInWork = 0, kInSource = 1, kSilence = 2, kKeptSource = 3 };
+// The most frames one piece of a source file may describe (a day at the highest rate).
+constexpr int64_t kMaxSourceFrames = int64_t{86400} * kMaxSampleRate;
 
 class Out {
  public:
@@ -59,12 +63,23 @@ std::string DescribeDocument(int rate, int channels, const std::vector<Track>& t
     for (const Piece& p : t.Pieces()) {
       const Block& b = *p.block;
       o.Num(p.frames);
-      if (b.Source()) {
-        o.Num(kInSource);
-        o.Num(b.StorageOffset() + p.offset * b.Stride());
+      if (const SourceFile* src = b.Source()) {
+        const int64_t from = b.StorageOffset() + p.offset * b.Stride();
+        const int64_t to = from + (p.frames - 1) * b.Stride() + BytesPerSample(b.Coding());
+        std::vector<SourceFile::Extent> kept;
+        if (src->KeptIn() == &file)
+          for (const auto& e : src->Kept())
+            if (e.to > from && e.from < to) kept.push_back(e);
+        o.Num(kept.empty() ? kInSource : kKeptSource);
+        o.Num(from);
         o.Num(b.Stride());
         o.Num(static_cast<int64_t>(b.Coding()));
-        o.Text(b.Source()->Path());
+        if (kept.empty()) {
+          o.Text(src->Path());
+        } else {
+          o.Num(static_cast<int64_t>(kept.size()));
+          for (const auto& e : kept) o.Num(e.from), o.Num(e.to), o.Num(e.at);
+        }
       } else if (b.Work() == &file) {
         o.Num(kInWork);
         o.Num(b.StorageOffset() + p.offset * static_cast<int64_t>(sizeof(float)));
@@ -96,6 +111,7 @@ Status RecoverDocument(const WorkFile& leftover, const std::shared_ptr<WorkFile>
   struct Item {
     int64_t frames, kind, offset = 0, stride = 0, coding = 0;
     std::string path;
+    std::vector<SourceFile::Extent> kept;
   };
   std::vector<std::vector<Item>> items(static_cast<size_t>(channels));
   int64_t total = 0;
@@ -105,17 +121,30 @@ Status RecoverDocument(const WorkFile& leftover, const std::shared_ptr<WorkFile>
     if (!in.Num(&count) || count < 0 || count > int64_t{1} << 24) return kFailed;
     for (int64_t i = 0; i < count; ++i) {
       Item it;
-      if (!in.Num(&it.frames) || !in.Num(&it.kind) || it.frames <= 0 || it.frames > kBlockFrames) return kFailed;
+      // A piece of a block of the work file is at most a block; one of a source file may
+      // span the whole file.
+      if (!in.Num(&it.frames) || !in.Num(&it.kind) || it.frames <= 0 || it.frames > kMaxSourceFrames) return kFailed;
       if (it.kind == kInWork) {
-        if (!in.Num(&it.offset) || it.offset < 0 || it.offset + it.frames * 4 > room) return kFailed;
-      } else if (it.kind == kInSource) {
-        if (!in.Num(&it.offset) || !in.Num(&it.stride) || !in.Num(&it.coding) || !in.Text(&it.path)) return kFailed;
+        if (it.frames > kBlockFrames || !in.Num(&it.offset) || it.offset < 0 || it.offset + it.frames * 4 > room) return kFailed;
+      } else if (it.kind == kInSource || it.kind == kKeptSource) {
+        if (!in.Num(&it.offset) || !in.Num(&it.stride) || !in.Num(&it.coding)) return kFailed;
         if (it.offset < 0 || it.stride < 1 || it.stride > 64 || it.coding < 0 || it.coding > static_cast<int64_t>(SampleCoding::F32))
           return kFailed;
-      } else if (it.kind != kSilence) {
+        if (it.kind == kInSource && !in.Text(&it.path)) return kFailed;
+        int64_t extents = 0;
+        if (it.kind == kKeptSource && (!in.Num(&extents) || extents < 1 || extents > 100000)) return kFailed;
+        for (int64_t k = 0; k < extents; ++k) {
+          SourceFile::Extent e{};
+          if (!in.Num(&e.from) || !in.Num(&e.to) || !in.Num(&e.at) || e.from < 0 || e.to <= e.from || e.at < 0 ||
+              e.at + (e.to - e.from) > room || (!it.kept.empty() && e.from < it.kept.back().to))
+            return kFailed;
+          it.kept.push_back(e);
+        }
+      } else if (it.kind != kSilence || it.frames > kBlockFrames) {
         return kFailed;
       }
       total += it.frames;
+      if (total > kMaxSourceFrames) return kFailed;
       list.push_back(std::move(it));
     }
   }
@@ -136,23 +165,33 @@ Status RecoverDocument(const WorkFile& leftover, const std::shared_ptr<WorkFile>
   for (const auto& list : items) {
     TrackBuilder builder(into);
     for (const Item& it : list) {
-      samples.assign(static_cast<size_t>(it.frames), 0.0f);
-      if (it.kind == kInWork) {
-        if (!leftover.ReadAt(it.offset, samples.data(), it.frames * 4)) std::fill(samples.begin(), samples.end(), 0.0f);
-      } else if (it.kind == kInSource) {
-        auto& src = sources[it.path];
-        if (!src) src = SourceFile::Open(it.path);
-        if (src) {
+      // In steps of a block at most: a piece of a source file may be the whole file.
+      for (int64_t at = 0; at < it.frames; at += kBlockFrames) {
+        const int64_t n = std::min(kBlockFrames, it.frames - at);
+        samples.assign(static_cast<size_t>(n), 0.0f);
+        if (it.kind == kInWork) {
+          if (!leftover.ReadAt(it.offset, samples.data(), n * 4)) std::fill(samples.begin(), samples.end(), 0.0f);
+        } else if (it.kind == kInSource || it.kind == kKeptSource) {
           const auto coding = static_cast<SampleCoding>(it.coding);
-          raw.resize(static_cast<size_t>((it.frames - 1) * it.stride + BytesPerSample(coding)));
-          src->ReadBytes(it.offset, static_cast<int64_t>(raw.size()), raw.data());
-          DecodeSamples(raw.data(), it.frames, static_cast<int>(it.stride), coding, samples.data());
+          const int64_t from = it.offset + at * it.stride;
+          raw.resize(static_cast<size_t>((n - 1) * it.stride + BytesPerSample(coding)));
+          const int64_t bytes = static_cast<int64_t>(raw.size());
+          bool have = true;
+          if (it.kind == kKeptSource) {
+            ReadKeptBytes(it.kept, leftover, from, bytes, raw.data());
+          } else {
+            auto& src = sources[it.path];
+            if (!src) src = SourceFile::Open(it.path);
+            if (src) src->ReadBytes(from, bytes, raw.data());
+            have = src != nullptr;
+          }
+          if (have) DecodeSamples(raw.data(), n, static_cast<int>(it.stride), coding, samples.data());
         }
+        const Status st = builder.Write(samples.data(), n);
+        if (st != kOk) return st;
+        done += n;
+        if (!progress.Report(total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1.0)) return kCancelled;
       }
-      const Status st = builder.Write(samples.data(), it.frames);
-      if (st != kOk) return st;
-      done += it.frames;
-      if (!progress.Report(total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1.0)) return kCancelled;
     }
     Track t;
     const Status st = builder.Finish(&t);

@@ -3,6 +3,11 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+
 namespace os {
 
 // Folder of the running program file, without a trailing separator.
@@ -35,10 +40,21 @@ class SingleInstance {
   bool PreviousInstance() const { return previous_; }
   QString LockPath() const { return path_; }
 
+  // Files a later copy names on its command line. The holder of the lock listens on a local
+  // socket beside the lock (in the same private folder); what it takes is one absolute path
+  // per connection from a process of the same user, nothing else. Each path is handed to
+  // `open` on this thread's event loop. False when there is no lock held or no socket.
+  bool AcceptFiles(std::function<void(const QString&)> open);
+  // In a later copy (PreviousInstance): hands `path` (absolute) to the copy that holds the
+  // lock. True once it took the path; false when no copy answers within `timeoutMs`.
+  bool HandOver(const QString& path, int timeoutMs = 3000) const;
+  QString SocketPath() const { return socket_; }
+
  private:
-  QString path_;
+  QString path_, socket_;
   int fd_ = -1;
   bool previous_ = false;
+  std::unique_ptr<QLocalServer> server_;
 };
 
 }  // namespace os

@@ -539,7 +539,37 @@ TEST(FuzzSeeds, WrittenForTheOpenFuzzer) {
   }
   if (enginetest::WriteFfmpeg(tmp + "/x.mp2", "mp2", "mp2", 44100, 2, src, 128000)) save("mp2", 2, tmp + "/x.mp2");
   if (enginetest::WriteFfmpeg(tmp + "/x.wma", "asf", "wmav2", 44100, 2, src, 128000)) save("wma", 13, tmp + "/x.wma");
-  EXPECT_EQ(written, 10);
+  // Header-less codings take any bytes: a short varied run each.
+  std::string bytes;
+  for (int i = 0; i < 600; ++i) bytes += static_cast<char>((i * 37) ^ (i >> 3));
+  for (const auto& [name, ending] : {std::pair<const char*, unsigned char>{"vox", 10}, {"g721", 7}, {"raw", 11}}) {
+    enginetest::WriteBytes(tmp + "/" + name, bytes);
+    save(name, ending, tmp + "/" + name);
+  }
+  EXPECT_EQ(written, 13);
+}
+
+// The seeds kept in the tree (a copy of what the test above writes) are files the editor opens,
+// so that the fuzzer starts deep inside each decoder rather than at its first check.
+TEST(FuzzSeeds, TheSeedsInTheTreeOpen) {
+  const std::string folder = sonvia::test::SourcePath("platform/audio/fuzz/seeds");
+  const char* const endings[] = {"wav", "mp3", "mp2", "mpeg", "mpg", "ogg", "avi", "g721",
+                                 "g723", "g726", "vox", "raw", "pcm", "wma", "cda", "flac"};
+  const std::string tmp = sonvia::test::MakeTempDir("seedcheck");
+  int seen = 0;
+  for (const auto& f : std::filesystem::directory_iterator(folder)) {
+    SCOPED_TRACE(f.path().filename().string());
+    const std::string bytes = enginetest::ReadBytes(f.path().string());
+    ASSERT_GT(bytes.size(), 1u);
+    const std::string file = tmp + "/seed." + endings[static_cast<unsigned char>(bytes[0]) % 16];
+    enginetest::WriteBytes(file, bytes.substr(1));
+    Editor e;
+    ASSERT_EQ(e.SetTempDir(tmp + "/w.tmp"), kOk);
+    EXPECT_EQ(e.OpenFile(file), kOk);
+    EXPECT_GT(e.TotalSamples(), 0);
+    ++seen;
+  }
+  EXPECT_GE(seen, 10);
 }
 
 }  // namespace

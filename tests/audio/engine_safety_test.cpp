@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -44,6 +45,27 @@ Status InChild(const std::function<Status()>& body) {
   int wstatus = 0;
   if (pid > 0) waitpid(pid, &wstatus, 0);
   return s;
+}
+
+constexpr int64_t kNoiseBytes = 256 * 1024;
+
+// Another process writes noise over the start of `path` (after emptying it, with `truncate`)
+// and ends. Returns how many seconds it took, -1 when it failed.
+double RewriteInAnotherProcess(const std::string& path, bool truncate) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = ::open(path.c_str(), O_WRONLY | (truncate ? O_TRUNC : 0));
+    if (fd < 0) _exit(1);
+    char noise[4096];
+    for (size_t i = 0; i < sizeof noise; ++i) noise[i] = static_cast<char>(i * 37 + 11);
+    for (int64_t at = 0; at < kNoiseBytes; at += sizeof noise)
+      if (::pwrite(fd, noise, sizeof noise, at) != static_cast<ssize_t>(sizeof noise)) _exit(1);
+    _exit(::close(fd) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Limits the size of every file this process writes from now on, as a full disk would.
@@ -185,7 +207,9 @@ TEST(NonFiniteSamples, EveryLossyEncoderSavesTheOpenedFile) {
   const std::string src = WriteHostileFloatWav(dir, 44100, 44100);
   const std::pair<const char*, int> types[] = {{"x.mp3", kTypeMp3}, {"x.ogg", kTypeOgg}, {"x.mp2", kTypeMp2},
                                                {"x.wma", kTypeWma}, {"x.g721", kTypeG721}};
-  for (const auto& [name, type] : types) {
+  for (const auto& entry : types) {
+    const char* name = entry.first;
+    const int type = entry.second;
     const std::string target = dir + "/" + name;
     const Status s = InChild([&] {
       Editor e;
@@ -315,6 +339,41 @@ TEST(CrashRecovery, TheNextStartGetsTheUnsavedAudioBack) {
   EXPECT_EQ(next.MarkerCount(), 1);
   EXPECT_FALSE(next.CanUndo());
   EXPECT_FALSE(std::filesystem::exists(dir + "/Sonvia4.tmp")) << "the leftover goes once recovered";
+}
+
+// A piece of a file read in place may be longer than a block (here the whole file past the
+// edit), and the samples kept from a file another program rewrote lie in the work file.
+TEST(CrashRecovery, LongPiecesAndSamplesKeptFromARewrittenFileComeBack) {
+  for (const bool rewritten : {false, true}) {
+    SCOPED_TRACE(rewritten ? "rewritten" : "as it was");
+    const std::string dir = sonvia::test::MakeTempDir("crash3");
+    const std::string wav = dir + "/long.wav", original = dir + "/original.wav";
+    const auto sig = Signal(kBlockFrames + 300000, 1, 8000);
+    ASSERT_TRUE(enginetest::WriteSndfile(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8000, 1, sig));
+    std::filesystem::copy_file(wav, original);
+    auto edit = [](Editor& e) {
+      e.SetSelected(true);
+      e.SetSelectionStart(100);
+      e.SetSelectionEnd(200);
+      return e.ApplyEffect([](auto& i, auto& o, auto& p) { return audio::effects::Invert(i, o, p); });
+    };
+    RunAndDie(dir, [&](Editor& e) {
+      if (e.OpenFile(wav) != kOk) return;
+      if (rewritten && RewriteInAnotherProcess(wav, true) < 0) return;
+      edit(e);
+    });
+    Editor ref;
+    ASSERT_EQ(ref.SetTempDir(sonvia::test::MakeTempDir("ref")), kOk);
+    ASSERT_EQ(ref.OpenFile(original), kOk);
+    ASSERT_EQ(edit(ref), kOk);
+
+    Editor next;
+    ASSERT_EQ(next.SetTempDir(dir), kOk);
+    ASSERT_TRUE(next.HasLeftoverDocument());
+    ASSERT_EQ(next.RecoverLeftoverDocument(), kOk);
+    EXPECT_EQ(next.TotalSamples(), static_cast<int64_t>(sig.size()));
+    EXPECT_TRUE(Channel(next, 0) == Channel(ref, 0));
+  }
 }
 
 TEST(CrashRecovery, OnlyUnsavedWorkIsOfferedAndNoDiscardsIt) {
@@ -544,7 +603,7 @@ TEST_F(SaveTargets, AKilledSaveLeavesTheOldFileAndItsLeftoverGoesLater) {
 
 // ---- a file read in place, rewritten by another program ----
 
-TEST_F(SaveTargets, AFileRewrittenUnderTheDocumentIsToldBeforeSaving) {
+TEST_F(SaveTargets, AFileReplacedUnderTheDocumentOrChangedWithoutALeaseIsToldBeforeSaving) {
   const std::string src = dir + "/source.wav";
   ASSERT_TRUE(enginetest::WriteSndfile(src, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, std::vector<float>(8000, 0.25f)));
   ASSERT_EQ(e.OpenFile(src), kOk);
@@ -555,18 +614,57 @@ TEST_F(SaveTargets, AFileRewrittenUnderTheDocumentIsToldBeforeSaving) {
   EXPECT_EQ(e.SaveFile(dir + "/copy1.wav", wav16, false), kOk);
   EXPECT_FLOAT_EQ(Channel(e, 0)[100], 0.25f);
 
-  // Written into in place.
+  // Written into in place by a program that had the file open for writing before the document
+  // was opened: the kernel gives no lease then, so nothing holds the writer back.
+  const int writer = ::open(src.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
   ASSERT_EQ(e.OpenFile(src), kOk);
-  {
-    std::fstream f(src, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(1000);
-    f << std::string(4000, '\x7f');
-  }
+  const std::string noise(4000, '\x7f');
+  ASSERT_EQ(::pwrite(writer, noise.data(), noise.size(), 1000), static_cast<ssize_t>(noise.size()));
+  ::close(writer);
   const std::string target = dir + "/copy2.wav";
   EXPECT_EQ(e.SaveFile(target, wav16, false), kSourceChanged);
   EXPECT_FALSE(std::filesystem::exists(target));
   // Told once; a save after that takes the file as it is.
   EXPECT_EQ(e.SaveFile(target, wav16, false), kOk);
+}
+
+// The document's samples are copied into the work file while the other program is held back;
+// the document and what is saved from it stay the original.
+TEST_F(SaveTargets, AFileRewrittenInPlaceUnderTheDocumentKeepsTheDocumentsSamples) {
+  struct Case {
+    const char* name;
+    bool truncate;
+    int format, channels, rate;
+  };
+  const Case cases[] = {
+      {"24-bit stereo written over", false, SF_FORMAT_PCM_24, 2, 22050},
+      {"16-bit mono emptied and written anew", true, SF_FORMAT_PCM_16, 1, 8000},
+      {"float mono written over", false, SF_FORMAT_FLOAT, 1, 48000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string src = dir + "/rewritten.wav";
+    ASSERT_TRUE(enginetest::WriteSndfile(src, SF_FORMAT_WAV | c.format, c.rate, c.channels, Signal(150000, c.channels, c.rate)));
+    const auto size = std::filesystem::file_size(src);
+    ASSERT_EQ(e.OpenFile(src), kOk);
+    const auto left = Channel(e, 0), right = Channel(e, c.channels - 1);
+    const double held = RewriteInAnotherProcess(src, c.truncate);
+    ASSERT_GE(held, 0.0);
+    // Held back only for the copy, not until the kernel gave up waiting for us.
+    EXPECT_LT(held, 10.0);
+    EXPECT_EQ(std::filesystem::file_size(src), c.truncate ? static_cast<uintmax_t>(kNoiseBytes) : size);
+    EXPECT_TRUE(Channel(e, 0) == left);
+    EXPECT_TRUE(Channel(e, c.channels - 1) == right);
+    // Nothing changed under the document: the save goes ahead, with the original samples.
+    const std::string target = dir + "/kept.wav";
+    ASSERT_EQ(e.SaveFile(target, false, kTypeWav), kOk);
+    const auto saved = Samples(target);
+    ASSERT_EQ(saved.size(), left.size() * static_cast<size_t>(c.channels));
+    EXPECT_NEAR(saved[static_cast<size_t>(1000 * c.channels)], left[1000], 1e-4);
+    EXPECT_NEAR(saved[static_cast<size_t>(40000 * c.channels)], left[40000], 1e-4);
+    ASSERT_EQ(e.CloseFile(), kOk);
+  }
 }
 
 }  // namespace

@@ -5,15 +5,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocalSocket>
 #include <QMouseEvent>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <sndfile.h>
 
 #include "SonviaVersion.h"
 #include "burning/frmCheckBurner.h"
@@ -256,14 +265,93 @@ TEST(SingleInstance, PlantedFoldersAndLinksAreNotFollowed) {
   EXPECT_EQ(QFileInfo(base + "/mine").permissions() & (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup), 0);
 }
 
+// Runs `body` on another thread while this one runs the event loop; true when it ended
+// within five seconds.
+bool OnAnotherThread(const std::function<void()>& body) {
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    body();
+    done = true;
+  });
+  const bool ended = QTest::qWaitFor([&] { return done.load(); }, 5000);
+  t.join();
+  return ended;
+}
+
+QByteArray Framed(const QByteArray& path, quint32 length) {
+  QByteArray b;
+  for (int i = 0; i < 4; ++i) b += static_cast<char>((length >> (8 * i)) & 0xff);
+  return b + path;
+}
+
+// A later copy hands its file to the holder of the lock through the socket beside the lock;
+// the socket takes an absolute path and nothing else.
+TEST(SingleInstance, ALaterCopyHandsItsFileToTheHolder) {
+  const QString folder = QString::fromStdString(sonvia::test::MakeTempDir("handover")) + "/run";
+  auto first = std::make_unique<os::SingleInstance>("Guard", folder);
+  ASSERT_FALSE(first->PreviousInstance());
+  QStringList received;
+  ASSERT_TRUE(first->AcceptFiles([&](const QString& p) { received << p; }));
+  os::SingleInstance later("Guard", folder);
+  ASSERT_TRUE(later.PreviousInstance());
+  const QStringList paths = {"/music/take 2.wav", QString::fromUtf8("/musique/prise d\u2019\u00e9t\u00e9\nB.wav")};
+  for (const QString& p : paths) {
+    bool taken = false;
+    ASSERT_TRUE(OnAnotherThread([&] { taken = later.HandOver(p); }));
+    EXPECT_TRUE(taken) << p.toStdString();
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 2; }, 2000));
+  EXPECT_EQ(received, paths);
+
+  // What is not a path a command line could name is refused; a length no path has ends the
+  // connection unanswered.
+  struct Raw {
+    const char* name;
+    QByteArray bytes;
+    int answer;  // the byte answered, -1 none
+  };
+  const Raw raws[] = {
+      {"relative path", Framed("music/take.wav", 14), 0},
+      {"a command", Framed("$(touch x)", 10), 0},
+      {"NUL inside", Framed(QByteArray("/a\0b", 4), 4), 0},
+      {"not UTF-8", Framed("/a\xff", 3), 0},
+      {"length beyond any path", Framed("/x", 1u << 30), -1},
+  };
+  for (const Raw& r : raws) {
+    SCOPED_TRACE(r.name);
+    int answer = -1;
+    ASSERT_TRUE(OnAnotherThread([&] {
+      QLocalSocket s;
+      s.connectToServer(first->SocketPath());
+      if (!s.waitForConnected(2000)) return;
+      s.write(r.bytes);
+      s.waitForBytesWritten(2000);
+      if (s.waitForReadyRead(2000)) {
+        char c = 0;
+        if (s.read(&c, 1) == 1) answer = c;
+      }
+    }));
+    EXPECT_EQ(answer, r.answer);
+  }
+  QTest::qWait(50);
+  EXPECT_EQ(received, paths);
+
+  // Once the holder is gone, nobody answers.
+  first.reset();
+  bool taken = true;
+  ASSERT_TRUE(OnAnotherThread([&] { taken = later.HandOver("/music/take 3.wav"); }));
+  EXPECT_FALSE(taken);
+}
+
 // The whole start: a second copy is refused with its message; the first shows the splash,
 // then the main window, and deletes the leftover file under the program folder.
 TEST(Main, RefusesASecondCopyThenStartsTheFirst) {
   ResetAppState();
   std::vector<os::MsgBoxCall> boxes;
+  auto abandon = os::vbYes;  // the answer to "abandon the loaded file?"
   os::SetMsgBoxResponder([&](const os::MsgBoxCall& c) {
     boxes.push_back(c);
-    return os::vbOK;
+    return c.style == os::vbYesNo ? abandon : os::vbOK;
   });
   QStringList shownModally;
   ui::SetModalResponder([&](QWidget* w) {
@@ -281,12 +369,38 @@ TEST(Main, RefusesASecondCopyThenStartsTheFirst) {
     EXPECT_EQ(boxes[0].style, os::vbOKOnly);
     EXPECT_EQ(boxes[0].title, "Sonvia Professional");
     EXPECT_TRUE(ui::LoadedForms().isEmpty());
-    // A file named for the second copy is not dropped without a word.
+    // A file named for the second copy is not dropped without a word when the running copy
+    // does not answer.
     EXPECT_EQ(Main("\"/music/take 2.wav\""), MainResult::EndProcess);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].prompt, "Sonvia is already running.\r\nThe file was not opened:\r\n/music/take 2.wav\r\n"
-                               "Please open it in the running Sonvia.");
+    EXPECT_EQ(boxes[1].prompt, "Sonvia is already running.\r\nIt did not answer, and the file was not opened:\r\n"
+                               "/music/take 2.wav\r\nPlease open it in the running Sonvia.");
     boxes.erase(boxes.begin() + 1);
+  }
+  {
+    // A running copy that answers takes the file, and nothing is said here. The holder runs
+    // on a thread of Qt's own: its socket needs an event loop there.
+    std::atomic<bool> listening{false}, done{false};
+    QString got;
+    std::unique_ptr<QThread> running(QThread::create([&] {
+      os::SingleInstance holder("Sonvia4");
+      holder.AcceptFiles([&](const QString& p) { got = p; });
+      listening = true;
+      QEventLoop loop;
+      QTimer poll;
+      QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done || !got.isEmpty()) loop.quit();
+      });
+      poll.start(10);
+      loop.exec();
+    }));
+    running->start();
+    while (!listening) std::this_thread::yield();
+    EXPECT_EQ(Main("take 3.wav"), MainResult::EndProcess);
+    done = true;
+    running->wait();
+    EXPECT_EQ(got, QDir::currentPath() + "/take 3.wav");
+    EXPECT_EQ(boxes.size(), 1u);
   }
 
   const QString leftover = os::ProgramFile("\\bin\\snvini.dll");
@@ -306,6 +420,40 @@ TEST(Main, RefusesASecondCopyThenStartsTheFirst) {
   EXPECT_EQ(main->windowTitle(), "Sonvia 4");
   EXPECT_EQ(main->AudioEditor1->objectName(), "AudioEditor1");
   EXPECT_FALSE(QFile::exists(leftover));
+
+  // A later copy's file opens in this window as from the command line; a document with
+  // unsaved changes is not dropped unasked.
+  const QString dir = QString::fromStdString(sonvia::test::MakeTempDir("handed"));
+  const QString first = dir + "/first.wav", second = dir + "/second.wav";
+  for (const QString& f : {first, second}) {
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* snd = sf_open(QFile::encodeName(f).constData(), SFM_WRITE, &info);
+    ASSERT_NE(snd, nullptr);
+    std::vector<short> samples(4000, 1000);
+    sf_write_short(snd, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(snd);
+  }
+  os::SingleInstance later("Sonvia4");
+  ASSERT_TRUE(later.PreviousInstance());
+  bool taken = false;
+  ASSERT_TRUE(OnAnotherThread([&] { taken = later.HandOver(first); }));
+  EXPECT_TRUE(taken);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return main->txtSource->text() == first; }, 5000));
+  EXPECT_FALSE(bModified);
+  bModified = true;
+  abandon = os::vbNo;
+  ASSERT_TRUE(OnAnotherThread([&] { taken = later.HandOver(second); }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.size() == 2; }, 5000));
+  EXPECT_EQ(boxes.back().prompt, "Do you want to abandon the loaded file without saving?");
+  EXPECT_EQ(main->txtSource->text(), first);
+  abandon = os::vbYes;
+  ASSERT_TRUE(OnAnotherThread([&] { taken = later.HandOver(second); }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return main->txtSource->text() == second; }, 5000));
+  EXPECT_EQ(boxes.size(), 3u);
+  EXPECT_FALSE(bModified);
 
   ui::UnloadAllForms();
   QApplication::processEvents();

@@ -1,8 +1,7 @@
 // libFuzzer target for the open path: the first byte picks the file name's ending, the rest
-// is the file. Built only with -DSONVIA_FUZZ=ON and clang. Seeds: the engine tests write
-// them to <build>/fuzz-seeds (run test_audio once first).
-//   ASAN_OPTIONS=detect_leaks=0 build-fuzz/platform/audio/fuzz_open -max_total_time=60 build/fuzz-seeds
-// (leak checks are off: libvorbis, under libsndfile, keeps an allocation of a broken stream.)
+// is the file. Built only with -DSONVIA_FUZZ=ON and clang; scripts/sanitize builds and runs it
+// on the seeds in the seeds folder beside this file (the engine tests write a fresh set to
+// <build>/fuzz-seeds). The file under test and the editor's work file go into $TMPDIR.
 
 #include <unistd.h>
 
@@ -35,7 +34,11 @@ audio::Editor& TheEditor() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const char* ending = kEndings[data[0] % (sizeof(kEndings) / sizeof(kEndings[0]))];
-  const std::string path = "/tmp/sonvia-fuzz-" + std::to_string(getpid()) + "." + ending;
+  static const std::string folder = [] {
+    const char* t = std::getenv("TMPDIR");
+    return std::string(t && *t ? t : "/tmp");
+  }();
+  const std::string path = folder + "/sonvia-fuzz-" + std::to_string(getpid()) + "." + ending;
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(data + 1, 1, size - 1, f);
     std::fclose(f);
