@@ -241,7 +241,7 @@ TEST_F(FrameDesign, StatusBarHasSevenPanelsWithTheirDesignTexts) {
   // A panel shows its whole design text.
   for (int i = 1; i <= 7; ++i) {
     QLabel* p = w->StatusBar1->Panels(i);
-    EXPECT_GE(p->minimumWidth(), p->fontMetrics().horizontalAdvance(p->text())) << i;
+    EXPECT_GE(p->contentsRect().width(), p->fontMetrics().horizontalAdvance(p->text())) << i;
   }
 }
 

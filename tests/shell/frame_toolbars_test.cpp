@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <vector>
 
@@ -157,6 +159,30 @@ TEST_F(FrameToolBars, ToolsDropDownHoldsItsItemsInOrder) {
   QToolButton* b = w->tbAudioEdit->ButtonWidget(QStringLiteral("Tools"));
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->popupMode(), QToolButton::InstantPopup);
+}
+
+// A click on the Tools button itself, away from its arrow, opens its list, also after the
+// toolbars changed their image size.
+TEST_F(FrameToolBars, ClickOnTheToolsButtonItselfOpensItsList) {
+  QMenu* menu = w->tbAudioEdit->ButtonMenus(QStringLiteral("Tools"));
+  ASSERT_NE(menu, nullptr);
+  for (const bool large : {false, true, false}) {
+    SCOPED_TRACE(large ? "large images" : "small images");
+    bLargeIcons = large;
+    w->SetToolBars();
+    QApplication::processEvents();
+    QToolButton* b = w->tbAudioEdit->ButtonWidget(QStringLiteral("Tools"));
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->isVisible());
+    bool shown = false;
+    QMetaObject::Connection c = QObject::connect(menu, &QMenu::aboutToShow, menu, [&] {
+      shown = true;
+      QTimer::singleShot(0, menu, [menu] { menu->close(); });
+    });
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(4, b->height() / 2));
+    QObject::disconnect(c);
+    EXPECT_TRUE(shown);
+  }
 }
 
 TEST_F(FrameDesign, ClicksReachTheirToolbarsHandlersWithTheButton) {
