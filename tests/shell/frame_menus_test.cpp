@@ -315,6 +315,15 @@ TEST_F(FrameMenus, ControlsHaveTheirDesignPlacesAndStates) {
   EXPECT_TRUE(w->opHStype[1]->isChecked());
 }
 
+// Start-up: the tool box waits for a source file, the vertical position box shows 100 and the
+// bump list has its first value chosen.
+TEST_F(FrameMenus, StartUpSetsTheToolBoxItemThePositionAndTheBumpValue) {
+  EXPECT_FALSE(w->tbAudioEdit->ButtonMenu(QStringLiteral("Tools"), QStringLiteral("ToolBox"))->isEnabled());
+  EXPECT_EQ(w->udZV->Value(), 100);
+  EXPECT_EQ(w->txtZV->text(), QStringLiteral("100"));
+  EXPECT_EQ(w->lstIndex->currentRow(), 0);
+}
+
 // The edge controls follow the window: the cool bar on top, the status bar at the very
 // bottom with the source strip above it, the side panel on the right in between.
 TEST_F(FrameMenus, EdgeControlsFollowTheWindowSize) {

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -271,6 +272,17 @@ TEST_F(FrameSetToolBars, NarrowWindowKeepsSmallImages) {
   EXPECT_EQ(IconSizes(), std::vector<int>(8, 16));
   EXPECT_EQ(w->lToolbarState, 1);
   EXPECT_FALSE(w->CoolBar1->Bands(8).NewRow());
+}
+
+// F5 lays the window out again: a changed image choice takes effect without a resize.
+TEST_F(FrameSetToolBars, F5LaysTheWindowOutAgain) {
+  bLargeIcons = false;
+  SizeAndSet(WidePx(), ui::Px(7080));
+  ASSERT_EQ(IconSizes(), std::vector<int>(8, 16));
+  bLargeIcons = true;
+  QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+  QApplication::sendEvent(w->AudioEditor1, &f5);
+  EXPECT_EQ(IconSizes(), std::vector<int>(8, 32));
 }
 
 TEST_F(FrameSetToolBars, WideWindowWithLargeIconsSwitchesEveryToolbar) {

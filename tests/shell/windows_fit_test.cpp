@@ -8,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
 #include <QCheckBox>
@@ -37,6 +36,7 @@
 #include "platform/audio/codecs/OutputFormat.h"
 #include "tests/common/MainWindowTest.h"
 #include "tests/common/TestDirs.h"
+#include "tests/shell/silent_wav.h"
 
 namespace {
 
@@ -293,23 +293,6 @@ TEST(WindowsFitCheck, FindsTextsThatCoverEachOther) {
 }
 
 namespace {
-
-// A mono 16-bit WAV file of `frames` samples of silence; the samples are a hole in the file,
-// so that a long document costs no writing.
-void WriteSilentWav(const QString& path, quint32 frames, quint32 rate) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  QDataStream out(&f);
-  out.setByteOrder(QDataStream::LittleEndian);
-  const quint32 data = frames * 2;
-  out.writeRawData("RIFF", 4);
-  out << quint32(36 + data);
-  out.writeRawData("WAVEfmt ", 8);
-  out << quint32(16) << quint16(1) << quint16(1) << rate << quint32(rate * 2) << quint16(2) << quint16(16);
-  out.writeRawData("data", 4);
-  out << data;
-  ASSERT_TRUE(f.resize(44 + data));
-}
 
 void WriteMp3(const QString& path) {
   audio::OutputFormat format;
