@@ -6,8 +6,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -159,18 +162,64 @@ int KeyedToolBar::ButtonsWidth() const {
 
 // ---- PanelStatusBar ----
 
+namespace {
+
+// A panel of the status bar. It is as wide as its text at the font in force (at least its
+// design width), so that the document's format and sample counts show whole; the panel that
+// fills the bar takes what the others leave and shortens its text in the middle when it must.
+class StatusPanel : public QLabel {
+ public:
+  StatusPanel(const QString& text, bool fills, QWidget* parent) : QLabel(text, parent), fills_(fills) {}
+
+  QSize minimumSizeHint() const override {
+    QSize s = QLabel::minimumSizeHint();
+    s.setWidth(fills_ ? ui::Px(300) : std::max(ui::Px(1000), QLabel::sizeHint().width()));
+    return s;
+  }
+  QSize sizeHint() const override {
+    QSize s = QLabel::sizeHint();
+    s.setWidth(std::max(s.width(), minimumSizeHint().width()));
+    return s;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    const QRect room = contentsRect().adjusted(margin(), 0, -margin(), 0);
+    if (!fills_ || fontMetrics().horizontalAdvance(text()) <= room.width()) {
+      QLabel::paintEvent(e);
+      return;
+    }
+    QFrame::paintEvent(e);
+    QPainter p(this);
+    p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideMiddle, room.width()));
+  }
+  bool event(QEvent* e) override {
+    // A shortened text shows whole as the panel's tip.
+    if (e->type() == QEvent::ToolTip && toolTip().isEmpty() &&
+        fontMetrics().horizontalAdvance(text()) > contentsRect().width()) {
+      QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+      return true;
+    }
+    return QLabel::event(e);
+  }
+
+ private:
+  bool fills_;
+};
+
+}  // namespace
+
 PanelStatusBar::PanelStatusBar(const QStringList& texts, QWidget* parent) : QStatusBar(parent) {
   setSizeGripEnabled(false);
   for (const QString& t : texts) {
-    auto* l = new QLabel(t, this);
+    const bool fills = panels_.isEmpty();
+    auto* l = new StatusPanel(t, fills, this);
     l->setObjectName(QStringLiteral("Panel%1").arg(panels_.size() + 1));
     l->setFrameShape(QFrame::StyledPanel);
     l->setFrameShadow(QFrame::Sunken);
     l->setContentsMargins(3, 0, 3, 0);
-    // Wide enough for its design text.
-    l->setMinimumWidth(std::max(ui::Px(1000), l->fontMetrics().horizontalAdvance(t) + 10));
     // The source-file panel takes what is left.
-    addWidget(l, panels_.isEmpty() ? 3 : 1);
+    addWidget(l, fills ? 3 : 1);
     panels_.push_back(l);
   }
 }

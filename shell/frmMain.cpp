@@ -95,6 +95,14 @@ void frmMain::AlignEdgeControls() {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  // The window system tells the frame once the window is on the screen: an outer size asked
+  // for before then is made good.
+  if (watched == this && !m_OuterPending.isEmpty() && (event->type() == QEvent::Show || event->type() == QEvent::Move) &&
+      frameGeometry().size() != size()) {
+    const QSizeF outer = m_OuterPending;
+    m_OuterPending = QSizeF();
+    ResizeOuterTwips(outer.width(), outer.height());
+  }
   if (watched == client_ && event->type() == QEvent::Resize) {
     AlignEdgeControls();
     Form_Resize();

@@ -11,6 +11,7 @@
 // panel) follow the window's size by themselves; everything else is placed by Form_Resize.
 
 #include <QMainWindow>
+#include <QSizeF>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -55,6 +56,9 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   bool StartupEnded() const { return bStartupEnded; }
   // Offers the unsaved sound a run that ended without closing left behind.
   void OfferRecovery();
+  // Opens a file named on the command line from the event loop, so that the window is on the
+  // screen and stays alive while the file opens.
+  void OpenCommandlineWhenShown(const QString& path);
 
   // ---- The command classes of the window folders, made in the constructor ----
   // documents/
@@ -455,10 +459,16 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   // The editor and what sits around it (equalizer strip, progress bar, meters, scroll bar's
   // height), placed from the side panel's size.
   void PlaceEditorBlock();
-  // The window's size in twips (menu bar and client area, as ResizeTwips sets it), as the
-  // layout reads and sets it.
+  // The window's outer size in twips, title bar and border included, as the layout reads and
+  // sets it.
   double WindowWidthTwips() const;
   double WindowHeightTwips() const;
+  void ResizeOuterTwips(double width, double height);
+  // The title bar and border the window system puts around the window, in pixels: as the
+  // window system reports them once the window is on the screen, else this system's title bar.
+  QSize FramePx() const;
+  // An outer size asked for before the window system told its frame: applied when it does.
+  QSizeF m_OuterPending;
   // Gives the right-aligned side panel a new width and aligns it again.
   void SetSidePanelWidth(double twips);
   // The height the four side-panel boxes need, in twips.

@@ -16,6 +16,7 @@
 
 #include "platform/ui/Twips.h"
 #include "shell/frmMain.h"
+#include "app/modGlobals.h"
 
 namespace {
 
@@ -76,8 +77,20 @@ QStyle* frmMain::NoAnimationStyle() {
   return style;
 }
 
-double frmMain::WindowWidthTwips() const { return ui::Twips(width()); }
-double frmMain::WindowHeightTwips() const { return ui::Twips(height()); }
+QSize frmMain::FramePx() const {
+  const QSize known = frameGeometry().size() - size();
+  if (known.width() > 0 || known.height() > 0) return known;
+  return QSize(0, ui::Px(lCaptionHeight));
+}
+
+double frmMain::WindowWidthTwips() const { return ui::Twips(width() + FramePx().width()); }
+double frmMain::WindowHeightTwips() const { return ui::Twips(height() + FramePx().height()); }
+
+void frmMain::ResizeOuterTwips(double width, double height) {
+  const QSize frame = FramePx();
+  if (frameGeometry().size() == size()) m_OuterPending = QSizeF(width, height);
+  resize(std::max(1, ui::Px(width) - frame.width()), std::max(1, ui::Px(height) - frame.height()));
+}
 
 void frmMain::SetSidePanelWidth(double twips) {
   const int before = picVolume->width();
@@ -141,13 +154,13 @@ void frmMain::FormResizeOnce() {
   const bool minMax = MinimisedOrMaximised(this);
   // The platform refuses to size or move a minimised or maximised window.
   if (!minMax) {
-    if (WindowWidthTwips() < kMinWidth) ui::ResizeTwips(this, kMinWidth, WindowHeightTwips());
-    if (WindowHeightTwips() < lMinHeight) ui::ResizeTwips(this, WindowWidthTwips(), lMinHeight);
+    if (WindowWidthTwips() < kMinWidth) ResizeOuterTwips(kMinWidth, WindowHeightTwips());
+    if (WindowHeightTwips() < lMinHeight) ResizeOuterTwips(WindowWidthTwips(), lMinHeight);
   }
   if (bMinMax) {
     // Back from minimised or maximised: the window returns at its minimum size, centred.
     if (!minMax) {
-      ui::ResizeTwips(this, kMinWidth, lMinHeight > 0 ? lMinHeight : WindowHeightTwips());
+      ResizeOuterTwips(kMinWidth, lMinHeight > 0 ? lMinHeight : WindowHeightTwips());
       ui::CentreOnScreen(this);
     }
     ProcessPendingEvents();

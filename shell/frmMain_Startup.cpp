@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "platform/os/MsgBox.h"
 #include "platform/os/Program.h"
@@ -121,7 +122,7 @@ void frmMain::Form_Load() {
   FillDeviceList(AudioEditor1->PlayDevice(), cmbDevOutput);
   GetFormSettings();
   lMinHeight = 7080 + (lCaptionHeight - lDesignCaptionHeight) + (lMenuHeight - lDesignMenuHeight);
-  ui::ResizeTwips(this, 9600, lMinHeight);
+  ResizeOuterTwips(9600, lMinHeight);
   SetToolBars();
   ui::CentreOnScreen(this);
   // 19-26.
@@ -153,6 +154,10 @@ void frmMain::Form_Load() {
   // 31. After a crash or a kill: the unsaved sound of the last run.
   OfferRecovery();
   AudioEditor1->setFocus();
+}
+
+void frmMain::OpenCommandlineWhenShown(const QString& path) {
+  QTimer::singleShot(0, this, [this, path] { OpenCommandline(path); });
 }
 
 void frmMain::OfferRecovery() {

@@ -101,9 +101,9 @@ MainResult Main(const QString& commandLine) {
   frmMain& main = ui::Load<frmMain>();
   if (main.StartupEnded()) return MainResult::EndProcess;
 
-  // 8-9.
-  if (!sCommandLine.isEmpty()) main.OpenCommandline(sCommandLine);
+  // 8-9. The window shows at once; the file opens on it, with the open's progress.
   main.show();
+  if (!sCommandLine.isEmpty()) main.OpenCommandlineWhenShown(sCommandLine);
 
   // 10.
   os::DeleteFileIfPresent(os::ProgramFile(QStringLiteral("\\bin\\snvini.dll")));

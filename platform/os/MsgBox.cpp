@@ -1,8 +1,12 @@
 #include "platform/os/MsgBox.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <algorithm>
 
 namespace os {
 namespace {
@@ -35,6 +39,15 @@ std::vector<ButtonSpec> ButtonsOf(int style) {
   }
 }
 
+// The width a title bar needs to show the whole title: the title in the bold face title bars
+// use, beside the window's icon and its close, minimise and maximise buttons.
+int TitleBarWidth(const QString& title) {
+  QFont font = QApplication::font();
+  font.setBold(true);
+  const QFontMetrics fm(font);
+  return fm.horizontalAdvance(title) + 6 * fm.height();
+}
+
 }  // namespace
 
 void SetMsgBoxResponder(MsgBoxResponder responder) { Responder() = std::move(responder); }
@@ -45,29 +58,43 @@ int MsgBox(const QString& prompt, int style, const QString& title) {
   if (Responder()) return Responder()(call);
   if (Fallback()) return Fallback()(call);
 
-  QMessageBox box(QApplication::activeWindow());
-  box.setWindowTitle(call.title);
-  box.setText(prompt);
-  switch (style & 0x70) {
-    case vbCritical: box.setIcon(QMessageBox::Critical); break;
-    case vbQuestion: box.setIcon(QMessageBox::Question); break;
-    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-    case vbInformation: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
-  }
+  const std::unique_ptr<QMessageBox> box = MakeMsgBox(call, QApplication::activeWindow());
   const auto buttons = ButtonsOf(style);
-  QMessageBox::StandardButtons set;
-  for (const auto& b : buttons) set |= b.button;
-  box.setStandardButtons(set);
-  const size_t defaultIndex = (style & vbDefaultButton3) ? 2 : (style & vbDefaultButton2) ? 1 : 0;
-  if (defaultIndex < buttons.size()) box.setDefaultButton(buttons[defaultIndex].button);
   // The close box answers like Cancel where there is one, else like the only button.
-  const auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
+  const auto chosen = static_cast<QMessageBox::StandardButton>(box->exec());
   for (const auto& b : buttons)
     if (b.button == chosen) return b.result;
   for (const auto& b : buttons)
     if (b.result == vbCancel) return vbCancel;
   return buttons.size() == 1 ? buttons[0].result : vbCancel;
+}
+
+std::unique_ptr<QMessageBox> MakeMsgBox(const MsgBoxCall& call, QWidget* parent) {
+  auto box = std::make_unique<QMessageBox>(parent);
+  box->setWindowTitle(call.title);
+  box->setText(call.prompt);
+  switch (call.style & 0x70) {
+    case vbCritical: box->setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box->setIcon(QMessageBox::Question); break;
+    case vbExclamation: box->setIcon(QMessageBox::Warning); break;
+    case vbInformation: box->setIcon(QMessageBox::Information); break;
+    default: box->setIcon(QMessageBox::NoIcon); break;
+  }
+  const auto buttons = ButtonsOf(call.style);
+  QMessageBox::StandardButtons set;
+  for (const auto& b : buttons) set |= b.button;
+  box->setStandardButtons(set);
+  const size_t defaultIndex = (call.style & vbDefaultButton3) ? 2 : (call.style & vbDefaultButton2) ? 1 : 0;
+  if (defaultIndex < buttons.size()) box->setDefaultButton(buttons[defaultIndex].button);
+  // The box sizes itself to its text when shown; a row of the title's width below everything
+  // keeps it from coming out narrower than its title bar needs.
+  if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+    const int margins = grid->contentsMargins().left() + grid->contentsMargins().right();
+    grid->addItem(new QSpacerItem(std::max(0, TitleBarWidth(call.title) - margins), 0, QSizePolicy::Minimum,
+                                  QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
+  return box;
 }
 
 }  // namespace os

@@ -4,7 +4,9 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 namespace os {
@@ -47,6 +49,10 @@ struct MsgBoxCall {
 // Shows a message box and returns the button chosen. Without a responder the box is a real
 // modal QMessageBox owned by the active window.
 int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString());
+
+// The box MsgBox shows for a call, not yet shown: its title, text, icon and buttons, and wide
+// enough for its whole title in the window system's title bar at the font in force.
+std::unique_ptr<QMessageBox> MakeMsgBox(const MsgBoxCall& call, QWidget* parent = nullptr);
 
 // A test answers message boxes through this: it gets each call and returns the button.
 // Pass an empty function to go back to real message boxes.

@@ -241,7 +241,7 @@ TEST_F(FrameDesign, StatusBarHasSevenPanelsWithTheirDesignTexts) {
   // A panel shows its whole design text.
   for (int i = 1; i <= 7; ++i) {
     QLabel* p = w->StatusBar1->Panels(i);
-    EXPECT_GE(p->minimumWidth(), p->fontMetrics().horizontalAdvance(p->text())) << i;
+    EXPECT_GE(p->contentsRect().width(), p->fontMetrics().horizontalAdvance(p->text())) << i;
   }
 }
 
@@ -313,6 +313,15 @@ TEST_F(FrameMenus, ControlsHaveTheirDesignPlacesAndStates) {
   EXPECT_TRUE(w->opVStype[3]->isChecked());
   EXPECT_TRUE(w->opVSOrien[1]->isChecked());
   EXPECT_TRUE(w->opHStype[1]->isChecked());
+}
+
+// Start-up: the tool box waits for a source file, the vertical position box shows 100 and the
+// bump list has its first value chosen.
+TEST_F(FrameMenus, StartUpSetsTheToolBoxItemThePositionAndTheBumpValue) {
+  EXPECT_FALSE(w->tbAudioEdit->ButtonMenu(QStringLiteral("Tools"), QStringLiteral("ToolBox"))->isEnabled());
+  EXPECT_EQ(w->udZV->Value(), 100);
+  EXPECT_EQ(w->txtZV->text(), QStringLiteral("100"));
+  EXPECT_EQ(w->lstIndex->currentRow(), 0);
 }
 
 // The edge controls follow the window: the cool bar on top, the status bar at the very

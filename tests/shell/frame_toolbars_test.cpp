@@ -3,9 +3,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <vector>
 
@@ -159,6 +162,30 @@ TEST_F(FrameToolBars, ToolsDropDownHoldsItsItemsInOrder) {
   EXPECT_EQ(b->popupMode(), QToolButton::InstantPopup);
 }
 
+// A click on the Tools button itself, away from its arrow, opens its list, also after the
+// toolbars changed their image size.
+TEST_F(FrameToolBars, ClickOnTheToolsButtonItselfOpensItsList) {
+  QMenu* menu = w->tbAudioEdit->ButtonMenus(QStringLiteral("Tools"));
+  ASSERT_NE(menu, nullptr);
+  for (const bool large : {false, true, false}) {
+    SCOPED_TRACE(large ? "large images" : "small images");
+    bLargeIcons = large;
+    w->SetToolBars();
+    QApplication::processEvents();
+    QToolButton* b = w->tbAudioEdit->ButtonWidget(QStringLiteral("Tools"));
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->isVisible());
+    bool shown = false;
+    QMetaObject::Connection c = QObject::connect(menu, &QMenu::aboutToShow, menu, [&] {
+      shown = true;
+      QTimer::singleShot(0, menu, [menu] { menu->close(); });
+    });
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(4, b->height() / 2));
+    QObject::disconnect(c);
+    EXPECT_TRUE(shown);
+  }
+}
+
 TEST_F(FrameDesign, ClicksReachTheirToolbarsHandlersWithTheButton) {
   QAction* seen = nullptr;
   QObject::connect(w->tbTools, &KeyedToolBar::ButtonClick, [&](QAction* b) { seen = b; });
@@ -245,6 +272,17 @@ TEST_F(FrameSetToolBars, NarrowWindowKeepsSmallImages) {
   EXPECT_EQ(IconSizes(), std::vector<int>(8, 16));
   EXPECT_EQ(w->lToolbarState, 1);
   EXPECT_FALSE(w->CoolBar1->Bands(8).NewRow());
+}
+
+// F5 lays the window out again: a changed image choice takes effect without a resize.
+TEST_F(FrameSetToolBars, F5LaysTheWindowOutAgain) {
+  bLargeIcons = false;
+  SizeAndSet(WidePx(), ui::Px(7080));
+  ASSERT_EQ(IconSizes(), std::vector<int>(8, 16));
+  bLargeIcons = true;
+  QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+  QApplication::sendEvent(w->AudioEditor1, &f5);
+  EXPECT_EQ(IconSizes(), std::vector<int>(8, 32));
 }
 
 TEST_F(FrameSetToolBars, WideWindowWithLargeIconsSwitchesEveryToolbar) {

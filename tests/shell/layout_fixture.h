@@ -19,9 +19,9 @@ class LayoutTest : public FrameTest {
     w->lMinHeight = kMinHeight;
   }
 
-  // Gives the window a size and lets its Resize event lay it out.
+  // Gives the window an outer size and lets its Resize event lay it out.
   void SizeWindow(double widthTwips, double heightTwips) {
-    ui::ResizeTwips(w, widthTwips, heightTwips);
+    w->ResizeOuterTwips(widthTwips, heightTwips);
     QApplication::processEvents();
     w->Form_Resize();
     QApplication::processEvents();

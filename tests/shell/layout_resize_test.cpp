@@ -4,6 +4,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 
 #include "platform/ui/CoolBar.h"
 #include "tests/shell/layout_fixture.h"
@@ -62,17 +63,32 @@ TEST_F(LayoutResize, EditorBlockFollowsTheSidePanelAtEverySize) {
   }
 }
 
+// The sizes are the window's outer ones: its frame, title bar included, is part of them.
 TEST_F(LayoutResize, WindowSnapsBackToItsMinimumSize) {
   SizeWindow(6000, 4000);
-  EXPECT_EQ(w->width(), ui::Px(9600));
-  EXPECT_EQ(w->height(), ui::Px(kMinHeight));
+  EXPECT_EQ(w->frameGeometry().size(), QSize(ui::Px(9600), ui::Px(kMinHeight)));
   // The controls are laid out for the size the window snapped to.
   EXPECT_TWIPS(W(w->AudioEditor1), L(w->picVolume) - 60);
   EXPECT_LE(w->AmpBar[1]->geometry().bottom(), w->picSource->y());
   // Larger sizes stay as they are.
   SizeWindow(10500, 8100);
-  EXPECT_EQ(w->width(), ui::Px(10500));
-  EXPECT_EQ(w->height(), ui::Px(8100));
+  EXPECT_EQ(w->frameGeometry().size(), QSize(ui::Px(10500), ui::Px(8100)));
+}
+
+// Start-up gives the window its minimum size from outside, also when the window system tells
+// the frame only once the window shows.
+TEST(LayoutStartup, TheOuterFrameHasTheStartUpSize) {
+  ResetAppState();
+  frmMain& main = ui::Load<frmMain>();
+  ASSERT_GT(main.lMinHeight, 0);
+  main.show();
+  const QSize outer(ui::Px(9600), ui::Px(main.lMinHeight));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return main.frameGeometry().size() == outer; }, 2000))
+      << main.frameGeometry().width() << "x" << main.frameGeometry().height();
+  EXPECT_LT(main.height(), outer.height());
+  ui::Unload(&main);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ResetAppState();
 }
 
 // After a minimised or maximised state the window comes back at its minimum size, centred.
@@ -82,8 +98,7 @@ TEST_F(LayoutResize, RestoreAfterMaximiseCentresTheMinimumSize) {
   w->Form_Resize();
   QApplication::processEvents();
   EXPECT_FALSE(w->bMinMax);
-  EXPECT_EQ(w->width(), ui::Px(9600));
-  EXPECT_EQ(w->height(), ui::Px(kMinHeight));
+  EXPECT_EQ(w->frameGeometry().size(), QSize(ui::Px(9600), ui::Px(kMinHeight)));
   const QRect screen = w->screen()->availableGeometry();
   EXPECT_NEAR(w->frameGeometry().center().x(), screen.center().x(), 2);
   EXPECT_NEAR(w->frameGeometry().center().y(), screen.center().y(), 2);
@@ -96,7 +111,7 @@ TEST_F(LayoutResize, RestoreAfterMaximiseCentresTheMinimumSize) {
 TEST_F(LayoutResize, ScrollBarShowsOnlyWhenTheBoxesDoNotFit) {
   w->picEqualizer->hide();
   SizeWindow(9600, kMinHeight);
-  ASSERT_LT(ui::Twips(w->height()), w->SidePanelNeededHeight());
+  ASSERT_LT(ui::Twips(w->frameGeometry().height()), w->SidePanelNeededHeight());
   EXPECT_TWIPS(W(w->picVolume), 2835);
   EXPECT_TRUE(w->VScroll1->isVisible());
   EXPECT_LE(w->VScroll1->geometry().right(), w->picVolume->width());
@@ -106,7 +121,7 @@ TEST_F(LayoutResize, ScrollBarShowsOnlyWhenTheBoxesDoNotFit) {
   // for a sliver.
   const double needed = w->SidePanelNeededHeight();
   SizeWindow(9600, std::ceil(needed / 15) * 15);
-  EXPECT_GE(ui::Twips(w->height()), w->SidePanelNeededHeight());
+  EXPECT_GE(ui::Twips(w->frameGeometry().height()), w->SidePanelNeededHeight());
   EXPECT_EQ(w->VScroll1->value(), 0);
   EXPECT_TWIPS(W(w->picVolume), 2835 - 240);
   EXPECT_GT(w->VScroll1->geometry().right(), w->picVolume->width());
@@ -206,7 +221,7 @@ TEST_F(LayoutResize, SidePanelCollapsesAndShowsAgain) {
 TEST_F(LayoutResize, SidePanelResizeWhileMaximised) {
   w->mnuTBBottom_Click();
   SizeWindow(9600, 14000);
-  ASSERT_GE(ui::Twips(w->height()), w->SidePanelNeededHeight());
+  ASSERT_GE(ui::Twips(w->frameGeometry().height()), w->SidePanelNeededHeight());
   EXPECT_TWIPS(W(w->picVolume), 2835 - 240);
   w->bMinMax = true;
   w->picVolume_Resize();

@@ -96,8 +96,7 @@ TEST_F(LayoutScreenChild, OneScreen) {
   const int winW = c.windowWidth ? c.windowWidth : c.width;
   const int winH = c.windowHeight ? c.windowHeight : c.height;
   // The window's outer size counts, border included.
-  const QSize border = w->frameGeometry().size() - w->geometry().size();
-  SizeWindow(ui::Twips(winW - border.width()), ui::Twips(winH - border.height()));
+  SizeWindow(ui::Twips(winW), ui::Twips(winH));
   ASSERT_EQ(w->frameGeometry().size(), QSize(winW, winH));
   for (KeyedToolBar* tb : {w->tbFileAndEdit, w->tbPlayAndRecord, w->tbSystem, w->tbAudioEdit, w->tbSound, w->tbZoom,
                            w->tbTools, w->tbProTools})
@@ -112,6 +111,6 @@ TEST_F(LayoutScreenChild, OneScreen) {
   EXPECT_EQ(w->picVolume->y(), w->CoolBar1->geometry().bottom() + 1);
   EXPECT_TWIPS(W(w->AudioEditor1), L(w->picVolume) - 60);
   EXPECT_LE(w->AmpBar[1]->geometry().bottom(), w->picSource->y());
-  const bool fits = ui::Twips(w->height()) >= w->SidePanelNeededHeight();
+  const bool fits = ui::Twips(w->frameGeometry().height()) >= w->SidePanelNeededHeight();
   EXPECT_TWIPS(W(w->picVolume), fits ? 2835 - 240 : 2835);
 }

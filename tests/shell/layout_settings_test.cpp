@@ -93,6 +93,19 @@ TEST_F(LayoutSettings, EmptyStoreKeepsTheEditorsValues) {
   EXPECT_EQ(sBurnerPath, QString());
 }
 
+// The equalizer's range goes into the store at exit and comes back at the next start.
+TEST_F(LayoutSettings, ExitKeepsTheEqualizerRangeForTheNextStart) {
+  ASSERT_EQ(w->sldEqualizer->value(), 20);
+  w->sldEqualizer->setValue(12);
+  ui::Unload(w);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(ReadSetting(kAppSonvia, kSectionInit, kKeyEqualizerRange, QString()), QStringLiteral("12"));
+  ResetAppState();
+  w = &ui::Load<frmMain>();
+  EXPECT_EQ(w->sldEqualizer->value(), 12);
+  EXPECT_EQ(qobject_cast<ui::Equalizer2*>(w->GraphicEqualizer)->RangeMax(), 12);
+}
+
 // Every key stored: each lands in its own target (the two grid keys crosswise).
 TEST_F(LayoutSettings, EveryKeyReachesItsTarget) {
   ui::AudioEditor2* ed = w->AudioEditor1;

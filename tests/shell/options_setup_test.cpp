@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QKeyEvent>
 #include <QTest>
 #include <functional>
 
@@ -18,6 +19,7 @@
 #include "app/modShared.h"
 #include "tests/common/TestDirs.h"
 #include "tests/shell/options_fixture.h"
+#include "tests/shell/silent_wav.h"
 
 namespace {
 
@@ -583,10 +585,14 @@ TEST_F(OptionsDialogTest, ResetDefaultsWritesTheFixedValuesAndStaysOpen) {
   Store("Init", "LargeIcons", "TRUE");
   Store("Tools", "Burner", "1");
   Store("Colors", "Grid", "1");
+  Store("Editor", "AGCLowLevel", "-45");
   bLargeIcons = bAddBar = true;
   frmSetup& d = Open();
+  ASSERT_EQ(ed->RecordSettings()->AGCLowLevel(), -45);
   const QString shownDir = d.tDir->text();
   d.cmdDefaults->click();
+  // The editor takes the defaults at once.
+  EXPECT_EQ(ed->RecordSettings()->AGCLowLevel(), -30);
 
   EXPECT_EQ(ui::Loaded<frmSetup>(), &d);
   EXPECT_EQ(d.tDir->text(), shownDir);
@@ -643,4 +649,40 @@ TEST_F(OptionsDialogTest, StoredAttackTimeReachesTheEditorEvenWhenCancelled) {
   frmSetup& d = Open();
   d.Command2_Click();
   EXPECT_EQ(ed->RecordSettings()->AccuAttackTime(), 200);
+}
+
+// The Options command, from its menu item, its toolbar button and F2, stops the play before
+// its dialog shows.
+TEST_F(OptionsDialogTest, OptionsCommandStopsThePlayFirst) {
+  const QString path = QString::fromStdString(sonvia::test::MakeTempDir("play")) + "/play.wav";
+  WriteSilentWav(path, 80000, 8000);
+  main->show();
+  main->OpenCommandline(path);
+  ASSERT_EQ(main->txtSource->text(), path);
+  QStringList shown;
+  int statusAtShow = -1;
+  ui::SetModalResponder([&](QWidget* dialog) {
+    shown << dialog->objectName();
+    statusAtShow = ed->Status();
+  });
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"menu item", [this] { main->mnuSetup->trigger(); }},
+      {"toolbar button", [this] { main->tbFileAndEdit->Buttons(QStringLiteral("Setup"))->trigger(); }},
+      {"F2", [this] {
+         QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+         QApplication::sendEvent(ed, &f2);
+       }},
+  };
+  for (const auto& [name, command] : ways) {
+    SCOPED_TRACE(name);
+    shown.clear();
+    statusAtShow = -1;
+    main->mnuPlay_Click();
+    ASSERT_EQ(ed->Status(), 1) << "playing";
+    command();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("frmSetup")});
+    EXPECT_EQ(statusAtShow, 0) << "stopped before the dialog showed";
+    EXPECT_FALSE(bEditorPlaying);
+  }
+  ui::SetModalResponder({});
 }

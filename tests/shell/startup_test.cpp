@@ -34,6 +34,7 @@
 #include "app/modGlobals.h"
 #include "shell/modMain.h"
 #include "tests/common/TestDirs.h"
+#include "tests/shell/silent_wav.h"
 
 namespace {
 
@@ -454,6 +455,39 @@ TEST(Main, RefusesASecondCopyThenStartsTheFirst) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return main->txtSource->text() == second; }, 5000));
   EXPECT_EQ(boxes.size(), 3u);
   EXPECT_FALSE(bModified);
+
+  ui::UnloadAllForms();
+  QApplication::processEvents();
+  os::SetMsgBoxResponder({});
+  ui::SetModalResponder({});
+}
+
+// A file named on the command line opens on the main window: the window shows at once and
+// stays alive while the file opens, with the open's progress on it.
+TEST(Main, ShowsTheWindowAtOnceThenOpensTheNamedFileOnIt) {
+  ResetAppState();
+  os::SetMsgBoxResponder([](const os::MsgBoxCall&) { return os::vbOK; });
+  ui::SetModalResponder([](QWidget* w) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+    QApplication::sendEvent(w, &key);
+  });
+  const QString path = QString::fromStdString(sonvia::test::MakeTempDir("cmd")) + "/take 1.wav";
+  WriteSilentWav(path, 3000000, 8000);
+
+  ASSERT_EQ(Main("\"" + path + "\""), MainResult::RunEventLoop);
+  frmMain* main = ui::Loaded<frmMain>();
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_TRUE(main->txtSource->text().isEmpty()) << "the file opens from the event loop, on the shown window";
+  int notices = 0, whileHidden = 0;
+  QObject::connect(main->AudioEditor1, &ui::AudioEditor2::Progress, main, [&](int16_t) {
+    ++notices;
+    if (!main->isVisible()) ++whileHidden;
+  });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return main->txtSource->text() == path; }, 10000));
+  EXPECT_EQ(main->AudioEditor1->Data()->TotalSamples(), 3000000);
+  EXPECT_GT(notices, 0);
+  EXPECT_EQ(whileHidden, 0);
 
   ui::UnloadAllForms();
   QApplication::processEvents();

@@ -1,27 +1,42 @@
 // Every window of the program, found through the window registry (so that windows added
 // later are covered without naming them here), at the desktop's default font and at one and a
-// half times its size: no caption may be cut by its control, and no control may lie outside
-// the visible area of the control that holds it.
+// half times its size: no caption may be cut by its control, no control may lie outside the
+// visible area of the control that holds it, and no two controls with text may overlap. The
+// main window's status bar shows a document's whole format and sample counts, and a message
+// box is wide enough for its title.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <cmath>
+#include <vector>
 
 #include "controls/kelbutton/kelButton.h"
 #include "platform/os/CommonDialog.h"
 #include "platform/os/MsgBox.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Twips.h"
 #include "shell/frmMain.h"
+#include "platform/audio/codecs/Encoder.h"
+#include "platform/audio/codecs/OutputFormat.h"
 #include "tests/common/MainWindowTest.h"
+#include "tests/common/TestDirs.h"
+#include "tests/shell/silent_wav.h"
 
 namespace {
 
@@ -132,14 +147,58 @@ QString PlaceProblem(QWidget* w) {
       .arg(visible.height());
 }
 
+// Where a control's text shows, in its parent's coordinates; empty for a control without text.
+// A label's text takes only part of the label, as its alignment places it.
+QRect TextArea(QWidget* w) {
+  if (auto* k = qobject_cast<kelButton*>(w)) return k->Caption().isEmpty() ? QRect() : w->geometry();
+  if (auto* l = qobject_cast<QLabel*>(w)) {
+    if (l->text().isEmpty() || l->textFormat() == Qt::RichText || Qt::mightBeRichText(l->text())) return {};
+    const QRect ink = l->style()->itemTextRect(l->fontMetrics(), l->contentsRect(), static_cast<int>(l->alignment()),
+                                               l->isEnabled(), Plain(l->text()));
+    return ink.intersected(l->rect()).translated(l->pos());
+  }
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text().isEmpty() ? QRect() : w->geometry();
+  if (auto* g = qobject_cast<QGroupBox*>(w)) {
+    if (g->title().isEmpty()) return {};
+    // Only the title line: controls sit inside the frame.
+    return QRect(g->pos(), QSize(g->width(), g->fontMetrics().height()));
+  }
+  return {};
+}
+
+// Two controls with text under one parent whose texts cover each other, beyond a pixel.
+QStringList Overlaps(const QList<QWidget*>& shown) {
+  QStringList out;
+  QHash<QWidget*, QList<std::pair<QWidget*, QRect>>> byParent;
+  for (QWidget* w : shown)
+    if (const QRect r = TextArea(w); !r.isEmpty() && w->parentWidget() && !w->isWindow())
+      byParent[w->parentWidget()].append({w, r});
+  for (const auto& siblings : byParent) {
+    for (qsizetype i = 0; i < siblings.size(); ++i) {
+      for (qsizetype j = i + 1; j < siblings.size(); ++j) {
+        const QRect both = siblings[i].second.intersected(siblings[j].second);
+        if (both.width() > 1 && both.height() > 1)
+          out << QStringLiteral("%1 and %2 overlap by %3x%4")
+                     .arg(Where(siblings[i].first), siblings[j].first->objectName())
+                     .arg(both.width())
+                     .arg(both.height());
+      }
+    }
+  }
+  return out;
+}
+
 QStringList Problems(QWidget* window) {
   QStringList out;
+  QList<QWidget*> shown;
   for (QWidget* w : window->findChildren<QWidget*>()) {
     if (!w->isVisibleTo(window) || !Named(w)) continue;
     if (w->width() <= 0 || w->height() <= 0) continue;
+    shown << w;
     for (const QString& p : {CaptionProblem(w), PlaceProblem(w)})
       if (!p.isEmpty()) out << Where(w) + QStringLiteral(": ") + p;
   }
+  out << Overlaps(shown);
   return out;
 }
 
@@ -200,6 +259,138 @@ TEST_F(WindowsFit, EveryCaptionFitsAndEveryControlShowsAtTheDefaultFontAndLarger
     for (const QString& p : problems) ADD_FAILURE() << "at " << scale << "x: " << p.toStdString();
     ui::UnloadAllForms();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// The overlap check itself, on a small window: texts that cover each other are found, labels
+// whose boxes overlap while their texts do not are not.
+TEST(WindowsFitCheck, FindsTextsThatCoverEachOther) {
+  struct Case {
+    const char* name;
+    QRect first, second;
+    Qt::Alignment secondAlignment;
+    bool overlap;
+  };
+  const Case cases[] = {
+      {"side by side", {10, 10, 80, 20}, {90, 10, 80, 20}, Qt::AlignLeft, false},
+      {"one on the other", {10, 10, 80, 20}, {20, 15, 80, 20}, Qt::AlignLeft, true},
+      {"boxes overlap, right-aligned text clear of the other", {10, 10, 40, 20}, {20, 10, 200, 20}, Qt::AlignRight, false},
+      {"boxes overlap, texts too", {10, 10, 40, 20}, {20, 10, 200, 20}, Qt::AlignLeft, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.resize(300, 100);
+    auto* a = new QLabel(QStringLiteral("First"), &window);
+    a->setObjectName(QStringLiteral("lblFirst"));
+    a->setGeometry(c.first);
+    auto* b = new QLabel(QStringLiteral("Second"), &window);
+    b->setObjectName(QStringLiteral("lblSecond"));
+    b->setGeometry(c.second);
+    b->setAlignment(c.secondAlignment | Qt::AlignVCenter);
+    EXPECT_EQ(Overlaps({a, b}).size(), c.overlap ? 1 : 0);
+  }
+}
+
+namespace {
+
+void WriteMp3(const QString& path) {
+  audio::OutputFormat format;
+  format.SetMp3(44100, 320, 2);
+  auto encoder = audio::CreateEncoder(format, audio::kTypeMp3, path.toStdString());
+  ASSERT_TRUE(encoder);
+  audio::EncodeInput in;
+  in.sampleRate = 44100;
+  in.channels = 2;
+  in.frames = 4410;
+  std::vector<float> samples(static_cast<size_t>(in.frames) * 2);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = 0.25f * std::sin(0.05f * static_cast<float>(i));
+  ASSERT_EQ(encoder->Open(path.toStdString(), in), audio::kOk);
+  ASSERT_EQ(encoder->Write(samples.data(), in.frames), audio::kOk);
+  ASSERT_EQ(encoder->Finish(), audio::kOk);
+}
+
+}  // namespace
+
+// With a document open, the status bar's panels show its format and its sample counts whole,
+// at the window's start-up size and on a wide screen; the file's path takes what is left.
+TEST_F(WindowsFit, StatusBarShowsTheDocumentsFormatAndCountsWhole) {
+  const QString dir = QString::fromStdString(sonvia::test::MakeTempDir("fit"));
+  struct Document {
+    const char* name;
+    QString path;
+    std::function<void(const QString&)> write;
+  };
+  const Document documents[] = {
+      {"MP3 at 320 kbit/s", dir + QStringLiteral("/song.mp3"), WriteMp3},
+      {"eight-digit sample count", dir + QStringLiteral("/long.wav"),
+       [](const QString& p) { WriteSilentWav(p, 12345678, 8000); }},
+  };
+  for (const Document& d : documents) d.write(d.path);
+  for (const double scale : {1.0, 1.5}) {
+    QFont font = savedFont;
+    font.setPointSizeF(savedFont.pointSizeF() * scale);
+    QApplication::setFont(font);
+    for (const Document& d : documents) {
+      SCOPED_TRACE(testing::Message() << d.name << " at " << scale << "x");
+      frmMain& main = ui::Load<frmMain>();
+      main.show();
+      main.OpenCommandline(d.path);
+      ASSERT_EQ(main.txtSource->text(), d.path);
+      main.ShowFileStatus();
+      // The whole selection, so that every count is the document's length.
+      main.AudioEditor1->Data()->SetSelectionStart(0);
+      main.AudioEditor1->Data()->SetSelectionEnd(main.AudioEditor1->Data()->TotalSamples());
+      main.ShowSelectionInfo();
+      for (const int widthTwips : {9600, 28800}) {
+        SCOPED_TRACE(widthTwips);
+        ui::ResizeTwips(&main, widthTwips, 9000);
+        QApplication::processEvents();
+        EXPECT_FALSE(main.StatusBar1->Panels(2)->text().isEmpty());
+        for (int i = 2; i <= main.StatusBar1->PanelCount(); ++i) {
+          QLabel* panel = main.StatusBar1->Panels(i);
+          const QString problem = CaptionProblem(panel);
+          EXPECT_TRUE(problem.isEmpty()) << "panel " << i << ": " << problem.toStdString();
+        }
+        EXPECT_GE(main.StatusBar1->Panels(1)->width(), ui::Px(300));
+        Shoot(&main, QStringLiteral("frmMain-%1-%2").arg(QFileInfo(d.path).baseName()).arg(widthTwips), scale);
+      }
+      ui::UnloadAllForms();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+}
+
+// A message box is wide enough for its whole title in the title bar, beside the title bar's
+// icon and buttons, whatever its text and buttons.
+TEST_F(WindowsFit, MessageBoxTitlesFit) {
+  struct Box {
+    const char* name;
+    os::MsgBoxCall call;
+  };
+  const Box boxes[] = {
+      {"short text", {QStringLiteral("Done."), os::vbOKOnly, QString::fromUtf8(os::kAppTitle)}},
+      {"question", {QStringLiteral("Do you want to exit without saving?"), os::vbYesNo, QString::fromUtf8(os::kAppTitle)}},
+      {"long title", {QStringLiteral("No."), os::vbOKOnly | os::vbExclamation,
+                      QStringLiteral("Sonvia Professional - the CD writer is not ready")}},
+  };
+  for (const double scale : {1.0, 1.5}) {
+    QFont font = savedFont;
+    font.setPointSizeF(savedFont.pointSizeF() * scale);
+    QApplication::setFont(font);
+    QFont titleFont = font;
+    titleFont.setBold(true);
+    const QFontMetrics fm(titleFont);
+    for (const Box& b : boxes) {
+      SCOPED_TRACE(testing::Message() << b.name << " at " << scale << "x");
+      const std::unique_ptr<QMessageBox> box = os::MakeMsgBox(b.call);
+      box->show();
+      QApplication::processEvents();
+      EXPECT_EQ(box->windowTitle(), b.call.title);
+      // The title bar's icon and its three buttons take at least four lines' height.
+      EXPECT_GE(box->width(), fm.horizontalAdvance(b.call.title) + 4 * fm.height());
+      Shoot(box.get(), QStringLiteral("MsgBox-%1").arg(QString::fromLatin1(b.name).replace(' ', '-')), scale);
+    }
   }
 }
 
