@@ -1,6 +1,6 @@
 // Times the editor's effects against SoX on the same 44.1 kHz stereo 16-bit WAV file.
 //
-//   bench_audio_effects [--minutes N] [--wav PATH] [--only name,name] [--no-sox] [--dir DIR]
+//   bench_audio_effects [--minutes N] [--wav PATH] [--only name,name] [--no-sox] [--no-memory] [--dir DIR]
 //
 // Without --wav a file of N minutes (default 60) is generated in DIR (default the temporary
 // folder) and removed at the end; a --wav file that does not exist yet is generated there and
@@ -8,10 +8,12 @@
 // writer that copies into memory (the "memory" columns), and on a document opened from the
 // file through the editor, which reads the document and writes its work file (the "document"
 // columns: what the user waits for); SoX runs as `sox in.wav out.wav <effect>` (decoding and
-// encoding included). The table prints the times and the ratios to SoX.
+// encoding included). The table prints the times, the ratios to SoX and the processor time of the document path and SoX. --no-memory leaves
+// the memory columns out (and the decoded copy of the file with them).
 
 #include <sndfile.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +80,14 @@ double Seconds(const std::function<void()>& f) {
   const auto t0 = std::chrono::steady_clock::now();
   f();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Processor time (user and system, all threads) of this process or of its finished children.
+double CpuSeconds(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 int RunProcess(const std::vector<std::string>& args) {
@@ -151,7 +161,7 @@ struct Case {
 int main(int argc, char** argv) {
   int minutes = 60;
   std::string wav, only, dir = std::filesystem::temp_directory_path().string();
-  bool sox = true;
+  bool sox = true, memory = true;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--minutes" && i + 1 < argc) minutes = std::max(1, std::atoi(argv[++i]));
@@ -159,8 +169,9 @@ int main(int argc, char** argv) {
     else if (a == "--only" && i + 1 < argc) only = "," + std::string(argv[++i]) + ",";
     else if (a == "--dir" && i + 1 < argc) dir = argv[++i];
     else if (a == "--no-sox") sox = false;
+    else if (a == "--no-memory") memory = false;
     else {
-      std::fprintf(stderr, "usage: %s [--minutes N] [--wav PATH] [--only a,b] [--no-sox] [--dir DIR]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--minutes N] [--wav PATH] [--only a,b] [--no-sox] [--no-memory] [--dir DIR]\n", argv[0]);
       return 2;
     }
   }
@@ -181,16 +192,18 @@ int main(int argc, char** argv) {
     }
     generated = true;
   }
+  SF_INFO info{};
+  if (SNDFILE* f = sf_open(wav.c_str(), SFM_READ, &info)) sf_close(f);
   std::vector<std::vector<float>> in;
-  int rate = 0;
-  if (!Load(wav, in, &rate)) {
+  int rate = info.samplerate;
+  if (info.channels < 1 || (memory && !Load(wav, in, &rate))) {
     std::fprintf(stderr, "cannot read %s\n", wav.c_str());
     return 1;
   }
-  const int64_t frames = static_cast<int64_t>(in[0].size());
-  std::printf("%lld frames, %d channels, %d Hz\n", static_cast<long long>(frames),
-              static_cast<int>(in.size()), rate);
-  std::vector<std::vector<float>> outBuf(in.size(), std::vector<float>(static_cast<size_t>(frames * 1.3) + 1));
+  const int64_t frames = info.frames;
+  std::printf("%lld frames, %d channels, %d Hz\n", static_cast<long long>(frames), info.channels, rate);
+  std::vector<std::vector<float>> outBuf;
+  if (memory) outBuf.assign(in.size(), std::vector<float>(static_cast<size_t>(frames * 1.3) + 1));
   const std::string out = dir + "/sonvia_bench_effects_out.wav";
   const std::string secs = std::to_string(static_cast<double>(frames) / rate);
 
@@ -231,32 +244,37 @@ int main(int argc, char** argv) {
   double load[3] = {0, 0, 0};
   if (getloadavg(load, 3) < 0) load[0] = -1;
   std::printf("\nload average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-  std::printf("%-12s %10s %10s %10s %8s %8s\n", "effect", "document s", "memory s", "sox s", "doc/sox", "mem/sox");
+  std::printf("%-12s %10s %10s %10s %8s %8s %9s %9s\n", "effect", "document s", "memory s", "sox s", "doc/sox",
+              "mem/sox", "doc cpu s", "sox cpu s");
   MemoryReader reader(in, rate);
   for (const auto& c : cases) {
     if (!only.empty() && only.find("," + c.name + ",") == std::string::npos) continue;
     audio::NoProgress progress;
     audio::Status status = audio::kOk;
     MemoryWriter writer(outBuf);
-    const double ours = Seconds([&] { status = c.ours(reader, writer, progress); });
+    const double ours = memory ? Seconds([&] { status = c.ours(reader, writer, progress); }) : 0.0;
     audio::Status docStatus = audio::kOk;
     doc.SetSelected(true);
     doc.SetSelectionStart(0);
     doc.SetSelectionEnd(doc.TotalSamples());
+    const double cpu0 = CpuSeconds(RUSAGE_SELF);
     const double onDoc = Seconds([&] { docStatus = doc.ApplyEffect(c.ours); });
+    const double docCpu = CpuSeconds(RUSAGE_SELF) - cpu0;
     if (audio::Succeeded(docStatus)) doc.Undo();
-    double theirs = 0;
+    double theirs = 0, soxCpu = 0;
     if (sox) {
+      const double before = CpuSeconds(RUSAGE_CHILDREN);
       std::vector<std::string> args = {"sox", "-q", wav, out};
       args.insert(args.end(), c.sox.begin(), c.sox.end());
       int rc = 0;
       theirs = Seconds([&] { rc = RunProcess(args); });
       std::filesystem::remove(out);
       if (rc != 0) theirs = 0;
+      soxCpu = CpuSeconds(RUSAGE_CHILDREN) - before;
     }
-    auto ratio = [&](double t) { return theirs > 0 ? std::to_string(t / theirs).substr(0, 5) : std::string("-"); };
-    std::printf("%-12s %10.2f %10.2f %10.2f %8s %8s%s\n", c.name.c_str(), onDoc, ours, theirs, ratio(onDoc).c_str(),
-                ratio(ours).c_str(), audio::Succeeded(status) && audio::Succeeded(docStatus) ? "" : "  (failed)");
+    auto ratio = [&](double t) { return theirs > 0 && t > 0 ? std::to_string(t / theirs).substr(0, 5) : std::string("-"); };
+    std::printf("%-12s %10.2f %10.2f %10.2f %8s %8s %9.2f %9.2f%s\n", c.name.c_str(), onDoc, ours, theirs,
+                ratio(onDoc).c_str(), ratio(ours).c_str(), docCpu, soxCpu, audio::Succeeded(status) && audio::Succeeded(docStatus) ? "" : "  (failed)");
     std::fflush(stdout);
   }
   if (generated) std::filesystem::remove(wav);

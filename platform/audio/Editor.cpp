@@ -17,6 +17,7 @@
 #include "platform/audio/codecs/Encoder.h"
 #include "platform/audio/codecs/TagIO.h"
 #include "platform/audio/effects/Effects.h"
+#include "platform/audio/effects/Pipeline.h"
 
 namespace audio {
 
@@ -142,18 +143,22 @@ class Editor::RangeReaderImpl final : public RangeReader {
   int64_t Frames() const override { return frames_; }
   void Read(int64_t pos, int64_t n, float* const* dst) const override {
     if (n <= 0) return;
+    // Outside the range reads as silence.
+    const int64_t a = std::clamp<int64_t>(pos, 0, frames_);
+    const int64_t b = std::clamp<int64_t>(pos + n, 0, frames_);
     for (size_t c = 0; c < ch_.size(); ++c) {
-      float* d = dst[c];
-      // Outside the range reads as silence.
-      const int64_t a = std::clamp<int64_t>(pos, 0, frames_);
-      const int64_t b = std::clamp<int64_t>(pos + n, 0, frames_);
       if (b <= a) {
-        std::fill(d, d + n, 0.0f);
+        std::fill(dst[c], dst[c] + n, 0.0f);
         continue;
       }
-      std::fill(d, d + (a - pos), 0.0f);
-      doc_->tracks[static_cast<size_t>(ch_[c])].Read(start_ + a, b - a, d + (a - pos));
-      std::fill(d + (b - pos), d + n, 0.0f);
+      std::fill(dst[c], dst[c] + (a - pos), 0.0f);
+      std::fill(dst[c] + (b - pos), dst[c] + n, 0.0f);
+    }
+    // The channels step by step, so that the channels of one source file are read together.
+    for (int64_t at = a; at < b; at += Block::kReadStep) {
+      const int64_t k = std::min(Block::kReadStep, b - at);
+      for (size_t c = 0; c < ch_.size(); ++c)
+        doc_->tracks[static_cast<size_t>(ch_[c])].Read(start_ + at, k, dst[c] + (at - pos));
     }
   }
 
@@ -171,10 +176,12 @@ class Editor::RangeWriterImpl final : public RangeWriter {
   Status Write(const float* const* src, int64_t n) override {
     if (stop_.load()) return kCancelled;
     if (n < 0) return kInvalidArg;
-    for (size_t c = 0; c < builders_.size(); ++c) {
-      const Status st = builders_[c].Write(src[c], n);
-      if (st != kOk) return st;
-    }
+    // Each channel goes to blocks of its own: the channels are stored side by side.
+    std::vector<Status> st(builders_.size(), kOk);
+    effects::detail::ParallelFor(static_cast<int>(builders_.size()),
+                                 [&](int c) { st[static_cast<size_t>(c)] = builders_[static_cast<size_t>(c)].Write(src[c], n); });
+    for (Status s : st)
+      if (s != kOk) return s;
     frames_ += n;
     return kOk;
   }

@@ -14,7 +14,7 @@ using namespace detail;
 
 namespace {
 
-constexpr int64_t kFilterChunk = 1 << 16;
+constexpr int64_t kFilterChunk = 1 << 18;
 
 double ClampFrequency(double f, int rate) {
   return Param(f, rate / 4.0, 1.0, 0.49 * rate);
