@@ -89,6 +89,29 @@ TEST(EffectsFilters, EqualizerSkipsBandsAboveNyquistAndSurvivesExtremeGains) {
   }
 }
 
+TEST(EffectsFilters, StereoGivesEachChannelWhatItGetsAlone) {
+  // Stereo filters run both channels side by side; each must come out exactly as when filtered
+  // on its own, across chunk boundaries and for one, an even and an odd number of sections.
+  const float freqs[12] = {31, 62, 125, 252, 500, 1000, 2000, 4000, 6000, 9000, 12000, 16000};
+  const float even[12] = {3, -2, 4, -3, 2, -4, 5, -1, 2, 3, -2, 1};
+  const float odd[12] = {3, 0, 4, -3, 2, -4, 5, -1, 2, 3, -2, 1};
+  const std::pair<const char*, Effect> filters[] = {
+      {"low-pass", [](auto& i, auto& o, auto& p) { return fx::LowPass(i, o, p, 1000, 70.7f); }},
+      {"equalizer, 12 sections", [&](auto& i, auto& o, auto& p) { return fx::Equalizer(i, o, p, even, freqs); }},
+      {"equalizer, 11 sections", [&](auto& i, auto& o, auto& p) { return fx::Equalizer(i, o, p, odd, freqs); }},
+  };
+  const int64_t frames = 300007;
+  std::vector<float> left = Sine(440, kRate, frames, 0.6), right = Sine(3000, kRate, frames, 0.9, 1.0);
+  for (int64_t i = 0; i < frames; i += 977) right[static_cast<size_t>(i)] = -1.0f;  // clicks
+  for (const auto& [name, filter] : filters) {
+    Result both = Apply({left, right}, kRate, filter);
+    Result l = Apply({left}, kRate, filter), r = Apply({right}, kRate, filter);
+    ASSERT_EQ(both.status, audio::kOk) << name;
+    EXPECT_TRUE(both.out[0] == l.out[0]) << name << ": left";
+    EXPECT_TRUE(both.out[1] == r.out[0]) << name << ": right";
+  }
+}
+
 TEST(EffectsFilters, FftFilterFollowsTheCurve) {
   // Points 0..511 span DC..Nyquist: at 44.1 kHz one point is 43 Hz. Pass below 4 kHz
   // (point 93), -20 dB above 6 kHz (point 139).
