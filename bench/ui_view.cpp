@@ -1,6 +1,9 @@
 // Drawing the editor view of an hour-long stereo document, offscreen: the whole document in
-// a 1920-pixel view, scrolling by one screen when zoomed in, and the spectral view of one
-// screen. Usage: bench_ui_view [minutes]
+// a 1920-pixel view repainted (what the view keeps of its last drawing is used) and drawn
+// for a new view (nothing kept applies), scrolling by one screen when zoomed in, and the
+// spectral view: a new whole-document view, a scroll by one screen, and a repaint. Each line
+// gives the median and the slowest of its drawings; the load average is printed beside.
+// Usage: bench_ui_view [minutes]
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -22,6 +25,17 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+double Load() {
+  double load[3] = {0, 0, 0};
+  return getloadavg(load, 3) < 0 ? -1 : load[0];
+}
+
+void Report(const char* what, const std::vector<double>& ms, double target) {
+  const double median = Median(ms), worst = *std::max_element(ms.begin(), ms.end());
+  std::printf("%-34s median %7.2f ms, slowest %7.2f ms (target < %.0f: %s)  load %.1f\n", what, median, worst, target,
+              median < target ? "met" : "MISSED", Load());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,6 +49,13 @@ int main(int argc, char** argv) {
   ed.resize(1920, 600);
   ed.NewDocument(rate, 2);
   audio::Editor& e = ed.Engine();
+  QImage img(ed.size(), QImage::Format_RGB32);
+  auto paint = [&] {
+    QPainter p(&img);
+    ed.render(&p);
+  };
+  paint();  // Qt's first drawing (fonts, styles) is not the view's work
+
   // Fill the document through the recording path: a swept sine with a slow envelope.
   const auto t0 = std::chrono::steady_clock::now();
   e.BeginRecording();
@@ -59,11 +80,14 @@ int main(int argc, char** argv) {
   std::printf("document: %d min stereo at %d Hz, built in %.0f ms\n", minutes, rate,
               Ms(std::chrono::steady_clock::now() - t0));
 
-  QImage img(ed.size(), QImage::Format_RGB32);
-  auto paint = [&] {
-    QPainter p(&img);
-    ed.render(&p);
-  };
+  // The first drawing of the document: nothing is kept yet.
+  std::vector<double> first;
+  {
+    const auto a = std::chrono::steady_clock::now();
+    paint();
+    first.push_back(Ms(std::chrono::steady_clock::now() - a));
+  }
+  Report("whole document, first drawing:", first, 10);
 
   std::vector<double> whole;
   for (int i = 0; i < 15; ++i) {
@@ -71,7 +95,7 @@ int main(int argc, char** argv) {
     paint();
     whole.push_back(Ms(std::chrono::steady_clock::now() - a));
   }
-  std::printf("whole document, 1920 px:      median %.2f ms (target < 10)\n", Median(whole));
+  Report("whole document, repaint:", whole, 10);
 
   // The same, with a view that differs each time, so nothing of the last drawing is reused.
   std::vector<double> fresh;
@@ -81,7 +105,7 @@ int main(int argc, char** argv) {
     paint();
     fresh.push_back(Ms(std::chrono::steady_clock::now() - a));
   }
-  std::printf("whole document, new view:      median %.2f ms (target < 10)\n", Median(fresh));
+  Report("whole document, new view:", fresh, 10);
 
   // Zoomed to ten seconds a screen, scroll screen by screen.
   e.SetView(total / 2, total / 2 + int64_t{rate} * 10);
@@ -93,19 +117,40 @@ int main(int argc, char** argv) {
     paint();
     scroll.push_back(Ms(std::chrono::steady_clock::now() - a));
   }
-  std::printf("scroll by one screen (10 s):   median %.2f ms (target < 10)\n", Median(scroll));
+  Report("scroll by one screen (10 s):", scroll, 10);
 
   ed.SetViewMode(1);
   ed.Zoom100();
   std::vector<double> spectral;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 7; ++i) {
     const int64_t vs = e.ViewStart(), ve = e.ViewEnd();
-    // A new screen each time, so nothing comes from the cache.
-    e.SetView(vs + int64_t{rate} * i, ve);
+    // Another zoom each time: every column is computed anew.
+    e.SetView(vs + int64_t{rate} * (i + 1), ve);
     const auto a = std::chrono::steady_clock::now();
     paint();
     spectral.push_back(Ms(std::chrono::steady_clock::now() - a));
   }
-  std::printf("spectral view, 1920 px:        median %.2f ms (target < 100)\n", Median(spectral));
+  Report("spectral, new whole view:", spectral, 100);
+
+  std::vector<double> spectralScroll;
+  e.SetView(total / 3, total / 3 + int64_t{rate} * 10);
+  paint();
+  for (int i = 0; i < 7; ++i) {
+    const int64_t vs = e.ViewStart(), ve = e.ViewEnd();
+    // The next screen: none of its columns were computed before.
+    const auto a = std::chrono::steady_clock::now();
+    e.SetView(vs + (ve - vs), ve + (ve - vs));
+    paint();
+    spectralScroll.push_back(Ms(std::chrono::steady_clock::now() - a));
+  }
+  Report("spectral, scroll by one screen:", spectralScroll, 100);
+
+  std::vector<double> spectralRepaint;
+  for (int i = 0; i < 7; ++i) {
+    const auto a = std::chrono::steady_clock::now();
+    paint();
+    spectralRepaint.push_back(Ms(std::chrono::steady_clock::now() - a));
+  }
+  Report("spectral, repaint:", spectralRepaint, 100);
   return 0;
 }

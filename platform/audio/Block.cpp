@@ -145,7 +145,11 @@ void Block::SummariesDone() {
 void Block::Read(int64_t from, int64_t n, float* dst) const {
   if (n <= 0) return;
   if (!source_) {
-    std::memcpy(dst, Data() + from, static_cast<size_t>(n) * sizeof(float));
+    // Through the file rather than its mapping: the first use of each page of the mapping
+    // costs a page fault, dearer than copying the page, and a block just written by an
+    // effect or a recording has none of its pages mapped yet.
+    if (!file_->ReadAt(offset_ + from * static_cast<int64_t>(sizeof(float)), dst, n * static_cast<int64_t>(sizeof(float))))
+      std::fill(dst, dst + n, 0.0f);
     return;
   }
   // Raw bytes of the source, kept by the thread (no zeroing, no allocation per read). They are

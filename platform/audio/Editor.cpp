@@ -1354,6 +1354,14 @@ void Editor::Summary(int channel, int64_t start, int64_t frames, int pixels, Pea
   for (int p = 0; p < pixels; ++p) out[p] = Peak{};
   if (!d || channel < 0 || channel >= d->channels || frames <= 0) return;
   const Track& t = d->tracks[static_cast<size_t>(channel)];
+  // Zoomed in, a column holds few samples: they are read in one go rather than column by
+  // column around the summaries.
+  const int64_t lo = std::max<int64_t>(start, 0), hi = std::min(start + frames + 1, t.Frames());
+  std::vector<float> samples;
+  if (frames <= int64_t{pixels} * 2 * kFineStep && hi > lo && hi - lo <= kBlockFrames) {
+    samples.resize(static_cast<size_t>(hi - lo));
+    t.Read(lo, hi - lo, samples.data());
+  }
   for (int p = 0; p < pixels; ++p) {
     const int64_t a = start + frames * p / pixels;
     int64_t b = start + frames * (p + 1) / pixels;
@@ -1362,7 +1370,16 @@ void Editor::Summary(int channel, int64_t start, int64_t frames, int pixels, Pea
     if (cb <= ca) continue;
     float mn = std::numeric_limits<float>::max(), mx = std::numeric_limits<float>::lowest();
     double sq = 0;
-    t.Accumulate(ca, cb, mn, mx, sq);
+    if (samples.empty()) {
+      t.Accumulate(ca, cb, mn, mx, sq);
+    } else {
+      for (int64_t i = ca; i < cb; ++i) {
+        const float v = samples[static_cast<size_t>(i - lo)];
+        mn = std::min(mn, v);
+        mx = std::max(mx, v);
+        sq += static_cast<double>(v) * v;
+      }
+    }
     out[p] = Peak{mn, mx, static_cast<float>(std::sqrt(sq / static_cast<double>(cb - ca)))};
   }
 }
