@@ -270,8 +270,10 @@ Status Block::Append(const float* src, int64_t n) {
     src = mended.data();
     SummarizeFine(src + head, whole, bins.data());
   }
-  const Status st = file_->Write(offset_ + before * static_cast<int64_t>(sizeof(float)), src,
-                                 n * static_cast<int64_t>(sizeof(float)));
+  const int64_t at = offset_ + before * static_cast<int64_t>(sizeof(float));
+  const int64_t bytes = n * static_cast<int64_t>(sizeof(float));
+  Status st = file_->Write(at, src, bytes);
+  if (st == kDiskFull && file_->ReleaseKept()) st = file_->Write(at, src, bytes);
   if (st != kOk) return st;
   if (head > 0 && before % kFineStep + head == kFineStep) {
     // The bin begun earlier: its first samples are in the block already.
