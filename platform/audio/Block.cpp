@@ -78,6 +78,24 @@ void DecodeSamples(const char* src, int64_t n, int stride, SampleCoding coding, 
       for (int64_t i = 0; i < n; ++i) dst[i] = (static_cast<float>(p[i * stride]) - 128.0f) * (1.0f / 128.0f);
       break;
     case SampleCoding::S16:
+      if (stride == 2 || stride == 4) {
+        // Mono and stereo files, four samples at a time.
+        using S8 = int16_t __attribute__((vector_size(16)));
+        using I4 = int32_t __attribute__((vector_size(16)));
+        using F4 = float __attribute__((vector_size(16)));
+        int64_t i = 0;
+        for (; i + 8 <= n; i += 4) {  // 16 bytes are read: 8 samples of mono, 4 frames of stereo
+          S8 v;
+          std::memcpy(&v, p + i * stride, sizeof v);
+          const I4 w = stride == 2 ? __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1, 2, 3), I4)
+                                   : __builtin_convertvector(__builtin_shufflevector(v, v, 0, 2, 4, 6), I4);
+          const F4 f = __builtin_convertvector(w, F4) * (1.0f / 32768.0f);
+          std::memcpy(dst + i, &f, sizeof f);
+        }
+        p += i * stride;
+        dst += i;
+        n -= i;
+      }
       for (int64_t i = 0; i < n; ++i) {
         int16_t v;
         std::memcpy(&v, p + i * stride, 2);

@@ -276,6 +276,28 @@ TEST(BlockTest, UnevenAppendsStoreFiniteSamplesAndTrueSummaries) {
   for (int64_t a : {int64_t{0}, kFineStep, kCoarseStep - 1, 2 * kCoarseStep}) check(a, a + kCoarseStep);
 }
 
+// 16-bit samples of mono, stereo and wider files come out exact at every length (the common
+// layouts are converted several at a time, the rest one by one).
+TEST(BlockTest, SixteenBitSamplesDecodeExactly) {
+  std::mt19937 rng(5);
+  std::vector<int16_t> raw(4000);
+  for (auto& v : raw) v = static_cast<int16_t>(rng());
+  raw[0] = -32768;
+  raw[1] = 32767;
+  for (int channels : {1, 2, 3}) {
+    const int stride = 2 * channels;
+    for (int64_t n : {1, 3, 7, 8, 9, 15, 16, 17, 1001}) {
+      for (int c = 0; c < channels; ++c) {
+        std::vector<float> got(static_cast<size_t>(n));
+        DecodeSamples(reinterpret_cast<const char*>(raw.data() + c), n, stride, SampleCoding::S16, got.data());
+        for (int64_t i = 0; i < n; ++i)
+          ASSERT_EQ(got[static_cast<size_t>(i)], raw[static_cast<size_t>(i * channels + c)] / 32768.0f)
+              << channels << " channels, " << n << " frames, channel " << c << ", frame " << i;
+      }
+    }
+  }
+}
+
 TEST_F(EditorTest, EditsOnNothingFailWithoutChange) {
   Load(e, {Ramp(1000, 0), Ramp(1000, 0)});
   e.SetSelected(false);
