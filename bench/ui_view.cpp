@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "platform/ui/AudioEditor2.h"
@@ -80,77 +81,44 @@ int main(int argc, char** argv) {
   std::printf("document: %d min stereo at %d Hz, built in %.0f ms\n", minutes, rate,
               Ms(std::chrono::steady_clock::now() - t0));
 
-  // The first drawing of the document: nothing is kept yet.
-  std::vector<double> first;
-  {
-    const auto a = std::chrono::steady_clock::now();
-    paint();
-    first.push_back(Ms(std::chrono::steady_clock::now() - a));
-  }
-  Report("whole document, first drawing:", first, 10);
-
-  std::vector<double> whole;
-  for (int i = 0; i < 15; ++i) {
-    const auto a = std::chrono::steady_clock::now();
-    paint();
-    whole.push_back(Ms(std::chrono::steady_clock::now() - a));
-  }
-  Report("whole document, repaint:", whole, 10);
-
-  // The same, with a view that differs each time, so nothing of the last drawing is reused.
-  std::vector<double> fresh;
-  for (int i = 0; i < 15; ++i) {
-    e.SetView(i + 1, total);
-    const auto a = std::chrono::steady_clock::now();
-    paint();
-    fresh.push_back(Ms(std::chrono::steady_clock::now() - a));
-  }
-  Report("whole document, new view:", fresh, 10);
-
-  // Zoomed to ten seconds a screen, scroll screen by screen.
-  e.SetView(total / 2, total / 2 + int64_t{rate} * 10);
-  std::vector<double> scroll;
-  for (int i = 0; i < 15; ++i) {
+  // Draws `times` times and reports the times: before each drawing `untimed` runs, then
+  // `timed` (which ends with the drawing) is timed.
+  auto measure = [&](const char* what, int times, double target, const std::function<void()>& untimed,
+                     const std::function<void()>& timed) {
+    std::vector<double> ms;
+    for (int i = 0; i < times; ++i) {
+      untimed();
+      const auto a = std::chrono::steady_clock::now();
+      timed();
+      ms.push_back(Ms(std::chrono::steady_clock::now() - a));
+    }
+    Report(what, ms, target);
+  };
+  const auto nothing = [] {};
+  // The next screen: nothing of it was drawn before.
+  const auto nextScreen = [&] {
     const int64_t vs = e.ViewStart(), ve = e.ViewEnd();
-    const auto a = std::chrono::steady_clock::now();
     e.SetView(vs + (ve - vs), ve + (ve - vs));
     paint();
-    scroll.push_back(Ms(std::chrono::steady_clock::now() - a));
-  }
-  Report("scroll by one screen (10 s):", scroll, 10);
+  };
+
+  // The first drawing of the document: nothing is kept yet.
+  measure("whole document, first drawing:", 1, 10, nothing, paint);
+  measure("whole document, repaint:", 15, 10, nothing, paint);
+  // The same, with a view that differs each time, so nothing of the last drawing is reused.
+  int64_t shift = 0;
+  measure("whole document, new view:", 15, 10, [&] { e.SetView(++shift, total); }, paint);
+  // Zoomed to ten seconds a screen, scroll screen by screen.
+  e.SetView(total / 2, total / 2 + int64_t{rate} * 10);
+  measure("scroll by one screen (10 s):", 15, 10, nothing, nextScreen);
 
   ed.SetViewMode(1);
   ed.Zoom100();
-  std::vector<double> spectral;
-  for (int i = 0; i < 7; ++i) {
-    const int64_t vs = e.ViewStart(), ve = e.ViewEnd();
-    // Another zoom each time: every column is computed anew.
-    e.SetView(vs + int64_t{rate} * (i + 1), ve);
-    const auto a = std::chrono::steady_clock::now();
-    paint();
-    spectral.push_back(Ms(std::chrono::steady_clock::now() - a));
-  }
-  Report("spectral, new whole view:", spectral, 100);
-
-  std::vector<double> spectralScroll;
+  // Another zoom each time: every column is computed anew.
+  measure("spectral, new whole view:", 7, 100, [&] { e.SetView(e.ViewStart() + rate, e.ViewEnd()); }, paint);
   e.SetView(total / 3, total / 3 + int64_t{rate} * 10);
   paint();
-  for (int i = 0; i < 7; ++i) {
-    const int64_t vs = e.ViewStart(), ve = e.ViewEnd();
-    // The next screen: none of its columns were computed before.
-    const auto a = std::chrono::steady_clock::now();
-    e.SetView(vs + (ve - vs), ve + (ve - vs));
-    paint();
-    spectralScroll.push_back(Ms(std::chrono::steady_clock::now() - a));
-  }
-  Report("spectral, scroll by one screen:", spectralScroll, 100);
-
-  std::vector<double> spectralRepaint;
-  for (int i = 0; i < 7; ++i) {
-    const auto a = std::chrono::steady_clock::now();
-    paint();
-    spectralRepaint.push_back(Ms(std::chrono::steady_clock::now() - a));
-  }
-  Report("spectral, repaint:", spectralRepaint, 100);
+  measure("spectral, scroll by one screen:", 7, 100, nothing, nextScreen);
+  measure("spectral, repaint:", 7, 100, nothing, paint);
   return 0;
 }

@@ -22,58 +22,13 @@ double ClampFrequency(double f, int rate) {
 
 double QFromSteepness(double steepness) { return Param(steepness, 100.0, 5.0, 5000.0) / 100.0; }
 
-// Both channels of a stereo chunk side by side in one vector register: each lane does
-// exactly the arithmetic RunBiquad and RunBiquadPair do for its channel, so the result is the
-// same, for half the processor time.
+// Both channels of a stereo chunk side by side in one vector register: the same result as
+// each channel on its own, for half the processor time.
 using D2 = double __attribute__((vector_size(16)));
 
 struct StereoState {
   D2 z1 = {0, 0}, z2 = {0, 0};
 };
-
-void RunBiquadStereo(const Biquad& q, StereoState& s, D2* x, int64_t n) {
-  D2 z1 = s.z1, z2 = s.z2;
-  for (int64_t i = 0; i < n; ++i) {
-    const D2 in = x[i];
-    const D2 y = q.b0 * in + z1;
-    z1 = q.b1 * in - q.a1 * y + z2;
-    z2 = q.b2 * in - q.a2 * y;
-    x[i] = y;
-  }
-  s.z1 = z1;
-  s.z2 = z2;
-}
-
-void RunBiquadPairStereo(const Biquad& q0, StereoState& s0, const Biquad& q1, StereoState& s1, D2* x, int64_t n) {
-  if (n <= 0) return;
-  D2 u1 = s0.z1, u2 = s0.z2, v1 = s1.z1, v2 = s1.z2;
-  D2 prev;
-  {
-    const D2 in = x[0];
-    const D2 y = q0.b0 * in + u1;
-    u1 = q0.b1 * in - q0.a1 * y + u2;
-    u2 = q0.b2 * in - q0.a2 * y;
-    prev = y;
-  }
-  for (int64_t i = 1; i < n; ++i) {
-    const D2 in = x[i];
-    const D2 y = q0.b0 * in + u1;
-    u1 = q0.b1 * in - q0.a1 * y + u2;
-    u2 = q0.b2 * in - q0.a2 * y;
-    const D2 w = q1.b0 * prev + v1;
-    v1 = q1.b1 * prev - q1.a1 * w + v2;
-    v2 = q1.b2 * prev - q1.a2 * w;
-    x[i - 1] = w;
-    prev = y;
-  }
-  {
-    const D2 w = q1.b0 * prev + v1;
-    v1 = q1.b1 * prev - q1.a1 * w + v2;
-    v2 = q1.b2 * prev - q1.a2 * w;
-    x[n - 1] = w;
-  }
-  s0.z1 = u1; s0.z2 = u2; s1.z1 = v1; s1.z2 = v2;
-}
 
 Status RunStereoCascade(const RangeReader& in, RangeWriter& out, Progress& progress,
                         const std::vector<Biquad>& sections) {
@@ -88,8 +43,11 @@ Status RunStereoCascade(const RangeReader& in, RangeWriter& out, Progress& progr
     D2* d = scratch.data();
     for (int64_t i = 0; i < n; ++i) d[i] = D2{l[i], r[i]};
     size_t k = 0;
-    for (; k + 1 < sections.size(); k += 2) RunBiquadPairStereo(sections[k], state[k], sections[k + 1], state[k + 1], d, n);
-    if (k < sections.size()) RunBiquadStereo(sections[k], state[k], d, n);
+    for (; k + 1 < sections.size(); k += 2) {
+      StereoState &s0 = state[k], &s1 = state[k + 1];
+      RunSectionPair(sections[k], s0.z1, s0.z2, sections[k + 1], s1.z1, s1.z2, d, n);
+    }
+    if (k < sections.size()) RunSection(sections[k], state[k].z1, state[k].z2, d, n);
     for (int64_t i = 0; i < n; ++i) {
       l[i] = ClipSample(d[i][0]);
       r[i] = ClipSample(d[i][1]);
