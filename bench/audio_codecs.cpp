@@ -1,16 +1,21 @@
 // Encoding speed of the editor's encoders against the usual command-line tools, side by side
 // on the same source: a 44.1 kHz stereo 16-bit recording (60 minutes unless told otherwise).
 // Ours is timed from float samples in memory through the Encoder interface to the finished
-// file; the tool from its command line reading the source WAV.
+// file; the tool from its command line reading the source WAV. Each case runs `runs` times
+// (default 3), ours and the tool taking turns, and the medians are compared: on a shared
+// machine one run of either can be slowed by the others' work. The processor times (ours:
+// this process; the tool: its own) are printed beside.
 //
-//   bench_audio_codecs [minutes] [work folder]
+//   bench_audio_codecs [minutes] [work folder] [runs]
 #include <sndfile.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -76,6 +81,19 @@ int64_t Size(const std::string& path) {
   return ::stat(path.c_str(), &sb) == 0 ? sb.st_size : -1;
 }
 
+// Processor time (user and system) of this process or of its finished children.
+double CpuSeconds(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? -1 : v[v.size() / 2];
+}
+
 double TimeOurs(const audio::OutputFormat& format, int type, const std::string& out, const std::vector<float>& pattern,
                 int64_t total) {
   const auto start = Clock::now();
@@ -132,6 +150,7 @@ int main(int argc, char** argv) {
     if (!mkdtemp(tmpl)) return 1;
     dir = tmpl;
   }
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
   const int64_t total = static_cast<int64_t>(minutes * 60 * kRate);
   const std::vector<float> pattern = MakePattern(std::min<int64_t>(total, 60 * kRate));
   const std::string src = dir + "/source.wav";
@@ -162,34 +181,51 @@ int main(int argc, char** argv) {
   double load[3] = {0, 0, 0};
   if (getloadavg(load, 3) < 0) load[0] = -1;
   std::printf("\nload average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-  std::printf("\n| format | ours (s) | tool | tool (s) | ratio | target | ours size | tool size |\n");
-  std::printf("|---|---|---|---|---|---|---|---|\n");
+  std::printf("\n| format | ours (s) | tool | tool (s) | ratio | target | ours cpu (s) | tool cpu (s) | ours size | tool size | load |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
   bool allMet = true;
   for (const Case& c : cases) {
     audio::OutputFormat f;
     c.setup(f);
     const std::string ours = dir + "/ours." + c.ending, theirs = dir + "/tool." + c.ending;
-    const double t1 = TimeOurs(f, c.type, ours, pattern, total);
-    // Our save flushes its file to disk before renaming it into place; the tools' output is
-    // flushed too, inside their time.
-    double t2 = TimeTool(c.tool(src, theirs));
-    if (t2 > 0) {
-      const auto start = Clock::now();
-      const int fd = ::open(theirs.c_str(), O_RDONLY);
-      if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    std::vector<double> t1s, t2s, c1s, c2s;
+    int64_t ourSize = -1, toolSize = -1;
+    for (int r = 0; r < runs; ++r) {
+      const double cpu1 = CpuSeconds(RUSAGE_SELF);
+      const double t1 = TimeOurs(f, c.type, ours, pattern, total);
+      c1s.push_back(CpuSeconds(RUSAGE_SELF) - cpu1);
+      // Our save flushes its file to disk before renaming it into place; the tools' output is
+      // flushed too, inside their time.
+      const double cpu2 = CpuSeconds(RUSAGE_CHILDREN);
+      double t2 = TimeTool(c.tool(src, theirs));
+      c2s.push_back(CpuSeconds(RUSAGE_CHILDREN) - cpu2);
+      if (t2 > 0) {
+        const auto start = Clock::now();
+        const int fd = ::open(theirs.c_str(), O_RDONLY);
+        if (fd >= 0) {
+          ::fsync(fd);
+          ::close(fd);
+        }
+        t2 += Seconds(start, Clock::now());
       }
-      t2 += Seconds(start, Clock::now());
+      t1s.push_back(t1);
+      t2s.push_back(t2);
+      ourSize = Size(ours);
+      toolSize = Size(theirs);
+      std::remove(ours.c_str());
+      std::remove(theirs.c_str());
     }
-    const double ratio = t1 > 0 && t2 > 0 ? t1 / t2 : -1;
+    const bool failed = *std::min_element(t1s.begin(), t1s.end()) <= 0 || *std::min_element(t2s.begin(), t2s.end()) <= 0;
+    const double t1 = Median(t1s), t2 = Median(t2s);
+    const double ratio = !failed ? t1 / t2 : -1;
     const bool met = ratio > 0 && ratio <= c.target;
     allMet = allMet && met;
-    std::printf("| %s | %.2f | %s | %.2f | %.2f | <= %.1f %s | %lld | %lld |\n", c.name, t1, c.toolText, t2, ratio,
-                c.target, met ? "met" : "MISSED", static_cast<long long>(Size(ours)), static_cast<long long>(Size(theirs)));
+    double now[3] = {0, 0, 0};
+    if (getloadavg(now, 3) < 0) now[0] = -1;
+    std::printf("| %s | %.2f | %s | %.2f | %.2f | <= %.1f %s | %.2f | %.2f | %lld | %lld | %.1f |\n", c.name, t1, c.toolText,
+                t2, ratio, c.target, met ? "met" : "MISSED", Median(c1s), Median(c2s), static_cast<long long>(ourSize),
+                static_cast<long long>(toolSize), now[0]);
     std::fflush(stdout);
-    std::remove(ours.c_str());
-    std::remove(theirs.c_str());
   }
   std::remove(src.c_str());
   if (argc <= 2) rmdir(dir.c_str());

@@ -1,6 +1,7 @@
 // Times the editor's effects against SoX on the same 44.1 kHz stereo 16-bit WAV file.
 //
-//   bench_audio_effects [--minutes N] [--wav PATH] [--only name,name] [--no-sox] [--dir DIR]
+//   bench_audio_effects [--minutes N] [--wav PATH] [--only name,name] [--no-sox] [--no-memory]
+//                       [--runs N] [--dir DIR]
 //
 // Without --wav a file of N minutes (default 60) is generated in DIR (default the temporary
 // folder) and removed at the end; a --wav file that does not exist yet is generated there and
@@ -8,10 +9,14 @@
 // writer that copies into memory (the "memory" columns), and on a document opened from the
 // file through the editor, which reads the document and writes its work file (the "document"
 // columns: what the user waits for); SoX runs as `sox in.wav out.wav <effect>` (decoding and
-// encoding included). The table prints the times and the ratios to SoX.
+// encoding included). The table prints the times, the ratios to SoX, the processor times of
+// the document path and of SoX, and the load average. With --runs each effect runs N times,
+// ours and SoX taking turns, and the medians are printed. --no-memory leaves the memory
+// columns out (and the decoded copy of the file with them).
 
 #include <sndfile.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,10 +79,28 @@ class MemoryWriter final : public audio::RangeWriter {
   std::vector<std::vector<float>>& s_;
 };
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+double Load() {
+  double load[3] = {0, 0, 0};
+  return getloadavg(load, 3) < 0 ? -1 : load[0];
+}
+
 double Seconds(const std::function<void()>& f) {
   const auto t0 = std::chrono::steady_clock::now();
   f();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Processor time (user and system, all threads) of this process or of its finished children.
+double CpuSeconds(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 int RunProcess(const std::vector<std::string>& args) {
@@ -144,6 +167,7 @@ struct Case {
   std::string name;
   std::function<audio::Status(const audio::RangeReader&, audio::RangeWriter&, audio::Progress&)> ours;
   std::vector<std::string> sox;  // effect arguments after "sox in out"
+  double target = 0.5;           // document path / SoX at most
 };
 
 }  // namespace
@@ -151,7 +175,8 @@ struct Case {
 int main(int argc, char** argv) {
   int minutes = 60;
   std::string wav, only, dir = std::filesystem::temp_directory_path().string();
-  bool sox = true;
+  bool sox = true, memory = true;
+  int runs = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--minutes" && i + 1 < argc) minutes = std::max(1, std::atoi(argv[++i]));
@@ -159,8 +184,10 @@ int main(int argc, char** argv) {
     else if (a == "--only" && i + 1 < argc) only = "," + std::string(argv[++i]) + ",";
     else if (a == "--dir" && i + 1 < argc) dir = argv[++i];
     else if (a == "--no-sox") sox = false;
+    else if (a == "--no-memory") memory = false;
+    else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else {
-      std::fprintf(stderr, "usage: %s [--minutes N] [--wav PATH] [--only a,b] [--no-sox] [--dir DIR]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--minutes N] [--wav PATH] [--only a,b] [--no-sox] [--no-memory] [--runs N] [--dir DIR]\n", argv[0]);
       return 2;
     }
   }
@@ -181,16 +208,18 @@ int main(int argc, char** argv) {
     }
     generated = true;
   }
+  SF_INFO info{};
+  if (SNDFILE* f = sf_open(wav.c_str(), SFM_READ, &info)) sf_close(f);
   std::vector<std::vector<float>> in;
-  int rate = 0;
-  if (!Load(wav, in, &rate)) {
+  int rate = info.samplerate;
+  if (info.channels < 1 || (memory && !Load(wav, in, &rate))) {
     std::fprintf(stderr, "cannot read %s\n", wav.c_str());
     return 1;
   }
-  const int64_t frames = static_cast<int64_t>(in[0].size());
-  std::printf("%lld frames, %d channels, %d Hz\n", static_cast<long long>(frames),
-              static_cast<int>(in.size()), rate);
-  std::vector<std::vector<float>> outBuf(in.size(), std::vector<float>(static_cast<size_t>(frames * 1.3) + 1));
+  const int64_t frames = info.frames;
+  std::printf("%lld frames, %d channels, %d Hz\n", static_cast<long long>(frames), info.channels, rate);
+  std::vector<std::vector<float>> outBuf;
+  if (memory) outBuf.assign(in.size(), std::vector<float>(static_cast<size_t>(frames * 1.3) + 1));
   const std::string out = dir + "/sonvia_bench_effects_out.wav";
   const std::string secs = std::to_string(static_cast<double>(frames) / rate);
 
@@ -218,8 +247,8 @@ int main(int argc, char** argv) {
       {"fade", [](auto& i, auto& o, auto& p) { return fx::Fade(i, o, p, 0, 100); }, {"fade", "t", secs}},
       {"reverse", [](auto& i, auto& o, auto& p) { return fx::Reverse(i, o, p); }, {"reverse"}},
       {"resample48k", [](auto& i, auto& o, auto& p) { return fx::ConvertSampleType(i, o, p, 48000, 2); }, {"rate", "-h", "48k"}},
-      {"tempo", [](auto& i, auto& o, auto& p) { return fx::ChangeSpeed(i, o, p, 80); }, {"tempo", "0.8"}},
-      {"pitch", [](auto& i, auto& o, auto& p) { return fx::PitchShift(i, o, p, 150); }, {"pitch", "702"}},
+      {"tempo", [](auto& i, auto& o, auto& p) { return fx::ChangeSpeed(i, o, p, 80); }, {"tempo", "0.8"}, 1.0},
+      {"pitch", [](auto& i, auto& o, auto& p) { return fx::PitchShift(i, o, p, 150); }, {"pitch", "702"}, 1.0},
   };
 
   audio::Editor doc;
@@ -231,34 +260,54 @@ int main(int argc, char** argv) {
   double load[3] = {0, 0, 0};
   if (getloadavg(load, 3) < 0) load[0] = -1;
   std::printf("\nload average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-  std::printf("%-12s %10s %10s %10s %8s %8s\n", "effect", "document s", "memory s", "sox s", "doc/sox", "mem/sox");
+  std::printf("%-12s %10s %10s %10s %8s %8s %9s %9s %6s  %s\n", "effect", "document s", "memory s", "sox s", "doc/sox",
+              "mem/sox", "doc cpu s", "sox cpu s", "load", "target (doc/sox)");
+  std::vector<std::string> missed;
   MemoryReader reader(in, rate);
   for (const auto& c : cases) {
     if (!only.empty() && only.find("," + c.name + ",") == std::string::npos) continue;
-    audio::NoProgress progress;
-    audio::Status status = audio::kOk;
-    MemoryWriter writer(outBuf);
-    const double ours = Seconds([&] { status = c.ours(reader, writer, progress); });
-    audio::Status docStatus = audio::kOk;
-    doc.SetSelected(true);
-    doc.SetSelectionStart(0);
-    doc.SetSelectionEnd(doc.TotalSamples());
-    const double onDoc = Seconds([&] { docStatus = doc.ApplyEffect(c.ours); });
-    if (audio::Succeeded(docStatus)) doc.Undo();
-    double theirs = 0;
-    if (sox) {
-      std::vector<std::string> args = {"sox", "-q", wav, out};
-      args.insert(args.end(), c.sox.begin(), c.sox.end());
-      int rc = 0;
-      theirs = Seconds([&] { rc = RunProcess(args); });
-      std::filesystem::remove(out);
-      if (rc != 0) theirs = 0;
+    std::vector<double> mems, docs, soxes, docCpus, soxCpus;
+    bool ok = true;
+    for (int r = 0; r < runs; ++r) {
+      audio::NoProgress progress;
+      audio::Status status = audio::kOk;
+      MemoryWriter writer(outBuf);
+      mems.push_back(memory ? Seconds([&] { status = c.ours(reader, writer, progress); }) : 0.0);
+      audio::Status docStatus = audio::kOk;
+      doc.SetSelected(true);
+      doc.SetSelectionStart(0);
+      doc.SetSelectionEnd(doc.TotalSamples());
+      const double cpu0 = CpuSeconds(RUSAGE_SELF);
+      docs.push_back(Seconds([&] { docStatus = doc.ApplyEffect(c.ours); }));
+      docCpus.push_back(CpuSeconds(RUSAGE_SELF) - cpu0);
+      if (audio::Succeeded(docStatus)) doc.Undo();
+      ok = ok && audio::Succeeded(status) && audio::Succeeded(docStatus);
+      if (sox) {
+        const double before = CpuSeconds(RUSAGE_CHILDREN);
+        std::vector<std::string> args = {"sox", "-q", wav, out};
+        args.insert(args.end(), c.sox.begin(), c.sox.end());
+        int rc = 0;
+        const double t = Seconds([&] { rc = RunProcess(args); });
+        std::filesystem::remove(out);
+        soxes.push_back(rc == 0 ? t : 0.0);
+        soxCpus.push_back(CpuSeconds(RUSAGE_CHILDREN) - before);
+      }
     }
-    auto ratio = [&](double t) { return theirs > 0 ? std::to_string(t / theirs).substr(0, 5) : std::string("-"); };
-    std::printf("%-12s %10.2f %10.2f %10.2f %8s %8s%s\n", c.name.c_str(), onDoc, ours, theirs, ratio(onDoc).c_str(),
-                ratio(ours).c_str(), audio::Succeeded(status) && audio::Succeeded(docStatus) ? "" : "  (failed)");
+    const double ours = Median(mems), onDoc = Median(docs), theirs = sox ? Median(soxes) : 0.0;
+    auto ratio = [&](double t) { return theirs > 0 && t > 0 ? std::to_string(t / theirs).substr(0, 5) : std::string("-"); };
+    const bool met = ok && (theirs <= 0 || onDoc <= c.target * theirs);
+    if (!met) missed.push_back(c.name);
+    std::printf("%-12s %10.2f %10.2f %10.2f %8s %8s %9.2f %9.2f %6.1f  <= %.2f %s%s\n", c.name.c_str(), onDoc, ours, theirs,
+                ratio(onDoc).c_str(), ratio(ours).c_str(), Median(docCpus), sox ? Median(soxCpus) : 0.0, Load(), c.target,
+                theirs > 0 ? (met ? "met" : "MISSED") : "-", ok ? "" : "  (failed)");
     std::fflush(stdout);
   }
   if (generated) std::filesystem::remove(wav);
+  if (!missed.empty()) {
+    std::printf("missed:");
+    for (const auto& m : missed) std::printf(" %s", m.c_str());
+    std::printf("\n");
+    return 2;
+  }
   return 0;
 }

@@ -1,6 +1,9 @@
 // Drawing the editor view of an hour-long stereo document, offscreen: the whole document in
-// a 1920-pixel view, scrolling by one screen when zoomed in, and the spectral view of one
-// screen. Usage: bench_ui_view [minutes]
+// a 1920-pixel view repainted (what the view keeps of its last drawing is used) and drawn
+// for a new view (nothing kept applies), scrolling by one screen when zoomed in, and the
+// spectral view: a new whole-document view, a scroll by one screen, and a repaint. Each line
+// gives the median and the slowest of its drawings; the load average is printed beside.
+// Usage: bench_ui_view [minutes]
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -9,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "platform/ui/AudioEditor2.h"
@@ -20,6 +24,17 @@ double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
+}
+
+double Load() {
+  double load[3] = {0, 0, 0};
+  return getloadavg(load, 3) < 0 ? -1 : load[0];
+}
+
+void Report(const char* what, const std::vector<double>& ms, double target) {
+  const double median = Median(ms), worst = *std::max_element(ms.begin(), ms.end());
+  std::printf("%-34s median %7.2f ms, slowest %7.2f ms (target < %.0f: %s)  load %.1f\n", what, median, worst, target,
+              median < target ? "met" : "MISSED", Load());
 }
 
 }  // namespace
@@ -35,6 +50,13 @@ int main(int argc, char** argv) {
   ed.resize(1920, 600);
   ed.NewDocument(rate, 2);
   audio::Editor& e = ed.Engine();
+  QImage img(ed.size(), QImage::Format_RGB32);
+  auto paint = [&] {
+    QPainter p(&img);
+    ed.render(&p);
+  };
+  paint();  // Qt's first drawing (fonts, styles) is not the view's work
+
   // Fill the document through the recording path: a swept sine with a slow envelope.
   const auto t0 = std::chrono::steady_clock::now();
   e.BeginRecording();
@@ -59,53 +81,44 @@ int main(int argc, char** argv) {
   std::printf("document: %d min stereo at %d Hz, built in %.0f ms\n", minutes, rate,
               Ms(std::chrono::steady_clock::now() - t0));
 
-  QImage img(ed.size(), QImage::Format_RGB32);
-  auto paint = [&] {
-    QPainter p(&img);
-    ed.render(&p);
+  // Draws `times` times and reports the times: before each drawing `untimed` runs, then
+  // `timed` (which ends with the drawing) is timed.
+  auto measure = [&](const char* what, int times, double target, const std::function<void()>& untimed,
+                     const std::function<void()>& timed) {
+    std::vector<double> ms;
+    for (int i = 0; i < times; ++i) {
+      untimed();
+      const auto a = std::chrono::steady_clock::now();
+      timed();
+      ms.push_back(Ms(std::chrono::steady_clock::now() - a));
+    }
+    Report(what, ms, target);
   };
-
-  std::vector<double> whole;
-  for (int i = 0; i < 15; ++i) {
-    const auto a = std::chrono::steady_clock::now();
-    paint();
-    whole.push_back(Ms(std::chrono::steady_clock::now() - a));
-  }
-  std::printf("whole document, 1920 px:      median %.2f ms (target < 10)\n", Median(whole));
-
-  // The same, with a view that differs each time, so nothing of the last drawing is reused.
-  std::vector<double> fresh;
-  for (int i = 0; i < 15; ++i) {
-    e.SetView(i + 1, total);
-    const auto a = std::chrono::steady_clock::now();
-    paint();
-    fresh.push_back(Ms(std::chrono::steady_clock::now() - a));
-  }
-  std::printf("whole document, new view:      median %.2f ms (target < 10)\n", Median(fresh));
-
-  // Zoomed to ten seconds a screen, scroll screen by screen.
-  e.SetView(total / 2, total / 2 + int64_t{rate} * 10);
-  std::vector<double> scroll;
-  for (int i = 0; i < 15; ++i) {
+  const auto nothing = [] {};
+  // The next screen: nothing of it was drawn before.
+  const auto nextScreen = [&] {
     const int64_t vs = e.ViewStart(), ve = e.ViewEnd();
-    const auto a = std::chrono::steady_clock::now();
     e.SetView(vs + (ve - vs), ve + (ve - vs));
     paint();
-    scroll.push_back(Ms(std::chrono::steady_clock::now() - a));
-  }
-  std::printf("scroll by one screen (10 s):   median %.2f ms (target < 10)\n", Median(scroll));
+  };
+
+  // The first drawing of the document: nothing is kept yet.
+  measure("whole document, first drawing:", 1, 10, nothing, paint);
+  measure("whole document, repaint:", 15, 10, nothing, paint);
+  // The same, with a view that differs each time, so nothing of the last drawing is reused.
+  int64_t shift = 0;
+  measure("whole document, new view:", 15, 10, [&] { e.SetView(++shift, total); }, paint);
+  // Zoomed to ten seconds a screen, scroll screen by screen.
+  e.SetView(total / 2, total / 2 + int64_t{rate} * 10);
+  measure("scroll by one screen (10 s):", 15, 10, nothing, nextScreen);
 
   ed.SetViewMode(1);
   ed.Zoom100();
-  std::vector<double> spectral;
-  for (int i = 0; i < 5; ++i) {
-    const int64_t vs = e.ViewStart(), ve = e.ViewEnd();
-    // A new screen each time, so nothing comes from the cache.
-    e.SetView(vs + int64_t{rate} * i, ve);
-    const auto a = std::chrono::steady_clock::now();
-    paint();
-    spectral.push_back(Ms(std::chrono::steady_clock::now() - a));
-  }
-  std::printf("spectral view, 1920 px:        median %.2f ms (target < 100)\n", Median(spectral));
+  // Another zoom each time: every column is computed anew.
+  measure("spectral, new whole view:", 7, 100, [&] { e.SetView(e.ViewStart() + rate, e.ViewEnd()); }, paint);
+  e.SetView(total / 3, total / 3 + int64_t{rate} * 10);
+  paint();
+  measure("spectral, scroll by one screen:", 7, 100, nothing, nextScreen);
+  measure("spectral, repaint:", 7, 100, nothing, paint);
   return 0;
 }

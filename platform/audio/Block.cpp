@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -31,7 +32,9 @@ std::shared_ptr<SourceFile> SourceFile::Open(const std::string& path, std::share
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   std::shared_ptr<SourceFile> f(new SourceFile());
+  static std::atomic<uint64_t> next{1};
   f->fd_ = fd;
+  f->id_ = next++;
   f->path_ = path;
   f->Acknowledge();
   if (keep) {
@@ -184,6 +187,24 @@ void DecodeSamples(const char* src, int64_t n, int stride, SampleCoding coding, 
       for (int64_t i = 0; i < n; ++i) dst[i] = (static_cast<float>(p[i * stride]) - 128.0f) * (1.0f / 128.0f);
       break;
     case SampleCoding::S16:
+      if (stride == 2 || stride == 4) {
+        // Mono and stereo files, four samples at a time.
+        using S8 = int16_t __attribute__((vector_size(16)));
+        using I4 = int32_t __attribute__((vector_size(16)));
+        using F4 = float __attribute__((vector_size(16)));
+        int64_t i = 0;
+        for (; i + 8 <= n; i += 4) {  // 16 bytes are read: 8 samples of mono, 4 frames of stereo
+          S8 v;
+          std::memcpy(&v, p + i * stride, sizeof v);
+          const I4 w = stride == 2 ? __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1, 2, 3), I4)
+                                   : __builtin_convertvector(__builtin_shufflevector(v, v, 0, 2, 4, 6), I4);
+          const F4 f = __builtin_convertvector(w, F4) * (1.0f / 32768.0f);
+          std::memcpy(dst + i, &f, sizeof f);
+        }
+        p += i * stride;
+        dst += i;
+        n -= i;
+      }
       for (int64_t i = 0; i < n; ++i) {
         int16_t v;
         std::memcpy(&v, p + i * stride, 2);
@@ -252,23 +273,37 @@ void Block::SummariesDone() {
 void Block::Read(int64_t from, int64_t n, float* dst) const {
   if (n <= 0) return;
   if (!source_) {
-    std::memcpy(dst, Data() + from, static_cast<size_t>(n) * sizeof(float));
+    // Through the file rather than its mapping: the first use of each page of the mapping
+    // costs a page fault, dearer than copying the page, and a block just written by an
+    // effect or a recording has none of its pages mapped yet.
+    if (!file_->ReadAt(offset_ + from * static_cast<int64_t>(sizeof(float)), dst, n * static_cast<int64_t>(sizeof(float))))
+      std::fill(dst, dst + n, 0.0f);
     return;
   }
-  constexpr int64_t kStep = 16384;
-  // Raw bytes of the source, reused by the thread (no zeroing, no allocation per read).
+  // Raw bytes of the source, kept by the thread (no zeroing, no allocation per read). They are
+  // whole frames: the other channel of a stereo file, read next, finds its samples there.
   thread_local std::unique_ptr<char[]> buf;
   thread_local int64_t bufBytes = 0;
-  const int64_t need = std::min(n, kStep) * stride_;
+  thread_local uint64_t heldId = 0;
+  thread_local int64_t heldFrom = 0, heldTo = 0;  // file bytes in buf
+  const int64_t need = std::min(n, kReadStep) * stride_;
   if (need > bufBytes) {
     buf.reset(new char[static_cast<size_t>(need)]);
     bufBytes = need;
+    heldId = 0;
   }
   for (int64_t done = 0; done < n;) {
-    const int64_t k = std::min(kStep, n - done);
+    const int64_t k = std::min(kReadStep, n - done);
+    const int64_t at = offset_ + (from + done) * stride_;
     const int64_t bytes = (k - 1) * stride_ + BytesPerSample(coding_);
-    source_->ReadBytes(offset_ + (from + done) * stride_, bytes, buf.get());
-    DecodeSamples(buf.get(), k, stride_, coding_, dst + done);
+    if (heldId != source_->Id() || at < heldFrom || at + bytes > heldTo) {
+      heldId = 0;
+      source_->ReadBytes(at, k * stride_, buf.get());
+      heldId = source_->Id();
+      heldFrom = at;
+      heldTo = at + k * stride_;
+    }
+    DecodeSamples(buf.get() + (at - heldFrom), k, stride_, coding_, dst + done);
     done += k;
   }
 }
@@ -293,26 +328,84 @@ bool AllFinite(const float* v, int64_t n) {
   return ok;
 }
 
+namespace {
+
+// Four floats or two doubles in a vector register (SSE on x86-64, NEON on ARM).
+using F4 = float __attribute__((vector_size(16)));
+using D2 = double __attribute__((vector_size(16)));
+
+inline F4 Load4(const float* p) {
+  F4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+}  // namespace
+
+bool SummarizeFine(const float* s, int64_t bins, Bin* out) {
+  constexpr float kHigh = std::numeric_limits<float>::max(), kLow = std::numeric_limits<float>::lowest();
+  bool ok = true;
+  for (int64_t b = 0; b < bins; ++b, s += kFineStep) {
+    // Two sets of lanes, so that consecutive steps do not wait on each other.
+    F4 mn0 = {kHigh, kHigh, kHigh, kHigh}, mn1 = mn0, mx0 = {kLow, kLow, kLow, kLow}, mx1 = mx0;
+    D2 q0 = {0, 0}, q1 = q0, q2 = q0, q3 = q0;
+    for (int64_t i = 0; i < kFineStep; i += 8) {
+      const F4 a = Load4(s + i), c = Load4(s + i + 4);
+      mn0 = a < mn0 ? a : mn0;  // a NaN leaves min and max as they were
+      mx0 = a > mx0 ? a : mx0;
+      mn1 = c < mn1 ? c : mn1;
+      mx1 = c > mx1 ? c : mx1;
+      const D2 a0 = __builtin_convertvector(__builtin_shufflevector(a, a, 0, 1), D2);
+      const D2 a1 = __builtin_convertvector(__builtin_shufflevector(a, a, 2, 3), D2);
+      const D2 c0 = __builtin_convertvector(__builtin_shufflevector(c, c, 0, 1), D2);
+      const D2 c1 = __builtin_convertvector(__builtin_shufflevector(c, c, 2, 3), D2);
+      q0 += a0 * a0;
+      q1 += a1 * a1;
+      q2 += c0 * c0;
+      q3 += c1 * c1;
+    }
+    const F4 mn = mn0 < mn1 ? mn0 : mn1, mx = mx0 > mx1 ? mx0 : mx1;
+    const D2 q = (q0 + q1) + (q2 + q3);
+    Bin& bin = out[b];
+    bin.min = std::min(std::min(mn[0], mn[1]), std::min(mn[2], mn[3]));
+    bin.max = std::max(std::max(mx[0], mx[1]), std::max(mx[2], mx[3]));
+    bin.sumSq = q[0] + q[1];
+    // NaN makes the sum of squares NaN; infinities and too large values show in min and max.
+    ok &= bin.min >= -kSampleLimit && bin.max <= kSampleLimit && bin.sumSq == bin.sumSq;
+  }
+  return ok;
+}
+
 Status Block::Append(const float* src, int64_t n) {
   if (n <= 0) return kOk;
-  if (frames_.load() + n > capacity_) return kInvalidArg;
+  const int64_t before = frames_.load();
+  if (before + n > capacity_) return kInvalidArg;
+  const int64_t after = before + n;
+  // The samples that complete a bin begun by an earlier call, the bins wholly inside this
+  // chunk, and the start of a bin a later call completes.
+  const int64_t head = std::min(n, (kFineStep - before % kFineStep) % kFineStep);
+  const int64_t whole = (n - head) / kFineStep;
+  const int64_t tail = n - head - whole * kFineStep;
+  thread_local std::vector<Bin> bins;
+  bins.resize(static_cast<size_t>(whole));
   // Every sample of the document passes here (decoders, effects, recording, pastes): what
   // is stored is always finite and within the limit.
   thread_local std::vector<float> mended;
-  if (!AllFinite(src, n)) {
+  if (!(SummarizeFine(src + head, whole, bins.data()) && AllFinite(src, head) &&
+        AllFinite(src + n - tail, tail))) {
     mended.assign(src, src + n);
     for (float& v : mended) v = FiniteSample(v);
     src = mended.data();
+    SummarizeFine(src + head, whole, bins.data());
   }
-  const Status st = file_->Write(offset_ + frames_ * static_cast<int64_t>(sizeof(float)), src,
-                                 n * static_cast<int64_t>(sizeof(float)));
+  const int64_t at = offset_ + before * static_cast<int64_t>(sizeof(float));
+  const int64_t bytes = n * static_cast<int64_t>(sizeof(float));
+  Status st = file_->Write(at, src, bytes);
+  if (st == kDiskFull && file_->ReleaseKept()) st = file_->Write(at, src, bytes);
   if (st != kOk) return st;
-  const int64_t before = frames_.load();
-  const int64_t after = before + n;
-  // Complete fine bins: the first may start before this chunk.
-  for (int64_t b = before / kFineStep; (b + 1) * kFineStep <= after; ++b) {
-    if (static_cast<int64_t>(fine_.size()) > b) continue;
-    const int64_t s = b * kFineStep;
+  if (head > 0 && before % kFineStep + head == kFineStep) {
+    // The bin begun earlier: its first samples are in the block already.
+    const int64_t s = before - before % kFineStep;
     Bin bin{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), 0.0};
     for (int64_t i = s; i < s + kFineStep; ++i) {
       const float v = i >= before ? src[i - before] : Data()[i];
@@ -322,6 +415,7 @@ Status Block::Append(const float* src, int64_t n) {
     }
     fine_.push_back(bin);
   }
+  fine_.insert(fine_.end(), bins.begin(), bins.end());
   fineDone_.store(static_cast<int64_t>(fine_.size()), std::memory_order_release);
   for (int64_t b = static_cast<int64_t>(coarse_.size()); (b + 1) * kCoarseStep <= after; ++b) {
     Bin bin{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), 0.0};

@@ -52,6 +52,8 @@ class SourceFile {
   // Reads bytes at `offset`; what lies past the end of the file reads as zeros.
   void ReadBytes(int64_t offset, int64_t bytes, char* dst) const;
   const std::string& Path() const { return path_; }
+  // Different for every file opened in this process, even at the same address.
+  uint64_t Id() const { return id_; }
   // Whether another program has written into the file since it was opened (or since the
   // last Acknowledge) and changed samples the blocks read. A file replaced by a new one under
   // the same name does not count: the samples read here are the old file's, which stays open;
@@ -78,6 +80,7 @@ class SourceFile {
   SourceFile() = default;
   void ReadFile(int64_t offset, int64_t bytes, char* dst) const;
   int fd_ = -1;
+  uint64_t id_ = 0;
   std::string path_;
   mutable std::atomic<int64_t> size_{0}, modified_{0};  // at opening: size and modification time in ns
   std::shared_ptr<WorkFile> keep_;
@@ -113,6 +116,10 @@ inline float FiniteSample(float v) {
 // Whether every one of `n` samples is already what FiniteSample makes of it.
 bool AllFinite(const float* v, int64_t n);
 
+// Fills `bins` summaries, one for each kFineStep samples of `s`. Returns AllFinite of the
+// samples.
+bool SummarizeFine(const float* s, int64_t bins, Bin* out);
+
 // How samples of a source file are stored.
 enum class SampleCoding { U8, S16, S24, S32, F32 };
 int BytesPerSample(SampleCoding c);
@@ -132,7 +139,10 @@ class Block {
   Block(const Block&) = delete;
   Block& operator=(const Block&) = delete;
 
-  // Copies frames [from, from + n) (which must lie inside the block) as float.
+  // Copies frames [from, from + n) (which must lie inside the block) as float. A source block
+  // reads its file in steps of kReadStep frames; reading the same frames of every channel
+  // step by step reads the file once.
+  static constexpr int64_t kReadStep = 16384;
   void Read(int64_t from, int64_t n, float* dst) const;
   int64_t Capacity() const { return capacity_; }
   // Frames written so far.

@@ -17,6 +17,7 @@
 #include "platform/audio/codecs/Encoder.h"
 #include "platform/audio/codecs/TagIO.h"
 #include "platform/audio/effects/Effects.h"
+#include "platform/audio/effects/Pipeline.h"
 
 namespace audio {
 
@@ -142,18 +143,22 @@ class Editor::RangeReaderImpl final : public RangeReader {
   int64_t Frames() const override { return frames_; }
   void Read(int64_t pos, int64_t n, float* const* dst) const override {
     if (n <= 0) return;
+    // Outside the range reads as silence.
+    const int64_t a = std::clamp<int64_t>(pos, 0, frames_);
+    const int64_t b = std::clamp<int64_t>(pos + n, 0, frames_);
     for (size_t c = 0; c < ch_.size(); ++c) {
-      float* d = dst[c];
-      // Outside the range reads as silence.
-      const int64_t a = std::clamp<int64_t>(pos, 0, frames_);
-      const int64_t b = std::clamp<int64_t>(pos + n, 0, frames_);
       if (b <= a) {
-        std::fill(d, d + n, 0.0f);
+        std::fill(dst[c], dst[c] + n, 0.0f);
         continue;
       }
-      std::fill(d, d + (a - pos), 0.0f);
-      doc_->tracks[static_cast<size_t>(ch_[c])].Read(start_ + a, b - a, d + (a - pos));
-      std::fill(d + (b - pos), d + n, 0.0f);
+      std::fill(dst[c], dst[c] + (a - pos), 0.0f);
+      std::fill(dst[c] + (b - pos), dst[c] + n, 0.0f);
+    }
+    // The channels step by step, so that the channels of one source file are read together.
+    for (int64_t at = a; at < b; at += Block::kReadStep) {
+      const int64_t k = std::min(Block::kReadStep, b - at);
+      for (size_t c = 0; c < ch_.size(); ++c)
+        doc_->tracks[static_cast<size_t>(ch_[c])].Read(start_ + at, k, dst[c] + (at - pos));
     }
   }
 
@@ -171,10 +176,12 @@ class Editor::RangeWriterImpl final : public RangeWriter {
   Status Write(const float* const* src, int64_t n) override {
     if (stop_.load()) return kCancelled;
     if (n < 0) return kInvalidArg;
-    for (size_t c = 0; c < builders_.size(); ++c) {
-      const Status st = builders_[c].Write(src[c], n);
-      if (st != kOk) return st;
-    }
+    // Each channel goes to blocks of its own: the channels are stored side by side.
+    std::vector<Status> st(builders_.size(), kOk);
+    effects::detail::ParallelFor(static_cast<int>(builders_.size()),
+                                 [&](int c) { st[static_cast<size_t>(c)] = builders_[static_cast<size_t>(c)].Write(src[c], n); });
+    for (Status s : st)
+      if (s != kOk) return s;
     frames_ += n;
     return kOk;
   }
@@ -1354,6 +1361,14 @@ void Editor::Summary(int channel, int64_t start, int64_t frames, int pixels, Pea
   for (int p = 0; p < pixels; ++p) out[p] = Peak{};
   if (!d || channel < 0 || channel >= d->channels || frames <= 0) return;
   const Track& t = d->tracks[static_cast<size_t>(channel)];
+  // Zoomed in, a column holds few samples: they are read in one go rather than column by
+  // column around the summaries.
+  const int64_t lo = std::max<int64_t>(start, 0), hi = std::min(start + frames + 1, t.Frames());
+  std::vector<float> samples;
+  if (frames <= int64_t{pixels} * 2 * kFineStep && hi > lo && hi - lo <= kBlockFrames) {
+    samples.resize(static_cast<size_t>(hi - lo));
+    t.Read(lo, hi - lo, samples.data());
+  }
   for (int p = 0; p < pixels; ++p) {
     const int64_t a = start + frames * p / pixels;
     int64_t b = start + frames * (p + 1) / pixels;
@@ -1362,7 +1377,16 @@ void Editor::Summary(int channel, int64_t start, int64_t frames, int pixels, Pea
     if (cb <= ca) continue;
     float mn = std::numeric_limits<float>::max(), mx = std::numeric_limits<float>::lowest();
     double sq = 0;
-    t.Accumulate(ca, cb, mn, mx, sq);
+    if (samples.empty()) {
+      t.Accumulate(ca, cb, mn, mx, sq);
+    } else {
+      for (int64_t i = ca; i < cb; ++i) {
+        const float v = samples[static_cast<size_t>(i - lo)];
+        mn = std::min(mn, v);
+        mx = std::max(mx, v);
+        sq += static_cast<double>(v) * v;
+      }
+    }
     out[p] = Peak{mn, mx, static_cast<float>(std::sqrt(sq / static_cast<double>(cb - ca)))};
   }
 }

@@ -241,6 +241,7 @@ void WorkFile::Free(int64_t offset, int64_t bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (s >= free_.size()) return;
   inUse_ -= units * kUnitBytes;
+  const int64_t freed = units * kUnitBytes;
   auto& fm = free_[s];
   auto next = fm.lower_bound(start);
   if (next != fm.begin()) {
@@ -256,12 +257,46 @@ void WorkFile::Free(int64_t offset, int64_t bytes) {
     fm.erase(next);
   }
   fm.emplace(start, units);
-  // Give the disk space back; the range reads as zeros until it is written again.
+  // The disk space of large freed regions is given back, but not at once: the pages of the
+  // most recently freed stay in memory, and the next blocks written there need no new ones.
+  // What is kept is bounded by half the space in use (at least kKeptBytes).
+  if (freed < (int64_t{4} << 20)) return;
+  kept_.emplace_back(offset, freed);
+  keptBytes_ += freed;
+  while (keptBytes_ > std::max(kKeptBytes, inUse_ / 2)) {
+    const auto [o, b] = kept_.front();
+    kept_.pop_front();
+    keptBytes_ -= b;
+    PunchFreeLocked(o, b);
+  }
+}
+
+void WorkFile::PunchFreeLocked(int64_t offset, int64_t bytes) {
+  // Only what is still free: part of the region may have been handed out again.
+  const size_t s = static_cast<size_t>(offset / kSegmentBytes);
+  if (s >= free_.size()) return;
+  const int64_t from = (offset % kSegmentBytes) / kUnitBytes, to = from + bytes / kUnitBytes;
+  const auto& fm = free_[s];
+  auto it = fm.upper_bound(from);
+  if (it != fm.begin()) --it;
+  for (; it != fm.end() && it->first < to; ++it) {
+    const int64_t a = std::max(from, it->first), b = std::min(to, it->first + it->second);
+    if (b <= a) continue;
 #ifdef FALLOC_FL_PUNCH_HOLE
-  if (units * kUnitBytes >= (int64_t{4} << 20))
-    (void)fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<int64_t>(s) * kSegmentBytes + start * kUnitBytes,
-                    units * kUnitBytes);
+    // The range reads as zeros until it is written again.
+    (void)fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<int64_t>(s) * kSegmentBytes + a * kUnitBytes,
+                    (b - a) * kUnitBytes);
 #endif
+  }
+}
+
+bool WorkFile::ReleaseKept() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const bool any = !kept_.empty();
+  for (const auto& [o, b] : kept_) PunchFreeLocked(o, b);
+  kept_.clear();
+  keptBytes_ = 0;
+  return any;
 }
 
 Status WorkFile::Write(int64_t offset, const void* data, int64_t bytes) {

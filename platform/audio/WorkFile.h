@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,10 @@ class WorkFile : public std::enable_shared_from_this<WorkFile> {
   int64_t Allocate(int64_t bytes);
   void Free(int64_t offset, int64_t bytes);
 
+  // Gives back the disk space of freed regions kept in memory for reuse (see Free); false
+  // when there was none. A write that found the disk full may succeed after it.
+  bool ReleaseKept();
+
   // Writes into reserved room (through the file, not the mapping, to spare page faults).
   Status Write(int64_t offset, const void* data, int64_t bytes);
   // The mapped address of a byte offset.
@@ -83,6 +88,7 @@ class WorkFile : public std::enable_shared_from_this<WorkFile> {
  private:
   WorkFile(std::string path, int fd);
   bool AddSegment();
+  void PunchFreeLocked(int64_t offset, int64_t bytes);
   bool WriteHeader();
 
   std::string path_;
@@ -94,6 +100,10 @@ class WorkFile : public std::enable_shared_from_this<WorkFile> {
   // Free extents per segment: start unit -> unit count (units counted within the segment).
   std::vector<std::map<int64_t, int64_t>> free_;
   int64_t inUse_ = 0;
+  // Freed regions whose disk space is not given back yet, oldest first.
+  static constexpr int64_t kKeptBytes = int64_t{256} << 20;
+  std::deque<std::pair<int64_t, int64_t>> kept_;
+  int64_t keptBytes_ = 0;
   int64_t indexOffset_ = 0, indexBytes_ = 0;
   std::atomic<bool> leftover_{false}, discard_{false};
 };

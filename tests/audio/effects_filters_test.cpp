@@ -89,6 +89,34 @@ TEST(EffectsFilters, EqualizerSkipsBandsAboveNyquistAndSurvivesExtremeGains) {
   }
 }
 
+TEST(EffectsFilters, StereoGivesEachChannelWhatItGetsAlone) {
+  // Stereo filters and delay lines run both channels side by side; each must come out exactly
+  // as when processed on its own, across chunk boundaries and for one, an even and an odd
+  // number of filter sections.
+  const float freqs[12] = {31, 62, 125, 252, 500, 1000, 2000, 4000, 6000, 9000, 12000, 16000};
+  const float even[12] = {3, -2, 4, -3, 2, -4, 5, -1, 2, 3, -2, 1};
+  const float odd[12] = {3, 0, 4, -3, 2, -4, 5, -1, 2, 3, -2, 1};
+  const std::pair<const char*, Effect> filters[] = {
+      {"low-pass", [](auto& i, auto& o, auto& p) { return fx::LowPass(i, o, p, 1000, 70.7f); }},
+      {"equalizer, 12 sections", [&](auto& i, auto& o, auto& p) { return fx::Equalizer(i, o, p, even, freqs); }},
+      {"equalizer, 11 sections", [&](auto& i, auto& o, auto& p) { return fx::Equalizer(i, o, p, odd, freqs); }},
+      // The delay lines too (with the channels' sweeps in phase, each channel is its own).
+      {"flanger", [](auto& i, auto& o, auto& p) { return fx::Flanger(i, o, p, 10, 30, 40, 50, 5, 0); }},
+      {"chorus", [](auto& i, auto& o, auto& p) { return fx::Chorus(i, o, p, 50, 40, 20, 100, 100, 0); }},
+      {"delay", [](auto& i, auto& o, auto& p) { return fx::Delay(i, o, p, 120, 50, 60); }},
+  };
+  const int64_t frames = 300007;
+  std::vector<float> left = Sine(440, kRate, frames, 0.6), right = Sine(3000, kRate, frames, 0.9, 1.0);
+  for (int64_t i = 0; i < frames; i += 977) right[static_cast<size_t>(i)] = -1.0f;  // clicks
+  for (const auto& [name, filter] : filters) {
+    Result both = Apply({left, right}, kRate, filter);
+    Result l = Apply({left}, kRate, filter), r = Apply({right}, kRate, filter);
+    ASSERT_EQ(both.status, audio::kOk) << name;
+    EXPECT_TRUE(both.out[0] == l.out[0]) << name << ": left";
+    EXPECT_TRUE(both.out[1] == r.out[0]) << name << ": right";
+  }
+}
+
 TEST(EffectsFilters, FftFilterFollowsTheCurve) {
   // Points 0..511 span DC..Nyquist: at 44.1 kHz one point is 43 Hz. Pass below 4 kHz
   // (point 93), -20 dB above 6 kHz (point 139).

@@ -223,6 +223,81 @@ TEST(TrackTest, ManyVersionsStayExactWhileSharingStorage) {
   }
 }
 
+// A block filled in uneven pieces, some holding samples that are not finite, stores them made
+// finite, and its summaries agree with a computation over the stored samples.
+TEST(BlockTest, UnevenAppendsStoreFiniteSamplesAndTrueSummaries) {
+  Status st = kOk;
+  auto file = WorkFile::Create(sonvia::test::MakeTempDir("block") + "/", &st);
+  ASSERT_TRUE(file) << st;
+  const int64_t frames = 3 * kCoarseStep + 1234;
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> d(-1, 1);
+  std::vector<float> in(static_cast<size_t>(frames));
+  for (auto& x : in) x = d(rng);
+  // Bad samples in the part that completes a bin begun earlier, inside whole bins, and in a
+  // part left for a later piece to complete.
+  const std::pair<int64_t, float> bad[] = {{3, std::numeric_limits<float>::quiet_NaN()},
+                                           {255, std::numeric_limits<float>::infinity()},
+                                           {1000, -std::numeric_limits<float>::infinity()},
+                                           {70001, 1e30f},
+                                           {frames - 1, std::numeric_limits<float>::quiet_NaN()}};
+  for (const auto& [at, v] : bad) in[static_cast<size_t>(at)] = v;
+  auto blk = Block::Make(file, frames);
+  ASSERT_TRUE(blk);
+  const int64_t pieces[] = {1, 3, 251, 2, 513, 255, 65536, 7, 100000};
+  for (int64_t at = 0, k = 0; at < frames; ++k) {
+    const int64_t n = std::min(pieces[k % std::size(pieces)], frames - at);
+    ASSERT_EQ(blk->Append(in.data() + at, n), kOk);
+    at += n;
+  }
+  std::vector<float> want(in);
+  for (float& v : want) v = FiniteSample(v);
+  std::vector<float> got(static_cast<size_t>(frames));
+  blk->Read(0, frames, got.data());
+  ASSERT_EQ(got, want);
+  auto check = [&](int64_t a, int64_t b) {
+    float mn = std::numeric_limits<float>::max(), mx = std::numeric_limits<float>::lowest();
+    double sq = 0;
+    blk->Accumulate(a, b, mn, mx, sq);
+    float wmn = std::numeric_limits<float>::max(), wmx = std::numeric_limits<float>::lowest();
+    double wsq = 0;
+    for (int64_t i = a; i < b; ++i) {
+      const float v = want[static_cast<size_t>(i)];
+      wmn = std::min(wmn, v);
+      wmx = std::max(wmx, v);
+      wsq += static_cast<double>(v) * v;
+    }
+    EXPECT_EQ(mn, wmn) << a << ".." << b;
+    EXPECT_EQ(mx, wmx) << a << ".." << b;
+    EXPECT_NEAR(sq, wsq, 1e-9 * wsq) << a << ".." << b;
+  };
+  check(0, frames);
+  for (int64_t a = 0; a + kFineStep <= frames; a += 7 * kFineStep + 1) check(a, a + kFineStep);
+  for (int64_t a : {int64_t{0}, kFineStep, kCoarseStep - 1, 2 * kCoarseStep}) check(a, a + kCoarseStep);
+}
+
+// 16-bit samples of mono, stereo and wider files come out exact at every length (the common
+// layouts are converted several at a time, the rest one by one).
+TEST(BlockTest, SixteenBitSamplesDecodeExactly) {
+  std::mt19937 rng(5);
+  std::vector<int16_t> raw(4000);
+  for (auto& v : raw) v = static_cast<int16_t>(rng());
+  raw[0] = -32768;
+  raw[1] = 32767;
+  for (int channels : {1, 2, 3}) {
+    const int stride = 2 * channels;
+    for (int64_t n : {1, 3, 7, 8, 9, 15, 16, 17, 1001}) {
+      for (int c = 0; c < channels; ++c) {
+        std::vector<float> got(static_cast<size_t>(n));
+        DecodeSamples(reinterpret_cast<const char*>(raw.data() + c), n, stride, SampleCoding::S16, got.data());
+        for (int64_t i = 0; i < n; ++i)
+          ASSERT_EQ(got[static_cast<size_t>(i)], raw[static_cast<size_t>(i * channels + c)] / 32768.0f)
+              << channels << " channels, " << n << " frames, channel " << c << ", frame " << i;
+      }
+    }
+  }
+}
+
 TEST_F(EditorTest, EditsOnNothingFailWithoutChange) {
   Load(e, {Ramp(1000, 0), Ramp(1000, 0)});
   e.SetSelected(false);

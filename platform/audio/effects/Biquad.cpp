@@ -66,37 +66,4 @@ double MaxShelfSlope(double gainDb) {
   return k <= 1e-9 ? 1e9 : 1.0 / k;
 }
 
-void RunBiquadPair(const Biquad& q0, BiquadState& s0, const Biquad& q1, BiquadState& s1,
-                   double* x, int64_t n) {
-  if (n <= 0) return;
-  double u1 = s0.z1, u2 = s0.z2, v1 = s1.z1, v2 = s1.z2;
-  // Sample 0 through the first section.
-  double prev;
-  {
-    const double in = x[0];
-    const double y = q0.b0 * in + u1;
-    u1 = q0.b1 * in - q0.a1 * y + u2;
-    u2 = q0.b2 * in - q0.a2 * y;
-    prev = y;
-  }
-  for (int64_t i = 1; i < n; ++i) {
-    const double in = x[i];
-    const double y = q0.b0 * in + u1;
-    u1 = q0.b1 * in - q0.a1 * y + u2;
-    u2 = q0.b2 * in - q0.a2 * y;
-    const double w = q1.b0 * prev + v1;
-    v1 = q1.b1 * prev - q1.a1 * w + v2;
-    v2 = q1.b2 * prev - q1.a2 * w;
-    x[i - 1] = w;
-    prev = y;
-  }
-  {
-    const double w = q1.b0 * prev + v1;
-    v1 = q1.b1 * prev - q1.a1 * w + v2;
-    v2 = q1.b2 * prev - q1.a2 * w;
-    x[n - 1] = w;
-  }
-  s0.z1 = u1; s0.z2 = u2; s1.z1 = v1; s1.z2 = v2;
-}
-
 }  // namespace audio::effects::detail

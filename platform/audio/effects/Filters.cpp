@@ -15,7 +15,7 @@ using namespace detail;
 
 namespace {
 
-constexpr int64_t kFilterChunk = 1 << 16;
+constexpr int64_t kFilterChunk = 1 << 18;
 
 double ClampFrequency(double f, int rate) {
   return params::kFrequency.Use(f, rate);
@@ -23,12 +23,46 @@ double ClampFrequency(double f, int rate) {
 
 double QFromSteepness(double steepness) { return params::kSteepness.Use(steepness) / 100.0; }
 
+// Both channels of a stereo chunk side by side in one vector register: the same result as
+// each channel on its own, for half the processor time.
+using D2 = double __attribute__((vector_size(16)));
+
+struct StereoState {
+  D2 z1 = {0, 0}, z2 = {0, 0};
+};
+
+Status RunStereoCascade(const RangeReader& in, RangeWriter& out, Progress& progress,
+                        const std::vector<Biquad>& sections) {
+  std::vector<StereoState> state(sections.size());
+  std::vector<D2> scratch(kFilterChunk);
+  PipelineOptions o;
+  o.tasks = 1;
+  o.chunkFrames = kFilterChunk;
+  return RunPipeline(in, out, progress, o, [&](int, int64_t, int64_t n, Planar& buf) {
+    float* l = buf[0];
+    float* r = buf[1];
+    D2* d = scratch.data();
+    for (int64_t i = 0; i < n; ++i) d[i] = D2{l[i], r[i]};
+    size_t k = 0;
+    for (; k + 1 < sections.size(); k += 2) {
+      StereoState &s0 = state[k], &s1 = state[k + 1];
+      RunSectionPair(sections[k], s0.z1, s0.z2, sections[k + 1], s1.z1, s1.z2, d, n);
+    }
+    if (k < sections.size()) RunSection(sections[k], state[k].z1, state[k].z2, d, n);
+    for (int64_t i = 0; i < n; ++i) {
+      l[i] = ClipSample(d[i][0]);
+      r[i] = ClipSample(d[i][1]);
+    }
+  });
+}
+
 // Runs a cascade of sections over every channel, in double precision, limited to full scale.
 Status RunCascade(const RangeReader& in, RangeWriter& out, Progress& progress,
                   const std::vector<Biquad>& sections) {
   Status s = CheckRange(in);
   if (!Succeeded(s)) return s;
   const int channels = in.Channels();
+  if (channels == 2) return RunStereoCascade(in, out, progress, sections);
   struct Channel {
     std::vector<BiquadState> state;
     std::vector<double> scratch;

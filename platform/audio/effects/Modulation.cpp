@@ -50,45 +50,63 @@ class ModDelayLine {
     cos_ = std::cos(theta);
     sin_ = std::sin(theta);
     modulated_ = swing_ != 0.0;
+    fixed_ = std::max<int64_t>(1, std::llround(centre_));
   }
 
   void Process(float* x, int64_t n) {
     double c = cos_, s = sin_;
-    const double cr = stepCos_, sr = stepSin_;
-    float* line = line_.data();
-    int64_t w = w_;
-    for (int64_t i = 0; i < n; ++i, ++w) {
-      double y;
-      if (modulated_) {
-        double d = centre_ + swing_ * c;
-        if (d < 1.0) d = 1.0;
-        const double rp = static_cast<double>(w) - d;
-        const double fl = std::floor(rp);
-        const int64_t k = static_cast<int64_t>(fl);
-        const double f = rp - fl;
-        const float a = line[k & mask_], b = line[(k + 1) & mask_];
-        y = a + f * (b - a);
-        const double nc = c * cr - s * sr;
-        s = s * cr + c * sr;
-        c = nc;
-      } else {
-        const int64_t d = std::max<int64_t>(1, std::llround(centre_));
-        y = line[(w - d) & mask_];
-      }
-      const double in = x[i];
-      line[w & mask_] = static_cast<float>(in + feedback_ * y);
-      x[i] = ClipSample(dry_ * in + wet_ * y);
+    for (int64_t i = 0; i < n; ++i) x[i] = Tick(x[i], c, s);
+    End(c, s);
+  }
+
+  // Both channels of a stereo chunk in one pass: the two delay lines' work overlaps in the
+  // processor, each doing exactly what Process does.
+  static void ProcessPair(ModDelayLine& l, ModDelayLine& r, float* xl, float* xr, int64_t n) {
+    double lc = l.cos_, ls = l.sin_, rc = r.cos_, rs = r.sin_;
+    for (int64_t i = 0; i < n; ++i) {
+      xl[i] = l.Tick(xl[i], lc, ls);
+      xr[i] = r.Tick(xr[i], rc, rs);
     }
-    w_ = w;
+    l.End(lc, ls);
+    r.End(rc, rs);
+  }
+
+ private:
+  // One sample through the line; c and s carry the sweep's oscillator.
+  float Tick(float x, double& c, double& s) {
+    float* line = line_.data();
+    const int64_t w = w_++;
+    double y;
+    if (modulated_) {
+      double d = centre_ + swing_ * c;
+      if (d < 1.0) d = 1.0;
+      const double rp = static_cast<double>(w) - d;
+      const double fl = std::floor(rp);
+      const int64_t k = static_cast<int64_t>(fl);
+      const double f = rp - fl;
+      const float a = line[k & mask_], b = line[(k + 1) & mask_];
+      y = a + f * (b - a);
+      const double nc = c * stepCos_ - s * stepSin_;
+      s = s * stepCos_ + c * stepSin_;
+      c = nc;
+    } else {
+      y = line[(w - fixed_) & mask_];
+    }
+    const double in = x;
+    line[w & mask_] = static_cast<float>(in + feedback_ * y);
+    return ClipSample(dry_ * in + wet_ * y);
+  }
+
+  void End(double c, double s) {
     const double norm = 1.0 / std::sqrt(c * c + s * s);  // keeps the oscillator on the circle
     cos_ = c * norm;
     sin_ = s * norm;
   }
 
- private:
   std::vector<float> line_;
   int64_t mask_ = 0;
   int64_t w_ = 0;
+  int64_t fixed_ = 1;  // the delay in samples when it does not sweep
   double centre_ = 0, swing_ = 0, feedback_ = 0, dry_ = 1, wet_ = 0;
   double stepCos_ = 1, stepSin_ = 0, cos_ = 1, sin_ = 0;
   bool modulated_ = false;
@@ -102,9 +120,14 @@ Status RunModDelay(const RangeReader& in, RangeWriter& out, Progress& progress,
     std::vector<ModDelayLine> lines;
     for (int c = 0; c < in.Channels(); ++c) lines.emplace_back(spec, in.SampleRate(), c);
     PipelineOptions o;
-    o.tasks = in.Channels();
+    const bool stereo = in.Channels() == 2;
+    o.tasks = stereo ? 1 : in.Channels();
     return RunPipeline(in, out, progress, o, [&](int task, int64_t, int64_t n, Planar& buf) {
-      lines[task].Process(buf[task], n);
+      if (stereo) {
+        ModDelayLine::ProcessPair(lines[0], lines[1], buf[0], buf[1], n);
+      } else {
+        lines[task].Process(buf[task], n);
+      }
     });
   });
 }

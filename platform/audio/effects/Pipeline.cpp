@@ -196,11 +196,17 @@ Status RunPipeline(const RangeReader& in, RangeWriter& out, Progress& progress,
     *pos = k * chunk;
     *n = std::min(chunk, total - *pos);
   };
-  auto read = [&](int64_t k) {
-    if (!options.readInput) return;
-    int64_t pos, n;
+  // The next chunk is read in slices on several threads (the reader allows it), beside the
+  // processing of this one and the writing of the one before.
+  const int readers = options.readInput ? std::clamp(Workers() / 4, 1, 2) : 0;
+  auto read = [&](int64_t k, int part, int parts) {
+    int64_t pos, n, b, e;
     span(k, &pos, &n);
-    in.Read(pos, n, bufs[k % 3].Ptrs());
+    Slice(part, parts, n, &b, &e);
+    if (e <= b) return;
+    std::vector<float*> at(static_cast<size_t>(channels));
+    for (int c = 0; c < channels; ++c) at[static_cast<size_t>(c)] = bufs[k % 3][c] + b;
+    in.Read(pos + b, e - b, at.data());
   };
   auto report = [&](int64_t k) {
     const double f = static_cast<double>(k) / static_cast<double>(chunks);
@@ -208,23 +214,24 @@ Status RunPipeline(const RangeReader& in, RangeWriter& out, Progress& progress,
   };
 
   if (!report(0)) return kCancelled;
-  read(0);
+  if (readers > 0) ParallelFor(readers, [&](int part) { read(0, part, readers); });
   Status writeStatus = kOk;
   for (int64_t k = 0; k < chunks; ++k) {
     int64_t pos, n;
     span(k, &pos, &n);
     Planar& cur = bufs[k % 3];
-    ParallelFor(tasks + 1, [&](int t) {
+    ParallelFor(tasks + 1 + readers, [&](int t) {
       if (t < tasks) {
         fn(t, pos, n, cur);
-        return;
+      } else if (t == tasks) {
+        if (k > 0) {
+          int64_t ppos, pn;
+          span(k - 1, &ppos, &pn);
+          writeStatus = out.Write(bufs[(k - 1) % 3].CPtrs(), pn);
+        }
+      } else if (k + 1 < chunks) {
+        read(k + 1, t - tasks - 1, readers);
       }
-      if (k > 0) {
-        int64_t ppos, pn;
-        span(k - 1, &ppos, &pn);
-        writeStatus = out.Write(bufs[(k - 1) % 3].CPtrs(), pn);
-      }
-      if (k + 1 < chunks) read(k + 1);
     });
     if (!Succeeded(writeStatus)) return writeStatus;
     if (!report(k + 1)) return kCancelled;

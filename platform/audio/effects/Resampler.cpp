@@ -111,40 +111,54 @@ Status ResampleRange(const RangeReader& in, RangeWriter& out, Progress& progress
     Resampler rs(channels, in.SampleRate(), outRate);
     if (!rs.Valid()) return kInvalidArg;
     const int64_t chunk = 1 << 16;
-    Planar buf(channels, std::max<int64_t>(1, std::min(chunk, total)));
-    std::vector<std::vector<float>> produced(channels);
+    const int64_t chunks = (total + chunk - 1) / chunk;
+    // Two sets of buffers: while one chunk is resampled, the next is read and what the one
+    // before produced is written.
+    Planar bufs[2] = {Planar(channels, std::max<int64_t>(1, std::min(chunk, total))),
+                      Planar(channels, std::max<int64_t>(1, std::min(chunk, total)))};
+    std::vector<std::vector<float>> produced[2];
     int64_t written = 0;
     std::vector<const float*> ptrs(channels);
+    auto frames = [&](int64_t k) { return std::min(chunk, total - k * chunk); };
     // Writes what has been produced, never more than `want` in all.
-    auto drain = [&]() -> Status {
-      const int64_t n = std::min<int64_t>(static_cast<int64_t>(produced[0].size()), want - written);
+    auto drain = [&](std::vector<std::vector<float>>& made) -> Status {
+      const int64_t n = made.empty() ? 0 : std::min<int64_t>(static_cast<int64_t>(made[0].size()), want - written);
       if (n > 0) {
         for (int c = 0; c < channels; ++c) {
-          ClipBuffer(produced[c].data(), n);  // ringing near full-scale edges
-          ptrs[c] = produced[c].data();
+          ClipBuffer(made[c].data(), n);  // ringing near full-scale edges
+          ptrs[c] = made[c].data();
         }
         Status w = out.Write(ptrs.data(), n);
         if (!Succeeded(w)) return w;
         written += n;
       }
-      for (auto& p : produced) p.clear();
+      for (auto& p : made) p.clear();
       return kOk;
     };
     if (!progress.Report(0.0)) return kCancelled;
-    for (int64_t pos = 0; pos < total; pos += chunk) {
-      const int64_t n = std::min(chunk, total - pos);
-      in.Read(pos, n, buf.Ptrs());
-      s = rs.Process(buf.CPtrs(), n, produced);
-      if (!Succeeded(s)) return s;
-      s = drain();
-      if (!Succeeded(s)) return s;
-      if (!progress.Report(static_cast<double>(pos + n) / static_cast<double>(total)))
+    if (chunks > 0) in.Read(0, frames(0), bufs[0].Ptrs());
+    for (int64_t k = 0; k < chunks; ++k) {
+      Status made = kOk, wrote = kOk;
+      ParallelFor(3, [&](int t) {
+        if (t == 0) {
+          made = rs.Process(bufs[k % 2].CPtrs(), frames(k), produced[k % 2]);
+        } else if (t == 1) {
+          if (k + 1 < chunks) in.Read((k + 1) * chunk, frames(k + 1), bufs[(k + 1) % 2].Ptrs());
+        } else if (k > 0) {
+          wrote = drain(produced[(k - 1) % 2]);
+        }
+      });
+      if (!Succeeded(made)) return made;
+      if (!Succeeded(wrote)) return wrote;
+      if (!progress.Report(static_cast<double>(k * chunk + frames(k)) / static_cast<double>(total)))
         return kCancelled;
     }
-    if (total > 0) {
-      s = rs.Flush(produced);
+    if (chunks > 0) {
+      s = drain(produced[(chunks - 1) % 2]);
       if (!Succeeded(s)) return s;
-      s = drain();
+      s = rs.Flush(produced[0]);
+      if (!Succeeded(s)) return s;
+      s = drain(produced[0]);
       if (!Succeeded(s)) return s;
     }
     if (written < want) return WriteSilence(out, channels, want - written);
