@@ -658,7 +658,7 @@ TEST_F(SaveTargets, AFileRewrittenInPlaceUnderTheDocumentKeepsTheDocumentsSample
     EXPECT_TRUE(Channel(e, c.channels - 1) == right);
     // Nothing changed under the document: the save goes ahead, with the original samples.
     const std::string target = dir + "/kept.wav";
-    ASSERT_EQ(e.SaveFile(target, false, kTypeWav), kOk);
+    ASSERT_EQ(e.SaveFile(target, SaveFormat{kTypeWav}, false), kOk);
     const auto saved = Samples(target);
     ASSERT_EQ(saved.size(), left.size() * static_cast<size_t>(c.channels));
     EXPECT_NEAR(saved[static_cast<size_t>(1000 * c.channels)], left[1000], 1e-4);
