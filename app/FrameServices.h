@@ -11,6 +11,7 @@
 // starts (New from the recorder, the graphic equalizer from the side panel) is offered here by
 // the frame, which hands it to the folder that owns it.
 
+#include <QIcon>
 #include <QString>
 #include <cstdint>
 
@@ -41,6 +42,10 @@ class FrameServices {
   virtual void SetSourceName(const QString& path) = 0;
   // Lays the window out again after a part of it changed its size or visibility.
   virtual void Relayout() = 0;
+  // Sets the text of a status bar panel (1 to 7).
+  virtual void SetStatusText(int panel, const QString& text) = 0;
+  // A picture of the frame's image set by key (toolbar keys and image-list keys).
+  virtual QIcon Image(const QString& key) = 0;
 
   // ---- The document (documents/) ----
   virtual void NewFile() = 0;
@@ -61,6 +66,8 @@ class FrameServices {
   // ---- The transport (transport/) ----
   // The transport's keys (KeyAscii set to 0 when the key was taken).
   virtual void TransportKeyPress(int& KeyAscii) = 0;
+  // The recording device chosen in the side panel, as its list shows it ("" when none).
+  virtual QString RecordDeviceName() = 0;
 
   // ---- Commands one folder starts in another, as the user would from the menus ----
   enum class Command {

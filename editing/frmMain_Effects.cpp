@@ -13,6 +13,7 @@
 #include "editing/EffectTable.h"
 #include "editing/SelfApplyingDialogs.h"
 #include "editing/frmFFTFilter.h"
+#include "platform/audio/effects/EqualizerBands.h"
 #include "platform/os/MousePointer.h"
 #include "platform/ui/AudioTransformDisplay2.h"
 #include "platform/ui/Equalizer2.h"
@@ -220,7 +221,6 @@ int32_t frmMain::ApplyFFTFilter() {
 void frmMain::ApplyGraphicEqualizer() {
   ui::IEditorData* data = AudioEditor1->Data();
   if (data->TotalSamples() == 0 || !data->Selected()) return;
-  static const float kCentres[12] = {31, 62, 125, 252, 500, 1000, 2000, 4000, 6000, 9000, 12000, 16000};
   std::vector<float> gains(12, 0.0f);
   bool any = false;
   if (auto* eq = qobject_cast<ui::Equalizer2*>(GraphicEqualizer))
@@ -229,7 +229,8 @@ void frmMain::ApplyGraphicEqualizer() {
       any = any || gains[i] != 0.0f;
     }
   if (!any) return;
-  std::vector<float> frequencies(kCentres, kCentres + 12);
+  const auto& centres = audio::effects::kEqualizerCentresHz;
+  std::vector<float> frequencies(centres.begin(), centres.end());
   QAction* shown = tbSound->Buttons(QStringLiteral("Equalizer"));
   if (!shown || !shown->isChecked()) return;
   int32_t result = 0;

@@ -10,6 +10,7 @@
 #include "platform/ui/Twips.h"
 #include "app/FrameServices.h"
 #include "app/modGlobals.h"
+#include "transport/TransportCommands.h"
 
 frmMain::frmMain() {
   setObjectName(QStringLiteral("frmMain"));
@@ -38,6 +39,7 @@ frmMain::frmMain() {
   BuildHiddenHolder();
   BuildToolbars();
   BuildCoolBar();
+  MakeTransport();
   ConnectHandlers();
 
   // Design size of the window; start-up gives it its working size.

@@ -23,6 +23,7 @@
 namespace app {
 class FrameServices;
 }
+class TransportCommands;
 
 class QAction;
 class QCheckBox;
@@ -59,6 +60,9 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   // editing/
 
   // transport/
+  std::unique_ptr<TransportCommands> m_Transport;
+  TransportCommands& Transport() { return *m_Transport; }
+  void MakeTransport();
 
   // burning/
 
@@ -418,18 +422,9 @@ class frmMain : public ui::FormWindow<QMainWindow> {
 
 
   // ======== Members of the transport and the sound devices (transport/) ========
-  // Enabled states of the six transport buttons, set together in the order Play, Record,
-  // StopRecord, ResumePlay, PausePlay, StopPlay.
-  enum TransportButtons { tbsEmpty, tbsStopped, tbsPlaying, tbsPaused, tbsRecording };
-  void SetTransportButtons(TransportButtons state);
-  // Copies the six buttons' Enabled to their Player and Recorder menu items.
-  void SyncTransportMenus();
   // The source lists of the two devices, filled from their mixer lines.
   void FillInputSources();
   void FillOutputSources();
-  // Switches the channels after the Left and Right buttons of tbSound; key "Left" or "Right"
-  // toggles that button first, an empty key toggles nothing.
-  void SelectChannels(const QString& key);
   void VolumeButtonOut_Changed();
   void VolumeButtonInput_Changed();
   void sldrVolBalanceOut_Changed();
@@ -441,8 +436,7 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   void AudioEditor1_PlayEnded();
   void AudioEditor1_Levels(int32_t left, int32_t right);
   void AudioEditor1_InputVolumeChanged(int32_t volume);
-  // Puts the kit's knobs, balance sliders, level bars, equalizer and "Sound Devices" button in
-  // the places the frame keeps for them, and connects them.
+  // Connects the kit's knobs and balance sliders of the side panel.
   void InstallSoundControls();
 
 

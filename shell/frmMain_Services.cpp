@@ -1,6 +1,8 @@
 // The frame's services to the window folders, answered by the main window.
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 
@@ -34,6 +36,10 @@ class MainFrameServices final : public app::FrameServices {
   QString SourceName() override { return m_.txtSource->text(); }
   void SetSourceName(const QString& path) override { m_.txtSource->setText(path); }
   void Relayout() override { m_.Form_Resize(); }
+  void SetStatusText(int panel, const QString& text) override {
+    if (QLabel* p = m_.StatusBar1->Panels(panel)) p->setText(text);
+  }
+  QIcon Image(const QString& key) override { return frmMain::FrameImage(key); }
 
   // ---- The document ----
   void NewFile() override { m_.NewFile(); }
@@ -49,6 +55,7 @@ class MainFrameServices final : public app::FrameServices {
 
   // ---- The transport ----
   void TransportKeyPress(int& KeyAscii) override { m_.Form_KeyPress(KeyAscii); }
+  QString RecordDeviceName() override { return m_.cmbDevInput->currentText(); }
 
   // ---- Commands across folders ----
   void Run(Command command) override {

@@ -9,6 +9,7 @@
 #include "platform/os/Program.h"
 #include "platform/ui/AmpBar2.h"
 #include "tests/transport/transportui_fixture.h"
+#include "transport/TransportCommands.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ class TransportUiCommands : public TransportUiFixture {
   }
   // The state an opened file leaves: Play enabled.
   void Opened() {
-    w->SetTransportButtons(frmMain::tbsStopped);
-    w->SyncTransportMenus();
+    w->Transport().SetTransportButtons(TransportCommands::tbsStopped);
+    w->Transport().SyncTransportMenus();
   }
 };
 
@@ -142,8 +143,8 @@ TEST_F(TransportUiCommands, FlagsButtonsAndMenusFollowEachCommandKeyAndRequest) 
        kStopped, 0},
       {"Empty, menus in step",
        [](frmMain* m) {
-         m->SetTransportButtons(frmMain::tbsEmpty);
-         m->SyncTransportMenus();
+         m->Transport().SetTransportButtons(TransportCommands::tbsEmpty);
+         m->Transport().SyncTransportMenus();
        },
        {false, false, false}, kEmpty, kEmpty, 0},
       {"key p with Play's menu item off", [](frmMain* m) { int k = 'p'; m->Form_KeyPress(k); }, {false, false, false},
