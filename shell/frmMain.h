@@ -434,6 +434,7 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   void AudioEditor1_PauseRequest(int32_t a, int32_t b, int32_t c, int32_t d);
   void AudioEditor1_ResumeRequest(int32_t a, int32_t b, int32_t c, int32_t d);
   void AudioEditor1_PlayEnded();
+  void AudioEditor1_TransportLost(bool recording);
   void AudioEditor1_Levels(int32_t left, int32_t right);
   void AudioEditor1_InputVolumeChanged(int32_t volume);
   // Connects the kit's knobs and balance sliders of the side panel.

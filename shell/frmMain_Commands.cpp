@@ -189,6 +189,7 @@ void frmMain::ConnectHandlers() {
   connect(AudioEditor1, &ui::AudioEditor2::PauseRequest, this, &frmMain::AudioEditor1_PauseRequest);
   connect(AudioEditor1, &ui::AudioEditor2::ResumeRequest, this, &frmMain::AudioEditor1_ResumeRequest);
   connect(AudioEditor1, &ui::AudioEditor2::PlayEnded, this, [this] { AudioEditor1_PlayEnded(); });
+  connect(AudioEditor1, &ui::AudioEditor2::TransportLost, this, &frmMain::AudioEditor1_TransportLost);
   connect(AudioEditor1, &ui::AudioEditor2::Levels, this, &frmMain::AudioEditor1_Levels);
   connect(AudioEditor1, &ui::AudioEditor2::InputVolumeChanged, this, &frmMain::AudioEditor1_InputVolumeChanged);
 

@@ -55,6 +55,7 @@ void frmMain::AudioEditor1_ResumeRequest(int32_t a, int32_t b, int32_t c, int32_
   m_Transport->AudioEditor1_ResumeRequest(a, b, c, d);
 }
 void frmMain::AudioEditor1_PlayEnded() { m_Transport->AudioEditor1_PlayEnded(); }
+void frmMain::AudioEditor1_TransportLost(bool recording) { m_Transport->AudioEditor1_TransportLost(recording); }
 void frmMain::AudioEditor1_Levels(int32_t left, int32_t right) { m_Transport->AudioEditor1_Levels(left, right); }
 void frmMain::AudioEditor1_InputVolumeChanged(int32_t volume) { m_Transport->AudioEditor1_InputVolumeChanged(volume); }
 void frmMain::TimerAmpBar_Timer() { m_Transport->TimerAmpBar_Timer(); }

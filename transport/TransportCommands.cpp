@@ -4,10 +4,12 @@
 #include "transport/TransportCommands.h"
 
 #include <QAction>
+#include <QTimer>
 
 #include "app/FrameControls.h"
 #include "app/FrameServices.h"
 #include "app/modGlobals.h"
+#include "platform/devices/SoundServer.h"
 #include "platform/os/MsgBox.h"
 #include "platform/os/Program.h"
 #include "platform/ui/AudioEditor2.h"
@@ -233,4 +235,19 @@ void TransportCommands::AudioEditor1_PlayEnded() {
   SetTransportButtons(tbsStopped);
   SyncTransportMenus();
   c_.TimerAmpBar->start();
+}
+
+void TransportCommands::AudioEditor1_TransportLost(bool recording) {
+  SetFlags(false, false, false);
+  SetTransportButtons(tbsStopped);
+  SyncTransportMenus();
+  // The level bars show nothing any more.
+  TimerAmpBar_Timer();
+  QString text = Editor().SoundServer().Lost() ? QStringLiteral("The sound server went away.")
+                 : recording                   ? QStringLiteral("The recording device went away.")
+                                               : QStringLiteral("The playback device went away.");
+  text += recording ? QStringLiteral(" Recording has stopped; the audio recorded so far has been kept.")
+                    : QStringLiteral(" Playback has stopped.");
+  // Told once the event has returned, so that the stream that raised it is done with it.
+  QTimer::singleShot(0, frame_.Window(), [text] { os::MsgBox(text, os::vbOKOnly | os::vbExclamation); });
 }

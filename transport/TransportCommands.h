@@ -81,6 +81,8 @@ class TransportCommands {
   void AudioEditor1_PauseRequest(int32_t a, int32_t b, int32_t c, int32_t d);
   void AudioEditor1_ResumeRequest(int32_t a, int32_t b, int32_t c, int32_t d);
   void AudioEditor1_PlayEnded();
+  // Playback or recording ended because the sound server or the device went away.
+  void AudioEditor1_TransportLost(bool recording);
   void AudioEditor1_Levels(int32_t left, int32_t right);
   void AudioEditor1_InputVolumeChanged(int32_t volume);
   void TimerAmpBar_Timer();

@@ -1,5 +1,6 @@
 // The side panel's device and source boxes, the channel and gain-control switches and the
 // "Sound Devices" command, against a real sound server with null devices.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QPushButton>
 
@@ -201,8 +202,12 @@ TEST_F(TransportUiDevices, SoundDevicesStartsTheDesktopsSoundSettings) {
   });
   w->mnuSoundDevices_Click();
   w->cmdDevices_Click();
+  // A click on the button starts one program, not one per connection.
+  auto* button = qobject_cast<QAbstractButton*>(w->cmdDevices);
+  ASSERT_NE(button, nullptr);
+  button->click();
   os::SetProgramStarter({});
-  EXPECT_EQ(started, (QStringList{QStringLiteral("pavucontrol -t 5"), QStringLiteral("pavucontrol -t 5")}));
+  EXPECT_EQ(started, QStringList(3, QStringLiteral("pavucontrol -t 5")));
 }
 
 TEST_F(TransportUiDevices, EqualizerRangeAndZero) {
