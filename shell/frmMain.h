@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "controls/kelbutton/kelButton.h"
 #include "platform/ui/AudioEditor2.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/CoolBar.h"
@@ -309,7 +310,7 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   QWidget* Picture4;
   QSlider* sldEqualizer;
   QLabel* Label7;
-  QPushButton *cmdApplyGraphic, *cmdSetZero;  // flat push buttons (kelButton)
+  kelButton *cmdApplyGraphic, *cmdSetZero;
   FrameClickLabel* imgEqualizer;
 
   // Side panel
@@ -327,7 +328,7 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   std::array<QLabel*, 4> Img{};
   QWidget *VolumeButtonOut, *VolumeButtonInput;    // volume knobs (VolumeButtonB2)
   QCheckBox *chSelectOutput, *chSelectInput;
-  std::array<QPushButton*, 2> cmdMasterVol{};       // flat push buttons (kelButton)
+  std::array<kelButton*, 2> cmdMasterVol{};
   std::array<QWidget*, 2> Picture3{};
   QPushButton *cmdAdvancedOutput, *cmdAdvancedInput;
   FrameClickLabel *imgPlayVolumeUp, *imgPlayVolumeDown, *imgRecordVolumeUp, *imgRecordVolumeDown;

@@ -37,12 +37,6 @@ constexpr bool kButtonStates[][6] = {
     {false, false, true, false, false, false},  // Recording
 };
 
-void SetFlags(bool playing, bool paused, bool recording) {
-  bEditorPlaying = playing;
-  bEditorPaused = paused;
-  bEditorRecording = recording;
-}
-
 }  // namespace
 
 TransportCommands::TransportCommands(app::FrameServices& frame, const TransportControls& controls)
@@ -67,6 +61,14 @@ void TransportCommands::SetTransportButtons(TransportButtons state) {
       b->setEnabled(kButtonStates[state][i]);
 }
 
+void TransportCommands::EnterState(TransportButtons state, bool menusToo) {
+  bEditorPlaying = state == tbsPlaying;
+  bEditorPaused = state == tbsPaused;
+  bEditorRecording = state == tbsRecording;
+  SetTransportButtons(state);
+  if (menusToo) SyncTransportMenus();
+}
+
 void TransportCommands::SyncTransportMenus() {
   for (const TransportPair& p : kTransportPairs)
     if (QAction* b = c_.tbPlayAndRecord->Buttons(QString::fromLatin1(p.key))) (c_.*p.item)->setEnabled(b->isEnabled());
@@ -87,48 +89,36 @@ void TransportCommands::mnuPlay_Click() {
       os::MsgBox(QStringLiteral("The playback device cannot be opened."), os::vbOKOnly | os::vbExclamation);
     return;
   }
-  SetFlags(true, false, false);
-  SetTransportButtons(tbsPlaying);
-  SyncTransportMenus();
+  EnterState(tbsPlaying);
 }
 
 void TransportCommands::mnuPausePlay_Click() {
   if (!bEditorPlaying) return;
   Editor().Pause();
-  SetFlags(false, true, false);
-  SetTransportButtons(tbsPaused);
-  SyncTransportMenus();
+  EnterState(tbsPaused);
 }
 
 void TransportCommands::mnuResumePlay_Click() {
   if (bEditorPlaying || !bEditorPaused) return;
   if (Editor().Resume() != ui::kEditorOk && Editor().Status() == 0) {
     // Nothing is left to resume (the device went away while paused): the transport stops.
-    SetFlags(false, false, false);
-    SetTransportButtons(tbsStopped);
-    SyncTransportMenus();
+    EnterState(tbsStopped);
     os::MsgBox(QStringLiteral("The playback device cannot be opened."), os::vbOKOnly | os::vbExclamation);
     return;
   }
-  SetFlags(true, false, false);
-  SetTransportButtons(tbsPlaying);
-  SyncTransportMenus();
+  EnterState(tbsPlaying);
 }
 
 void TransportCommands::mnuStopPlay_Click() {
   if (!bEditorPlaying && !bEditorPaused && !bEditorRecording) return;
   Editor().Stop();
-  SetFlags(false, false, false);
-  SetTransportButtons(tbsStopped);
-  SyncTransportMenus();
+  EnterState(tbsStopped);
 }
 
 void TransportCommands::mnuStopRecord_Click() {
   if (bEditorPlaying) return;
   Editor().Stop();
-  SetFlags(false, false, false);
-  SetTransportButtons(tbsStopped);
-  SyncTransportMenus();
+  EnterState(tbsStopped);
 }
 
 void TransportCommands::mnuStartRecord_Click() {
@@ -161,9 +151,7 @@ void TransportCommands::mnuStartRecord_Click() {
       os::MsgBox(QStringLiteral("The recording device cannot be opened."), os::vbOKOnly | os::vbExclamation);
     return;
   }
-  SetFlags(false, false, true);
-  SetTransportButtons(tbsRecording);
-  SyncTransportMenus();
+  EnterState(tbsRecording);
   bModified = true;
   if (hadSource) frame_.SetSourceName(os::ProgramFile(QStringLiteral("\\Unsaved.wav")));
 }
@@ -208,16 +196,14 @@ void TransportCommands::AudioEditor1_PlayRequest() {
 void TransportCommands::AudioEditor1_PauseRequest(int32_t, int32_t, int32_t, int32_t) {
   if (!bEditorPlaying) return;
   Editor().Pause();
-  SetFlags(false, true, false);
-  SetTransportButtons(tbsPaused);
+  EnterState(tbsPaused, false);
 }
 
 void TransportCommands::AudioEditor1_ResumeRequest(int32_t, int32_t, int32_t, int32_t) {
   if (bEditorPaused) {
     Editor().Resume();
     if (Editor().Status() == 1) {
-      SetFlags(true, false, false);
-      SetTransportButtons(tbsPlaying);
+      EnterState(tbsPlaying, false);
       return;
     }
     // Nothing left to resume (the device went away meanwhile): the transport stops.
@@ -226,8 +212,7 @@ void TransportCommands::AudioEditor1_ResumeRequest(int32_t, int32_t, int32_t, in
     if (!bEditorPlaying && play && play->isEnabled()) return;
     if (Editor().Status() == 1) return;
   }
-  SetFlags(false, false, false);
-  SetTransportButtons(tbsStopped);
+  EnterState(tbsStopped, false);
 }
 
 void TransportCommands::AudioEditor1_PlayEnded() {
@@ -238,9 +223,7 @@ void TransportCommands::AudioEditor1_PlayEnded() {
 }
 
 void TransportCommands::AudioEditor1_TransportLost(bool recording) {
-  SetFlags(false, false, false);
-  SetTransportButtons(tbsStopped);
-  SyncTransportMenus();
+  EnterState(tbsStopped);
   // The level bars show nothing any more.
   TimerAmpBar_Timer();
   QString text = Editor().SoundServer().Lost() ? QStringLiteral("The sound server went away.")

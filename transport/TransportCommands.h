@@ -133,6 +133,9 @@ class TransportCommands {
 
  private:
   ui::AudioEditor2& Editor() const;
+  // The playing, paused and recording flags, the six buttons and (menusToo) their menu items
+  // for `state` (tbsEmpty and tbsStopped both mean nothing runs).
+  void EnterState(TransportButtons state, bool menusToo = true);
   void StepKnob(QWidget* knob, int step, void (TransportCommands::*changed)());
 
   app::FrameServices& frame_;
