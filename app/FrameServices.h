@@ -46,6 +46,8 @@ class FrameServices {
   virtual void RefreshFrame() = 0;
   // A picture of the frame's image set by key (toolbar keys and image-list keys).
   virtual QIcon FrameImage(const QString& key) = 0;
+  // Sets the text of a status bar panel (1 to 7).
+  virtual void SetStatusText(int panel, const QString& text) = 0;
 
   // ---- The document (documents/) ----
   virtual void NewFile() = 0;
@@ -66,6 +68,8 @@ class FrameServices {
   // ---- The transport (transport/) ----
   // The transport's keys (KeyAscii set to 0 when the key was taken).
   virtual void TransportKeyPress(int& KeyAscii) = 0;
+  // The recording device chosen in the side panel, as its list shows it ("" when none).
+  virtual QString RecordDeviceName() = 0;
 
   // ---- Commands one folder starts in another, as the user would from the menus ----
   enum class Command {

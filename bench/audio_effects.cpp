@@ -34,6 +34,7 @@
 
 #include "platform/audio/Editor.h"
 #include "platform/audio/effects/Effects.h"
+#include "platform/audio/effects/EqualizerBands.h"
 
 namespace fx = audio::effects;
 
@@ -223,7 +224,7 @@ int main(int argc, char** argv) {
   const std::string out = dir + "/sonvia_bench_effects_out.wav";
   const std::string secs = std::to_string(static_cast<double>(frames) / rate);
 
-  const float eqFreqs[12] = {31, 62, 125, 252, 500, 1000, 2000, 4000, 6000, 9000, 12000, 16000};
+  const auto& eqFreqs = audio::effects::kEqualizerCentresHz;
   const float eqGains[12] = {3, -2, 4, -3, 2, -4, 5, -1, 2, 3, -2, 1};
   std::vector<std::string> soxEq;
   for (int b = 0; b < 12; ++b) {
@@ -236,7 +237,7 @@ int main(int argc, char** argv) {
       {"bandpass", [](auto& i, auto& o, auto& p) { return fx::BandPass(i, o, p, 220.5f, 100); }, {"bandpass", "-c", "220.5", "1q"}},
       {"notch", [](auto& i, auto& o, auto& p) { return fx::Notch(i, o, p, 526, 150); }, {"bandreject", "526", "1.5q"}},
       {"shelf", [](auto& i, auto& o, auto& p) { return fx::LowShelf(i, o, p, 110.25f, -10, 100); }, {"bass", "-10", "110.25"}},
-      {"equalizer12", [&](auto& i, auto& o, auto& p) { return fx::Equalizer(i, o, p, eqGains, eqFreqs); }, soxEq},
+      {"equalizer12", [&](auto& i, auto& o, auto& p) { return fx::Equalizer(i, o, p, eqGains, eqFreqs.data()); }, soxEq},
       {"flanger", [](auto& i, auto& o, auto& p) { return fx::Flanger(i, o, p, 10, 30, 10, 50, 5, 0); }, {"flanger"}},
       {"chorus", [](auto& i, auto& o, auto& p) { return fx::Chorus(i, o, p, 50, 40, 2, 100, 100, 180); },
        {"chorus", "0.6", "0.9", "25", "0.4", "1", "3", "-s"}},

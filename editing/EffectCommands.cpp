@@ -9,6 +9,7 @@
 #include "editing/EffectTable.h"
 #include "editing/SelfApplyingDialogs.h"
 #include "editing/frmFFTFilter.h"
+#include "platform/audio/effects/EqualizerBands.h"
 #include "platform/os/MousePointer.h"
 #include "platform/ui/AudioEditor2.h"
 #include "platform/ui/AudioTransformDisplay2.h"
@@ -162,7 +163,6 @@ int32_t EffectCommands::ApplyFFTFilter() {
 void EffectCommands::ApplyGraphicEqualizer() {
   ui::IEditorData* data = frame_.Editor()->Data();
   if (data->TotalSamples() == 0 || !data->Selected()) return;
-  static const float kCentres[12] = {31, 62, 125, 252, 500, 1000, 2000, 4000, 6000, 9000, 12000, 16000};
   std::vector<float> gains(12, 0.0f);
   bool any = false;
   if (auto* eq = qobject_cast<ui::Equalizer2*>(w_.GraphicEqualizer))
@@ -171,7 +171,8 @@ void EffectCommands::ApplyGraphicEqualizer() {
       any = any || gains[i] != 0.0f;
     }
   if (!any) return;
-  std::vector<float> frequencies(kCentres, kCentres + 12);
+  const auto& centres = audio::effects::kEqualizerCentresHz;
+  std::vector<float> frequencies(centres.begin(), centres.end());
   QAction* shown = w_.tbSound->Buttons(QStringLiteral("Equalizer"));
   if (!shown || !shown->isChecked()) return;
   int32_t result = 0;

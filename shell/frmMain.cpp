@@ -14,6 +14,7 @@
 #include "editing/EditCommands.h"
 #include "editing/EffectCommands.h"
 #include "burning/BurnCommands.h"
+#include "transport/TransportCommands.h"
 
 frmMain::frmMain() {
   setObjectName(QStringLiteral("frmMain"));
@@ -44,6 +45,7 @@ frmMain::frmMain() {
   BuildCoolBar();
   m_Documents = MakeDocumentCommands();
   MakeEditingCommands();
+  MakeTransport();
   ConnectHandlers();
   m_Burning = std::make_unique<BurnCommands>(
       *m_Services, BurnWidgets{mnuBurn, tbAudioEdit->ButtonMenu(QStringLiteral("Tools"), QStringLiteral("Burn"))});

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "controls/kelbutton/kelButton.h"
 #include "platform/ui/AudioEditor2.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/CoolBar.h"
@@ -27,6 +28,7 @@ class FrameServices;
 class DocumentCommands;
 class EditCommands;
 class EffectCommands;
+class TransportCommands;
 
 class QAction;
 class QCheckBox;
@@ -73,6 +75,9 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   void MakeEditingCommands();
 
   // transport/
+  std::unique_ptr<TransportCommands> m_Transport;
+  TransportCommands& Transport() { return *m_Transport; }
+  void MakeTransport();
 
   // burning/
   std::unique_ptr<class BurnCommands> m_Burning;
@@ -321,7 +326,7 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   QWidget* Picture4;
   QSlider* sldEqualizer;
   QLabel* Label7;
-  QPushButton *cmdApplyGraphic, *cmdSetZero;  // flat push buttons (kelButton)
+  kelButton *cmdApplyGraphic, *cmdSetZero;
   FrameClickLabel* imgEqualizer;
 
   // Side panel
@@ -339,7 +344,7 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   std::array<QLabel*, 4> Img{};
   QWidget *VolumeButtonOut, *VolumeButtonInput;    // volume knobs (VolumeButtonB2)
   QCheckBox *chSelectOutput, *chSelectInput;
-  std::array<QPushButton*, 2> cmdMasterVol{};       // flat push buttons (kelButton)
+  std::array<kelButton*, 2> cmdMasterVol{};
   std::array<QWidget*, 2> Picture3{};
   QPushButton *cmdAdvancedOutput, *cmdAdvancedInput;
   FrameClickLabel *imgPlayVolumeUp, *imgPlayVolumeDown, *imgRecordVolumeUp, *imgRecordVolumeDown;
@@ -417,18 +422,9 @@ class frmMain : public ui::FormWindow<QMainWindow> {
 
 
   // ======== Members of the transport and the sound devices (transport/) ========
-  // Enabled states of the six transport buttons, set together in the order Play, Record,
-  // StopRecord, ResumePlay, PausePlay, StopPlay.
-  enum TransportButtons { tbsEmpty, tbsStopped, tbsPlaying, tbsPaused, tbsRecording };
-  void SetTransportButtons(TransportButtons state);
-  // Copies the six buttons' Enabled to their Player and Recorder menu items.
-  void SyncTransportMenus();
   // The source lists of the two devices, filled from their mixer lines.
   void FillInputSources();
   void FillOutputSources();
-  // Switches the channels after the Left and Right buttons of tbSound; key "Left" or "Right"
-  // toggles that button first, an empty key toggles nothing.
-  void SelectChannels(const QString& key);
   void VolumeButtonOut_Changed();
   void VolumeButtonInput_Changed();
   void sldrVolBalanceOut_Changed();
@@ -438,10 +434,10 @@ class frmMain : public ui::FormWindow<QMainWindow> {
   void AudioEditor1_PauseRequest(int32_t a, int32_t b, int32_t c, int32_t d);
   void AudioEditor1_ResumeRequest(int32_t a, int32_t b, int32_t c, int32_t d);
   void AudioEditor1_PlayEnded();
+  void AudioEditor1_TransportLost(bool recording);
   void AudioEditor1_Levels(int32_t left, int32_t right);
   void AudioEditor1_InputVolumeChanged(int32_t volume);
-  // Puts the kit's knobs, balance sliders, level bars, equalizer and "Sound Devices" button in
-  // the places the frame keeps for them, and connects them.
+  // Connects the kit's knobs and balance sliders of the side panel.
   void InstallSoundControls();
 
 

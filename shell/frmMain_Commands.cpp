@@ -166,11 +166,11 @@ void frmMain::ConnectHandlers() {
   connect(chSelectOutput, &QCheckBox::clicked, this, [this] { chSelectOutput_Click(); });
   connect(chSelectInput, &QCheckBox::clicked, this, [this] { chSelectInput_Click(); });
   for (int i = 0; i < 2; ++i)
-    connect(cmdMasterVol[i], &QPushButton::clicked, this, [this, i] { cmdMasterVol_Click(i); });
+    connect(cmdMasterVol[i], &kelButton::Click, this, [this, i] { cmdMasterVol_Click(i); });
   connect(cmdAdvancedOutput, &QPushButton::clicked, this, [this] { cmdAdvancedOutput_Click(); });
   connect(cmdAdvancedInput, &QPushButton::clicked, this, [this] { cmdAdvancedInput_Click(); });
-  connect(cmdApplyGraphic, &QPushButton::clicked, this, [this] { cmdApplyGraphic_Click(); });
-  connect(cmdSetZero, &QPushButton::clicked, this, [this] { cmdSetZero_Click(); });
+  connect(cmdApplyGraphic, &kelButton::Click, this, [this] { cmdApplyGraphic_Click(); });
+  connect(cmdSetZero, &kelButton::Click, this, [this] { cmdSetZero_Click(); });
   connect(sldEqualizer, &QSlider::sliderReleased, this, [this] { sldEqualizer_MouseUp(); });
 
   // ---- editor events and controls of the editing commands ----
@@ -189,6 +189,7 @@ void frmMain::ConnectHandlers() {
   connect(AudioEditor1, &ui::AudioEditor2::PauseRequest, this, &frmMain::AudioEditor1_PauseRequest);
   connect(AudioEditor1, &ui::AudioEditor2::ResumeRequest, this, &frmMain::AudioEditor1_ResumeRequest);
   connect(AudioEditor1, &ui::AudioEditor2::PlayEnded, this, [this] { AudioEditor1_PlayEnded(); });
+  connect(AudioEditor1, &ui::AudioEditor2::TransportLost, this, &frmMain::AudioEditor1_TransportLost);
   connect(AudioEditor1, &ui::AudioEditor2::Levels, this, &frmMain::AudioEditor1_Levels);
   connect(AudioEditor1, &ui::AudioEditor2::InputVolumeChanged, this, &frmMain::AudioEditor1_InputVolumeChanged);
 

@@ -101,6 +101,14 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption, d
   return b;
 }
 
+kelButton* FlatButton(QWidget* parent, const char* name, const QString& caption, double l, double t, double w,
+                      double h) {
+  auto* b = Place(new kelButton(parent), name, l, t, w, h);
+  b->SetCaption(caption);
+  b->SetFont(ui::FontPt(QStringLiteral("Sans Serif"), 8.25));
+  return b;
+}
+
 QCheckBox* Check(QWidget* parent, const char* name, const QString& text, double l, double t, double w,
                  double h, bool checked = false) {
   auto* c = Place(new QCheckBox(text, parent), name, l, t, w, h);
@@ -321,8 +329,8 @@ void frmMain::BuildEqualizerStrip() {
   sldEqualizer->setPageStep(5);
   Label7 = Place(new QLabel(QStringLiteral("Range dB"), Picture4), "Label7", 135, 270, 700, 165);
   Label7->setFont(ui::FontPt(QStringLiteral("Sans Serif"), 6.75));
-  cmdApplyGraphic = Button(pnlEqualizer, "cmdApplyGraphic", QStringLiteral("Apply"), 60, 735, 870, 270);
-  cmdSetZero = Button(pnlEqualizer, "cmdSetZero", QStringLiteral("Zero"), 60, 1020, 870, 270);
+  cmdApplyGraphic = FlatButton(pnlEqualizer, "cmdApplyGraphic", QStringLiteral("Apply"), 60, 735, 870, 270);
+  cmdSetZero = FlatButton(pnlEqualizer, "cmdSetZero", QStringLiteral("Zero"), 60, 1020, 870, 270);
   imgEqualizer = Image(pnlEqualizer, "imgEqualizer", QStringLiteral("ImgClose"), 780, 30, 165, 165,
                        QStringLiteral("Hide"), true);
 }
@@ -369,7 +377,7 @@ void frmMain::BuildSidePanel() {
     QCheckBox* sel = Check(box, play ? "chSelectOutput" : "chSelectInput",
                            play ? QStringLiteral("Select :") : QStringLiteral("Select:"), 60, 1830, 900, 255);
     sel->setLayoutDirection(Qt::RightToLeft);
-    cmdMasterVol[k] = Button(box, play ? "cmdMasterVol(0)" : "cmdMasterVol(1)", QStringLiteral("Mixer"), 1020, 1815,
+    cmdMasterVol[k] = FlatButton(box, play ? "cmdMasterVol(0)" : "cmdMasterVol(1)", QStringLiteral("Mixer"), 1020, 1815,
                              660, 285);
     Picture3[k] = Place(new QWidget(box), play ? "Picture3(0)" : "Picture3(1)", 1725, 1815, 735, 285);
     QPushButton* adv = Button(Picture3[k], play ? "cmdAdvancedOutput" : "cmdAdvancedInput",

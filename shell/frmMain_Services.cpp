@@ -1,6 +1,8 @@
 // The frame's services to the window folders, answered by the main window.
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 
@@ -42,6 +44,9 @@ class MainFrameServices final : public app::FrameServices {
     m_.Form_Resize();
   }
   QIcon FrameImage(const QString& key) override { return frmMain::FrameImage(key); }
+  void SetStatusText(int panel, const QString& text) override {
+    if (QLabel* p = m_.StatusBar1->Panels(panel)) p->setText(text);
+  }
 
   // ---- The document ----
   void NewFile() override { m_.NewFile(); }
@@ -57,6 +62,7 @@ class MainFrameServices final : public app::FrameServices {
 
   // ---- The transport ----
   void TransportKeyPress(int& KeyAscii) override { m_.Form_KeyPress(KeyAscii); }
+  QString RecordDeviceName() override { return m_.cmbDevInput->currentText(); }
 
   // ---- Commands across folders ----
   void Run(Command command) override {

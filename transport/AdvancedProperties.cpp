@@ -2,11 +2,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <cstdlib>
 
+#include "controls/kelbutton/kelButton.h"
 #include "platform/devices/Device.h"
 #include "platform/ui/Twips.h"
 
@@ -36,7 +36,8 @@ AdvancedProperties::AdvancedProperties(int checkWidth, int designWidth, int desi
   Slider1->setTickInterval(6000);
   Slider1->setTickPosition(QSlider::TicksBelow);
   Slider1->hide();
-  cmdExit = Place(new QPushButton(QStringLiteral("Exit"), this), "cmdExit", 120, 600, 1095, 345);
+  cmdExit = Place(new kelButton(this), "cmdExit", 120, 600, 1095, 345);
+  cmdExit->SetCaption(QStringLiteral("Exit"));
   // The design size counts the caption of 19 pixels; the client area is the rest.
   setFixedSize(ui::Px(designWidth), ui::Px(designHeight - 19 * 15));
 
@@ -47,7 +48,7 @@ AdvancedProperties::AdvancedProperties(int checkWidth, int designWidth, int desi
     if (!Slider1->isSliderDown()) Slider1_Click();
   });
   connect(Slider1, &QSlider::sliderReleased, this, [this] { Slider1_Click(); });
-  connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+  connect(cmdExit, &kelButton::Click, this, [this] { cmdExit_Click(); });
 }
 
 devices::MixerLines* AdvancedProperties::Lines() const {

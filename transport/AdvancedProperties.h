@@ -10,8 +10,8 @@
 #include "platform/ui/Forms.h"
 
 class QCheckBox;
+class kelButton;
 class QComboBox;
-class QPushButton;
 class QSlider;
 
 namespace devices {
@@ -32,7 +32,7 @@ class AdvancedProperties : public ui::FormWindow<QDialog> {
   QComboBox* cmbAdvanced;
   QCheckBox* Check1;
   QSlider* Slider1;
-  QPushButton* cmdExit;
+  kelButton* cmdExit;
 
  protected:
   // checkWidth: the dialog's width (twips) while the check box shows; designWidth and

@@ -2,7 +2,7 @@
 
 #include "platform/ui/AudioEditor2.h"
 #include "platform/ui/Forms.h"
-#include "shell/frmMain.h"
+#include "app/FrameServices.h"
 
 #include <QLocale>
 #include <QSignalBlocker>
@@ -33,7 +33,8 @@ void StreamingCore::Release() {
 audio::Status StreamingCore::OpenFile(const QString& path) {
   if (!AudioFile) return audio::kFailed;
   // Files without a header are read as the editor reads them ("Set Formats").
-  if (frmMain* main = ui::Loaded<frmMain>()) AudioFile->SetHeaderless(main->AudioEditor1->Engine().HeaderlessParameters());
+  if (app::FrameServices* frame = app::Frame())
+    AudioFile->SetHeaderless(frame->Editor()->Engine().HeaderlessParameters());
   return AudioFile->Open(path.toStdString(), 0, 1);
 }
 

@@ -1,6 +1,7 @@
 #include "transport/frmAdvI.h"
 
-#include "shell/frmMain.h"
+#include "app/FrameServices.h"
+#include "platform/ui/AudioEditor2.h"
 
 namespace {
 devices::Device* g_device = nullptr;
@@ -12,6 +13,6 @@ void frmAdvI::UseDevice(devices::Device* device) { g_device = device; }
 
 devices::Device* frmAdvI::TheDevice() const {
   if (g_device) return g_device;
-  frmMain* main = ui::Loaded<frmMain>();
-  return main ? main->AudioEditor1->RecordDevice() : nullptr;
+  app::FrameServices* frame = app::Frame();
+  return frame ? frame->Editor()->RecordDevice() : nullptr;
 }

@@ -1,6 +1,7 @@
 #include "transport/frmAdvO.h"
 
-#include "shell/frmMain.h"
+#include "app/FrameServices.h"
+#include "platform/ui/AudioEditor2.h"
 
 namespace {
 devices::Device* g_device = nullptr;
@@ -12,6 +13,6 @@ void frmAdvO::UseDevice(devices::Device* device) { g_device = device; }
 
 devices::Device* frmAdvO::TheDevice() const {
   if (g_device) return g_device;
-  frmMain* main = ui::Loaded<frmMain>();
-  return main ? main->AudioEditor1->PlayDevice() : nullptr;
+  app::FrameServices* frame = app::Frame();
+  return frame ? frame->Editor()->PlayDevice() : nullptr;
 }

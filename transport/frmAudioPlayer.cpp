@@ -21,13 +21,21 @@
 #include "platform/os/CommonDialog.h"
 #include "platform/os/MsgBox.h"
 #include "platform/ui/AmpBar2.h"
+#include "platform/ui/AudioEditor2.h"
 #include "platform/ui/SliderA2.h"
 #include "platform/ui/Twips.h"
 #include "app/FrameControls.h"
-#include "shell/frmMain.h"
+#include "app/FrameServices.h"
 #include "app/modGlobals.h"
+#include "transport/TransportCommands.h"
 
 namespace {
+
+// A picture of the main window's image set.
+QIcon FrameImage(const QString& key) {
+  app::FrameServices* frame = app::Frame();
+  return frame ? frame->FrameImage(key) : QIcon();
+}
 
 template <class W>
 W* Place(W* w, const QString& name, double left, double top, double width, double height) {
@@ -41,7 +49,7 @@ QPushButton* PictureCheck(QWidget* parent, const QString& name, const QString& i
                           double left, double top, double width, double height) {
   auto* b = Place(new QPushButton(text, parent), name, left, top, width, height);
   b->setCheckable(true);
-  if (!imageKey.isEmpty()) b->setIcon(frmMain::FrameImage(imageKey));
+  if (!imageKey.isEmpty()) b->setIcon(FrameImage(imageKey));
   return b;
 }
 
@@ -142,7 +150,7 @@ frmAudioPlayer::frmAudioPlayer() {
                  {"Record", "Record", nullptr, KeyedToolBar::tbrDefault},
                  {"StopRecord", "StopRecord", nullptr, KeyedToolBar::tbrDefault}};
   for (const auto& b : buttons) {
-    images_->Add(QString::fromLatin1(b.key ? b.key : ""), b.image ? frmMain::FrameImage(QString::fromLatin1(b.image)) : QIcon());
+    images_->Add(QString::fromLatin1(b.key ? b.key : ""), b.image ? FrameImage(QString::fromLatin1(b.image)) : QIcon());
     if (!b.key) {
       Toolbar1->AddSeparator();
       continue;
@@ -184,7 +192,7 @@ frmAudioPlayer::frmAudioPlayer() {
 
   // Outside the window's visible width.
   cmdFormat = Place(new QPushButton(this), QStringLiteral("cmdFormat"), 11160, 1980, 480, 450);
-  cmdFormat->setIcon(frmMain::FrameImage(QStringLiteral("Properties")));
+  cmdFormat->setIcon(FrameImage(QStringLiteral("Properties")));
   cmdFormat->setToolTip(QStringLiteral("Audio Format"));
   // It lies beyond the window's right edge, where no one sees it: hidden, so that the
   // keyboard never lands on it either.
@@ -288,17 +296,17 @@ void frmAudioPlayer::SetButton(const char* key, bool enabled) {
 // ---- loading and closing
 
 void frmAudioPlayer::Form_Load() {
-  frmMain* main = ui::Loaded<frmMain>();
+  app::FrameServices* frame = app::Frame();
   // 1-2.
-  if (main) lblRecordingDevice->setText(main->cmbDevInput->currentText());
+  if (frame) lblRecordingDevice->setText(frame->RecordDeviceName());
   SetHeightTwips(kHeight);
-  if (main) {
-    const QRect m = main->frameGeometry();
+  if (frame) {
+    const QRect m = frame->Window()->frameGeometry();
     move(m.left() + m.width() / 2 - frameGeometry().width() / 2, m.top());
   }
   // 3.
-  if (!main) return;
-  Stream.Create(main->AudioEditor1->SoundServer(), "PlayAndRecord");
+  if (!frame) return;
+  Stream.Create(frame->Editor()->SoundServer(), "PlayAndRecord");
   devices::AudioPlayer2& player = *Stream.AudioPlayer;
   player.SetEvents({[this] { AudioPlayer_EndArrayPlay(); }, [this] { AudioPlayer_RequestOnLoadArray(); },
                     [this] { AudioPlayer_EndPlay(); },
@@ -343,10 +351,9 @@ void frmAudioPlayer::chkMute_Click() {
 }
 
 void frmAudioPlayer::cmdMasterVol_Click(int Index) {
-  frmMain* main = ui::Loaded<frmMain>();
-  if (!main) return;
-  if (Index == 0) main->mnuPlaybackVol_Click();
-  else main->mnuRecordVol_Click();
+  if (!app::Frame()) return;
+  if (Index == 0) TransportCommands::OpenPlaybackMixer();
+  else TransportCommands::OpenRecordMixer();
 }
 
 // ---- equalizer
@@ -408,7 +415,7 @@ QString frmAudioPlayer::ChooseFileToPlay(const QString& title) {
 // ---- toolbar
 
 void frmAudioPlayer::StopEditorRecording() {
-  if (frmMain* main = ui::Loaded<frmMain>()) main->mnuStopRecord_Click();
+  if (app::FrameServices* frame = app::Frame()) frame->Run(app::FrameServices::Command::StopRecord);
   SetButton("StopRecord", false);
   SetButton("Record", true);
   bEditorRecording = false;
@@ -418,7 +425,7 @@ void frmAudioPlayer::Toolbar1_ButtonClick(QAction* Button) {
   const QString key = KeyedToolBar::Key(Button);
   const QString path = txtFileName->text();
   const bool filePresent = !path.isEmpty() && QFileInfo(path).isFile();
-  frmMain* main = ui::Loaded<frmMain>();
+  app::FrameServices* frame = app::Frame();
   // The editor's clip may be given up for a new recording.
   const auto abandonClip = [&](int icon) {
     if (!bModified) return true;
@@ -426,9 +433,9 @@ void frmAudioPlayer::Toolbar1_ButtonClick(QAction* Button) {
         os::vbYes)
       return false;
     bModified = false;
-    if (main) {
-      main->NewFile();
-      if (QLabel* p = main->StatusBar1->Panels(2)) p->clear();
+    if (frame) {
+      frame->NewFile();
+      frame->SetStatusText(2, QString());
     }
     return true;
   };
@@ -453,7 +460,7 @@ void frmAudioPlayer::Toolbar1_ButtonClick(QAction* Button) {
       Button->setChecked(false);
       return;
     }
-    if (main) main->mnuStartRecord_Click();
+    if (frame) frame->Run(app::FrameServices::Command::StartRecord);
     for (const char* k : {"Play", "Pause", "StopPlay", "Resume", "Record", "StopRecord"}) SetButton(k, false);
   } else if (key == QLatin1String("Play")) {
     if (!StartPlaying()) return;
@@ -485,7 +492,7 @@ void frmAudioPlayer::Toolbar1_ButtonClick(QAction* Button) {
     SetButton("PlayRecord", true);
   } else if (key == QLatin1String("Record")) {
     if (!abandonClip(0)) return;
-    if (main) main->mnuStartRecord_Click();
+    if (frame) frame->Run(app::FrameServices::Command::StartRecord);
     // Only a recording that started changes the buttons.
     if (!bEditorRecording) return;
     SetButton("StopRecord", true);

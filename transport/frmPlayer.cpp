@@ -34,7 +34,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/ui/VolumeButtonA2.h"
 #include "app/FrameControls.h"
-#include "shell/frmMain.h"
+#include "app/FrameServices.h"
 #include "app/modShared.h"
 
 namespace {
@@ -769,19 +769,9 @@ void frmPlayer::lblFile_Change() { lblFile->setToolTip(lblFile->text()); }
 
 void frmPlayer::cmdFormats_Click() {
   frmFormats& f = ui::Load<frmFormats>();
-  ui::ShowModal(&f, ui::Loaded<frmMain>());
+  ui::ShowModal(&f, app::Frame() ? app::Frame()->Window() : nullptr);
 }
 
 void frmPlayer::Status(int panel, const QString& text) {
   if (QLabel* l = StatusBar1->Panels(panel)) l->setText(text);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The main window's command
-
-void frmMain::mnuLoadPlayer_Click() {
-  frmPlayer& player = ui::Load<frmPlayer>();
-  player.show();
-  player.raise();
-  player.activateWindow();
 }

@@ -60,11 +60,11 @@ struct AudioPlayer2::Core : PlaybackSource {
         for (int b = 0; b < kBands; ++b) Design(b);
     }
 
-    bool BandUsable(int b) const { return kBandHz[static_cast<size_t>(b)] < 0.45 * rate; }
+    bool BandUsable(int b) const { return audio::effects::kEqualizerCentresHz[static_cast<size_t>(b)] < 0.45 * rate; }
 
     void Design(int b) {
         sections[static_cast<size_t>(b)] =
-            BandUsable(b) ? dsp::DesignBiquad(dsp::BiquadType::Peak, rate, kBandHz[static_cast<size_t>(b)], kBandQ,
+            BandUsable(b) ? dsp::DesignBiquad(dsp::BiquadType::Peak, rate, audio::effects::kEqualizerCentresHz[static_cast<size_t>(b)], kBandQ,
                                               current[static_cast<size_t>(b)])
                           : dsp::Biquad{};
     }

@@ -17,6 +17,7 @@
 //                      heard, 0..100 (100 + dBFS of the peak, clamped)
 // Stop raises nothing.
 
+#include "platform/audio/effects/EqualizerBands.h"
 #include "platform/devices/Device.h"
 #include "platform/devices/SoundServer.h"
 #include "platform/devices/Streams.h"
@@ -40,9 +41,7 @@ struct AudioPlayer2Events {
 
 class AudioPlayer2 {
 public:
-    static constexpr int kBands = 12;
-    // Centre frequencies of the equalizer's bands, in Hz.
-    static constexpr std::array<double, kBands> kBandHz{31, 62, 125, 250, 500, 1000, 2000, 4000, 6000, 9000, 12000, 16000};
+    static constexpr int kBands = audio::effects::kEqualizerBands;
     static constexpr int32_t kTimerMs = 50;
 
     // `role` names whose volume, balance and mute this player keeps (one per window kind).
@@ -106,7 +105,7 @@ public:
     void SetLineMute(bool mute);
     int32_t LineAdvancedStatus() const { return -1; }  // no advanced controls
 
-    // The 12-band equalizer (peaking sections at kBandHz), applied in the stream. Gains in dB,
+    // The 12-band equalizer (peaking sections at audio::effects::kEqualizerCentresHz), applied in the stream. Gains in dB,
     // band 1 first, clamped to -30..30; changes while playing glide without clicks.
     bool EqualizerEnabled() const;
     void SetEqualizerEnabled(bool on);

@@ -62,7 +62,6 @@ struct RecordStream::Core : std::enable_shared_from_this<RecordStream::Core> {
     RecordEvents events;
     std::atomic<uint64_t> generation{0};
     std::atomic<uint64_t> overruns{0};
-    std::atomic<int64_t> delivered{0};
 
     // Owner's thread.
     RecordSink* sink = nullptr;
@@ -185,10 +184,7 @@ struct RecordStream::Core : std::enable_shared_from_this<RecordStream::Core> {
         if (frames == 0) return;
         const float peak = std::max(l, r);
         const bool keep = settings ? gate.Process(*settings, peak, frames, rate) : true;
-        if (keep && sink) {
-            sink->RecordedFrames(data.data(), frames);
-            delivered.fetch_add(static_cast<int64_t>(frames));
-        }
+        if (keep && sink) sink->RecordedFrames(data.data(), frames);
         if (!live) return;
         if (events.Levels) events.Levels(LevelFromPeak(l), LevelFromPeak(r));
         if (settings && settings->AGCEnabled() && device) {
@@ -253,7 +249,6 @@ bool RecordStream::Recording() const {
 }
 
 uint64_t RecordStream::Overruns() const { return core_->overruns.load(); }
-int64_t RecordStream::FramesRecorded() const { return core_->delivered.load(); }
 
 int32_t RecordStream::Start(Device& device, int rate, int channels, SampleFormat format, RecordSink* sink,
                             const RecordSettings* settings, InputVolumeWatcher* watcher) {
@@ -278,7 +273,6 @@ int32_t RecordStream::Start(Device& device, int rate, int channels, SampleFormat
     c.watcher = watcher;
     c.agc.Reset();
     c.gate.Reset();
-    c.delivered.store(0);
     {
         std::lock_guard<std::mutex> g(c.pendingMutex);
         c.pending.clear();

@@ -158,12 +158,6 @@ bool SoundServer::Connected() const {
     return ContextGood();
 }
 
-void SoundServer::Disconnect() {
-    if (!mainloop_) return;
-    Lock l(*this);
-    DropContext();
-}
-
 bool SoundServer::Connect(int timeoutMs) {
     if (!mainloop_) return false;
     Lock l(*this);

@@ -50,7 +50,6 @@ public:
     bool Connected() const;
     // True once a connection was made and then lost (until the next successful Connect).
     bool Lost() const { return lost_.load(); }
-    void Disconnect();
 
     // Called on the owner's thread when devices change or the connection is lost.
     int AddChangeListener(std::function<void(ServerChange)> fn);

@@ -141,7 +141,6 @@ public:
     void Stop();  // immediate; every frame read so far reaches the sink before it returns
     bool Recording() const;
     uint64_t Overruns() const;
-    int64_t FramesRecorded() const;
 
     struct Core;
 

@@ -495,7 +495,7 @@ void AudioEditor2::PlaybackFinished(bool lost) {
   status_ = 0;
   playTimer_.stop();
   SetPlayCursor(-1);
-  if (lost) emit ResumeRequest(0, 0, 0, 0);  // the window learns that nothing plays any more
+  if (lost) emit TransportLost(false);
   else emit PlayEnded();
 }
 
@@ -507,7 +507,7 @@ void AudioEditor2::RecordingFinished(bool lost) {
   documentDirty_ = true;
   OnDocumentChanged();
   ShowWhole();
-  if (lost && wasRecording) emit ResumeRequest(0, 0, 0, 0);
+  if (lost && wasRecording) emit TransportLost(true);
 }
 
 // ---- editing

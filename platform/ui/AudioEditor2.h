@@ -258,6 +258,9 @@ class AudioEditor2 : public QWidget {
   void PauseRequest(int32_t a, int32_t b, int32_t c, int32_t d);
   void ResumeRequest(int32_t a, int32_t b, int32_t c, int32_t d);
   void PlayEnded();
+  // Playback or recording ended because the sound server or the device went away; what was
+  // recorded up to then stays in the document. Raised once, on this thread.
+  void TransportLost(bool recording);
   void Levels(int32_t left, int32_t right);
   void InputVolumeChanged(int32_t volume);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/audio/effects/Effects.h"
+#include "platform/audio/effects/EqualizerBands.h"
 #include "platform/ui/AudioEditor2.h"
 
 namespace ui {
@@ -107,10 +108,9 @@ int32_t IEditorEffects::HighShelf(float hz, float gainDb, float steepness) {
 int32_t IEditorEffects::Equalizer(const std::vector<float>& gains, const std::vector<float>& frequencies) {
   // Twelve bands; missing ones are flat.
   float g[12] = {0}, f[12] = {0};
-  static const float centres[12] = {31, 62, 125, 252, 500, 1000, 2000, 4000, 6000, 9000, 12000, 16000};
   for (int i = 0; i < 12; ++i) {
     g[i] = i < static_cast<int>(gains.size()) ? gains[i] : 0.0f;
-    f[i] = i < static_cast<int>(frequencies.size()) ? frequencies[i] : centres[i];
+    f[i] = i < static_cast<int>(frequencies.size()) ? frequencies[i] : audio::effects::kEqualizerCentresHz[i];
   }
   return o_->RunEffect([g0 = std::vector<float>(g, g + 12), f0 = std::vector<float>(f, f + 12)](
                            const RangeReader& in, RangeWriter& out, Progress& p) {

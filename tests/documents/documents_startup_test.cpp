@@ -126,7 +126,7 @@ TEST_F(DocumentsStartup, MixerCommandsFollowTheDesktopsMixerProgram) {
     StartWithSearchPath();
     EXPECT_TRUE(boxes.empty());
     for (QAction* a : {w->mnuPlaybackVol, w->mnuRecordVol, w->mnuSoundDevices}) EXPECT_EQ(a->isVisible(), installed);
-    for (QPushButton* b : w->cmdMasterVol) EXPECT_EQ(b->isVisibleTo(w), installed);
+    for (QWidget* b : w->cmdMasterVol) EXPECT_EQ(b->isVisibleTo(w), installed);
     // Without the burner plug-in both Burn commands are hidden.
     EXPECT_FALSE(w->mnuBurn->isVisible());
     EXPECT_FALSE(w->mnuBurn->isEnabled());

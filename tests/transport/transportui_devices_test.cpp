@@ -1,8 +1,10 @@
 // The side panel's device and source boxes, the channel and gain-control switches and the
 // "Sound Devices" command, against a real sound server with null devices.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QPushButton>
 
+#include "controls/kelbutton/kelButton.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/Equalizer2.h"
 #include "platform/ui/FlatSlider2.h"
@@ -201,8 +203,12 @@ TEST_F(TransportUiDevices, SoundDevicesStartsTheDesktopsSoundSettings) {
   });
   w->mnuSoundDevices_Click();
   w->cmdDevices_Click();
+  // A click on the button starts one program, not one per connection.
+  auto* button = qobject_cast<QAbstractButton*>(w->cmdDevices);
+  ASSERT_NE(button, nullptr);
+  button->click();
   os::SetProgramStarter({});
-  EXPECT_EQ(started, (QStringList{QStringLiteral("pavucontrol -t 5"), QStringLiteral("pavucontrol -t 5")}));
+  EXPECT_EQ(started, QStringList(3, QStringLiteral("pavucontrol -t 5")));
 }
 
 TEST_F(TransportUiDevices, EqualizerRangeAndZero) {
@@ -217,6 +223,38 @@ TEST_F(TransportUiDevices, EqualizerRangeAndZero) {
   for (int b = 1; b <= 12; ++b) eq->SetBand(b, b % 2 ? 6.0 : -4.5);
   w->cmdSetZero_Click();
   for (int b = 1; b <= 12; ++b) EXPECT_EQ(eq->Band(b), 0.0f) << b;
+}
+
+// The equalizer strip's and the side panel's buttons are flat buttons: a click on one runs its
+// command.
+TEST_F(TransportUiDevices, FlatButtonsOfTheStripAndThePanelRunTheirCommands) {
+  auto* eq = qobject_cast<ui::Equalizer2*>(w->GraphicEqualizer);
+  ASSERT_NE(eq, nullptr);
+  QStringList started;
+  os::SetProgramStarter([&](const QString& program, const QStringList& args, const QString&) {
+    started << program + QLatin1Char(' ') + args.join(QLatin1Char(' '));
+    return int64_t{-1};  // nothing starts: every click asks again
+  });
+  answer = os::vbOK;
+  struct Case {
+    kelButton* button;
+    QString caption;
+    std::function<bool()> done;
+  };
+  const Case cases[] = {
+      {w->cmdSetZero, QStringLiteral("Zero"), [&] { return eq->Band(3) == 0.0f; }},
+      {w->cmdMasterVol[0], QStringLiteral("Mixer"), [&] { return started.contains(QStringLiteral("pavucontrol -t 3")); }},
+      {w->cmdMasterVol[1], QStringLiteral("Mixer"), [&] { return started.contains(QStringLiteral("pavucontrol -t 4")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button->objectName().toStdString());
+    EXPECT_EQ(c.button->Caption(), c.caption);
+    eq->SetBand(3, 6.0);
+    emit c.button->Click();
+    EXPECT_TRUE(c.done());
+  }
+  os::SetProgramStarter({});
+  EXPECT_EQ(w->cmdApplyGraphic->Caption(), QStringLiteral("Apply"));
 }
 
 TEST_F(TransportUiDevices, EqualizerPanelFromMenuAndToolbarStaysInStep) {

@@ -9,6 +9,7 @@
 #include "platform/os/Program.h"
 #include "platform/ui/AmpBar2.h"
 #include "tests/transport/transportui_fixture.h"
+#include "transport/TransportCommands.h"
 
 namespace {
 
@@ -30,10 +31,32 @@ class TransportUiCommands : public TransportUiFixture {
     EXPECT_EQ(bEditorPaused, f.paused) << step;
     EXPECT_EQ(bEditorRecording, f.recording) << step;
   }
+  // After the sound server or a device went away in the middle of `state`: the transport,
+  // its menus and the level bars are back at rest, the user was told what happened, and
+  // Stop changes nothing.
+  void ExpectStoppedAfterLoss(const std::string& state, const QString& message) {
+    EXPECT_TRUE(QTest::qWaitFor([] { return !bEditorPlaying && !bEditorPaused && !bEditorRecording; }, 8000))
+        << state;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !prompts.isEmpty(); }, 2000)) << state;
+    EXPECT_EQ(prompts, QStringList{message}) << state;
+    EXPECT_EQ(Buttons(), kStopped) << state;
+    EXPECT_EQ(Menus(), kStopped) << state;
+    EXPECT_EQ(w->AudioEditor1->Status(), 0) << state;
+    for (QWidget* bar : w->AmpBar) EXPECT_EQ(qobject_cast<ui::AmpBar2*>(bar)->Level(), 0) << state;
+    w->mnuStopPlay_Click();
+    w->mnuStopRecord_Click();
+    EXPECT_EQ(Menus(), kStopped) << state;
+  }
+  static QString LossMessage(const char* whatWent, const std::string& state) {
+    return QString::fromLatin1(whatWent) +
+           (state == "recording" ? QStringLiteral(" Recording has stopped; the audio recorded so far has been kept.")
+                                 : QStringLiteral(" Playback has stopped."));
+  }
+
   // The state an opened file leaves: Play enabled.
   void Opened() {
-    w->SetTransportButtons(frmMain::tbsStopped);
-    w->SyncTransportMenus();
+    w->Transport().SetTransportButtons(TransportCommands::tbsStopped);
+    w->Transport().SyncTransportMenus();
   }
 };
 
@@ -142,8 +165,8 @@ TEST_F(TransportUiCommands, FlagsButtonsAndMenusFollowEachCommandKeyAndRequest) 
        kStopped, 0},
       {"Empty, menus in step",
        [](frmMain* m) {
-         m->SetTransportButtons(frmMain::tbsEmpty);
-         m->SyncTransportMenus();
+         m->Transport().SetTransportButtons(TransportCommands::tbsEmpty);
+         m->Transport().SyncTransportMenus();
        },
        {false, false, false}, kEmpty, kEmpty, 0},
       {"key p with Play's menu item off", [](frmMain* m) { int k = 'p'; m->Form_KeyPress(k); }, {false, false, false},
@@ -265,7 +288,8 @@ TEST_F(TransportUiCommands, StoppingARecordingKeepsTheTakeAsAModifiedDocument) {
   EXPECT_TRUE(bModified);
 }
 
-// A sound server that goes away stops the transport without a hang; what was recorded stays.
+// A sound server that goes away stops the transport without a hang and says so; what was
+// recorded stays.
 TEST_F(TransportUiCommands, ALostServerStopsTheTransportAndKeepsTheRecording) {
   struct Case {
     const char* state;
@@ -288,13 +312,14 @@ TEST_F(TransportUiCommands, ALostServerStopsTheTransportAndKeepsTheRecording) {
     ASSERT_TRUE(bEditorPlaying || bEditorPaused || bEditorRecording) << c.state;
     QTest::qWait(400);
     const int32_t before = w->AudioEditor1->Data()->TotalSamples();
+    prompts.clear();
     daemon->Kill();
-    EXPECT_TRUE(QTest::qWaitFor([] { return !bEditorPlaying && !bEditorPaused && !bEditorRecording; }, 8000))
-        << c.state;
-    EXPECT_EQ(Buttons(), kStopped) << c.state;
-    EXPECT_EQ(w->AudioEditor1->Status(), 0) << c.state;
+    ExpectStoppedAfterLoss(c.state, LossMessage("The sound server went away.", c.state));
     EXPECT_GE(w->AudioEditor1->Data()->TotalSamples(), before) << c.state;
     EXPECT_GT(w->AudioEditor1->Data()->TotalSamples(), 0) << c.state;
+    if (std::string(c.state) == "recording") {
+      EXPECT_TRUE(bModified);
+    }
   }
 }
 
@@ -337,11 +362,11 @@ TEST_F(TransportUiCommands, AnUnloadedDeviceStopsTheTransportAndKeepsTheRecordin
       Pactl("move-source-output " + out.substr(0, out.find('\t')) + " sonvia_in_loop");
       QTest::qWait(200);
     }
+    prompts.clear();
     Pactl("unload-module " + index);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !bEditorPlaying && !bEditorPaused && !bEditorRecording; }, 8000))
-        << c.state;
-    EXPECT_EQ(Buttons(), kStopped) << c.state;
-    EXPECT_EQ(w->AudioEditor1->Status(), 0) << c.state;
+    ExpectStoppedAfterLoss(c.state, LossMessage(std::string(c.state) == "recording" ? "The recording device went away."
+                                                                                   : "The playback device went away.",
+                                                c.state));
     EXPECT_GT(w->AudioEditor1->Data()->TotalSamples(), 0) << c.state;
   }
 }

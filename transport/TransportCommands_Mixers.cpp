@@ -1,11 +1,11 @@
 // The system mixer windows of the Sound menu and the side panel's "Mixer" buttons: the
 // desktop's volume control on its playback or recording page. A second command does not start
 // a second copy while the first one runs; it brings that copy's window forward instead.
-#include "platform/os/Shell.h"
-#include "shell/frmMain.h"
 #include "app/modGlobals.h"
 #include "app/modShared.h"
+#include "platform/os/Shell.h"
 #include "transport/SoundSettings.h"
+#include "transport/TransportCommands.h"
 
 namespace {
 
@@ -34,11 +34,11 @@ void OpenMixer(WindowHandle& window, int64_t& process, const QString& page) {
 
 }  // namespace
 
-void frmMain::mnuPlaybackVol_Click() { OpenMixer(lPlaybackMixerWnd, lPlaybackMixerPid, QStringLiteral("3")); }
+void TransportCommands::OpenPlaybackMixer() { OpenMixer(lPlaybackMixerWnd, lPlaybackMixerPid, QStringLiteral("3")); }
 
-void frmMain::mnuRecordVol_Click() { OpenMixer(lRecordMixerWnd, lRecordMixerPid, QStringLiteral("4")); }
+void TransportCommands::OpenRecordMixer() { OpenMixer(lRecordMixerWnd, lRecordMixerPid, QStringLiteral("4")); }
 
-void frmMain::cmdMasterVol_Click(int Index) {
-  if (Index == 0) mnuPlaybackVol_Click();
-  else mnuRecordVol_Click();
+void TransportCommands::cmdMasterVol_Click(int Index) {
+  if (Index == 0) OpenPlaybackMixer();
+  else OpenRecordMixer();
 }
