@@ -156,7 +156,7 @@ class OutputFormat {
 // chosen settings a save writes the document's own format.
 struct SaveFormat {
   int fileType = kTypeChoose;
-  std::optional<OutputFormat> chosen;
+  std::optional<OutputFormat> chosen = std::nullopt;
 };
 
 // The document's own format after opening a file of `file`'s coding: the same coding at the
