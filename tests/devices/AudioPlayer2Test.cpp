@@ -120,15 +120,21 @@ TEST_F(AudioPlayer2Test, ClearArraysGoesOnWithTheNextArrayOnANewTimeline) {
     ASSERT_FALSE(ticks.empty());
     EXPECT_LT(ticks.front().current, kRate / 10) << "the new timeline counts from the next array";
     EXPECT_EQ(player.PlayedSamples(), static_cast<int32_t>(b.size() / 2));
-    // The recording ends with all of b, right after the part of a that had been heard.
-    const std::vector<float> fb = ToFloat(ToInt16(b));
-    const int64_t heard = CountSound(sink.samples);
+    // The recording holds the start of a, then all of b. Where b starts is searched for: the
+    // restart after the flush may leave a short silence between the two.
+    const std::vector<float> fa = ToFloat(ToInt16(a)), fb = ToFloat(ToInt16(b));
     const int64_t first = FirstSound(sink.samples);
-    const int64_t bAt = first + heard - static_cast<int64_t>(b.size() / 2);
-    EXPECT_EQ(Locate(fb, sink.samples, bAt, 64), 0);
+    ASSERT_EQ(Locate(fa, sink.samples, first, 64), 0);
+    const int64_t bAt = FindStart(fb, sink.samples, first, 64);
+    ASSERT_GT(bAt, first) << "b is heard after a";
+    const std::vector<float> ofA(sink.samples.begin(), sink.samples.begin() + 2 * bAt);
+    const std::vector<float> ofB(sink.samples.begin() + 2 * bAt, sink.samples.end());
+    EXPECT_EQ(CountSound(ofB), static_cast<int64_t>(b.size() / 2)) << "all of b, and nothing after it";
     // The half second buffered of a is dropped; what goes on sounding until the server has
     // flushed (a few milliseconds, more on a busy machine) is not.
-    EXPECT_NEAR(static_cast<double>(heard - static_cast<int64_t>(b.size() / 2)), before, kRate * 0.2)
+    const int64_t heardOfA = CountSound(ofA);
+    EXPECT_GE(heardOfA, before - kRate / 20);
+    EXPECT_LE(heardOfA, before + kRate * 3 / 10)
         << "what was buffered of a is dropped";
 }
 

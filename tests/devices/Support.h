@@ -184,6 +184,20 @@ inline int64_t Locate(const std::vector<float>& src, const std::vector<float>& r
     return -1;
 }
 
+// The first frame of a recording, from `from` on, where the played signal's first `len` frames
+// (left channel) are heard; -1 if nowhere.
+inline int64_t FindStart(const std::vector<float>& src, const std::vector<float>& rec, int64_t from, int64_t len) {
+    const int64_t recFrames = static_cast<int64_t>(rec.size() / 2);
+    if (static_cast<int64_t>(src.size() / 2) < len) return -1;
+    for (int64_t at = std::max<int64_t>(from, 0); at + len <= recFrames; ++at) {
+        bool same = true;
+        for (int64_t i = 0; i < len && same; ++i)
+            same = std::abs(Quantize(src[static_cast<size_t>(2 * i)]) - Quantize(rec[static_cast<size_t>(2 * (at + i))])) <= 1;
+        if (same) return at;
+    }
+    return -1;
+}
+
 // A test with a sound server of its own (the standard test devices unless told otherwise), so
 // that tests running side by side do not hear each other.
 class ServerFixture : public ::testing::Test {
