@@ -495,11 +495,11 @@ Status Editor::OpenFile(const std::string& path) {
   const HeaderlessFormat headerless = HeaderlessParameters();
   const Status st = DecodeFile(path, file, &stop_, progress.Fn(), &dec, headerless);
   if (st != kOk) return st;
-  if (stop_.load()) return kCancelled;
   // TagLib reads every tag the save writes (genre, composer and link included); the decoder's
   // own set stands in for files TagLib does not know.
   Tags fileTags;
   const bool tagged = ReadTags(path, &fileTags) == kOk;
+  if (stop_.load()) return kCancelled;  // the last moment before the document changes
   auto doc = std::make_shared<Doc>();
   doc->rate = dec.sampleRate;
   doc->channels = static_cast<int>(dec.tracks.size());

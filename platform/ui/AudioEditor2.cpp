@@ -272,17 +272,18 @@ audio::Status AudioEditor2::RunLong(const std::function<audio::Status()>& call) 
   QEventLoop loop;
   std::thread worker([&] {
     result = call();
+    callEnded_ = true;
     QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
   });
   loop.exec();
   worker.join();
   longCall_ = false;
   // Notices the worker posted arrive before the call returns (Progress ends with 100). An
-  // in-between percent still queued now is stale: the work is over, and a handler must not
-  // take it for a call it can still stop.
-  flushingNotices_ = true;
+  // in-between percent that is handled once the work is over is stale, whether it comes while
+  // the loop still runs or in this last delivery: a handler must not take it for a call it can
+  // still stop.
   QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-  flushingNotices_ = false;
+  callEnded_ = false;
   if (documentDirty_) OnDocumentChanged();
   return result;
 }
@@ -307,7 +308,7 @@ void AudioEditor2::EngineProgress(int percent) {
   QMetaObject::invokeMethod(
       this,
       [this, p] {
-        if (flushingNotices_ && p < 100) return;
+        if (callEnded_.load() && p < 100) return;
         emit Progress(p);
       },
       Qt::QueuedConnection);

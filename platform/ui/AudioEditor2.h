@@ -331,7 +331,8 @@ class AudioEditor2 : public QWidget {
   int64_t playCursor_ = -1;
 
   std::atomic<bool> longCall_{false};
-  bool flushingNotices_ = false;  // RunLong is delivering the notices of a finished call
+  // The worker of RunLong has finished its call; the notices still queued are being delivered.
+  std::atomic<bool> callEnded_{false};
   std::atomic<bool> documentDirty_{false};
   bool suppressSelectionSignal_ = false;
 

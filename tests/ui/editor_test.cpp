@@ -190,7 +190,7 @@ TEST_F(EditorControlTest, LongCallKeepsTheWindowAliveAndEndsProgressWith100) {
 TEST_F(EditorControlTest, StopCancelsALongCallAndACallMeanwhileIsRefused) {
   Open(8000);
   // The window must see a notice while the open still runs; on a busy machine a short open can
-  // end before the first one arrives, so the file doubles until one does.
+  // end before the first one arrives or is handled, so the file doubles until one is.
   for (int64_t seconds = 120; seconds <= 480; seconds *= 2) {
     const QString path = QString::fromStdString(MakeWav(44100, 44100 * seconds, "longer.wav"));
     int32_t meanwhile = 0;
@@ -205,7 +205,9 @@ TEST_F(EditorControlTest, StopCancelsALongCallAndACallMeanwhileIsRefused) {
     const int32_t result = ed->OpenFile(path);
     QObject::disconnect(c);
     std::remove(path.toStdString().c_str());
-    if (!stopped) {
+    if (!stopped || result == 0) {
+      // Never stopped, or the stop came after the work was done (a handler can run at the
+      // moment the call ends): the open succeeded in full, never half.
       ASSERT_EQ(result, 0) << "an open that was never stopped must succeed";
       ASSERT_EQ(ed->Data()->TotalSamples(), 44100 * seconds);
       Open(8000);
@@ -216,7 +218,7 @@ TEST_F(EditorControlTest, StopCancelsALongCallAndACallMeanwhileIsRefused) {
     EXPECT_EQ(ed->Data()->TotalSamples(), 8000);  // the old document stays
     return;
   }
-  FAIL() << "no progress notice reached the window while an open ran";
+  FAIL() << "no progress notice reached the window in time to stop an open";
 }
 
 TEST_F(EditorControlTest, SpectralViewDrawsAndWaveViewReturns) {
