@@ -25,14 +25,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "platform/audio/codecs/Encoder.h"
 #include "platform/audio/codecs/OutputFormat.h"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::CpuSeconds;
+using bench::Median;
+using bench::Seconds;
 constexpr int kRate = 44100;
 
 // One minute of music-like material (tones with vibrato, a sweep, some noise), 16-bit
@@ -74,24 +76,9 @@ bool WriteSource(const std::string& path, const std::vector<float>& pattern, int
   return sf_close(sf) == 0;
 }
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
 int64_t Size(const std::string& path) {
   struct stat sb{};
   return ::stat(path.c_str(), &sb) == 0 ? sb.st_size : -1;
-}
-
-// Processor time (user and system) of this process or of its finished children.
-double CpuSeconds(int who) {
-  rusage u{};
-  getrusage(who, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? -1 : v[v.size() / 2];
 }
 
 double TimeOurs(const audio::OutputFormat& format, int type, const std::string& out, const std::vector<float>& pattern,
@@ -115,16 +102,9 @@ double TimeOurs(const audio::OutputFormat& format, int type, const std::string& 
   return Seconds(start, Clock::now());
 }
 
-double TimeTool(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+double TimeTool(const std::vector<std::string>& args) {
   const auto start = Clock::now();
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  if (!bench::RunTool(args)) return -1;
   return Seconds(start, Clock::now());
 }
 
@@ -142,14 +122,8 @@ struct Case {
 
 int main(int argc, char** argv) {
   const double minutes = argc > 1 ? std::atof(argv[1]) : 60.0;
-  std::string dir;
-  if (argc > 2) {
-    dir = argv[2];
-  } else {
-    char tmpl[] = "/tmp/sonvia-bench-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    dir = tmpl;
-  }
+  const std::string dir = bench::ScratchDir(argc > 2 ? argv[2] : nullptr);
+  if (dir.empty()) return 1;
   const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
   const int64_t total = static_cast<int64_t>(minutes * 60 * kRate);
   const std::vector<float> pattern = MakePattern(std::min<int64_t>(total, 60 * kRate));

@@ -20,44 +20,19 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "platform/audio/Editor.h"
-
-extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-// Processor time (user and system) of this process's threads, or of its waited-for children.
-double CpuSeconds(int who) {
-  rusage u{};
-  getrusage(who, &u);
-  auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  return s(u.ru_utime) + s(u.ru_stime);
-}
-
-pid_t Start(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
-}
-
-bool Wait(pid_t pid) {
-  if (pid < 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using bench::Clock;
+using bench::CpuSeconds;
+using bench::Seconds;
 
 double TimeTool(const std::vector<std::string>& args, double* cpu) {
   const double cpu0 = CpuSeconds(RUSAGE_CHILDREN);
   const auto start = Clock::now();
-  if (!Wait(Start(args))) return -1;
+  if (!bench::RunTool(args)) return -1;
   const double t = Seconds(start, Clock::now());
   *cpu = CpuSeconds(RUSAGE_CHILDREN) - cpu0;
   return t;
@@ -84,30 +59,24 @@ struct Case {
 
 int main(int argc, char** argv) {
   const double minutes = argc > 1 ? std::atof(argv[1]) : 60.0;
-  std::string dir;
-  if (argc > 2) {
-    dir = argv[2];
-  } else {
-    char tmpl[] = "/tmp/sonvia-bench-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    dir = tmpl;
-  }
+  const std::string dir = bench::ScratchDir(argc > 2 ? argv[2] : nullptr);
+  if (dir.empty()) return 1;
   const std::string wav = dir + "/source.wav";
   const std::string seconds = std::to_string(minutes * 60);
   std::printf("source: %.1f minutes, 44100 Hz stereo, %s\n", minutes, dir.c_str());
   std::fflush(stdout);
-  if (!Wait(Start({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", seconds, "pinknoise", "vol", "0.3",
+  if (!bench::WaitTool(bench::StartTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", seconds, "pinknoise", "vol", "0.3",
                    "synth", seconds, "sine", "mix", "100-8000"}))) {
     std::fprintf(stderr, "sox cannot write %s\n", wav.c_str());
     return 1;
   }
   const Case cases[] = {{"MP3 128 kbit/s CBR", dir + "/cbr.mp3"}, {"MP3 VBR -V 2", dir + "/vbr.mp3"},
                         {"Ogg Vorbis q4", dir + "/q4.ogg"}};
-  const pid_t encoders[] = {Start({"lame", "--quiet", "-b", "128", wav, cases[0].file}),
-                            Start({"lame", "--quiet", "-V", "2", wav, cases[1].file}),
-                            Start({"oggenc", "-Q", "-q", "4", "-o", cases[2].file, wav})};
+  const pid_t encoders[] = {bench::StartTool({"lame", "--quiet", "-b", "128", wav, cases[0].file}),
+                            bench::StartTool({"lame", "--quiet", "-V", "2", wav, cases[1].file}),
+                            bench::StartTool({"oggenc", "-Q", "-q", "4", "-o", cases[2].file, wav})};
   bool encoded = true;
-  for (pid_t p : encoders) encoded = Wait(p) && encoded;
+  for (pid_t p : encoders) encoded = bench::WaitTool(p) && encoded;
   std::remove(wav.c_str());
   if (!encoded) {
     std::fprintf(stderr, "lame or oggenc failed\n");

@@ -24,25 +24,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "platform/disc/DiscRecord.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-bool Run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 double Seconds(const std::function<bool()>& f) {
   const auto t0 = Clock::now();
@@ -106,7 +94,7 @@ std::vector<std::string> MakeAudioFiles(const std::string& dir) {
     files.push_back(f);
     if (fs::exists(f)) continue;
     std::printf("making %s...\n", f.c_str());
-    if (!Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "anoisesrc=d=296:c=pink:r=44100:a=0.3", "-f", "lavfi",
+    if (!bench::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "anoisesrc=d=296:c=pink:r=44100:a=0.3", "-f", "lavfi",
               "-i", "sine=f=330:d=296:r=44100", "-filter_complex", "[0][1]amerge=inputs=2", "-ac", "2", "-c:a",
               "libmp3lame", "-b:a", "192k", f + ".part.mp3"})) {
       std::fprintf(stderr, "ffmpeg could not make %s\n", f.c_str());
@@ -160,9 +148,9 @@ int main(int argc, char** argv) {
       return Burn(rec, false);
     }));
     xorriso.push_back(Seconds([&] {
-      return Run({"xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-joliet-long", "-o", out + "/xorriso.iso", tree});
+      return bench::RunTool({"xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-joliet-long", "-o", out + "/xorriso.iso", tree});
     }));
-    cp.push_back(Seconds([&] { return Run({"cp", "-r", tree, out + "/copy"}); }));
+    cp.push_back(Seconds([&] { return bench::RunTool({"cp", "-r", tree, out + "/copy"}); }));
   }
   const double isoMB = static_cast<double>(fs::file_size(out + "/ours.iso")) / 1e6;
   std::printf("data CD, %.0f MB image:\n", isoMB);
@@ -191,7 +179,7 @@ int main(int argc, char** argv) {
     }));
     ffmpeg.push_back(Seconds([&] {
       for (size_t i = 0; i < mp3s.size(); ++i)
-        if (!Run({"ffmpeg", "-v", "error", "-y", "-i", mp3s[i], "-f", "s16le", "-ar", "44100", "-ac", "2",
+        if (!bench::RunTool({"ffmpeg", "-v", "error", "-y", "-i", mp3s[i], "-f", "s16le", "-ar", "44100", "-ac", "2",
                   out + "/ffmpeg" + std::to_string(i) + ".raw"}))
           return false;
       return true;
