@@ -111,10 +111,8 @@ void EffectCommands::tbProTools_ButtonClick(QAction* Button) {
     result = RunOperation(lAmpType == 0 ? e->operation : e->operation2, fx, EffectValues(*e, Rate(frame_)));
   } else if (key == QLatin1String("AudioEnvelope")) {
     ui::ShowModal(&ui::Load<frmEnvelope>(), frame_.Window());
-  } else if (key == QLatin1String("Chorus")) {
-    ui::ShowModal(&ui::Load<frmChorus>(), frame_.Window());
-  } else if (key == QLatin1String("Trim")) {
-    ui::ShowModal(&ui::Load<frmTrim>(), frame_.Window());
+  } else if (key == QLatin1String("Chorus") || key == QLatin1String("Trim")) {
+    AskEffect(*e, frame_.Window(), Rate(frame_));
   } else if (key == QLatin1String("AddNoise") || key == QLatin1String("Pitch")) {
     if (!AskEffect(*e, frame_.Window(), Rate(frame_))) return;
     BusyPointer busy(frame_.Window());

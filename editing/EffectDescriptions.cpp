@@ -5,6 +5,7 @@
 
 #include "editing/EffectDialogs.h"
 #include "editing/EffectTable.h"
+#include "editing/SelfApplyingDialogs.h"
 #include "platform/audio/effects/EffectParams.h"
 #include "platform/ui/Forms.h"
 #include "app/modGlobals.h"
@@ -228,6 +229,24 @@ std::vector<EffectDescription> Build() {
                    {"sldExpRMSTime", "RMS Time", 1, 100, 100, nullptr, nullptr, nullptr, "Expander", "RMSTime", "100",
                     100, &lRMSTime, 2, nullptr, 1}}},
        .operation2 = "Expander"},
+      // The chorus and trim dialogs run their operation themselves, with the sliders'
+      // positions (frmChorus, frmTrim); the trim's side is its option buttons'.
+      {.key = "Chorus",
+       .operation = "Chorus",
+       .load = Load<frmChorus>,
+       .dialog = {"Chorus", 3780, 4560, "Chorus", true, false, L::Rows,
+                  {{"sldChorusDelayRate", "Delay Rate", 0, 20, 10, nullptr, nullptr, nullptr, nullptr,
+                    "ChorusDelayRate", "10", 10, nullptr, 0, &ChorusDelayRate},
+                   {"sldMixDepth", "Mix Depth", 0, 100, 40, nullptr, nullptr, nullptr, nullptr, "MixDepth", "40", 40,
+                    nullptr, 1},
+                   {"sldFeedBackGain", "Feedback Gain", 0, 100, 2, nullptr, nullptr, nullptr, nullptr, "FeedBackGain",
+                    "2", 2, nullptr, 2},
+                   {"sldSweepDepth", "Sweep Depth", 0, 100, 100, nullptr, nullptr, nullptr, nullptr, "SweepDepth",
+                    "100", 100, nullptr, 3},
+                   {"sldSweepRate", "Sweep Rate", 0, 100, 100, nullptr, nullptr, nullptr, nullptr, "SweepRate", "100",
+                    100, nullptr, 4},
+                   {"sldSweepPhase", "Sweep Phase", 0, 360, 180, nullptr, nullptr, nullptr, nullptr, "SweepPhase",
+                    "180", 180, nullptr, 5}}}},
       // The noise type's option buttons are the dialog's own (frmNoise).
       {.key = "AddNoise",
        .operation = "Add Noise",
@@ -244,6 +263,14 @@ std::vector<EffectDescription> Build() {
                   {{"sldPitch", "Pitch", 1, 200, 100, "lblPitch", "100", Plain(), nullptr, "Pitch", "100", 100,
                     &lPitchPercent, 0}}},
        .presets = {{&lPitchPercent, 100}}},
+      {.key = "Trim",
+       .operation = "Trim",
+       .load = Load<frmTrim>,
+       .dialog = {"Trim", 4815, 3015, "Trim", true, false, L::Rows,
+                  {{"sldAmplitude", "Amplitude ", -92, 0, -20, nullptr, nullptr, nullptr, nullptr, "Amplitude", "-20",
+                    -20, nullptr, 0},
+                   {"sldFadeTime", "Fade Time", 1, 1000, 100, nullptr, nullptr, nullptr, nullptr, "FadeTime", "100", 100,
+                    nullptr, 1}}}},
       {.key = "Resample",
        .operation = "Resample",
        .load = Load<frmResample>,

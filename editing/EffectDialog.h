@@ -57,7 +57,7 @@ struct EffectSlider {
   int32_t* target;             // the application-state variable Apply fills; nullptr: none
   int param = -1;              // the operation's parameter (0-based) the variable is handed
                                // on as; -1: none
-  int (*convert)(int) = nullptr;  // Apply writes convert(position); nullptr: the position
+  int (*convert)(int) = nullptr;  // the value is convert(position); nullptr: the position
   int page = -1;               // -1 always shown; 0 or 1: one of two panels in one place
 };
 

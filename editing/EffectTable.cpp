@@ -56,6 +56,12 @@ const EffectOperation kOperations[] = {
      [](IEditorEffects& fx, const Values& v) { return fx.AddNoise(F(v, 0), static_cast<int32_t>(v[1])); }},
     {"Remove Silence", nullptr, &ep::kRemoveSilence,
      [](IEditorEffects& fx, const Values& v) { return fx.RemoveSilence(F(v, 0), F(v, 1), F(v, 2)); }},
+    {"Chorus", nullptr, &ep::kChorus,
+     [](IEditorEffects& fx, const Values& v) {
+       return fx.Chorus(F(v, 0), F(v, 1), F(v, 2), F(v, 3), F(v, 4), F(v, 5));
+     }},
+    {"Trim", nullptr, &ep::kTrim,
+     [](IEditorEffects& fx, const Values& v) { return fx.Trim(F(v, 0), F(v, 1), static_cast<int32_t>(v[2])); }},
     {"Compressor", nullptr, &ep::kCompressor,
      [](IEditorEffects& fx, const Values& v) { return fx.Compressor(F(v, 0), F(v, 1), F(v, 2)); }},
     {"Expander", nullptr, &ep::kExpander,

@@ -84,7 +84,7 @@ struct EffectDescription {
   const char* operation2 = nullptr;  // the operation of the dialog's second panel
 };
 
-// Every description, in toolbar order.
+// Every description: the effects toolbar's keys, then the pro-tools and edit toolbars' own.
 const std::vector<EffectDescription>& EffectDescriptions();
 // The description under this key, or nullptr.
 const EffectDescription* FindEffectKey(const QString& key);
