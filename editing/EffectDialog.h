@@ -1,6 +1,6 @@
 #pragma once
-// The parameter dialogs of the effects and filters share one window class: the effect's
-// description (editing/EffectTable.h) names the dialog's sliders (range, design position,
+// The parameter dialogs of the effects and filters share one window class: a table (the
+// effect's description in editing/EffectTable.h) names the dialog's sliders (range, design position,
 // caption, read-out and its format, stored key and fallback, default, the parameter variable
 // Apply writes) and the class runs the common protocol over it:
 //

@@ -302,12 +302,12 @@ void frmNoise::LoadSettings(bool defaults) {
   lNoiseType = defaults ? 1
                         : StoredWhole(ReadSetting(kAppSonvia, QStringLiteral("Noise"), QStringLiteral("NoiseType"),
                                                   QStringLiteral("1")));
-  lNoiseLevel = SliderAt(0)->value();
+  EffectDialog::CopyToVariables();
   optNoise[lNoiseType == 1 ? 0 : 1]->setChecked(true);
 }
 
 void frmNoise::CopyToVariables() {
-  lNoiseLevel = SliderAt(0)->value();
+  EffectDialog::CopyToVariables();
   lNoiseType = optNoise[0]->isChecked() ? 1 : 2;
 }
 
