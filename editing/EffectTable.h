@@ -69,8 +69,8 @@ struct EffectPreset {
 //   - the presets the opener writes, and what else it shows;
 //   - how the variables become the operation's values where a slider's variable is not the
 //     value itself (a frequency from the sample rate, a check box's truth).
-// The dialogs are built from it, the toolbars and the tool box show them and read their values
-// through it.
+// The dialogs are built from it; the toolbars, the edit commands and the tool box open the
+// dialog and read the values through it.
 struct EffectDescription {
   const char* key;        // the button's key on its toolbar ("Flanger", "HiPass", "AddNoise")
   const char* operation;  // nullptr: the dialog only gathers values (the mix shares)
