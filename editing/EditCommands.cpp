@@ -41,11 +41,7 @@ EditCommands::EditCommands(app::FrameServices& frame, const EditWidgets& widgets
 // ======== Edit and clipboard ========
 
 bool EditCommands::AskMixShares() {
-  auto& dlg = ui::Load<frmMix>();
-  lMixSelectionPercent = 50;
-  lMixSecondaryPercent = 50;
-  ui::ShowModal(&dlg, frame_.Window());
-  const bool applied = !bDialogCancelled;
+  const bool applied = AskEffect(*FindEffectKey(QStringLiteral("Mix")), frame_.Window(), 0);
   ui::Unload<frmMix>();
   return applied;
 }
@@ -563,15 +559,10 @@ void EditCommands::tbAudioEdit_ButtonClick(QAction* Button) {
     mnuMix_Click();
   } else if (key == QLatin1String("RemoveSilence")) {
     if (data->TotalSamples() <= 0) return;
-    bDialogCancelled = true;
-    lThreshold = -20;
-    lAttackTime = 1;
-    lReleaseTime = 10;
-    ui::ShowModal(&ui::Load<frmRemoveSilence>(), frame_.Window());
-    if (bDialogCancelled) return;
-    if (RunOperation("Remove Silence", *editor->Effects(),
-                     {double(lThreshold), double(lAttackTime), double(lReleaseTime)}) == ui::kEditorOk)
-      bModified = true;
+    const EffectDescription& e = *FindEffectKey(key);
+    const double rate = editor->FileInfo()->SampleRate();
+    if (!AskEffect(e, frame_.Window(), rate)) return;
+    if (RunOperation(e.operation, *editor->Effects(), EffectValues(e, rate)) == ui::kEditorOk) bModified = true;
   } else if (key == QLatin1String("MakeSilent")) {
     if (data->TotalSamples() > 0 && data->Selected()) RunOperation("Silence", *editor->Effects(), {});
   }

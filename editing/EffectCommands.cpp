@@ -73,12 +73,12 @@ void EffectCommands::tbTools_ButtonClick(QAction* Button) {
   if (Total(frame_) == 0) return;
   frame_.StopTransport();
   const QString key = KeyedToolBar::Key(Button);
-  if (const EffectKey* k = FindEffectKey(key)) {
-    if (k->ask && !k->ask(frame_.Window(), Rate(frame_))) return;
+  if (const EffectDescription* k = FindEffectKey(key)) {
+    if (k->load && !AskEffect(*k, frame_.Window(), Rate(frame_))) return;
     int32_t result = 0;
     {
       InputDisabled busy;
-      result = RunOperation(k->operation, *frame_.Editor()->Effects(), k->values(Rate(frame_)));
+      result = RunOperation(k->operation, *frame_.Editor()->Effects(), EffectValues(*k, Rate(frame_)));
     }
     if (result == 0) bModified = true;
     frame_.ShowFileStatus();
@@ -103,49 +103,36 @@ void EffectCommands::tbProTools_ButtonClick(QAction* Button) {
   const QString key = KeyedToolBar::Key(Button);
   IEditorEffects& fx = *frame_.Editor()->Effects();
   int32_t result = -1;
+  const EffectDescription* e = FindEffectKey(key);
   if (key == QLatin1String("Amplify")) {
-    bDialogCancelled = false;
-    if (!Applied(frame_.Window(), ui::Load<frmAmplifier>())) return;
+    if (!AskEffect(*e, frame_.Window(), Rate(frame_))) return;
     if (lAmpType != 0 && lAmpType != 1) return;
     BusyPointer busy(frame_.Window());
-    result = RunOperation(lAmpType == 0 ? "Compressor" : "Expander", fx,
-                          {double(lThreshold), double(lAmpRate), double(lRMSTime)});
+    result = RunOperation(lAmpType == 0 ? e->operation : e->operation2, fx, EffectValues(*e, Rate(frame_)));
   } else if (key == QLatin1String("AudioEnvelope")) {
     ui::ShowModal(&ui::Load<frmEnvelope>(), frame_.Window());
-  } else if (key == QLatin1String("Chorus")) {
-    ui::ShowModal(&ui::Load<frmChorus>(), frame_.Window());
-  } else if (key == QLatin1String("Trim")) {
-    ui::ShowModal(&ui::Load<frmTrim>(), frame_.Window());
-  } else if (key == QLatin1String("AddNoise")) {
-    bDialogCancelled = true;
-    lNoiseType = 1;
-    lNoiseLevel = -30;
-    if (!Applied(frame_.Window(), ui::Load<frmNoise>())) return;
+  } else if (key == QLatin1String("Chorus") || key == QLatin1String("Trim")) {
+    AskEffect(*e, frame_.Window(), Rate(frame_));
+  } else if (key == QLatin1String("AddNoise") || key == QLatin1String("Pitch")) {
+    if (!AskEffect(*e, frame_.Window(), Rate(frame_))) return;
     BusyPointer busy(frame_.Window());
-    result = RunOperation("Add Noise", fx, {double(lNoiseLevel), double(lNoiseType)});
-  } else if (key == QLatin1String("Pitch")) {
-    lPitchPercent = 100;
-    bDialogCancelled = false;
-    if (!Applied(frame_.Window(), ui::Load<frmPitch>())) return;
-    BusyPointer busy(frame_.Window());
-    result = RunOperation("Pitch Shift", fx, {double(lPitchPercent)});
+    result = RunOperation(e->operation, fx, EffectValues(*e, Rate(frame_)));
   } else if (key == QLatin1String("Reverse")) {
     BusyPointer busy(frame_.Window());
     result = RunOperation("Reverse", fx, {});
   } else if (key == QLatin1String("Resample")) {
     ui::IEditorData* data = frame_.Editor()->Data();
     const bool hadSelection = data->Selected();
-    lResamplePercent = 100;
-    ui::ShowModal(&ui::Load<frmResample>(), frame_.Window());
+    const bool applied = AskEffect(*e, frame_.Window(), Rate(frame_));
     frame_.Window()->repaint();
-    if (lResamplePercent == 100 || bDialogCancelled) return;
+    if (lResamplePercent == 100 || !applied) return;
     if (!hadSelection) {
       data->SetSelected(true);
       data->SetSelectionStart(0);
       data->SetSelectionEnd(data->TotalSamples());
     }
     BusyPointer busy(frame_.Window());
-    result = RunOperation("Resample", fx, {double(lResamplePercent)});
+    result = RunOperation(e->operation, fx, EffectValues(*e, Rate(frame_)));
     if (!hadSelection) data->SetSelected(false);
   }
   if (result == 0) bModified = true;

@@ -28,6 +28,10 @@ ReadoutFormat Suffix(const char* suffix) {
   return [s](int v) { return QString::number(v) + s; };
 }
 
+ReadoutFormat Tenths() {
+  return [](int v) { return QString::number(v / 10.0); };
+}
+
 int PhaseOf(int degrees) { return static_cast<int>(std::nearbyint(degrees / 57.3)); }
 
 ReadoutFormat PhaseReadout() {
@@ -249,6 +253,14 @@ void EffectDialog::LoadSettings(bool defaults) {
     SetPosition(i, defaults ? s.def : ReadStored(s));
   }
   if (spec_.copyOnOption) CopyToVariables();
+}
+
+void EffectDialog::LoadIntoVariables(bool defaults) {
+  for (int i = 0; i < static_cast<int>(spec_.sliders.size()); ++i) {
+    const EffectSlider& s = spec_.sliders[i];
+    *s.target = defaults ? s.def : ReadStored(s);
+    SetPosition(i, *s.target);
+  }
 }
 
 void EffectDialog::CopyToVariables() {

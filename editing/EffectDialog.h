@@ -1,8 +1,8 @@
 #pragma once
-// The parameter dialogs of the effects and filters share one window class: a table names
-// the dialog's sliders (range, design position, caption, read-out and its format, stored key
-// and fallback, default, the parameter variable Apply writes) and the class runs the common
-// protocol over it:
+// The parameter dialogs of the effects and filters share one window class: a table (the
+// effect's description in editing/EffectTable.h) names the dialog's sliders (range, design position,
+// caption, read-out and its format, stored key and fallback, default, the parameter variable
+// Apply writes) and the class runs the common protocol over it:
 //
 //   load      centred on the screen; bDialogCancelled := True; design positions, design
 //             read-out texts, "Use default settings" selected.
@@ -54,8 +54,10 @@ struct EffectSlider {
   const char* key;             // nullptr: not stored
   const char* fallback;        // the text a missing key reads as
   int def;                     // "Use default settings"
-  int32_t* target;             // what Apply writes; nullptr: nothing
-  int (*convert)(int) = nullptr;  // Apply writes convert(position); nullptr: the position
+  int32_t* target;             // the application-state variable Apply fills; nullptr: none
+  int param = -1;              // the operation's parameter (0-based) the variable is handed
+                               // on as; -1: none
+  int (*convert)(int) = nullptr;  // the value is convert(position); nullptr: the position
   int page = -1;               // -1 always shown; 0 or 1: one of two panels in one place
 };
 
@@ -78,6 +80,7 @@ struct EffectDialogSpec {
 // Read-out formats.
 ReadoutFormat Plain();
 ReadoutFormat Suffix(const char* suffix);
+ReadoutFormat Tenths();
 // Sweep phase: degrees to the nearest whole radian (degrees / 57.3).
 int PhaseOf(int degrees);
 ReadoutFormat PhaseReadout();
@@ -134,6 +137,8 @@ class EffectDialog : public ui::FormWindow<QDialog> {
   QLabel* ReadoutAt(int i) const { return readouts_[i]; }
   void SetPosition(int i, int value);
   int ReadStored(const EffectSlider& s) const;
+  // The option choice of dialogs that set their variables first and the sliders from them.
+  void LoadIntoVariables(bool defaults);
   QString SectionOf(const EffectSlider& s) const;
   void Store(const EffectSlider& s, const QString& text) const;
   // Places for controls of single dialogs: above the sliders, below them.

@@ -1,6 +1,7 @@
 #pragma once
-// The effect, filter and dynamics dialogs: each is the shared parameter dialog with its own
-// table, plus the few steps in which it departs from the common protocol.
+// The effect, filter and dynamics dialogs: each is the shared parameter dialog built from its
+// effect's description (editing/EffectTable.h), plus the few steps in which it departs from
+// the common protocol.
 
 #include <QString>
 #include <array>
@@ -21,6 +22,7 @@ class frmVolume : public EffectDialog {
 
  protected:
   void Scrolled(int i) override;
+  void CopyToVariables() override;
   void Closed(bool applied) override;
 };
 

@@ -1,13 +1,7 @@
 #include "editing/EffectTable.h"
 
-#include <QLabel>
-#include <cmath>
-
-#include "editing/EffectDialogs.h"
 #include "platform/audio/effects/EffectParams.h"
 #include "platform/ui/AudioEditor2.h"
-#include "platform/ui/Forms.h"
-#include "app/modGlobals.h"
 
 namespace {
 
@@ -62,6 +56,12 @@ const EffectOperation kOperations[] = {
      [](IEditorEffects& fx, const Values& v) { return fx.AddNoise(F(v, 0), static_cast<int32_t>(v[1])); }},
     {"Remove Silence", nullptr, &ep::kRemoveSilence,
      [](IEditorEffects& fx, const Values& v) { return fx.RemoveSilence(F(v, 0), F(v, 1), F(v, 2)); }},
+    {"Chorus", nullptr, &ep::kChorus,
+     [](IEditorEffects& fx, const Values& v) {
+       return fx.Chorus(F(v, 0), F(v, 1), F(v, 2), F(v, 3), F(v, 4), F(v, 5));
+     }},
+    {"Trim", nullptr, &ep::kTrim,
+     [](IEditorEffects& fx, const Values& v) { return fx.Trim(F(v, 0), F(v, 1), static_cast<int32_t>(v[2])); }},
     {"Compressor", nullptr, &ep::kCompressor,
      [](IEditorEffects& fx, const Values& v) { return fx.Compressor(F(v, 0), F(v, 1), F(v, 2)); }},
     {"Expander", nullptr, &ep::kExpander,
@@ -87,160 +87,6 @@ const MenuPreset kMenuPresets[] = {
     {"mnuHighPass", "High Pass Filter", [](double rate) { return Values{rate / 50, 100}; }},
     {"mnuLowShelf", "Low Shelf Filter", [](double rate) { return Values{rate / 400, -10, 100}; }},
     {"mnuHighShelf", "High Shelf Filter", [](double rate) { return Values{rate / 50, -10, 100}; }},
-};
-
-// ---- Presets and dialogs ----
-
-// Shows a loaded dialog modally; true when it was applied.
-bool Applied(QWidget* owner, QWidget& dialog) {
-  ui::ShowModal(&dialog, owner);
-  return !bDialogCancelled;
-}
-
-// Writes a variable's preset into the slider of the same name.
-void Preset(EffectDialog& d, const char* slider, int32_t value) { d.SetSlider(QString::fromLatin1(slider), value); }
-
-// The fade dialogs: both ends preset in the variables and the sliders.
-template <class Dialog>
-bool AskFade(QWidget* owner, int32_t from, int32_t to) {
-  lFadeFrom = from;
-  lFadeTo = to;
-  auto& d = ui::Load<Dialog>();
-  Preset(d, "sldFrom", lFadeFrom);
-  Preset(d, "sldTo", lFadeTo);
-  return Applied(owner, d);
-}
-
-Values FadeValues(double) { return Values{double(lFadeFrom), double(lFadeTo)}; }
-
-QString WholeRate(double rate) { return QString::number(static_cast<int64_t>(rate)); }
-
-const EffectKey kKeys[] = {
-    {"Invert", "Invert", nullptr, [](double) { return Values{}; }},
-    {"Volume", "Amplify",
-     [](QWidget* owner, double) {
-       auto& d = ui::Load<frmVolume>();
-       lVolumePercent = 100;
-       return Applied(owner, d);
-     },
-     [](double) { return Values{double(lVolumePercent)}; }},
-    {"Normalize", "Normalize",
-     [](QWidget* owner, double) {
-       lNormalizePercent = 80;
-       return Applied(owner, ui::Load<frmNormalize>());
-     },
-     [](double) { return Values{double(lNormalizePercent), bLeveling ? 1.0 : 0.0}; }},
-    {"Flanger", "Flanger",
-     [](QWidget* owner, double) {
-       lDelayRate = 50;
-       auto& d = ui::Load<frmFlanger>();
-       Preset(d, "sldDelayRate", lDelayRate);
-       lMixDepth = 30;
-       Preset(d, "sldMixDepth", lMixDepth);
-       lFeedbackGain = 10;
-       Preset(d, "sldFeedbackGain", lFeedbackGain);
-       lSweepDepth = 50;
-       Preset(d, "sldSweepDepth", lSweepDepth);
-       lSweepRate = 5;
-       Preset(d, "sldSweepRate", lSweepRate);
-       lSweepPhase = 0;
-       Preset(d, "sldSweepPhase", lSweepPhase);
-       return Applied(owner, d);
-     },
-     [](double) {
-       return Values{double(lDelayRate),  double(lMixDepth),  double(lFeedbackGain),
-                     double(lSweepDepth), double(lSweepRate), double(lSweepPhase)};
-     }},
-    {"Vibrato", "Vibrato",
-     [](QWidget* owner, double) {
-       lSweepDepth = 25;
-       lSweepFrequency = 3;
-       lSweepPhase = 0;
-       return Applied(owner, ui::Load<frmVibrato>());
-     },
-     [](double) { return Values{double(lSweepDepth), double(lSweepFrequency), double(lSweepPhase)}; }},
-    {"Delay", "Delay",
-     [](QWidget* owner, double) {
-       lDelayTime = 120;
-       lMixDepth = 50;
-       lFeedbackGain = 10;
-       auto& d = ui::Load<frmDelay>();
-       Preset(d, "sldDelayTime", lDelayTime);
-       Preset(d, "sldMixDepth", lMixDepth);
-       Preset(d, "sldFeedbackGain", lFeedbackGain);
-       return Applied(owner, d);
-     },
-     [](double) { return Values{double(lDelayTime), double(lMixDepth), double(lFeedbackGain)}; }},
-    {"Notch", "Notch Filter",
-     [](QWidget* owner, double) {
-       lFrequencyPercent = 85;
-       lSteepness = 10;
-       return Applied(owner, ui::Load<frmNotch>());
-     },
-     [](double rate) { return Values{rate / 100 + lFrequencyPercent, double(lSteepness + 100)}; }},
-    {"BandPass", "Band Pass Filter",
-     [](QWidget* owner, double rate) {
-       lSteepness = 100;
-       auto& d = ui::Load<frmBandPass>();
-       Preset(d, "sldSteepness", lSteepness);
-       lFrequencyPercent = 200;
-       Preset(d, "sldFrequencyPercent", lFrequencyPercent);
-       d.Label2->setText(WholeRate(rate));
-       d.Label(QStringLiteral("lblFrequencyPercent"))
-           ->setText(QString::number(std::nearbyint(rate / d.Position(QStringLiteral("sldFrequencyPercent"))), 'f', 0));
-       return Applied(owner, d);
-     },
-     [](double rate) { return Values{rate / lFrequencyPercent, double(lSteepness)}; }},
-    {"HiPass", "High Pass Filter",
-     [](QWidget* owner, double rate) {
-       lSteepness = 100;
-       lFrequencyPercent = 50;
-       auto& d = ui::Load<frmHighPass>();
-       Preset(d, "sldSteepness", 100);
-       Preset(d, "sldFrequencyPercent", 50);
-       d.Label2->setText(WholeRate(rate));
-       return Applied(owner, d);
-     },
-     [](double rate) { return Values{rate / lFrequencyPercent, double(lSteepness)}; }},
-    {"LowPass", "Low Pass Filter",
-     [](QWidget* owner, double) {
-       lSteepness = 50;
-       lFrequencyPercent = 50;
-       return Applied(owner, ui::Load<frmLowPass>());
-     },
-     [](double rate) { return Values{rate / 100 + lFrequencyPercent, double(lSteepness + 100)}; }},
-    {"LowShelf", "Low Shelf Filter",
-     [](QWidget* owner, double) {
-       lShelfGain = 0;
-       lSteepness = 100;
-       lShelfFrequency = 100;
-       return Applied(owner, ui::Load<frmLowShelf>());
-     },
-     [](double rate) { return Values{rate / 100 + lShelfFrequency, double(lShelfGain), double(lSteepness)}; }},
-    {"HighShelf", "High Shelf Filter",
-     [](QWidget* owner, double) {
-       lSteepness = 100;
-       auto& d = ui::Load<frmHighShelf>();
-       Preset(d, "sldSteepness", lSteepness);
-       lShelfGain = -10;
-       Preset(d, "sldGain", lShelfGain);
-       lShelfFrequency = 100;
-       return Applied(owner, d);
-     },
-     [](double rate) { return Values{rate / lShelfFrequency, double(lShelfGain), double(lSteepness)}; }},
-    // Keys of the effects toolbar that the tool box cannot queue.
-    {"Silence", "Silence", nullptr, [](double) { return Values{}; }},
-    {"FadeIn", "Fade", [](QWidget* owner, double) { return AskFade<frmFadeIn>(owner, 0, 100); }, FadeValues},
-    {"FadeOut", "Fade", [](QWidget* owner, double) { return AskFade<frmFadeOut>(owner, 100, 0); }, FadeValues},
-    {"InsSilence", "Insert Silence",
-     [](QWidget* owner, double) {
-       lSilenceLength = 343;
-       auto& d = ui::Load<frmSilence>();
-       d.setWindowTitle(QStringLiteral("Insert Silence"));
-       d.pnlInsSilence->setVisible(true);
-       return Applied(owner, d);
-     },
-     [](double) { return Values{double(lSilenceLength)}; }},
 };
 
 // The digits of a decimal cell: sign, whole part, fraction; false when the text is no such
@@ -282,12 +128,6 @@ const EffectOperation* FindOperation(const QString& name) {
 const MenuPreset* FindMenuPreset(const char* item) {
   for (const MenuPreset& m : kMenuPresets)
     if (qstrcmp(item, m.item) == 0) return &m;
-  return nullptr;
-}
-
-const EffectKey* FindEffectKey(const QString& key) {
-  for (const EffectKey& k : kKeys)
-    if (key == QLatin1String(k.key)) return &k;
   return nullptr;
 }
 

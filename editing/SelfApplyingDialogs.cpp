@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "editing/EffectTable.h"
 #include "platform/os/MousePointer.h"
 #include "platform/os/Numeric.h"
 #include "platform/ui/Twips.h"
@@ -49,6 +50,19 @@ void SelfApplyingDialog::TakeRange() {
     data->SetSelectionStart(0);
     data->SetSelectionEnd(data->TotalSamples());
   }
+}
+
+std::vector<double> SelfApplyingDialog::Positions(const EffectDescription& effect) const {
+  const EffectOperation* op = FindAnyOperation(QString::fromLatin1(effect.operation));
+  std::vector<double> values(op ? op->Params() : 0, 0.0);
+  const auto& sliders = Spec().sliders;
+  for (int i = 0; i < static_cast<int>(sliders.size()); ++i) {
+    const EffectSlider& s = sliders[i];
+    if (s.param < 0 || s.param >= static_cast<int>(values.size())) continue;
+    const int position = SliderAt(i)->value();
+    values[s.param] = s.convert ? s.convert(position) : position;
+  }
+  return values;
 }
 
 void SelfApplyingDialog::Applied() {
@@ -92,33 +106,6 @@ const QColor kGrey(0xC0, 0xC0, 0xC0);
 
 const EffectDialogSpec& EnvelopeSpec() {
   static const EffectDialogSpec s{"Envelope", 3750, 2775, "Envelope", true, false, EffectLayout::Rows, {}};
-  return s;
-}
-
-const EffectDialogSpec& ChorusSpec() {
-  static const EffectDialogSpec s{
-      "Chorus", 3780, 4560, "Chorus", true, false, EffectLayout::Rows,
-      {{"sldChorusDelayRate", "Delay Rate", 0, 20, 10, nullptr, nullptr, nullptr, nullptr, "ChorusDelayRate", "10", 10,
-        nullptr},
-       {"sldMixDepth", "Mix Depth", 0, 100, 40, nullptr, nullptr, nullptr, nullptr, "MixDepth", "40", 40, nullptr},
-       {"sldFeedBackGain", "Feedback Gain", 0, 100, 2, nullptr, nullptr, nullptr, nullptr, "FeedBackGain", "2", 2,
-        nullptr},
-       {"sldSweepDepth", "Sweep Depth", 0, 100, 100, nullptr, nullptr, nullptr, nullptr, "SweepDepth", "100", 100,
-        nullptr},
-       {"sldSweepRate", "Sweep Rate", 0, 100, 100, nullptr, nullptr, nullptr, nullptr, "SweepRate", "100", 100,
-        nullptr},
-       {"sldSweepPhase", "Sweep Phase", 0, 360, 180, nullptr, nullptr, nullptr, nullptr, "SweepPhase", "180", 180,
-        nullptr}}};
-  return s;
-}
-
-const EffectDialogSpec& TrimSpec() {
-  static const EffectDialogSpec s{
-      "Trim", 4815, 3015, "Trim", true, false, EffectLayout::Rows,
-      {{"sldAmplitude", "Amplitude ", -92, 0, -20, nullptr, nullptr, nullptr, nullptr, "Amplitude", "-20", -20,
-        nullptr},
-       {"sldFadeTime", "Fade Time", 1, 1000, 100, nullptr, nullptr, nullptr, nullptr, "FadeTime", "100", 100,
-        nullptr}}};
   return s;
 }
 
@@ -258,19 +245,19 @@ int32_t frmEnvelope::ApplyEffect() {
 
 // ---- Chorus ----
 
-frmChorus::frmChorus() : SelfApplyingDialog(ChorusSpec()) { AddWorkingLabel(); }
+frmChorus::frmChorus() : SelfApplyingDialog(DialogOf("Chorus")) { AddWorkingLabel(); }
 
 int32_t frmChorus::ApplyEffect() {
   ui::IEditorEffects* fx = Effects();
   if (!fx) return kNoEditor;
   TakeRange();
-  auto v = [this](int i) { return static_cast<float>(SliderAt(i)->value()); };
-  return fx->Chorus(static_cast<float>(ChorusDelayRate(SliderAt(0)->value())), v(1), v(2), v(3), v(4), v(5));
+  const EffectDescription& chorus = *FindEffectKey(QStringLiteral("Chorus"));
+  return RunOperation(chorus.operation, *fx, Positions(chorus));
 }
 
 // ---- Trim ----
 
-frmTrim::frmTrim() : SelfApplyingDialog(TrimSpec()) {
+frmTrim::frmTrim() : SelfApplyingDialog(DialogOf("Trim")) {
   auto* row = new QHBoxLayout;
   const char* texts[3] = {"Trim Left", "Trim Right", "Trim Both"};
   for (int k = 0; k < 3; ++k) {
@@ -304,8 +291,10 @@ void frmTrim::StoreSettings() {
 int32_t frmTrim::ApplyEffect() {
   ui::IEditorEffects* fx = Effects();
   if (!fx) return kNoEditor;
-  int side = 2;
+  const EffectDescription& trim = *FindEffectKey(QStringLiteral("Trim"));
+  std::vector<double> values = Positions(trim);
+  values[2] = 2;
   for (int k = 0; k < 3; ++k)
-    if (optTrimParam[k]->isChecked()) side = k;
-  return fx->Trim(static_cast<float>(SliderAt(0)->value()), static_cast<float>(SliderAt(1)->value()), side);
+    if (optTrimParam[k]->isChecked()) values[2] = k;
+  return RunOperation(trim.operation, *fx, values);
 }

@@ -11,6 +11,7 @@
 #include "editing/EffectDialog.h"
 
 class QRadioButton;
+struct EffectDescription;
 
 // Gains of the envelope over a range of n samples: n + 1 values, sin(i * 3.1416 / n) +
 // factor. An empty range gives the single value factor.
@@ -29,6 +30,9 @@ class SelfApplyingDialog : public EffectDialog {
   void Applied() override;
   // The editor call; its result code.
   virtual int32_t ApplyEffect() = 0;
+  // The values of the effect's operation: each slider's position (converted where the slider
+  // says so) as the parameter it feeds.
+  std::vector<double> Positions(const EffectDescription& effect) const;
   // The selection, or the whole document selected when there is none, into lRangeStart and
   // lRangeEnd.
   void TakeRange();

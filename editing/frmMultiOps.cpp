@@ -233,14 +233,14 @@ void frmMultiOps::RemoveSelectedRow() {
 }
 
 void frmMultiOps::tbTools_ButtonClick(QAction* Button) {
-  const EffectKey* key = FindEffectKey(KeyedToolBar::Key(Button));
+  const EffectDescription* key = FindEffectKey(KeyedToolBar::Key(Button));
   if (!key) return;
   const EffectOperation* op = FindOperation(QString::fromLatin1(key->operation));
   if (!op) return;
   ui::AudioEditor2* ed = app::Frame()->Editor();
-  if (key->ask && !key->ask(this, ed->FileInfo()->SampleRate())) return;
+  if (key->load && !AskEffect(*key, this, ed->FileInfo()->SampleRate())) return;
   // The filters' frequencies come from the sample rate, read once the dialog has closed.
-  const std::vector<double> values = key->values(ed->FileInfo()->SampleRate());
+  const std::vector<double> values = EffectValues(*key, ed->FileInfo()->SampleRate());
   QString p[6];
   for (int i = 0; i < 6 && i < static_cast<int>(values.size()); ++i) p[i] = ValueText(*op, i, values[i]);
   AddOperationRow(QString::fromLatin1(op->name), QString::fromLatin1(op->type), p[0], p[1], p[2], p[3], p[4], p[5]);

@@ -9,6 +9,7 @@
 #include <QStyleOptionSlider>
 
 #include "editing/EffectDialogs.h"
+#include "editing/EffectTable.h"
 #include "app/modSettings.h"
 #include "tests/editing/effectsui_fixture.h"
 
@@ -225,6 +226,54 @@ TEST_F(EffectsUiProtocol, EveryTableOptionsRangeEndsAndStore) {
     Gone();
     EXPECT_TRUE(bDialogCancelled);
     for (const SliderCase& s : c.sliders) EXPECT_EQ(Stored(c.section, s.key), QString::number(s.min)) << s.key;
+  }
+}
+
+// The descriptions hold together: each key's dialog is built from its own description, each
+// slider stays within its range and feeds a parameter of the operation, no panel feeds one
+// parameter twice, a parameter no slider feeds is left to the conversion, and a preset meant
+// for a slider has one.
+TEST_F(EffectsUiProtocol, EveryDescriptionsDialogSlidersAndOperationAgree) {
+  QStringList keys;
+  for (const EffectDescription& e : EffectDescriptions()) {
+    SCOPED_TRACE(e.key);
+    EXPECT_FALSE(keys.contains(QString::fromLatin1(e.key)));
+    keys << QString::fromLatin1(e.key);
+    if (e.load) {
+      EffectDialog& d = e.load();
+      EXPECT_EQ(&d.Spec(), &e.dialog);
+      d.cmdExit_Click();
+      Gone();
+    }
+    for (const EffectSlider& s : e.dialog.sliders) {
+      EXPECT_TRUE(s.min <= s.initial && s.initial <= s.max) << s.name;
+      EXPECT_TRUE(s.min <= s.def && s.def <= s.max) << s.name;
+    }
+    for (const EffectPreset& p : e.presets) {
+      bool filled = !p.slider;
+      for (const EffectSlider& s : e.dialog.sliders) filled = filled || s.target == p.variable;
+      EXPECT_TRUE(filled) << p.value;
+    }
+    if (!e.operation) continue;
+    for (const char* name : {e.operation, e.operation2}) {
+      if (!name) continue;
+      const EffectOperation* op = FindAnyOperation(QString::fromLatin1(name));
+      ASSERT_NE(op, nullptr) << name;
+      const int page = name == e.operation2 ? 1 : 0;
+      std::vector<int> fed(op->Params(), 0);
+      for (const EffectSlider& s : e.dialog.sliders) {
+        if (s.page >= 0 && s.page != page) continue;
+        ASSERT_NE(ParamOf(e, s), nullptr) << s.name;
+        ++fed[s.param];
+      }
+      for (int i = 0; i < op->Params(); ++i) {
+        EXPECT_LE(fed[i], 1) << name << " " << i;
+        // The trim's side is its option buttons', handed on by the dialog itself.
+        if (!e.convert && std::string_view(e.key) != "Trim") {
+          EXPECT_EQ(fed[i], 1) << name << " " << i;
+        }
+      }
+    }
   }
 }
 
