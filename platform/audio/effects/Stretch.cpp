@@ -4,7 +4,7 @@
 // moves the pitch and the length together, and then stretches the length back. That gives the
 // same sound as Rubber Band's own pitch shifting at well under half the work.
 // Long ranges are cut into segments that run on several cores at once, each with its own
-// stretcher fed a second of audio before its segment so that it has settled; neighbouring
+// stretcher fed a quarter of a second of audio before its segment so that it has settled; neighbouring
 // segments overlap by a short raised-cosine crossfade. Two stretchers agree on the magnitudes
 // but not on the phases of what they make, and a crossfade between a tone and its
 // phase-shifted copy cancels: so each segment is rendered from a little before its start and
@@ -40,7 +40,12 @@ constexpr int64_t kFeedBlock = 4096;
 constexpr int64_t kCrossfade = 2048;
 constexpr int64_t kSearch = 1024;  // down to 22 Hz at 44.1 kHz has a half period within it
 constexpr double kSegmentSeconds = 30.0;
-constexpr double kMinSegmentSeconds = 10.0;
+constexpr double kMinSegmentSeconds = 5.0;
+constexpr double kSegmentsPerWorker = 3.0;
+// Input each segment's stretcher is fed before its segment, to settle, and after it, so that
+// its output there is not shaped by the end of its input.
+constexpr double kPrerollSeconds = 0.25;
+constexpr double kTailSeconds = 0.1;
 
 struct Segment {
   int64_t a = 0, b = 0;  // input frames [a, b)
@@ -64,7 +69,7 @@ void StretchSegment(const RangeReader& in, const Segment& seg, double timeRatio,
   const int rate = in.SampleRate();
   const int64_t total = in.Frames();
   auto O = [&](int64_t x) { return std::llround(static_cast<double>(x) * timeRatio); };
-  const int64_t preroll = std::min<int64_t>(seg.a, rate);
+  const int64_t preroll = std::min<int64_t>(seg.a, std::llround(kPrerollSeconds * rate));
   const int64_t s0 = seg.a - preroll;
   const int64_t extra = seg.last ? kSearch : kCrossfade;
   out.lead = std::min<int64_t>(kSearch, O(seg.a) - O(s0));
@@ -74,7 +79,7 @@ void StretchSegment(const RangeReader& in, const Segment& seg, double timeRatio,
   const int64_t inEnd =
       seg.last ? total
                : std::min<int64_t>(total, seg.b + static_cast<int64_t>(std::ceil(extra / timeRatio)) +
-                                              rate / 4);
+                                              std::llround(kTailSeconds * rate));
 
   // Rubber Band stretches by the whole length change; the pitch change comes from the
   // resampler in front of it.
@@ -237,24 +242,28 @@ Status StretchInSegments(const RangeReader& in, RangeWriter& out, Progress& prog
     const int64_t total = in.Frames();
     if (total == 0) return progress.Report(1.0) ? kOk : kCancelled;
     auto O = [&](int64_t x) { return std::llround(static_cast<double>(x) * timeRatio); };
-    // Segments of 10 to 30 seconds of output: enough of them to keep every core busy, long
-    // enough that the second of lead-in each one needs costs little.
-    const double seconds = static_cast<double>(total) / in.SampleRate() * timeRatio;
-    const double segSeconds = segmentSeconds > 0
-                                  ? segmentSeconds
-                                  : Clamp(seconds / Workers(), kMinSegmentSeconds, kSegmentSeconds);
-    const double segInFrames = segSeconds * in.SampleRate() / std::max(1.0, timeRatio);
-    const int64_t segIn = segInFrames >= static_cast<double>(total)
-                              ? total
-                              : std::max<int64_t>(kFeedBlock, std::llround(segInFrames));
+    // Segments of at most 30 seconds, each a share of the work still to do that leaves every
+    // core several segments: they get shorter towards the end, down to 5 seconds, so that the
+    // cores finish together even when some of them are busy with other programs. (Lengths
+    // count the input or the output, whichever is longer.)
+    const int workers = Workers();
+    const double scale = std::max(1.0, timeRatio) / in.SampleRate();  // seconds per input frame
     std::vector<Segment> segs;
     for (int64_t a = 0; a < total;) {
-      int64_t b = std::min(total, a + segIn);
+      const double left = static_cast<double>(total - a) * scale;
+      const double segSeconds =
+          segmentSeconds > 0
+              ? segmentSeconds
+              : Clamp(left / (kSegmentsPerWorker * workers), kMinSegmentSeconds, kSegmentSeconds);
+      const double segInFrames = segSeconds / scale;
+      const int64_t segIn = segInFrames >= static_cast<double>(total - a)
+                                ? total - a
+                                : std::max<int64_t>(kFeedBlock, std::llround(segInFrames));
+      int64_t b = a + segIn;
       if (total - b < segIn / 2) b = total;  // no short segment at the end
       segs.push_back({a, b, b == total});
       a = b;
     }
-    const int workers = Workers();
     const size_t count = segs.size();
     Planar tail(channels, kCrossfade);
     bool haveTail = false;
