@@ -1,5 +1,11 @@
-// Tempo and pitch changes with Rubber Band's finer engine in its short-window form: the
-// faster engine leaves pure tones several dB too quiet at some frequencies. Rubber Band only
+// Tempo and pitch changes with Rubber Band's finer engine in its short-window form. Measured
+// against it on the same signals, the faster engine (any of its transient, phase and window
+// options, real-time or offline) turns a steady tone into a warble (energy beside the tone
+// about as strong as the tone, where the finer engine keeps it 45-70 dB down), lets a sweep's
+// level wander by 5-25 dB against 1.3 dB, and with smooth transients blurs a click over
+// 20-50 ms; and it is no cheaper here (both take about 2.5 s of processor time per minute of
+// stereo). The finer engine's standard window costs nearly three times as much, and real-time
+// and offline modes cost the same, as do larger or smaller blocks. Rubber Band only
 // ever stretches here: a pitch change first resamples the input (libsoxr) by 1 / pitch, which
 // moves the pitch and the length together, and then stretches the length back. That gives the
 // same sound as Rubber Band's own pitch shifting at well under half the work.
