@@ -131,18 +131,24 @@ TEST(EffectsTime, StretchedSweepKeepsItsLevelWhereSegmentsJoin) {
   // single stretcher through the whole range, joins included, and the exact length. (The
   // sweep spans half an octave: wide fast glides make the stretcher itself waver by a few dB
   // now and then, wherever it starts.)
-  const int rate = 44100;
-  const int64_t n = rate * 40;
-  std::vector<float> sweep(static_cast<size_t>(n));
-  const double f0 = 1000, f1 = 1500, k = std::log(f1 / f0) / static_cast<double>(n);
-  for (int64_t i = 0; i < n; ++i)
-    sweep[static_cast<size_t>(i)] =
-        static_cast<float>(0.5 * std::sin(2 * M_PI * f0 / rate * (std::exp(k * i) - 1) / k));
   struct Case {
     const char* name;
+    int rate;
     double timeRatio, pitchScale;
-  } cases[] = {{"tempo 80", 1.25, 1.0}, {"tempo 125", 0.8, 1.0}, {"pitch 150", 1.0, 1.5}};
+  } cases[] = {{"tempo 80", 44100, 1.25, 1.0},
+               {"tempo 125", 44100, 0.8, 1.0},
+               {"pitch 150", 44100, 1.0, 1.5},
+               {"tempo 80 at 8 kHz", 8000, 1.25, 1.0},
+               {"pitch 70 at 8 kHz", 8000, 1.0, 0.7}};
   for (const auto& c : cases) {
+    const int rate = c.rate;
+    const int64_t n = rate * 40;
+    std::vector<float> sweep(static_cast<size_t>(n));
+    // Around 1 kHz at 44.1 kHz, the same place in the band at other rates.
+    const double f0 = 1000.0 * rate / 44100, f1 = 1.5 * f0, k = std::log(f1 / f0) / static_cast<double>(n);
+    for (int64_t i = 0; i < n; ++i)
+      sweep[static_cast<size_t>(i)] =
+          static_cast<float>(0.5 * std::sin(2 * M_PI * f0 / rate * (std::exp(k * i) - 1) / k));
     auto run = [&](double segmentSeconds) {
       return Apply({sweep}, rate, [&](auto& i, auto& o, auto& p) {
         return fx::detail::StretchInSegments(i, o, p, c.timeRatio, c.pitchScale, segmentSeconds);

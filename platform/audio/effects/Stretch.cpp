@@ -49,9 +49,12 @@ constexpr double kSegmentSeconds = 30.0;
 constexpr double kMinSegmentSeconds = 5.0;
 constexpr double kSegmentsPerWorker = 3.0;
 // Input each segment's stretcher is fed before its segment, to settle, and after it, so that
-// its output there is not shaped by the end of its input.
+// its output there is not shaped by the end of its input: some time, and at low rates a number
+// of frames, as the stretcher's windows are nearly as long in frames there.
 constexpr double kPrerollSeconds = 0.25;
+constexpr int64_t kPrerollFrames = 8192;
 constexpr double kTailSeconds = 0.1;
+constexpr int64_t kTailFrames = 4096;
 
 struct Segment {
   int64_t a = 0, b = 0;  // input frames [a, b)
@@ -75,7 +78,8 @@ void StretchSegment(const RangeReader& in, const Segment& seg, double timeRatio,
   const int rate = in.SampleRate();
   const int64_t total = in.Frames();
   auto O = [&](int64_t x) { return std::llround(static_cast<double>(x) * timeRatio); };
-  const int64_t preroll = std::min<int64_t>(seg.a, std::llround(kPrerollSeconds * rate));
+  const int64_t preroll =
+      std::min<int64_t>(seg.a, std::max<int64_t>(kPrerollFrames, std::llround(kPrerollSeconds * rate)));
   const int64_t s0 = seg.a - preroll;
   const int64_t extra = seg.last ? kSearch : kCrossfade;
   out.lead = std::min<int64_t>(kSearch, O(seg.a) - O(s0));
@@ -85,7 +89,7 @@ void StretchSegment(const RangeReader& in, const Segment& seg, double timeRatio,
   const int64_t inEnd =
       seg.last ? total
                : std::min<int64_t>(total, seg.b + static_cast<int64_t>(std::ceil(extra / timeRatio)) +
-                                              std::llround(kTailSeconds * rate));
+                                              std::max<int64_t>(kTailFrames, std::llround(kTailSeconds * rate)));
 
   // Rubber Band stretches by the whole length change; the pitch change comes from the
   // resampler in front of it.
