@@ -131,18 +131,24 @@ TEST(EffectsTime, StretchedSweepKeepsItsLevelWhereSegmentsJoin) {
   // single stretcher through the whole range, joins included, and the exact length. (The
   // sweep spans half an octave: wide fast glides make the stretcher itself waver by a few dB
   // now and then, wherever it starts.)
-  const int rate = 44100;
-  const int64_t n = rate * 40;
-  std::vector<float> sweep(static_cast<size_t>(n));
-  const double f0 = 1000, f1 = 1500, k = std::log(f1 / f0) / static_cast<double>(n);
-  for (int64_t i = 0; i < n; ++i)
-    sweep[static_cast<size_t>(i)] =
-        static_cast<float>(0.5 * std::sin(2 * M_PI * f0 / rate * (std::exp(k * i) - 1) / k));
   struct Case {
     const char* name;
+    int rate;
     double timeRatio, pitchScale;
-  } cases[] = {{"tempo 80", 1.25, 1.0}, {"tempo 125", 0.8, 1.0}, {"pitch 150", 1.0, 1.5}};
+  } cases[] = {{"tempo 80", 44100, 1.25, 1.0},
+               {"tempo 125", 44100, 0.8, 1.0},
+               {"pitch 150", 44100, 1.0, 1.5},
+               {"tempo 80 at 8 kHz", 8000, 1.25, 1.0},
+               {"pitch 70 at 8 kHz", 8000, 1.0, 0.7}};
   for (const auto& c : cases) {
+    const int rate = c.rate;
+    const int64_t n = rate * 40;
+    std::vector<float> sweep(static_cast<size_t>(n));
+    // Around 1 kHz at 44.1 kHz, the same place in the band at other rates.
+    const double f0 = 1000.0 * rate / 44100, f1 = 1.5 * f0, k = std::log(f1 / f0) / static_cast<double>(n);
+    for (int64_t i = 0; i < n; ++i)
+      sweep[static_cast<size_t>(i)] =
+          static_cast<float>(0.5 * std::sin(2 * M_PI * f0 / rate * (std::exp(k * i) - 1) / k));
     auto run = [&](double segmentSeconds) {
       return Apply({sweep}, rate, [&](auto& i, auto& o, auto& p) {
         return fx::detail::StretchInSegments(i, o, p, c.timeRatio, c.pitchScale, segmentSeconds);
@@ -166,6 +172,76 @@ TEST(EffectsTime, StretchedSweepKeepsItsLevelWhereSegmentsJoin) {
       }
     }
     EXPECT_LT(worst, 0.5) << c.name << " at frame " << worstAt;
+  }
+}
+
+// Level of everything in x[from, to) but the tone at freq, in dB below the tone: the tone is
+// the least-squares fit of a sine and a cosine at freq, the rest is what it leaves.
+double SpuriousDb(const std::vector<float>& x, double freq, int rate, size_t from, size_t to) {
+  double ss = 0, sc = 0, cc = 0, xs = 0, xc = 0;
+  for (size_t i = from; i < to; ++i) {
+    const double a = 2 * M_PI * freq * static_cast<double>(i) / rate, s = std::sin(a), c = std::cos(a);
+    ss += s * s, sc += s * c, cc += c * c, xs += x[i] * s, xc += x[i] * c;
+  }
+  const double det = ss * cc - sc * sc, ks = (xs * cc - xc * sc) / det, kc = (xc * ss - xs * sc) / det;
+  double tone = 0, rest = 0;
+  for (size_t i = from; i < to; ++i) {
+    const double a = 2 * M_PI * freq * static_cast<double>(i) / rate;
+    const double fit = ks * std::sin(a) + kc * std::cos(a);
+    tone += fit * fit;
+    rest += (x[i] - fit) * (x[i] - fit);
+  }
+  return 10 * std::log10(std::max(rest, 1e-30) / std::max(tone, 1e-30));
+}
+
+// Width in milliseconds of the stretch of x around its loudest point within [from, to) whose
+// short-term (1 ms) level stays within 20 dB of that peak.
+double PeakWidthMs(const std::vector<float>& x, int rate, size_t from, size_t to) {
+  const size_t win = static_cast<size_t>(rate / 1000), hop = std::max<size_t>(1, win / 4);
+  std::vector<double> level;
+  for (size_t at = from; at + win <= to; at += hop) level.push_back(Rms(x, at, at + win));
+  const size_t top = static_cast<size_t>(std::max_element(level.begin(), level.end()) - level.begin());
+  size_t lo = top, hi = top;
+  while (lo > 0 && level[lo - 1] >= level[top] * 0.1) --lo;
+  while (hi + 1 < level.size() && level[hi + 1] >= level[top] * 0.1) ++hi;
+  return static_cast<double>((hi - lo) * hop) * 1000.0 / rate;
+}
+
+TEST(EffectsTime, StretchKeepsTonesPureClicksSharpAndStereoBalanced) {
+  // What a stretcher must not do to simple sounds: smear a steady tone into a warble (energy
+  // beside the tone), blur a click over tens of milliseconds, or move a panned tone across.
+  const int64_t n = kRate * 3;
+  struct Case {
+    const char* name;
+    Effect fx;
+    double lengthFactor, frequencyFactor;
+  } cases[] = {
+      {"ChangeSpeed 80", [](auto& i, auto& o, auto& p) { return fx::ChangeSpeed(i, o, p, 80); }, 1.25, 1.0},
+      {"ChangeSpeed 125", [](auto& i, auto& o, auto& p) { return fx::ChangeSpeed(i, o, p, 125); }, 0.8, 1.0},
+      {"PitchShift 150", [](auto& i, auto& o, auto& p) { return fx::PitchShift(i, o, p, 150); }, 1.0, 1.5},
+  };
+  for (const auto& c : cases) {
+    for (double f : {100.0, 1000.0, 8000.0}) {
+      // Left at -6 dBFS, right 6 dB lower.
+      Result r = Apply({Sine(f, kRate, n, 0.5), Sine(f, kRate, n, 0.25)}, kRate, c.fx);
+      ASSERT_EQ(r.status, audio::kOk) << c.name;
+      const size_t size = r.out[0].size(), from = size / 4, to = size * 3 / 4;
+      const double g = f * c.frequencyFactor;
+      EXPECT_LT(SpuriousDb(r.out[0], g, kRate, from, to), -40.0) << c.name << " at " << f << " Hz";
+      EXPECT_LT(SpuriousDb(r.out[1], g, kRate, from, to), -40.0) << c.name << " at " << f << " Hz";
+      EXPECT_NEAR(ToDb(Rms(r.out[0], from, to) / Rms(r.out[1], from, to)), ToDb(2.0), 0.5)
+          << c.name << " at " << f << " Hz";
+    }
+    // A click every half second stays a click.
+    std::vector<float> clicks(static_cast<size_t>(n), 0.0f);
+    for (int64_t at = kRate / 2; at < n - kRate / 4; at += kRate / 2) clicks[static_cast<size_t>(at)] = 0.9f;
+    Result r = Apply({clicks}, kRate, c.fx);
+    ASSERT_EQ(r.status, audio::kOk) << c.name;
+    for (int64_t at = kRate / 2; at < n - kRate / 4; at += kRate / 2) {
+      const auto centre = static_cast<size_t>(std::llround(at * c.lengthFactor));
+      EXPECT_LT(PeakWidthMs(r.out[0], kRate, centre - kRate / 10, centre + kRate / 10), 10.0)
+          << c.name << " click at " << at;
+    }
   }
 }
 

@@ -1,10 +1,16 @@
-// Tempo and pitch changes with Rubber Band's finer engine in its short-window form: the
-// faster engine leaves pure tones several dB too quiet at some frequencies. Rubber Band only
+// Tempo and pitch changes with Rubber Band's finer engine in its short-window form. Measured
+// against it on the same signals, the faster engine (any of its transient, phase and window
+// options, real-time or offline) turns a steady tone into a warble (energy beside the tone
+// about as strong as the tone, where the finer engine keeps it 45-70 dB down), lets a sweep's
+// level wander by 5-25 dB against 1.3 dB, and with smooth transients blurs a click over
+// 20-50 ms; and it is no cheaper here (both take about 2.5 s of processor time per minute of
+// stereo). The finer engine's standard window costs nearly three times as much, and real-time
+// and offline modes cost the same, as do larger or smaller blocks. Rubber Band only
 // ever stretches here: a pitch change first resamples the input (libsoxr) by 1 / pitch, which
 // moves the pitch and the length together, and then stretches the length back. That gives the
 // same sound as Rubber Band's own pitch shifting at well under half the work.
 // Long ranges are cut into segments that run on several cores at once, each with its own
-// stretcher fed a second of audio before its segment so that it has settled; neighbouring
+// stretcher fed a quarter of a second of audio before its segment so that it has settled; neighbouring
 // segments overlap by a short raised-cosine crossfade. Two stretchers agree on the magnitudes
 // but not on the phases of what they make, and a crossfade between a tone and its
 // phase-shifted copy cancels: so each segment is rendered from a little before its start and
@@ -40,7 +46,15 @@ constexpr int64_t kFeedBlock = 4096;
 constexpr int64_t kCrossfade = 2048;
 constexpr int64_t kSearch = 1024;  // down to 22 Hz at 44.1 kHz has a half period within it
 constexpr double kSegmentSeconds = 30.0;
-constexpr double kMinSegmentSeconds = 10.0;
+constexpr double kMinSegmentSeconds = 5.0;
+constexpr double kSegmentsPerWorker = 3.0;
+// Input each segment's stretcher is fed before its segment, to settle, and after it, so that
+// its output there is not shaped by the end of its input: some time, and at low rates a number
+// of frames, as the stretcher's windows are nearly as long in frames there.
+constexpr double kPrerollSeconds = 0.25;
+constexpr int64_t kPrerollFrames = 8192;
+constexpr double kTailSeconds = 0.1;
+constexpr int64_t kTailFrames = 4096;
 
 struct Segment {
   int64_t a = 0, b = 0;  // input frames [a, b)
@@ -64,7 +78,8 @@ void StretchSegment(const RangeReader& in, const Segment& seg, double timeRatio,
   const int rate = in.SampleRate();
   const int64_t total = in.Frames();
   auto O = [&](int64_t x) { return std::llround(static_cast<double>(x) * timeRatio); };
-  const int64_t preroll = std::min<int64_t>(seg.a, rate);
+  const int64_t preroll =
+      std::min<int64_t>(seg.a, std::max<int64_t>(kPrerollFrames, std::llround(kPrerollSeconds * rate)));
   const int64_t s0 = seg.a - preroll;
   const int64_t extra = seg.last ? kSearch : kCrossfade;
   out.lead = std::min<int64_t>(kSearch, O(seg.a) - O(s0));
@@ -74,7 +89,7 @@ void StretchSegment(const RangeReader& in, const Segment& seg, double timeRatio,
   const int64_t inEnd =
       seg.last ? total
                : std::min<int64_t>(total, seg.b + static_cast<int64_t>(std::ceil(extra / timeRatio)) +
-                                              rate / 4);
+                                              std::max<int64_t>(kTailFrames, std::llround(kTailSeconds * rate)));
 
   // Rubber Band stretches by the whole length change; the pitch change comes from the
   // resampler in front of it.
@@ -237,24 +252,28 @@ Status StretchInSegments(const RangeReader& in, RangeWriter& out, Progress& prog
     const int64_t total = in.Frames();
     if (total == 0) return progress.Report(1.0) ? kOk : kCancelled;
     auto O = [&](int64_t x) { return std::llround(static_cast<double>(x) * timeRatio); };
-    // Segments of 10 to 30 seconds of output: enough of them to keep every core busy, long
-    // enough that the second of lead-in each one needs costs little.
-    const double seconds = static_cast<double>(total) / in.SampleRate() * timeRatio;
-    const double segSeconds = segmentSeconds > 0
-                                  ? segmentSeconds
-                                  : Clamp(seconds / Workers(), kMinSegmentSeconds, kSegmentSeconds);
-    const double segInFrames = segSeconds * in.SampleRate() / std::max(1.0, timeRatio);
-    const int64_t segIn = segInFrames >= static_cast<double>(total)
-                              ? total
-                              : std::max<int64_t>(kFeedBlock, std::llround(segInFrames));
+    // Segments of at most 30 seconds, each a share of the work still to do that leaves every
+    // core several segments: they get shorter towards the end, down to 5 seconds, so that the
+    // cores finish together even when some of them are busy with other programs. (Lengths
+    // count the input or the output, whichever is longer.)
+    const int workers = Workers();
+    const double scale = std::max(1.0, timeRatio) / in.SampleRate();  // seconds per input frame
     std::vector<Segment> segs;
     for (int64_t a = 0; a < total;) {
-      int64_t b = std::min(total, a + segIn);
+      const double left = static_cast<double>(total - a) * scale;
+      const double segSeconds =
+          segmentSeconds > 0
+              ? segmentSeconds
+              : Clamp(left / (kSegmentsPerWorker * workers), kMinSegmentSeconds, kSegmentSeconds);
+      const double segInFrames = segSeconds / scale;
+      const int64_t segIn = segInFrames >= static_cast<double>(total - a)
+                                ? total - a
+                                : std::max<int64_t>(kFeedBlock, std::llround(segInFrames));
+      int64_t b = a + segIn;
       if (total - b < segIn / 2) b = total;  // no short segment at the end
       segs.push_back({a, b, b == total});
       a = b;
     }
-    const int workers = Workers();
     const size_t count = segs.size();
     Planar tail(channels, kCrossfade);
     bool haveTail = false;
