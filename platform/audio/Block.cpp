@@ -463,6 +463,84 @@ void Block::Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& s
   }
 }
 
+int Block::MinMaxBins(int64_t from, int64_t to, int64_t lo, int64_t hi, bool nearest, float& mn, float& mx,
+                      int64_t (*edges)[2]) const {
+  if (from >= to) return 0;
+  const int64_t fineDone = fineDone_.load(std::memory_order_acquire);
+  const int64_t coarseDone = coarseDone_.load(std::memory_order_acquire);
+  auto take = [&](const Bin* b, int64_t n) {
+    float l = mn, h = mx;
+    for (int64_t k = 0; k < n; ++k) {
+      l = std::min(l, b[k].min);
+      h = std::max(h, b[k].max);
+    }
+    mn = l;
+    mx = h;
+  };
+  auto read = [&](int64_t a, int64_t b) {
+    float s[kFineStep];
+    for (; a < b; a += kFineStep) {
+      const int64_t n = std::min(b - a, kFineStep);
+      Read(a, n, s);
+      for (int64_t k = 0; k < n; ++k) {
+        mn = std::min(mn, s[k]);
+        mx = std::max(mx, s[k]);
+      }
+    }
+  };
+  int found = 0;
+  // [a, b), part of bin `bin`, which the range cuts.
+  auto cut = [&](int64_t a, int64_t b) {
+    const int64_t bin = a / kFineStep, start = bin * kFineStep;
+    if (bin >= fineDone) {
+      read(a, b);
+    } else if (nearest && start >= lo && start + kFineStep <= hi) {
+      if (2 * (b - a) > kFineStep || (2 * (b - a) == kFineStep && a > start)) take(&fine_[static_cast<size_t>(bin)], 1);
+    } else {
+      edges[found][0] = a;
+      edges[found][1] = b;
+      ++found;
+    }
+  };
+  // Whole fine bins [f0, f1), of which the summarised ones end at f2; whole coarse bins
+  // [c0, c1) inside them.
+  const int64_t f0 = (from + kFineStep - 1) / kFineStep, f1 = to / kFineStep;
+  if (f0 >= f1) {
+    // Inside one bin, or across the border of two.
+    for (int64_t a = from; a < to;) {
+      const int64_t b = std::min(to, (a / kFineStep + 1) * kFineStep);
+      cut(a, b);
+      a = b;
+    }
+    return found;
+  }
+  if (from < f0 * kFineStep) cut(from, f0 * kFineStep);
+  const int64_t f2 = std::clamp(fineDone, f0, f1);
+  constexpr int64_t per = kCoarseStep / kFineStep;
+  const int64_t c0 = (f0 + per - 1) / per, c1 = std::min(f2 / per, coarseDone);
+  if (c0 < c1) {
+    take(fine_.data() + f0, c0 * per - f0);
+    take(coarse_.data() + c0, c1 - c0);
+    take(fine_.data() + c1 * per, f2 - c1 * per);
+  } else {
+    take(fine_.data() + f0, f2 - f0);
+  }
+  read(f2 * kFineStep, f1 * kFineStep);
+  if (f1 * kFineStep < to) cut(f1 * kFineStep, to);
+  return found;
+}
+
+void Block::MinMaxEdge(int64_t from, int64_t to, float& mn, float& mx) const {
+  const Bin& b = fine_[static_cast<size_t>(from / kFineStep)];
+  if (b.min >= mn && b.max <= mx) return;
+  float s[kFineStep];
+  Read(from, to - from, s);
+  for (int64_t k = 0; k < to - from; ++k) {
+    mn = std::min(mn, s[k]);
+    mx = std::max(mx, s[k]);
+  }
+}
+
 // ---- Track ----
 
 std::vector<Piece> Track::Pieces() const {
@@ -621,6 +699,33 @@ void Track::Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& s
     const int64_t b = std::min(to, ps + p.frames) - ps + p.offset;
     p.block->Accumulate(a, b, mn, mx, sumSq);
   });
+}
+
+void Track::MinMax(int64_t from, int64_t to, bool nearest, float& mn, float& mx) const {
+  // The cut bins at the pieces' ends are looked at last, when the whole bins of the range
+  // have set mn..mx: most of them then need no samples read.
+  struct Edge {
+    const Block* block;
+    int64_t from, to;
+  };
+  constexpr int kKept = 16;
+  Edge kept[kKept];
+  int n = 0;
+  ForEach(from, to, [&](const Piece& p, int64_t ps) {
+    const int64_t a = std::max(from, ps) - ps + p.offset;
+    const int64_t b = std::min(to, ps + p.frames) - ps + p.offset;
+    int64_t edges[2][2];
+    const int found = p.block->MinMaxBins(a, b, p.offset, p.offset + p.frames, nearest, mn, mx, edges);
+    for (int k = 0; k < found; ++k) {
+      if (n == kKept) {
+        // A range of many short pieces: what is kept so far is settled now.
+        for (const Edge& e : kept) e.block->MinMaxEdge(e.from, e.to, mn, mx);
+        n = 0;
+      }
+      kept[n++] = Edge{p.block.get(), edges[k][0], edges[k][1]};
+    }
+  });
+  for (int k = 0; k < n; ++k) kept[k].block->MinMaxEdge(kept[k].from, kept[k].to, mn, mx);
 }
 
 // ---- TrackBuilder ----
