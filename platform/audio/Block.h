@@ -2,7 +2,7 @@
 // Sample blocks and channel tracks of the document.
 //
 // A Block is a run of float samples of one channel stored in the work file, with min/max/sum
-// of squares kept at two coarse steps. Blocks are immutable once shared (the recorder only
+// of squares kept at three coarse steps. Blocks are immutable once shared (the recorder only
 // appends past what it has published) and reference counted; the last owner gives the room
 // back to the work file.
 //
@@ -24,6 +24,7 @@
 namespace audio {
 
 constexpr int64_t kFineStep = 256;
+constexpr int64_t kMidStep = 4096;
 constexpr int64_t kCoarseStep = 65536;
 // Frames in a full block (4 MB of floats).
 constexpr int64_t kBlockFrames = int64_t{1} << 20;
@@ -191,8 +192,10 @@ class Block {
   int64_t capacity_ = 0;
   std::atomic<int64_t> frames_{0};
   // Bins are reserved up front and counted separately, so readers never see a vector move.
-  std::vector<Bin> fine_, coarse_;
-  std::atomic<int64_t> fineDone_{0}, coarseDone_{0};
+  std::vector<Bin> fine_, mid_, coarse_;
+  std::atomic<int64_t> fineDone_{0}, midDone_{0}, coarseDone_{0};
+  // Makes the mid bins that fine bins up to fine_.size() complete.
+  void AddMidBins();
 };
 
 using BlockPtr = std::shared_ptr<const Block>;

@@ -657,8 +657,10 @@ TEST_F(EditorTest, SummariesMatchTheSamples) {
       }
       ASSERT_EQ(out[static_cast<size_t>(p)].min, mn) << pixels << " " << p;
       ASSERT_EQ(out[static_cast<size_t>(p)].max, mx);
-      ASSERT_EQ(mins[static_cast<size_t>(p)], mn);
-      ASSERT_EQ(maxs[static_cast<size_t>(p)], mx);
+      if (frames < pixels * Editor::kNearestBins * kFineStep) {  // else the edges may move by half a bin
+        ASSERT_EQ(mins[static_cast<size_t>(p)], mn);
+        ASSERT_EQ(maxs[static_cast<size_t>(p)], mx);
+      }
       ASSERT_NEAR(out[static_cast<size_t>(p)].rms, std::sqrt(sq / static_cast<double>(b - a)), 1e-4);
     }
   }
@@ -678,8 +680,12 @@ TEST_F(EditorTest, ColumnPeaksMatchTheSamplesAroundASpike) {
   auto lowest = [](auto a, auto b) { return a < b ? *std::min_element(a, b) : 2.0f; };
   auto highest = [](auto a, auto b) { return a < b ? *std::max_element(a, b) : -2.0f; };
   for (const int64_t spike : {int64_t{70001}, int64_t{65535}, 3 * kCoarseStep + 255, frames - 3}) {
+    // A quiet sine with some noise, so that each column's peaks lie somewhere else.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
     std::vector<float> v(static_cast<size_t>(frames));
-    for (int64_t i = 0; i < frames; ++i) v[static_cast<size_t>(i)] = 0.25f * std::sin(static_cast<float>(i) * 0.01f);
+    for (int64_t i = 0; i < frames; ++i)
+      v[static_cast<size_t>(i)] = 0.25f * std::sin(static_cast<float>(i) * 0.01f) + noise(rng);
     v[static_cast<size_t>(spike)] = 0.9f;
     v[static_cast<size_t>(spike) - 1] = -0.8f;
     v[1290] = -0.95f;  // inside the range the edit removes, in a bin it cuts
@@ -699,7 +705,8 @@ TEST_F(EditorTest, ColumnPeaksMatchTheSamplesAroundASpike) {
       // (its column's edge then cuts the bin that holds it), and views of long columns with a
       // border just before the spike.
       const int64_t views[][3] = {{0, total, 1920},       {1, total - 1, 1920},   {37, total - 37, 777},
-                                  {at - 1, total, 1000},  {at - 300, total, 1500}, {0, total, 1},
+                                  {at - 1, total, 1000},  {at - 300, total, 1500}, {5, total, 150},
+                                  {at - 7000, 12000 * 8, 8}, {0, total, 1},       {3, total, 10},
                                   {4099, total, 64},      {at - 100 - 20000, 20000 * 40, 40},
                                   {at - 200 - 60000, 20000 * 20, 20}};
       for (const auto& view : views) {
