@@ -41,7 +41,7 @@ class AudioEditor2::Listener : public audio::EditorListener {
 
 // The document as the view sees it. Column peaks of the last view drawn are kept until the
 // view or the document changes, so repaints (the play cursor moves 30 times a second) only
-// draw; a new view reads the summaries, on several threads when it is long.
+// draw; a new view reads the summaries, its channels on threads of their own.
 class AudioEditor2::EngineSource : public WaveSource {
  public:
   explicit EngineSource(const audio::Editor& e) : e_(e) {}
@@ -62,17 +62,10 @@ class AudioEditor2::EngineSource : public WaveSource {
       mins_[c].resize(static_cast<size_t>(pixels));
       maxs_[c].resize(static_cast<size_t>(pixels));
     }
-    // A view longer than a few hundred samples a column is summarised in runs of columns,
-    // several per channel, on several threads. A run's column edges may differ from the whole
-    // view's by a sample, which no one can see.
+    // One thread per channel: a view of any length reads a few dozen summary bins a column,
+    // and more threads would only wait longer for one the system holds up.
     const int64_t frames = end - start;
-    const int parts = frames > int64_t{pixels} * 512 ? std::clamp(pixels / 240, 1, 8) : 1;
-    ParallelFor(channels * parts, [&](int task) {
-      const int c = task / parts, k = task % parts;
-      const int p0 = pixels * k / parts, p1 = pixels * (k + 1) / parts;
-      const int64_t a = start + frames * p0 / pixels, b = start + frames * p1 / pixels;
-      e_.Peaks(c, a, b - a, p1 - p0, mins_[c].data() + p0, maxs_[c].data() + p0);
-    });
+    ParallelFor(channels, [&](int c) { e_.Peaks(c, start, frames, pixels, mins_[c].data(), maxs_[c].data()); });
     key_ = {start, end, pixels, channels, generation_};
   }
 
