@@ -1,8 +1,11 @@
 // Drawing the editor view of an hour-long stereo document, offscreen: the whole document in
-// a 1920-pixel view repainted (what the view keeps of its last drawing is used) and drawn
-// for a new view (nothing kept applies), scrolling by one screen when zoomed in, and the
-// spectral view: a new whole-document view, a scroll by one screen, and a repaint. Each line
-// gives the median and the slowest of its drawings; the load average is printed beside.
+// a 1920-pixel view drawn for the first time, repainted (what the view keeps of its last
+// drawing is used) and drawn for a new view (nothing kept applies), scrolling by one screen
+// when zoomed in, and the spectral view: a new whole-document view, a scroll by one screen,
+// and a repaint. The first drawing is the document's first in a view already shown: the
+// document's summaries were made as it was recorded, the view's threads and its image for
+// the wave's bars with the view's own first drawing. Each line gives the median and the
+// slowest of its drawings; the load average is printed beside.
 // Usage: bench_ui_view [minutes]
 #include <QApplication>
 #include <QImage>
@@ -102,7 +105,7 @@ int main(int argc, char** argv) {
     paint();
   };
 
-  // The first drawing of the document: nothing is kept yet.
+  // The first drawing of the document: nothing of it is kept yet.
   measure("whole document, first drawing:", 1, 10, nothing, paint);
   measure("whole document, repaint:", 15, 10, nothing, paint);
   // The same, with a view that differs each time, so nothing of the last drawing is reused.

@@ -245,6 +245,7 @@ std::shared_ptr<Block> Block::Make(const std::shared_ptr<WorkFile>& file, int64_
   b->offset_ = offset;
   b->capacity_ = capacity;
   b->fine_.reserve(static_cast<size_t>(capacity / kFineStep + 1));
+  b->mid_.reserve(static_cast<size_t>(capacity / kMidStep + 1));
   b->coarse_.reserve(static_cast<size_t>(capacity / kCoarseStep + 1));
   return b;
 }
@@ -261,11 +262,13 @@ std::shared_ptr<Block> Block::MakeSource(std::shared_ptr<SourceFile> source, int
   b->frames_ = frames;
   b->source_->Need(offset, offset + (frames - 1) * stride + BytesPerSample(coding));
   b->fine_.resize(static_cast<size_t>(frames / kFineStep));
+  b->mid_.reserve(static_cast<size_t>(frames / kMidStep + 1));
   b->coarse_.resize(static_cast<size_t>(frames / kCoarseStep));
   return b;
 }
 
 void Block::SummariesDone() {
+  AddMidBins();
   fineDone_.store(static_cast<int64_t>(fine_.size()), std::memory_order_release);
   coarseDone_.store(static_cast<int64_t>(coarse_.size()), std::memory_order_release);
 }
@@ -417,6 +420,7 @@ Status Block::Append(const float* src, int64_t n) {
   }
   fine_.insert(fine_.end(), bins.begin(), bins.end());
   fineDone_.store(static_cast<int64_t>(fine_.size()), std::memory_order_release);
+  AddMidBins();
   for (int64_t b = static_cast<int64_t>(coarse_.size()); (b + 1) * kCoarseStep <= after; ++b) {
     Bin bin{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), 0.0};
     const int64_t per = kCoarseStep / kFineStep;
@@ -460,6 +464,107 @@ void Block::Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& s
         sumSq += static_cast<double>(v) * v;
       }
     }
+  }
+}
+
+void Block::AddMidBins() {
+  constexpr int64_t per = kMidStep / kFineStep;
+  const int64_t fine = static_cast<int64_t>(fine_.size());
+  for (int64_t m = static_cast<int64_t>(mid_.size()); (m + 1) * per <= fine; ++m) {
+    Bin bin{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), 0.0};
+    for (int64_t k = m * per; k < (m + 1) * per; ++k) {
+      bin.min = std::min(bin.min, fine_[static_cast<size_t>(k)].min);
+      bin.max = std::max(bin.max, fine_[static_cast<size_t>(k)].max);
+      bin.sumSq += fine_[static_cast<size_t>(k)].sumSq;
+    }
+    mid_.push_back(bin);
+  }
+  midDone_.store(static_cast<int64_t>(mid_.size()), std::memory_order_release);
+}
+
+int Block::MinMaxBins(int64_t from, int64_t to, int64_t lo, int64_t hi, bool nearest, float& mn, float& mx,
+                      int64_t (*edges)[2]) const {
+  if (from >= to) return 0;
+  const int64_t fineDone = fineDone_.load(std::memory_order_acquire);
+  const int64_t midDone = midDone_.load(std::memory_order_acquire);
+  const int64_t coarseDone = coarseDone_.load(std::memory_order_acquire);
+  auto take = [&](const Bin* b, int64_t n) {
+    float l = mn, h = mx;
+    for (int64_t k = 0; k < n; ++k) {
+      l = std::min(l, b[k].min);
+      h = std::max(h, b[k].max);
+    }
+    mn = l;
+    mx = h;
+  };
+  auto read = [&](int64_t a, int64_t b) {
+    float s[kFineStep];
+    for (; a < b; a += kFineStep) {
+      const int64_t n = std::min(b - a, kFineStep);
+      Read(a, n, s);
+      for (int64_t k = 0; k < n; ++k) {
+        mn = std::min(mn, s[k]);
+        mx = std::max(mx, s[k]);
+      }
+    }
+  };
+  int found = 0;
+  // [a, b), part of bin `bin`, which the range cuts.
+  auto cut = [&](int64_t a, int64_t b) {
+    const int64_t bin = a / kFineStep, start = bin * kFineStep;
+    if (bin >= fineDone) {
+      read(a, b);
+    } else if (nearest && start >= lo && start + kFineStep <= hi) {
+      if (2 * (b - a) > kFineStep || (2 * (b - a) == kFineStep && a > start)) take(&fine_[static_cast<size_t>(bin)], 1);
+    } else {
+      edges[found][0] = a;
+      edges[found][1] = b;
+      ++found;
+    }
+  };
+  // Whole fine bins [f0, f1), of which the summarised ones end at f2; whole mid bins [m0, m1)
+  // inside them, and whole coarse bins [c0, c1) inside those.
+  const int64_t f0 = (from + kFineStep - 1) / kFineStep, f1 = to / kFineStep;
+  if (f0 >= f1) {
+    // Inside one bin, or across the border of two.
+    for (int64_t a = from; a < to;) {
+      const int64_t b = std::min(to, (a / kFineStep + 1) * kFineStep);
+      cut(a, b);
+      a = b;
+    }
+    return found;
+  }
+  if (from < f0 * kFineStep) cut(from, f0 * kFineStep);
+  const int64_t f2 = std::clamp(fineDone, f0, f1);
+  constexpr int64_t finePerMid = kMidStep / kFineStep, midPerCoarse = kCoarseStep / kMidStep;
+  const int64_t m0 = (f0 + finePerMid - 1) / finePerMid, m1 = std::min(f2 / finePerMid, midDone);
+  if (m0 < m1) {
+    take(fine_.data() + f0, m0 * finePerMid - f0);
+    const int64_t c0 = (m0 + midPerCoarse - 1) / midPerCoarse, c1 = std::min(m1 / midPerCoarse, coarseDone);
+    if (c0 < c1) {
+      take(mid_.data() + m0, c0 * midPerCoarse - m0);
+      take(coarse_.data() + c0, c1 - c0);
+      take(mid_.data() + c1 * midPerCoarse, m1 - c1 * midPerCoarse);
+    } else {
+      take(mid_.data() + m0, m1 - m0);
+    }
+    take(fine_.data() + m1 * finePerMid, f2 - m1 * finePerMid);
+  } else {
+    take(fine_.data() + f0, f2 - f0);
+  }
+  read(f2 * kFineStep, f1 * kFineStep);
+  if (f1 * kFineStep < to) cut(f1 * kFineStep, to);
+  return found;
+}
+
+void Block::MinMaxEdge(int64_t from, int64_t to, float& mn, float& mx) const {
+  const Bin& b = fine_[static_cast<size_t>(from / kFineStep)];
+  if (b.min >= mn && b.max <= mx) return;
+  float s[kFineStep];
+  Read(from, to - from, s);
+  for (int64_t k = 0; k < to - from; ++k) {
+    mn = std::min(mn, s[k]);
+    mx = std::max(mx, s[k]);
   }
 }
 
@@ -621,6 +726,33 @@ void Track::Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& s
     const int64_t b = std::min(to, ps + p.frames) - ps + p.offset;
     p.block->Accumulate(a, b, mn, mx, sumSq);
   });
+}
+
+void Track::MinMax(int64_t from, int64_t to, bool nearest, float& mn, float& mx) const {
+  // The cut bins at the pieces' ends are looked at last, when the whole bins of the range
+  // have set mn..mx: most of them then need no samples read.
+  struct Edge {
+    const Block* block;
+    int64_t from, to;
+  };
+  constexpr int kKept = 16;
+  Edge kept[kKept];
+  int n = 0;
+  ForEach(from, to, [&](const Piece& p, int64_t ps) {
+    const int64_t a = std::max(from, ps) - ps + p.offset;
+    const int64_t b = std::min(to, ps + p.frames) - ps + p.offset;
+    int64_t edges[2][2];
+    const int found = p.block->MinMaxBins(a, b, p.offset, p.offset + p.frames, nearest, mn, mx, edges);
+    for (int k = 0; k < found; ++k) {
+      if (n == kKept) {
+        // A range of many short pieces: what is kept so far is settled now.
+        for (const Edge& e : kept) e.block->MinMaxEdge(e.from, e.to, mn, mx);
+        n = 0;
+      }
+      kept[n++] = Edge{p.block.get(), edges[k][0], edges[k][1]};
+    }
+  });
+  for (int k = 0; k < n; ++k) kept[k].block->MinMaxEdge(kept[k].from, kept[k].to, mn, mx);
 }
 
 // ---- TrackBuilder ----

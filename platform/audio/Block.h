@@ -2,7 +2,7 @@
 // Sample blocks and channel tracks of the document.
 //
 // A Block is a run of float samples of one channel stored in the work file, with min/max/sum
-// of squares kept at two coarse steps. Blocks are immutable once shared (the recorder only
+// of squares kept at three coarse steps. Blocks are immutable once shared (the recorder only
 // appends past what it has published) and reference counted; the last owner gives the room
 // back to the work file.
 //
@@ -24,6 +24,7 @@
 namespace audio {
 
 constexpr int64_t kFineStep = 256;
+constexpr int64_t kMidStep = 4096;
 constexpr int64_t kCoarseStep = 65536;
 // Frames in a full block (4 MB of floats).
 constexpr int64_t kBlockFrames = int64_t{1} << 20;
@@ -154,6 +155,17 @@ class Block {
   // Min/max/sum of squares of frames [from, to) of the block, from the summaries where whole
   // bins fall inside the range and from the samples at its edges.
   void Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& sumSq) const;
+  // Min/max of the whole bins inside frames [from, to); samples in bins not summarised yet
+  // are read at once. A summarised bin that the range cuts at either end is left for
+  // MinMaxEdge, as up to two {from, to} pairs in `edges` (the count is returned), unless
+  // `nearest` is set and the bin lies inside [lo, hi), the frames the document uses: it is
+  // then taken whole when the range holds more than half of it and left out otherwise, so
+  // that of two ranges meeting inside a bin exactly one takes it.
+  int MinMaxBins(int64_t from, int64_t to, int64_t lo, int64_t hi, bool nearest, float& mn, float& mx,
+                 int64_t (*edges)[2]) const;
+  // Adds frames [from, to), which lie inside one summarised bin, unless the bin's own range
+  // already lies within mn..mx (then none of its samples can change them).
+  void MinMaxEdge(int64_t from, int64_t to, float& mn, float& mx) const;
 
   Bin* MutableFine() { return fine_.data(); }
   Bin* MutableCoarse() { return coarse_.data(); }
@@ -180,8 +192,10 @@ class Block {
   int64_t capacity_ = 0;
   std::atomic<int64_t> frames_{0};
   // Bins are reserved up front and counted separately, so readers never see a vector move.
-  std::vector<Bin> fine_, coarse_;
-  std::atomic<int64_t> fineDone_{0}, coarseDone_{0};
+  std::vector<Bin> fine_, mid_, coarse_;
+  std::atomic<int64_t> fineDone_{0}, midDone_{0}, coarseDone_{0};
+  // Makes the mid bins that fine bins up to fine_.size() complete.
+  void AddMidBins();
 };
 
 using BlockPtr = std::shared_ptr<const Block>;
@@ -216,6 +230,11 @@ class Track {
   // Copies frames [pos, pos + n) into dst; frames past the end read as 0.
   void Read(int64_t pos, int64_t n, float* dst) const;
   void Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& sumSq) const;
+  // The lowest and highest sample of [from, to): the same as Accumulate's, but a sample at
+  // either end of the range is read only where the summaries cannot settle it. With
+  // `nearest`, both ends move to the nearest summary bin border instead (by up to half a bin)
+  // where the bin holds the document's frames only: then no sample needs reading.
+  void MinMax(int64_t from, int64_t to, bool nearest, float& mn, float& mx) const;
 
  private:
   struct Leaf {

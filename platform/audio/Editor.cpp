@@ -1355,40 +1355,88 @@ void Editor::Read(int64_t pos, int64_t n, float* const* dst) const {
   for (size_t c = 0; c < d->tracks.size(); ++c) d->tracks[c].Read(pos, n, dst[c]);
 }
 
-void Editor::Summary(int channel, int64_t start, int64_t frames, int pixels, Peak* out) const {
-  if (pixels <= 0 || !out) return;
-  auto d = Snapshot();
-  for (int p = 0; p < pixels; ++p) out[p] = Peak{};
-  if (!d || channel < 0 || channel >= d->channels || frames <= 0) return;
-  const Track& t = d->tracks[static_cast<size_t>(channel)];
-  // Zoomed in, a column holds few samples: they are read in one go rather than column by
-  // column around the summaries.
-  const int64_t lo = std::max<int64_t>(start, 0), hi = std::min(start + frames + 1, t.Frames());
-  std::vector<float> samples;
-  if (frames <= int64_t{pixels} * 2 * kFineStep && hi > lo && hi - lo <= kBlockFrames) {
-    samples.resize(static_cast<size_t>(hi - lo));
-    t.Read(lo, hi - lo, samples.data());
-  }
+namespace {
+
+// Splits frames [start, start + frames) of `t` evenly over `pixels` columns and calls
+// column(p, a, b, samples) for each column p that holds frames [a, b) of the track. Zoomed
+// in, a column holds few samples: they are read together rather than column by column around
+// the summaries, and `samples` points at frame a; otherwise it is null.
+template <class Column>
+void ForEachColumn(const Track& t, int64_t start, int64_t frames, int pixels, Column&& column) {
+  const bool zoomedIn = frames <= int64_t{pixels} * 2 * kFineStep;
+  // Zoomed in, the samples are read a stretch at a time into memory the thread keeps (a new
+  // buffer for every view would be cleared page by page by the system).
+  constexpr int64_t kStretch = int64_t{1} << 16;
+  thread_local std::vector<float> samples;
+  int64_t held = 0, heldEnd = 0;  // frames in `samples`
   for (int p = 0; p < pixels; ++p) {
     const int64_t a = start + frames * p / pixels;
     int64_t b = start + frames * (p + 1) / pixels;
     if (b <= a) b = a + 1;
     const int64_t ca = std::max<int64_t>(a, 0), cb = std::min(b, t.Frames());
     if (cb <= ca) continue;
+    if (!zoomedIn || cb - ca > kStretch) {
+      column(p, ca, cb, nullptr);
+      continue;
+    }
+    if (ca < held || cb > heldEnd) {
+      samples.resize(static_cast<size_t>(kStretch));
+      held = ca;
+      heldEnd = std::min(ca + kStretch, t.Frames());
+      t.Read(held, heldEnd - held, samples.data());
+    }
+    column(p, ca, cb, samples.data() + (ca - held));
+  }
+}
+
+}  // namespace
+
+void Editor::Summary(int channel, int64_t start, int64_t frames, int pixels, Peak* out) const {
+  if (pixels <= 0 || !out) return;
+  auto d = Snapshot();
+  for (int p = 0; p < pixels; ++p) out[p] = Peak{};
+  if (!d || channel < 0 || channel >= d->channels || frames <= 0) return;
+  const Track& t = d->tracks[static_cast<size_t>(channel)];
+  ForEachColumn(t, start, frames, pixels, [&](int p, int64_t ca, int64_t cb, const float* samples) {
     float mn = std::numeric_limits<float>::max(), mx = std::numeric_limits<float>::lowest();
     double sq = 0;
-    if (samples.empty()) {
+    if (!samples) {
       t.Accumulate(ca, cb, mn, mx, sq);
     } else {
-      for (int64_t i = ca; i < cb; ++i) {
-        const float v = samples[static_cast<size_t>(i - lo)];
+      for (int64_t i = 0; i < cb - ca; ++i) {
+        const float v = samples[i];
         mn = std::min(mn, v);
         mx = std::max(mx, v);
         sq += static_cast<double>(v) * v;
       }
     }
     out[p] = Peak{mn, mx, static_cast<float>(std::sqrt(sq / static_cast<double>(cb - ca)))};
-  }
+  });
+}
+
+void Editor::Peaks(int channel, int64_t start, int64_t frames, int pixels, float* mins, float* maxs) const {
+  if (pixels <= 0 || !mins || !maxs) return;
+  auto d = Snapshot();
+  std::fill(mins, mins + pixels, 0.0f);
+  std::fill(maxs, maxs + pixels, 0.0f);
+  if (!d || channel < 0 || channel >= d->channels || frames <= 0) return;
+  const Track& t = d->tracks[static_cast<size_t>(channel)];
+  // Columns of many bins end at the nearest bin border: a shift of at most a 128th of a
+  // column, which no one can see, and no samples to read.
+  const bool nearest = frames >= int64_t{pixels} * kNearestBins * kFineStep;
+  ForEachColumn(t, start, frames, pixels, [&](int p, int64_t ca, int64_t cb, const float* samples) {
+    float mn = std::numeric_limits<float>::max(), mx = std::numeric_limits<float>::lowest();
+    if (!samples) {
+      t.MinMax(ca, cb, nearest, mn, mx);
+    } else {
+      for (int64_t i = 0; i < cb - ca; ++i) {
+        mn = std::min(mn, samples[i]);
+        mx = std::max(mx, samples[i]);
+      }
+    }
+    mins[p] = mn;
+    maxs[p] = mx;
+  });
 }
 
 // ---- file information ----

@@ -213,6 +213,13 @@ class Editor {
   // Min/max/RMS of `channel` per pixel for frames [start, start + frames) split evenly over
   // `pixels` (out has pixels entries); uses the block summaries at coarse zoom.
   void Summary(int channel, int64_t start, int64_t frames, int pixels, Peak* out) const;
+  // The same columns' lowest and highest samples alone (mins and maxs have pixels entries
+  // each), for drawing. Without the RMS, a column's edges are read only where its bins leave
+  // them in doubt, and a column of at least kNearestBins summary bins (kFineStep frames each)
+  // ends at the nearest bin border, so a view of any length costs about as much as its
+  // number of columns.
+  static constexpr int64_t kNearestBins = 64;
+  void Peaks(int channel, int64_t start, int64_t frames, int pixels, float* mins, float* maxs) const;
 
   // ---- file information ----
   // The format of the file last opened (or of the new document), with the document's current

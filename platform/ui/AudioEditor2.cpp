@@ -39,9 +39,9 @@ class AudioEditor2::Listener : public audio::EditorListener {
   AudioEditor2* o_;
 };
 
-// The document as the view sees it. Column summaries of the last view drawn are kept until
-// the view or the document changes, so repaints (the play cursor moves 30 times a second)
-// only draw; the channels of a new view are summarised in parallel.
+// The document as the view sees it. Column peaks of the last view drawn are kept until the
+// view or the document changes, so repaints (the play cursor moves 30 times a second) only
+// draw; a new view reads the summaries, its channels on threads of their own.
 class AudioEditor2::EngineSource : public WaveSource {
  public:
   explicit EngineSource(const audio::Editor& e) : e_(e) {}
@@ -54,34 +54,25 @@ class AudioEditor2::EngineSource : public WaveSource {
   // Summarises every channel of [start, end) over `pixels` columns, ahead of drawing.
   void Prepare(int64_t start, int64_t end, int pixels) const {
     const int channels = std::max(1, e_.Channels());
+    pixels = std::max(pixels, 1);
     if (Cached(start, end, pixels, channels)) return;
-    cache_.assign(static_cast<size_t>(channels), std::vector<audio::Peak>(static_cast<size_t>(std::max(pixels, 1))));
-    // A long view is summarised in parallel: each channel in a few runs of columns. A run's
-    // column edges may differ from the whole view's by a sample, which no one can see.
-    const int64_t frames = end - start;
-    const int parts = frames > int64_t{pixels} * 4096 ? std::clamp(pixels / 256, 1, 4) : 1;
-    if (channels * parts > 1 && frames > int64_t{pixels} * 64) {
-      std::vector<std::thread> pool;
-      for (int c = 0; c < channels; ++c)
-        for (int k = 0; k < parts; ++k) {
-          const int p0 = pixels * k / parts, p1 = pixels * (k + 1) / parts;
-          const int64_t a = start + frames * p0 / pixels, b = start + frames * p1 / pixels;
-          pool.emplace_back([this, c, a, b, p0, p1] { e_.Summary(c, a, b - a, p1 - p0, cache_[c].data() + p0); });
-        }
-      for (auto& t : pool) t.join();
-    } else {
-      for (int c = 0; c < channels; ++c) e_.Summary(c, start, frames, pixels, cache_[c].data());
+    mins_.resize(static_cast<size_t>(channels));
+    maxs_.resize(static_cast<size_t>(channels));
+    for (int c = 0; c < channels; ++c) {
+      mins_[c].resize(static_cast<size_t>(pixels));
+      maxs_[c].resize(static_cast<size_t>(pixels));
     }
+    // One thread per channel: a view of any length reads a few dozen summary bins a column,
+    // and more threads would only wait longer for one the system holds up.
+    const int64_t frames = end - start;
+    ParallelFor(channels, [&](int c) { e_.Peaks(c, start, frames, pixels, mins_[c].data(), maxs_[c].data()); });
     key_ = {start, end, pixels, channels, generation_};
   }
 
   void MinMax(int ch, int64_t start, int64_t end, int pixels, float* mins, float* maxs) const override {
     Prepare(start, end, pixels);
-    const std::vector<audio::Peak>& col = cache_[static_cast<size_t>(ch)];
-    for (int i = 0; i < pixels; ++i) {
-      mins[i] = col[i].min;
-      maxs[i] = col[i].max;
-    }
+    std::copy_n(mins_[static_cast<size_t>(ch)].begin(), pixels, mins);
+    std::copy_n(maxs_[static_cast<size_t>(ch)].begin(), pixels, maxs);
   }
   void Read(int64_t pos, int64_t n, float* const* dst) const override { e_.Read(pos, n, dst); }
 
@@ -99,7 +90,7 @@ class AudioEditor2::EngineSource : public WaveSource {
   const audio::Editor& e_;
   uint64_t generation_ = 0;
   mutable Key key_;
-  mutable std::vector<std::vector<audio::Peak>> cache_;
+  mutable std::vector<std::vector<float>> mins_, maxs_;
 };
 
 // Feeds playback from the document; runs on the sound server's thread.
@@ -343,7 +334,7 @@ void AudioEditor2::EngineDocumentChanged() {
 
 void AudioEditor2::OnDocumentChanged() {
   if (!documentDirty_.exchange(false)) return;
-  spectra_.Invalidate();
+  view_.spectra.Invalidate();
   source_->Invalidate();
   const int64_t total = engine_->TotalSamples();
   const int64_t vs = engine_->ViewStart(), ve = engine_->ViewEnd();
@@ -574,7 +565,7 @@ void AudioEditor2::SetPlayCursor(int64_t sample) {
 QImage AudioEditor2::RenderView(QSize size) const {
   QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
   QPainter p(&img);
-  PaintView(p, img.rect(), source_.get(), State(), colors_, hScale_, vScale_, &spectra_);
+  PaintView(p, img.rect(), source_.get(), State(), colors_, hScale_, vScale_, &view_);
   return img;
 }
 
@@ -636,7 +627,7 @@ ViewMapping AudioEditor2::Mapping(const ViewLayout& l) const {
 
 void AudioEditor2::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  PaintView(p, rect(), source_.get(), State(), colors_, hScale_, vScale_, &spectra_);
+  PaintView(p, rect(), source_.get(), State(), colors_, hScale_, vScale_, &view_);
 }
 
 void AudioEditor2::resizeEvent(QResizeEvent* e) {

@@ -319,7 +319,7 @@ class AudioEditor2 : public QWidget {
   IEditorEffects effects_{this};
   IEditorEffects* effectsReplacement_ = nullptr;
   IEditorOutputFormat outputFormat_{this};
-  mutable SpectrogramCache spectra_;
+  mutable ViewCache view_;
 
   int16_t viewMode_ = 0;
   int16_t mode_ = 3;

@@ -3,9 +3,12 @@
 #include <fftw3.h>
 
 #include <QPainter>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <map>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -117,12 +120,70 @@ double ViewMapping::XOf(int64_t sample) const {
   return left + (sample - start) / SamplesPerPixel();
 }
 
+// ---------------------------------------------------------------- work on several threads
+
+namespace {
+
+// The drawing's own threads, started all at once with the first drawing and kept: the global
+// pool lets idle threads go after half a minute, and starting them again costs a new view
+// more than its work.
+QThreadPool& DrawingThreads() {
+  static QThreadPool pool;
+  static std::once_flag started;
+  std::call_once(started, [] {
+    pool.setExpiryTimeout(-1);
+    pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 8));
+    // Each start waits for the others, so that every one gets a thread of its own.
+    auto waiting = std::make_shared<std::atomic<int>>(pool.maxThreadCount());
+    for (int i = 0; i < pool.maxThreadCount(); ++i)
+      pool.start([waiting] {
+        waiting->fetch_sub(1);
+        while (waiting->load() > 0) std::this_thread::yield();
+      });
+  });
+  return pool;
+}
+
+}  // namespace
+
+void ParallelFor(int n, const std::function<void(int)>& fn) {
+  struct Shared {
+    std::atomic<int> next{0};
+    int n = 0;
+    const std::function<void(int)>* fn = nullptr;  // valid while the caller waits
+    std::mutex mutex;
+    std::condition_variable idle;
+    int busy = 0;  // pool threads inside fn
+  };
+  auto shared = std::make_shared<Shared>();
+  shared->n = n;
+  shared->fn = &fn;
+  auto take = [](Shared& s) {
+    for (int i; (i = s.next.fetch_add(1)) < s.n;) (*s.fn)(i);
+  };
+  QThreadPool& pool = DrawingThreads();
+  const int helpers = std::min(n - 1, pool.maxThreadCount() - 1);
+  for (int h = 0; h < helpers; ++h)
+    pool.start([shared, take] {
+      {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        if (shared->next.load() >= shared->n) return;  // the caller has done it all
+        ++shared->busy;
+      }
+      take(*shared);
+      std::lock_guard<std::mutex> lock(shared->mutex);
+      if (--shared->busy == 0) shared->idle.notify_all();
+    });
+  take(*shared);
+  std::unique_lock<std::mutex> lock(shared->mutex);
+  shared->idle.wait(lock, [&] { return shared->busy == 0; });
+}
+
 // ---------------------------------------------------------------- spectra
 
 namespace {
 constexpr int kFftSize = 1024;
 constexpr int kBins = kFftSize / 2 + 1;
-constexpr size_t kMaxCachedColumns = 16384;
 
 // Colour ramp for -100..0 dB: black, blue, magenta, red, orange, yellow, white.
 QRgb RampColor(float db) {
@@ -138,14 +199,21 @@ QRgb RampColor(float db) {
 }
 }  // namespace
 
+// The columns live in a ring image two views wide: column k (absolute: its centre sample /
+// samples per pixel) sits at x = k mod width, with the rows the lanes show already in colour,
+// so scrolling back and forth by up to a screen reuses them and a repaint only copies pixels.
 struct SpectrogramCache::Impl {
   fftwf_plan plan = nullptr;
   std::vector<float> window;
-  double spp = -1;        // samples per pixel the cache was made for
+  double spp = -1;        // samples per pixel the ring was made for
   int channels = 0;
   int64_t total = -1;
-  // column index (absolute: centre sample / spp) -> dB per bin, channel after channel
-  std::map<int64_t, std::vector<float>> columns;
+  int laneHeight = 0;
+  QImage ring;
+  uchar* pixels = nullptr;  // the ring's, taken before the threads write into it
+  qsizetype stride = 0;
+  std::vector<int64_t> held;  // column held at each x of the ring, -1 none
+  std::vector<int> binOfRow;   // frequency bin each row of a lane shows
 
   Impl() {
     float* in = fftwf_alloc_real(kFftSize);
@@ -163,106 +231,120 @@ struct SpectrogramCache::Impl {
     std::lock_guard<std::mutex> lock(audio::FftwPlannerMutex());
     if (plan) fftwf_destroy_plan(plan);
   }
+
+  // Computes column `key` of every channel into x of the ring. `buf` holds kFftSize samples
+  // per channel, `in` and `out` are the transform's arrays.
+  void Column(const WaveSource& src, int64_t key, int x, float* buf, float* in, fftwf_complex* out) const {
+    const int64_t centre = static_cast<int64_t>((key + 0.5) * spp);
+    const int64_t pos = centre - kFftSize / 2;
+    // Reads past either end come back as silence.
+    std::fill(buf, buf + static_cast<size_t>(kFftSize) * channels, 0.0f);
+    const int64_t a = std::max<int64_t>(pos, 0), b = std::min<int64_t>(pos + kFftSize, total);
+    if (b > a) {
+      float* dst[8];
+      std::vector<float*> more;
+      float** d = dst;
+      if (channels > 8) more.resize(static_cast<size_t>(channels)), d = more.data();
+      for (int c = 0; c < channels; ++c) d[c] = buf + static_cast<size_t>(c) * kFftSize + (a - pos);
+      src.Read(a, b - a, d);
+    }
+    for (int c = 0; c < channels; ++c) {
+      const float* s = buf + static_cast<size_t>(c) * kFftSize;
+      for (int k = 0; k < kFftSize; ++k) in[k] = s[k] * window[k];
+      fftwf_execute_dft_r2c(plan, in, out);
+      int lastBin = -1;
+      QRgb colour = 0;
+      for (int y = 0; y < laneHeight; ++y) {
+        const int k = binOfRow[static_cast<size_t>(y)];
+        if (k != lastBin) {
+          const float mag = std::hypot(out[k][0], out[k][1]) * (4.0f / kFftSize);
+          colour = RampColor(20.0f * std::log10(std::max(mag, 1e-7f)));
+          lastBin = k;
+        }
+        reinterpret_cast<QRgb*>(pixels + (c * laneHeight + y) * stride)[x] = colour;
+      }
+    }
+  }
 };
 
 SpectrogramCache::SpectrogramCache() : impl_(std::make_unique<Impl>()) {}
 SpectrogramCache::~SpectrogramCache() = default;
 
 void SpectrogramCache::Invalidate() {
-  impl_->columns.clear();
+  std::fill(impl_->held.begin(), impl_->held.end(), -1);
   impl_->spp = -1;
 }
 
 QImage SpectrogramCache::Render(const WaveSource& src, const ViewMapping& m, int laneHeight, int channels) {
+  QImage img(std::max(1, m.width), std::max(1, laneHeight) * std::max(1, channels), QImage::Format_RGB32);
+  QPainter p(&img);
+  Draw(p, QPoint(0, 0), src, m, laneHeight, channels);
+  return img;
+}
+
+void SpectrogramCache::Draw(QPainter& p, const QPoint& at, const WaveSource& src, const ViewMapping& m, int laneHeight,
+                            int channels) {
   computed_ = 0;
   const int width = std::max(1, m.width);
   laneHeight = std::max(1, laneHeight);
-  QImage img(width, laneHeight * channels, QImage::Format_RGB32);
-  img.fill(Qt::black);
   const int64_t total = src.TotalSamples();
-  if (total <= 0 || m.end <= m.start || channels <= 0) return img;
+  if (total <= 0 || m.end <= m.start || channels <= 0) {
+    p.fillRect(QRect(at, QSize(width, laneHeight * std::max(1, channels))), Qt::black);
+    return;
+  }
 
   Impl& d = *impl_;
   const double spp = m.SamplesPerPixel();
-  if (std::abs(spp - d.spp) > 1e-9 || d.channels != channels || d.total != total) {
-    d.columns.clear();
+  const QSize ringSize(2 * width, laneHeight * channels);
+  if (d.ring.size() != ringSize) {
+    d.ring = QImage(ringSize, QImage::Format_RGB32);
+    d.held.assign(static_cast<size_t>(ringSize.width()), -1);
+  }
+  if (std::abs(spp - d.spp) > 1e-9 || d.channels != channels || d.total != total || d.laneHeight != laneHeight) {
+    std::fill(d.held.begin(), d.held.end(), -1);
     d.spp = spp;
     d.channels = channels;
     d.total = total;
+    d.laneHeight = laneHeight;
+    // Frequencies run up the lane, 0 Hz at the bottom.
+    d.binOfRow.resize(static_cast<size_t>(laneHeight));
+    for (int y = 0; y < laneHeight; ++y)
+      d.binOfRow[static_cast<size_t>(y)] =
+          std::clamp(static_cast<int>((laneHeight - 1 - y) * (kBins - 1.0) / std::max(1, laneHeight - 1)), 0, kBins - 1);
   }
 
-  // Which columns are missing.
-  std::vector<int64_t> keys(width);
-  std::vector<int> missing;
-  for (int x = 0; x < width; ++x) {
-    keys[x] = static_cast<int64_t>(std::floor((m.start + (x + 0.5) * spp) / spp));
-    if (!d.columns.count(keys[x])) missing.push_back(x);
-  }
-  if (d.columns.size() + missing.size() > kMaxCachedColumns) d.columns.clear(), missing.clear();
-  if (missing.empty() && d.columns.empty())
-    for (int x = 0; x < width; ++x) missing.push_back(x);
+  // The view's columns follow each other: column k0 + x at pixel x.
+  const int cap = ringSize.width();
+  const int64_t k0 = static_cast<int64_t>(std::floor((m.start + 0.5 * spp) / spp));
+  auto slot = [cap](int64_t key) { return static_cast<int>(((key % cap) + cap) % cap); };
+  std::vector<int64_t> missing;
+  for (int x = 0; x < width; ++x)
+    if (d.held[static_cast<size_t>(slot(k0 + x))] != k0 + x) missing.push_back(k0 + x);
 
-  std::vector<std::vector<float>> results(missing.size());
-  auto work = [&](size_t from, size_t to) {
-    std::vector<float> buf(static_cast<size_t>(kFftSize) * channels);
-    std::vector<float*> ptrs(channels);
-    for (int c = 0; c < channels; ++c) ptrs[c] = buf.data() + static_cast<size_t>(c) * kFftSize;
-    float* in = fftwf_alloc_real(kFftSize);
-    fftwf_complex* out = fftwf_alloc_complex(kBins);
-    for (size_t i = from; i < to; ++i) {
-      const int64_t centre = static_cast<int64_t>((keys[missing[i]] + 0.5) * spp);
-      const int64_t pos = centre - kFftSize / 2;
-      // Reads past either end come back as silence.
-      std::fill(buf.begin(), buf.end(), 0.0f);
-      const int64_t a = std::max<int64_t>(pos, 0), b = std::min<int64_t>(pos + kFftSize, total);
-      if (b > a) {
-        std::vector<float*> dst(channels);
-        for (int c = 0; c < channels; ++c) dst[c] = ptrs[c] + (a - pos);
-        src.Read(a, b - a, dst.data());
-      }
-      std::vector<float> col(static_cast<size_t>(kBins) * channels);
-      for (int c = 0; c < channels; ++c) {
-        for (int k = 0; k < kFftSize; ++k) in[k] = ptrs[c][k] * d.window[k];
-        fftwf_execute_dft_r2c(d.plan, in, out);
-        for (int k = 0; k < kBins; ++k) {
-          const float mag = std::hypot(out[k][0], out[k][1]) * (4.0f / kFftSize);
-          col[static_cast<size_t>(c) * kBins + k] = 20.0f * std::log10(std::max(mag, 1e-7f));
-        }
-      }
-      results[i] = std::move(col);
-    }
-    fftwf_free(in);
-    fftwf_free(out);
-  };
-  const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-  if (missing.size() < 64 || threads == 1) {
-    work(0, missing.size());
-  } else {
-    std::vector<std::thread> pool;
-    const size_t per = (missing.size() + threads - 1) / threads;
-    for (size_t t = 0; t < threads; ++t) {
-      const size_t a = t * per, b = std::min(missing.size(), a + per);
-      if (a < b) pool.emplace_back(work, a, b);
-    }
-    for (auto& th : pool) th.join();
+  // Runs of columns are handed out in turn, so that a thread held up by the rest of the
+  // machine leaves its share to the others.
+  if (!missing.empty()) {
+    d.pixels = d.ring.bits();
+    d.stride = d.ring.bytesPerLine();
+    constexpr int kRun = 16;
+    const int runs = static_cast<int>((missing.size() + kRun - 1) / kRun);
+    ParallelFor(runs, [&](int r) {
+      thread_local std::vector<float> buf;
+      thread_local std::unique_ptr<float, decltype(&fftwf_free)> in(fftwf_alloc_real(kFftSize), &fftwf_free);
+      thread_local std::unique_ptr<fftwf_complex, decltype(&fftwf_free)> out(fftwf_alloc_complex(kBins), &fftwf_free);
+      buf.resize(static_cast<size_t>(kFftSize) * channels);
+      const size_t end = std::min(missing.size(), static_cast<size_t>(r + 1) * kRun);
+      for (size_t j = static_cast<size_t>(r) * kRun; j < end; ++j)
+        d.Column(src, missing[j], slot(missing[j]), buf.data(), in.get(), out.get());
+    });
   }
-  for (size_t i = 0; i < missing.size(); ++i) d.columns[keys[missing[i]]] = std::move(results[i]);
+  for (int64_t key : missing) d.held[static_cast<size_t>(slot(key))] = key;
   computed_ = static_cast<int>(missing.size());
 
-  // Frequencies run up the lane, 0 Hz at the bottom.
-  std::vector<int> binOfRow(laneHeight);
-  for (int y = 0; y < laneHeight; ++y)
-    binOfRow[y] = std::clamp(static_cast<int>((laneHeight - 1 - y) * (kBins - 1.0) / std::max(1, laneHeight - 1)), 0,
-                             kBins - 1);
-  for (int x = 0; x < width; ++x) {
-    const std::vector<float>& col = d.columns[keys[x]];
-    for (int c = 0; c < channels; ++c)
-      for (int y = 0; y < laneHeight; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(c * laneHeight + y));
-        line[x] = RampColor(col[static_cast<size_t>(c) * kBins + binOfRow[y]]);
-      }
-  }
-  return img;
+  // The view is one run of the ring, or two where it wraps round.
+  const int s0 = slot(k0), first = std::min(width, cap - s0);
+  p.drawImage(at, d.ring, QRect(s0, 0, first, ringSize.height()));
+  if (first < width) p.drawImage(at + QPoint(first, 0), d.ring, QRect(0, 0, width - first, ringSize.height()));
 }
 
 // ---------------------------------------------------------------- drawing
@@ -305,7 +387,8 @@ std::vector<std::pair<double, QString>> AmplitudeTicks(int vType) {
 }  // namespace
 
 void PaintView(QPainter& p, const QRect& r, const WaveSource* src, const ViewState& st, const IEditorColors& colors,
-               const IEditorScale& h, const IEditorScale& v, SpectrogramCache* spectra) {
+               const IEditorScale& h, const IEditorScale& v, ViewCache* cache) {
+  DrawingThreads();
   const int channels = src ? std::max(1, src->Channels()) : 1;
   const ViewLayout l = ViewLayout::Compute(r, channels, h, v, st.markerBar);
   const ViewMapping m{st.viewStart, std::max(st.viewEnd, st.viewStart), l.wave.left(), std::max(1, l.wave.width())};
@@ -335,9 +418,8 @@ void PaintView(QPainter& p, const QRect& r, const WaveSource* src, const ViewSta
       }
 
   const double spp = m.SamplesPerPixel();
-  if (st.viewMode == 1 && src && spectra && total > 0) {
-    const QImage img = spectra->Render(*src, m, l.Lane(0).height(), channels);
-    p.drawImage(l.wave.topLeft(), img);
+  if (st.viewMode == 1 && src && cache && total > 0) {
+    cache->spectra.Draw(p, l.wave.topLeft(), *src, m, l.Lane(0).height(), channels);
     if (selX1 >= selX0) {
       // The selection shows as a light veil over the spectra.
       QColor veil = colors.Color(IEditorColors::kSelectBackground);
@@ -346,6 +428,15 @@ void PaintView(QPainter& p, const QRect& r, const WaveSource* src, const ViewSta
     }
   } else {
     const std::vector<std::pair<double, QString>> ticks = AmplitudeTicks(v.ScaleType());
+    // The bars' image follows the view's size: made (and its memory touched) once, when the
+    // view is first drawn at that size, not by a document's first drawing.
+    QImage ownBars;
+    QImage& bars = cache ? cache->bars : ownBars;
+    const QSize barsSize(m.width, std::max(1, l.Lane(channels - 1).height()));
+    if (bars.size() != barsSize) {
+      bars = QImage(barsSize, QImage::Format_ARGB32_Premultiplied);
+      bars.fill(0);
+    }
     for (int c = 0; c < channels; ++c) {
       const QRect lane = l.Lane(c);
       const double mid = lane.top() + lane.height() / 2.0;
@@ -394,12 +485,13 @@ void PaintView(QPainter& p, const QRect& r, const WaveSource* src, const ViewSta
           const int px = m.left + x;
           colour[x] = px >= selX0 && px <= selX1 ? cSel : cNormal;
         }
-        QImage layer(w, h, QImage::Format_ARGB32_Premultiplied);
+        uchar* const pixels = bars.bits();
+        const qsizetype stride = bars.bytesPerLine();
         for (int y = 0; y < h; ++y) {
-          auto* row = reinterpret_cast<uint32_t*>(layer.scanLine(y));
+          auto* row = reinterpret_cast<uint32_t*>(pixels + y * stride);
           for (int x = 0; x < w; ++x) row[x] = (y >= top[x] && y <= bottom[x]) ? colour[x] : 0u;
         }
-        p.drawImage(QPoint(m.left, lane.top()), layer);
+        p.drawImage(QPoint(m.left, lane.top()), bars, QRect(0, 0, w, h));
       } else {
         // Zoomed in: the analog line joins the samples, the digital points mark them.
         const int64_t a = std::max<int64_t>(m.start - 1, 0), b = std::min<int64_t>(m.end + 1, total);

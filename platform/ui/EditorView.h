@@ -156,8 +156,10 @@ class SpectrogramCache {
  public:
   SpectrogramCache();
   ~SpectrogramCache();
-  // The image of `lanes` x lane height for the mapping; columns already computed for the
-  // same zoom are reused.
+  // Draws the spectra of the mapping's range at `at`: `channels` lanes of laneHeight rows,
+  // one column per pixel. Columns already computed for the same zoom are reused.
+  void Draw(QPainter& p, const QPoint& at, const WaveSource& src, const ViewMapping& m, int laneHeight, int channels);
+  // The same as an image of its own.
   QImage Render(const WaveSource& src, const ViewMapping& m, int laneHeight, int channels);
   void Invalidate();
   int ColumnsComputed() const { return computed_; }
@@ -168,9 +170,19 @@ class SpectrogramCache {
   int computed_ = 0;
 };
 
-// Draws the whole view.
+// What the view keeps from one drawing to the next: the spectra, and the image the wave's
+// column bars are written into (a new one for every drawing would be cleared page by page).
+struct ViewCache {
+  SpectrogramCache spectra;
+  QImage bars;
+};
+
+// Calls fn(i) for every i in [0, n), on the calling thread and on the drawing's threads. The caller takes part and waits only for calls a pool thread has begun, so on a busy
+// machine a thread the system does not run soon holds nothing up.
+void ParallelFor(int n, const std::function<void(int)>& fn);
+
+// Draws the whole view; without a cache the spectral view shows only its background.
 void PaintView(QPainter& p, const QRect& widgetRect, const WaveSource* src, const ViewState& st,
-               const IEditorColors& colors, const IEditorScale& h, const IEditorScale& v,
-               SpectrogramCache* spectra);
+               const IEditorColors& colors, const IEditorScale& h, const IEditorScale& v, ViewCache* cache);
 
 }  // namespace ui

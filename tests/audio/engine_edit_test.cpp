@@ -644,6 +644,8 @@ TEST_F(EditorTest, SummariesMatchTheSamples) {
     std::vector<Peak> out(static_cast<size_t>(pixels));
     const int64_t start = 13, frames = static_cast<int64_t>(v.size()) - 13;
     e.Summary(0, start, frames, pixels, out.data());
+    std::vector<float> mins(static_cast<size_t>(pixels)), maxs(static_cast<size_t>(pixels));
+    e.Peaks(0, start, frames, pixels, mins.data(), maxs.data());
     for (int p = 0; p < pixels; ++p) {
       const int64_t a = start + frames * p / pixels, b = start + frames * (p + 1) / pixels;
       float mn = 2, mx = -2;
@@ -655,7 +657,89 @@ TEST_F(EditorTest, SummariesMatchTheSamples) {
       }
       ASSERT_EQ(out[static_cast<size_t>(p)].min, mn) << pixels << " " << p;
       ASSERT_EQ(out[static_cast<size_t>(p)].max, mx);
+      if (frames < pixels * Editor::kNearestBins * kFineStep) {  // else the edges may move by half a bin
+        ASSERT_EQ(mins[static_cast<size_t>(p)], mn);
+        ASSERT_EQ(maxs[static_cast<size_t>(p)], mx);
+      }
       ASSERT_NEAR(out[static_cast<size_t>(p)].rms, std::sqrt(sq / static_cast<double>(b - a)), 1e-4);
+    }
+  }
+}
+
+// The view's column peaks come from the summaries and read samples at a column's edges only
+// where a bin's range leaves doubt; columns of many bins end at the nearest bin border. A lone
+// spike must still land in its own column (or, that close to a border, its neighbour's),
+// wherever it falls against the bins and the column edges, in a file read in place (24-bit)
+// and after an edit moved the pieces off the summary grid; a spike the edit removed must not
+// show in any column.
+TEST_F(EditorTest, ColumnPeaksMatchTheSamplesAroundASpike) {
+  const int rate = 8000;
+  const std::string wav = sonvia::test::MakeTempDir("peaks") + "/spike.wav";
+  const int64_t frames = 3 * kBlockFrames / 2;
+  const int64_t half = kFineStep / 2;
+  auto lowest = [](auto a, auto b) { return a < b ? *std::min_element(a, b) : 2.0f; };
+  auto highest = [](auto a, auto b) { return a < b ? *std::max_element(a, b) : -2.0f; };
+  for (const int64_t spike : {int64_t{70001}, int64_t{65535}, 3 * kCoarseStep + 255, frames - 3}) {
+    // A quiet sine with some noise, so that each column's peaks lie somewhere else.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
+    std::vector<float> v(static_cast<size_t>(frames));
+    for (int64_t i = 0; i < frames; ++i)
+      v[static_cast<size_t>(i)] = 0.25f * std::sin(static_cast<float>(i) * 0.01f) + noise(rng);
+    v[static_cast<size_t>(spike)] = 0.9f;
+    v[static_cast<size_t>(spike) - 1] = -0.8f;
+    v[1290] = -0.95f;  // inside the range the edit removes, in a bin it cuts
+    ASSERT_TRUE(enginetest::WriteSndfile(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_24, rate, 1, v));
+    ASSERT_EQ(e.OpenFile(wav), kOk);
+    v = Channel(e, 0);  // as the 24-bit file rounds them
+    for (const bool edited : {false, true}) {
+      if (edited) {
+        Select(1001, 1300);
+        ASSERT_EQ(e.Delete(), kOk);
+        v.erase(v.begin() + 1001, v.begin() + 1300);
+      }
+      const int64_t total = static_cast<int64_t>(v.size());
+      const int64_t at = spike - (edited && spike > 1300 ? 299 : 0);
+      const float top = v[static_cast<size_t>(at)];
+      // {start, frames, pixels}: views that begin on the grid, off it, just before the spike
+      // (its column's edge then cuts the bin that holds it), and views of long columns with a
+      // border just before the spike.
+      const int64_t views[][3] = {{0, total, 1920},       {1, total - 1, 1920},   {37, total - 37, 777},
+                                  {at - 1, total, 1000},  {at - 300, total, 1500}, {5, total, 150},
+                                  {at - 7000, 12000 * 8, 8}, {0, total, 1},       {3, total, 10},
+                                  {4099, total, 64},      {at - 100 - 20000, 20000 * 40, 40},
+                                  {at - 200 - 60000, 20000 * 20, 20}};
+      for (const auto& view : views) {
+        const int64_t start = view[0], n = std::min(view[1], total - start);
+        const int pixels = static_cast<int>(view[2]);
+        const bool nearest = n >= pixels * Editor::kNearestBins * kFineStep;
+        std::vector<float> mins(static_cast<size_t>(pixels)), maxs(static_cast<size_t>(pixels));
+        e.Peaks(0, start, n, pixels, mins.data(), maxs.data());
+        bool spikeShown = false;
+        for (int p = 0; p < pixels; ++p) {
+          // A column narrower than a sample shows the sample it begins in.
+          const int64_t a = start + n * p / pixels, b = std::max(a + 1, start + n * (p + 1) / pixels);
+          const float mn = mins[static_cast<size_t>(p)], mx = maxs[static_cast<size_t>(p)];
+          spikeShown |= mx == top;
+          const auto where = ::testing::Message() << spike << (edited ? " edited" : "") << ", view at " << start
+                                                  << " of " << pixels << ", column " << p;
+          if (!nearest) {
+            ASSERT_EQ(mn, lowest(v.begin() + a, v.begin() + b)) << where;
+            ASSERT_EQ(mx, highest(v.begin() + a, v.begin() + b)) << where;
+            continue;
+          }
+          // Each end of the column moved by at most half a bin.
+          const auto inA = v.begin() + a + half, inB = v.begin() + b - half;
+          const auto outA = v.begin() + std::max<int64_t>(0, a - half), outB = v.begin() + std::min(total, b + half);
+          ASSERT_LE(lowest(outA, outB), mn) << where;
+          ASSERT_LE(mn, lowest(inA, inB)) << where;
+          ASSERT_LE(highest(inA, inB), mx) << where;
+          ASSERT_LE(mx, highest(outA, outB)) << where;
+        }
+        if (at >= start + half && at < start + n - half) {
+          EXPECT_TRUE(spikeShown) << spike << " view at " << start;
+        }
+      }
     }
   }
 }

@@ -16,11 +16,11 @@ struct Drawn {
 };
 
 Drawn Draw(const VectorSource* src, const ui::ViewState& st, const IEditorColors& colors, ui::IEditorScale& h,
-           ui::IEditorScale& v, ui::SpectrogramCache* spectra = nullptr, QSize size = QSize(400, 200)) {
+           ui::IEditorScale& v, ui::ViewCache* cache = nullptr, QSize size = QSize(400, 200)) {
   Drawn d;
   d.img = QImage(size, QImage::Format_RGB32);
   QPainter p(&d.img);
-  ui::PaintView(p, d.img.rect(), src, st, colors, h, v, spectra);
+  ui::PaintView(p, d.img.rect(), src, st, colors, h, v, cache);
   p.end();
   d.layout = ui::ViewLayout::Compute(d.img.rect(), src ? src->Channels() : 1, h, v, st.markerBar);
   return d;
@@ -114,10 +114,10 @@ TEST(PaintView, EmptyAndMissingDocumentsDrawWithoutSamples) {
   st.selected = true;
   st.selStart = 1;
   st.selEnd = 40;
-  ui::SpectrogramCache spectra;
+  ui::ViewCache cache;
   EXPECT_NO_FATAL_FAILURE(Draw(&tiny, st, colors, h, v));
   st.viewMode = 1;
-  EXPECT_NO_FATAL_FAILURE(Draw(&tiny, st, colors, h, v, &spectra));
+  EXPECT_NO_FATAL_FAILURE(Draw(&tiny, st, colors, h, v, &cache));
 }
 
 TEST(Spectrogram, ASinePeaksAtItsRowAndScrollingReusesColumns) {
