@@ -158,6 +158,12 @@ std::shared_ptr<WorkFile> WorkFile::CreateUnique(Status* status) {
 WorkFile::WorkFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
 
 WorkFile::~WorkFile() {
+  {
+    std::lock_guard<std::mutex> lock(behindMutex_);
+    behindStop_ = true;
+  }
+  behindCv_.notify_all();
+  if (behindThread_.joinable()) behindThread_.join();
   for (int i = 0; i < segmentCount_; ++i) munmap(segments_[i].load(), kSegmentBytes);
   if (fd_ >= 0) {
     if (!leftover_ || discard_) ::unlink(path_.c_str());
@@ -313,6 +319,56 @@ Status WorkFile::Write(int64_t offset, const void* data, int64_t bytes) {
     bytes -= n;
   }
   return kOk;
+}
+
+void WorkFile::WriteBehind(int64_t offset, int64_t bytes) {
+  if (offset < 0 || bytes <= 0) return;
+  {
+    std::lock_guard<std::mutex> lock(behindMutex_);
+    if (behindStop_) return;
+    if (!behindQueue_.empty() && behindQueue_.back().first + behindQueue_.back().second == offset)
+      behindQueue_.back().second += bytes;
+    else
+      behindQueue_.emplace_back(offset, bytes);
+    if (!behindThread_.joinable()) behindThread_ = std::thread([this] { BehindLoop(); });
+  }
+  behindCv_.notify_one();
+}
+
+void WorkFile::BehindLoop() {
+  // Ranges whose writing has started, oldest first, and their bytes.
+  std::deque<std::pair<int64_t, int64_t>> started;
+  int64_t startedBytes = 0;
+  std::unique_lock<std::mutex> lock(behindMutex_);
+  for (;;) {
+    behindCv_.wait(lock, [this] { return behindStop_ || !behindQueue_.empty(); });
+    if (behindStop_) return;
+    const auto range = behindQueue_.front();
+    behindQueue_.pop_front();
+    lock.unlock();
+    // Errors are of no consequence here: the pages stay cached and the kernel writes them
+    // when it would have anyway.
+    (void)sync_file_range(fd_, range.first, range.second, SYNC_FILE_RANGE_WRITE);
+    started.push_back(range);
+    startedBytes += range.second;
+    while (startedBytes > kBehindBytes) {
+      const auto [o, b] = started.front();
+      started.pop_front();
+      startedBytes -= b;
+      // Waits for this range only; pages written again since then stay (they are dirty).
+      (void)sync_file_range(fd_, o, b, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+      (void)posix_fadvise(fd_, o, b, POSIX_FADV_DONTNEED);
+    }
+    lock.lock();
+  }
+}
+
+void WorkFile::ReadAhead(int64_t offset, int64_t bytes) const {
+  if (offset >= 0 && bytes > 0) (void)posix_fadvise(fd_, offset, bytes, POSIX_FADV_WILLNEED);
+}
+
+void WorkFile::DropCached(int64_t offset, int64_t bytes) const {
+  if (offset >= 0 && bytes > 0) (void)posix_fadvise(fd_, offset, bytes, POSIX_FADV_DONTNEED);
 }
 
 const float* WorkFile::Data(int64_t offset) const { return MutableData(offset); }
