@@ -350,8 +350,9 @@ int main(int argc, char** argv) {
     auto ratio = [&](double t) { return theirs > 0 && t > 0 ? std::to_string(t / theirs).substr(0, 5) : std::string("-"); };
     const bool met = ok && (theirs <= 0 || first <= c.target * theirs);
     if (!met) missed.push_back(c.name);
-    std::printf("%-12s %8.2f %8.2f %8.2f %8.2f %9s %9s %8s %8.2f %8.2f %6.1f  <= %.2f %s%s\n", c.name.c_str(), first, later,
-                ours, theirs, ratio(first).c_str(), ratio(later).c_str(), ratio(ours).c_str(), Median(firstCpus),
+    const std::string memorySeconds = memory ? std::to_string(ours).substr(0, std::to_string(ours).find('.') + 3) : "-";
+    std::printf("%-12s %8.2f %8.2f %8s %8.2f %9s %9s %8s %8.2f %8.2f %6.1f  <= %.2f %s%s\n", c.name.c_str(), first, later,
+                memorySeconds.c_str(), theirs, ratio(first).c_str(), ratio(later).c_str(), ratio(ours).c_str(), Median(firstCpus),
                 sox ? Median(soxCpus) : 0.0, Load(), c.target, theirs > 0 ? (met ? "met" : "MISSED") : "-",
                 ok ? "" : "  (failed)");
     std::fflush(stdout);
