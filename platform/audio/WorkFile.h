@@ -106,8 +106,13 @@ class WorkFile : public std::enable_shared_from_this<WorkFile> {
  private:
   WorkFile(std::string path, int fd);
   bool AddSegment();
-  void PunchFreeLocked(int64_t offset, int64_t bytes);
+  void InsertFreeLocked(int64_t offset, int64_t bytes);
+  void TakeFreeLocked(int64_t offset, int64_t bytes);
+  std::vector<std::pair<int64_t, int64_t>> StillFreeLocked(int64_t offset, int64_t bytes) const;
+  void Punch(int64_t offset, int64_t bytes) const;
+  void PunchLater(int64_t offset, int64_t bytes);
   bool WriteHeader();
+  void StartBehindThreadLocked();
   void BehindLoop();
 
   std::string path_;
@@ -125,10 +130,11 @@ class WorkFile : public std::enable_shared_from_this<WorkFile> {
   int64_t keptBytes_ = 0;
   int64_t indexOffset_ = 0, indexBytes_ = 0;
   std::atomic<bool> leftover_{false}, discard_{false};
-  // The write-behind: ranges handed in, waiting for the thread that puts them on the disk.
+  // The background thread: ranges to put on the disk (WriteBehind) and freed regions whose
+  // room goes back to the disk (Free). Taken after mutex_ where both are held.
   std::mutex behindMutex_;
   std::condition_variable behindCv_;
-  std::deque<std::pair<int64_t, int64_t>> behindQueue_;
+  std::deque<std::pair<int64_t, int64_t>> behindQueue_, punchQueue_;
   bool behindStop_ = false;
   std::thread behindThread_;
 };
