@@ -269,17 +269,19 @@ bool AudioEditor2::IsUiThread() const { return QThread::currentThread() == threa
 audio::Status AudioEditor2::RunLong(const std::function<audio::Status()>& call) {
   if (longCall_.exchange(true)) return audio::kBusy;
   audio::Status result = audio::kFailed;
+  longCallDone_ = false;
   QEventLoop loop;
   std::thread worker([&] {
     result = call();
+    longCallDone_ = true;
     QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
   });
   loop.exec();
   worker.join();
   longCall_ = false;
   // Notices the worker posted arrive before the call returns (Progress ends with 100). An
-  // in-between percent still queued now is stale: the work is over, and a handler must not
-  // take it for a call it can still stop.
+  // in-between percent still queued once the engine call has returned is stale: the work is
+  // over, and a handler must not take it for a call it can still stop.
   flushingNotices_ = true;
   QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
   flushingNotices_ = false;
@@ -307,7 +309,7 @@ void AudioEditor2::EngineProgress(int percent) {
   QMetaObject::invokeMethod(
       this,
       [this, p] {
-        if (flushingNotices_ && p < 100) return;
+        if ((flushingNotices_ || (longCall_ && longCallDone_)) && p < 100) return;
         emit Progress(p);
       },
       Qt::QueuedConnection);

@@ -332,6 +332,7 @@ class AudioEditor2 : public QWidget {
 
   std::atomic<bool> longCall_{false};
   bool flushingNotices_ = false;  // RunLong is delivering the notices of a finished call
+  std::atomic<bool> longCallDone_{false};  // the engine call of RunLong has returned
   std::atomic<bool> documentDirty_{false};
   bool suppressSelectionSignal_ = false;
 
