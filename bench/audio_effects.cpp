@@ -5,14 +5,19 @@
 //
 // Without --wav a file of N minutes (default 60) is generated in DIR (default the temporary
 // folder) and removed at the end; a --wav file that does not exist yet is generated there and
-// kept. Ours runs from the decoded float samples in memory through a range reader and a
-// writer that copies into memory (the "memory" columns), and on a document opened from the
-// file through the editor, which reads the document and writes its work file (the "document"
-// columns: what the user waits for); SoX runs as `sox in.wav out.wav <effect>` (decoding and
-// encoding included). The table prints the times, the ratios to SoX, the processor times of
-// the document path and of SoX, and the load average. With --runs each effect runs N times,
-// ours and SoX taking turns, and the medians are printed. --no-memory leaves the memory
-// columns out (and the decoded copy of the file with them).
+// kept.
+//
+// What is compared with SoX is what the user waits for after opening a file: the effect on
+// the whole document through the editor, which reads the document and writes its work file.
+// Every run of every effect starts a new process that opens the file and applies the effect
+// once (the "first" columns: nothing is warm, no thread, no buffer, no page of a work file),
+// then undoes it and applies it again (the "later" columns). Ours also runs from the decoded
+// float samples in memory through a range reader and a writer that copies into memory (the
+// "memory" columns). SoX runs as `sox in.wav out.wav <effect>` (decoding and encoding
+// included). The table prints the times, the ratios to SoX, the processor times of the first
+// apply and of SoX, and the load average. With --runs each effect runs N times, ours and SoX
+// taking turns, and the medians are printed. --no-memory leaves the memory columns out (and
+// the decoded copy of the file with them).
 
 #include <sndfile.h>
 #include <spawn.h>
@@ -104,14 +109,32 @@ double CpuSeconds(int who) {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-int RunProcess(const std::vector<std::string>& args) {
+// Runs a program to its end; with `output`, what it writes on its standard output is kept there.
+int RunProcess(const std::vector<std::string>& args, std::string* output = nullptr) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  int pipeFds[2] = {-1, -1};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (output) {
+    if (pipe(pipeFds) != 0) return -1;
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  }
   // posix_spawn, not fork: a fork would mark the gigabytes of buffers here copy-on-write
   // and every later write to them would fault.
   pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (output) {
+    close(pipeFds[1]);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buf, sizeof buf)) > 0) output->append(buf, static_cast<size_t>(n));
+    close(pipeFds[0]);
+  }
+  if (spawned != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -168,14 +191,39 @@ struct Case {
   std::string name;
   std::function<audio::Status(const audio::RangeReader&, audio::RangeWriter&, audio::Progress&)> ours;
   std::vector<std::string> sox;  // effect arguments after "sox in out"
-  double target = 0.5;           // document path / SoX at most
+  double target = 0.5;           // first apply on the document / SoX at most
 };
+
+// The child process of one run: opens the file, applies the effect (the first apply), undoes
+// it and applies it again (a later apply), and prints both times and their processor times.
+int ApplyInFreshEditor(const Case& c, const std::string& wav, const std::string& dir) {
+  audio::Editor doc;
+  doc.SetTempDir(dir);
+  if (doc.OpenFile(wav) != audio::kOk) {
+    std::fprintf(stderr, "the editor cannot open %s\n", wav.c_str());
+    return 1;
+  }
+  double seconds[2] = {0, 0}, cpu[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    doc.SetSelected(true);
+    doc.SetSelectionStart(0);
+    doc.SetSelectionEnd(doc.TotalSamples());
+    audio::Status status = audio::kOk;
+    const double cpu0 = CpuSeconds(RUSAGE_SELF);
+    seconds[k] = Seconds([&] { status = doc.ApplyEffect(c.ours); });
+    cpu[k] = CpuSeconds(RUSAGE_SELF) - cpu0;
+    if (!audio::Succeeded(status)) return 1;
+    doc.Undo();
+  }
+  std::printf("%.4f %.4f %.4f %.4f\n", seconds[0], seconds[1], cpu[0], cpu[1]);
+  return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   int minutes = 60;
-  std::string wav, only, dir = std::filesystem::temp_directory_path().string();
+  std::string wav, only, child, dir = std::filesystem::temp_directory_path().string();
   bool sox = true, memory = true;
   int runs = 1;
   for (int i = 1; i < argc; ++i) {
@@ -187,13 +235,16 @@ int main(int argc, char** argv) {
     else if (a == "--no-sox") sox = false;
     else if (a == "--no-memory") memory = false;
     else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--child-apply" && i + 1 < argc) child = argv[++i];  // one run, see ApplyInFreshEditor
     else {
       std::fprintf(stderr, "usage: %s [--minutes N] [--wav PATH] [--only a,b] [--no-sox] [--no-memory] [--runs N] [--dir DIR]\n", argv[0]);
       return 2;
     }
   }
   bool generated = false;
-  if (!wav.empty() && !std::filesystem::exists(wav)) {
+  if (!child.empty()) {
+    // wav names the file the parent made.
+  } else if (!wav.empty() && !std::filesystem::exists(wav)) {
     // A named file that is not there yet is made and kept for later runs.
     std::printf("writing %d minutes to %s ...\n", minutes, wav.c_str());
     if (!WriteTestFile(wav, minutes)) {
@@ -213,15 +264,11 @@ int main(int argc, char** argv) {
   if (SNDFILE* f = sf_open(wav.c_str(), SFM_READ, &info)) sf_close(f);
   std::vector<std::vector<float>> in;
   int rate = info.samplerate;
-  if (info.channels < 1 || (memory && !Load(wav, in, &rate))) {
+  if (info.channels < 1 || (child.empty() && memory && !Load(wav, in, &rate))) {
     std::fprintf(stderr, "cannot read %s\n", wav.c_str());
     return 1;
   }
   const int64_t frames = info.frames;
-  std::printf("%lld frames, %d channels, %d Hz\n", static_cast<long long>(frames), info.channels, rate);
-  std::vector<std::vector<float>> outBuf;
-  if (memory) outBuf.assign(in.size(), std::vector<float>(static_cast<size_t>(frames * 1.3) + 1));
-  const std::string out = dir + "/sonvia_bench_effects_out.wav";
   const std::string secs = std::to_string(static_cast<double>(frames) / rate);
 
   const auto& eqFreqs = audio::effects::kEqualizerCentresHz;
@@ -252,55 +299,62 @@ int main(int argc, char** argv) {
       {"pitch", [](auto& i, auto& o, auto& p) { return fx::PitchShift(i, o, p, 150); }, {"pitch", "702"}, 1.0},
   };
 
-  audio::Editor doc;
-  doc.SetTempDir(dir);
-  if (doc.OpenFile(wav) != audio::kOk) {
-    std::fprintf(stderr, "the editor cannot open %s\n", wav.c_str());
-    return 1;
+  if (!child.empty()) {
+    for (const auto& c : cases)
+      if (c.name == child) return ApplyInFreshEditor(c, wav, dir);
+    return 2;
   }
+
+  std::printf("%lld frames, %d channels, %d Hz\n", static_cast<long long>(frames), info.channels, rate);
+  std::vector<std::vector<float>> outBuf;
+  if (memory) outBuf.assign(in.size(), std::vector<float>(static_cast<size_t>(frames * 1.3) + 1));
+  const std::string out = dir + "/sonvia_bench_effects_out.wav";
   double load[3] = {0, 0, 0};
   if (getloadavg(load, 3) < 0) load[0] = -1;
   std::printf("\nload average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-  std::printf("%-12s %10s %10s %10s %8s %8s %9s %9s %6s  %s\n", "effect", "document s", "memory s", "sox s", "doc/sox",
-              "mem/sox", "doc cpu s", "sox cpu s", "load", "target (doc/sox)");
+  std::printf("%-12s %8s %8s %8s %8s %9s %9s %8s %8s %8s %6s  %s\n", "effect", "first s", "later s", "memory s", "sox s",
+              "first/sox", "later/sox", "mem/sox", "1st cpu", "sox cpu", "load", "target (first/sox)");
   std::vector<std::string> missed;
   MemoryReader reader(in, rate);
   for (const auto& c : cases) {
     if (!only.empty() && only.find("," + c.name + ",") == std::string::npos) continue;
-    std::vector<double> mems, docs, soxes, docCpus, soxCpus;
+    std::vector<double> mems, firsts, laters, firstCpus, soxes, soxCpus;
     bool ok = true;
     for (int r = 0; r < runs; ++r) {
-      audio::NoProgress progress;
-      audio::Status status = audio::kOk;
-      MemoryWriter writer(outBuf);
-      mems.push_back(memory ? Seconds([&] { status = c.ours(reader, writer, progress); }) : 0.0);
-      audio::Status docStatus = audio::kOk;
-      doc.SetSelected(true);
-      doc.SetSelectionStart(0);
-      doc.SetSelectionEnd(doc.TotalSamples());
-      const double cpu0 = CpuSeconds(RUSAGE_SELF);
-      docs.push_back(Seconds([&] { docStatus = doc.ApplyEffect(c.ours); }));
-      docCpus.push_back(CpuSeconds(RUSAGE_SELF) - cpu0);
-      if (audio::Succeeded(docStatus)) doc.Undo();
-      ok = ok && audio::Succeeded(status) && audio::Succeeded(docStatus);
+      if (memory) {
+        audio::NoProgress progress;
+        audio::Status status = audio::kOk;
+        MemoryWriter writer(outBuf);
+        mems.push_back(Seconds([&] { status = c.ours(reader, writer, progress); }));
+        ok = ok && audio::Succeeded(status);
+      }
+      std::string line;
+      const int rc = RunProcess({"/proc/self/exe", "--child-apply", c.name, "--wav", wav, "--dir", dir}, &line);
+      double f = 0, l = 0, fc = 0, lc = 0;
+      ok = ok && rc == 0 && std::sscanf(line.c_str(), "%lf %lf %lf %lf", &f, &l, &fc, &lc) == 4;
+      firsts.push_back(f);
+      laters.push_back(l);
+      firstCpus.push_back(fc);
       if (sox) {
         const double before = CpuSeconds(RUSAGE_CHILDREN);
         std::vector<std::string> args = {"sox", "-q", wav, out};
         args.insert(args.end(), c.sox.begin(), c.sox.end());
-        int rc = 0;
-        const double t = Seconds([&] { rc = RunProcess(args); });
+        int soxRc = 0;
+        const double t = Seconds([&] { soxRc = RunProcess(args); });
         std::filesystem::remove(out);
-        soxes.push_back(rc == 0 ? t : 0.0);
+        soxes.push_back(soxRc == 0 ? t : 0.0);
         soxCpus.push_back(CpuSeconds(RUSAGE_CHILDREN) - before);
       }
     }
-    const double ours = Median(mems), onDoc = Median(docs), theirs = sox ? Median(soxes) : 0.0;
+    const double first = Median(firsts), later = Median(laters), ours = Median(mems), theirs = sox ? Median(soxes) : 0.0;
     auto ratio = [&](double t) { return theirs > 0 && t > 0 ? std::to_string(t / theirs).substr(0, 5) : std::string("-"); };
-    const bool met = ok && (theirs <= 0 || onDoc <= c.target * theirs);
+    const bool met = ok && (theirs <= 0 || first <= c.target * theirs);
     if (!met) missed.push_back(c.name);
-    std::printf("%-12s %10.2f %10.2f %10.2f %8s %8s %9.2f %9.2f %6.1f  <= %.2f %s%s\n", c.name.c_str(), onDoc, ours, theirs,
-                ratio(onDoc).c_str(), ratio(ours).c_str(), Median(docCpus), sox ? Median(soxCpus) : 0.0, Load(), c.target,
-                theirs > 0 ? (met ? "met" : "MISSED") : "-", ok ? "" : "  (failed)");
+    const std::string memorySeconds = memory ? std::to_string(ours).substr(0, std::to_string(ours).find('.') + 3) : "-";
+    std::printf("%-12s %8.2f %8.2f %8s %8.2f %9s %9s %8s %8.2f %8.2f %6.1f  <= %.2f %s%s\n", c.name.c_str(), first, later,
+                memorySeconds.c_str(), theirs, ratio(first).c_str(), ratio(later).c_str(), ratio(ours).c_str(), Median(firstCpus),
+                sox ? Median(soxCpus) : 0.0, Load(), c.target, theirs > 0 ? (met ? "met" : "MISSED") : "-",
+                ok ? "" : "  (failed)");
     std::fflush(stdout);
   }
   if (generated) std::filesystem::remove(wav);

@@ -321,6 +321,10 @@ void Block::ShrinkToFit() {
   capacity_ = keep / static_cast<int64_t>(sizeof(float));
 }
 
+void Block::Complete() const {
+  if (file_ && offset_ >= 0) file_->WriteBehind(offset_, Frames() * static_cast<int64_t>(sizeof(float)));
+}
+
 Block::~Block() {
   if (file_ && offset_ >= 0) file_->Free(offset_, capacity_ * static_cast<int64_t>(sizeof(float)));
 }
@@ -720,6 +724,21 @@ void Track::Read(int64_t pos, int64_t n, float* dst) const {
   if (done < n) std::fill(dst + done, dst + n, 0.0f);
 }
 
+void Track::ForEachStored(int64_t from, int64_t to, void (WorkFile::*fn)(int64_t, int64_t) const) const {
+  ForEach(from, to, [&](const Piece& p, int64_t ps) {
+    const WorkFile* file = p.block->Work();
+    if (!file) return;
+    const int64_t a = std::max(from, ps) - ps + p.offset;
+    const int64_t b = std::min(to, ps + p.frames) - ps + p.offset;
+    constexpr auto kBytes = static_cast<int64_t>(sizeof(float));
+    (file->*fn)(p.block->StorageOffset() + a * kBytes, (b - a) * kBytes);
+  });
+}
+
+void Track::WillRead(int64_t from, int64_t to) const { ForEachStored(from, to, &WorkFile::ReadAhead); }
+
+void Track::DoneReading(int64_t from, int64_t to) const { ForEachStored(from, to, &WorkFile::DropCached); }
+
 void Track::Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& sumSq) const {
   ForEach(from, to, [&](const Piece& p, int64_t ps) {
     const int64_t a = std::max(from, ps) - ps + p.offset;
@@ -760,7 +779,10 @@ void Track::MinMax(int64_t from, int64_t to, bool nearest, float& mn, float& mx)
 Status TrackBuilder::Write(const float* src, int64_t n) {
   while (n > 0) {
     if (!current_ || current_->Frames() == current_->Capacity()) {
-      if (current_) track_.Append(Piece{current_, 0, current_->Frames()});
+      if (current_) {
+        current_->Complete();
+        track_.Append(Piece{current_, 0, current_->Frames()});
+      }
       current_ = Block::Make(file_, kBlockFrames);
       if (!current_) return kDiskFull;
     }
@@ -776,6 +798,7 @@ Status TrackBuilder::Write(const float* src, int64_t n) {
 Status TrackBuilder::Finish(Track* out) {
   if (current_ && current_->Frames() > 0) {
     current_->ShrinkToFit();
+    current_->Complete();
     track_.Append(Piece{current_, 0, current_->Frames()});
   }
   current_.reset();

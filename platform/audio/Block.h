@@ -172,6 +172,9 @@ class Block {
   void SummariesDone();
   // Gives the unused end of a work-file block back (before the block is shared).
   void ShrinkToFit();
+  // Tells that nothing more is appended: the samples go to the disk in the background
+  // (WorkFile::WriteBehind).
+  void Complete() const;
   const SourceFile* Source() const { return source_.get(); }
   // Where the samples lie: the work file and byte offset in it, or for a source block the
   // byte offset of the first sample in the source file, the distance between samples and
@@ -229,6 +232,11 @@ class Track {
 
   // Copies frames [pos, pos + n) into dst; frames past the end read as 0.
   void Read(int64_t pos, int64_t n, float* dst) const;
+  // Around the reads of a pass through a long range (an effect, a save): WillRead has the
+  // samples the work file holds for [from, to) read from the disk at once, in large requests;
+  // DoneReading lets their cached pages go again (see WorkFile::WriteBehind).
+  void WillRead(int64_t from, int64_t to) const;
+  void DoneReading(int64_t from, int64_t to) const;
   void Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& sumSq) const;
   // The lowest and highest sample of [from, to): the same as Accumulate's, but a sample at
   // either end of the range is read only where the summaries cannot settle it. With
@@ -254,6 +262,8 @@ class Track {
   // Calls fn(piece, documentStart) for the pieces overlapping [from, to).
   template <class Fn>
   void ForEach(int64_t from, int64_t to, Fn&& fn) const;
+  // Calls fn on the work file's byte range of each piece of [from, to) stored there.
+  void ForEachStored(int64_t from, int64_t to, void (WorkFile::*fn)(int64_t, int64_t) const) const;
 
   std::vector<LeafRef> leaves_;
   int64_t total_ = 0;

@@ -154,12 +154,15 @@ class Editor::RangeReaderImpl final : public RangeReader {
       std::fill(dst[c], dst[c] + (a - pos), 0.0f);
       std::fill(dst[c] + (b - pos), dst[c] + n, 0.0f);
     }
+    // An effect passes through the range once.
+    for (int c : ch_) doc_->tracks[static_cast<size_t>(c)].WillRead(start_ + a, start_ + b);
     // The channels step by step, so that the channels of one source file are read together.
     for (int64_t at = a; at < b; at += Block::kReadStep) {
       const int64_t k = std::min(Block::kReadStep, b - at);
       for (size_t c = 0; c < ch_.size(); ++c)
         doc_->tracks[static_cast<size_t>(ch_[c])].Read(start_ + at, k, dst[c] + (at - pos));
     }
+    for (int c : ch_) doc_->tracks[static_cast<size_t>(c)].DoneReading(start_ + a, start_ + b);
   }
 
  private:
@@ -720,7 +723,12 @@ Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const 
       }
       const int64_t pos = from + i * kChunk;
       const int64_t n = std::min(kChunk, to - pos);
-      for (int c = 0; c < ch; ++c) doc->tracks[static_cast<size_t>(c)].Read(pos, n, planes[static_cast<size_t>(c)].data());
+      for (int c = 0; c < ch; ++c) {
+        const Track& t = doc->tracks[static_cast<size_t>(c)];
+        t.WillRead(pos, pos + n);
+        t.Read(pos, n, planes[static_cast<size_t>(c)].data());
+        t.DoneReading(pos, pos + n);
+      }
       Slot& slot = ring[static_cast<size_t>(i % slots)];
       slot.data.resize(static_cast<size_t>(n * ch));
       float* out = slot.data.data();
@@ -1286,7 +1294,10 @@ Status Editor::AppendRecording(const float* const* planar, int64_t frames) {
     while (done < frames) {
       auto& blk = recordBlocks_[c];
       if (!blk || blk->Frames() == blk->Capacity()) {
-        if (blk) recorded_[c].Append(Piece{blk, 0, blk->Frames()});
+        if (blk) {
+          blk->Complete();
+          recorded_[c].Append(Piece{blk, 0, blk->Frames()});
+        }
         blk = Block::Make(file, kBlockFrames);
         if (!blk) return kDiskFull;
       }

@@ -158,6 +158,12 @@ std::shared_ptr<WorkFile> WorkFile::CreateUnique(Status* status) {
 WorkFile::WorkFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
 
 WorkFile::~WorkFile() {
+  {
+    std::lock_guard<std::mutex> lock(behindMutex_);
+    behindStop_ = true;
+  }
+  behindCv_.notify_all();
+  if (behindThread_.joinable()) behindThread_.join();
   for (int i = 0; i < segmentCount_; ++i) munmap(segments_[i].load(), kSegmentBytes);
   if (fd_ >= 0) {
     if (!leftover_ || discard_) ::unlink(path_.c_str());
@@ -235,14 +241,35 @@ int64_t WorkFile::Allocate(int64_t bytes) {
 
 void WorkFile::Free(int64_t offset, int64_t bytes) {
   if (offset < 0 || bytes <= 0) return;
-  int64_t units = (bytes + kUnitBytes - 1) / kUnitBytes;
-  const size_t s = static_cast<size_t>(offset / kSegmentBytes);
-  int64_t start = (offset % kSegmentBytes) / kUnitBytes;
+  const int64_t freed = (bytes + kUnitBytes - 1) / kUnitBytes * kUnitBytes;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (s >= free_.size()) return;
-  inUse_ -= units * kUnitBytes;
-  const int64_t freed = units * kUnitBytes;
-  auto& fm = free_[s];
+  if (static_cast<size_t>(offset / kSegmentBytes) >= free_.size()) return;
+  inUse_ -= freed;
+  InsertFreeLocked(offset, freed);
+  // The disk space of large freed regions is given back, but not at once: the next blocks
+  // written there need no new room on the disk. What is kept is bounded by half the space in
+  // use (at least kKeptBytes). The rest goes back in the background: giving back room whose
+  // pages are still on their way to the disk waits for them.
+  if (freed < (int64_t{4} << 20)) return;
+  kept_.emplace_back(offset, freed);
+  keptBytes_ += freed;
+  while (keptBytes_ > std::max(kKeptBytes, inUse_ / 2)) {
+    const auto region = kept_.front();
+    kept_.pop_front();
+    keptBytes_ -= region.second;
+    {
+      std::lock_guard<std::mutex> behind(behindMutex_);
+      if (behindStop_) break;
+      punchQueue_.push_back(region);
+      StartBehindThreadLocked();
+    }
+    behindCv_.notify_one();
+  }
+}
+
+void WorkFile::InsertFreeLocked(int64_t offset, int64_t bytes) {
+  auto& fm = free_[static_cast<size_t>(offset / kSegmentBytes)];
+  int64_t start = (offset % kSegmentBytes) / kUnitBytes, units = bytes / kUnitBytes;
   auto next = fm.lower_bound(start);
   if (next != fm.begin()) {
     auto prev = std::prev(next);
@@ -257,43 +284,66 @@ void WorkFile::Free(int64_t offset, int64_t bytes) {
     fm.erase(next);
   }
   fm.emplace(start, units);
-  // The disk space of large freed regions is given back, but not at once: the pages of the
-  // most recently freed stay in memory, and the next blocks written there need no new ones.
-  // What is kept is bounded by half the space in use (at least kKeptBytes).
-  if (freed < (int64_t{4} << 20)) return;
-  kept_.emplace_back(offset, freed);
-  keptBytes_ += freed;
-  while (keptBytes_ > std::max(kKeptBytes, inUse_ / 2)) {
-    const auto [o, b] = kept_.front();
-    kept_.pop_front();
-    keptBytes_ -= b;
-    PunchFreeLocked(o, b);
-  }
 }
 
-void WorkFile::PunchFreeLocked(int64_t offset, int64_t bytes) {
-  // Only what is still free: part of the region may have been handed out again.
+void WorkFile::TakeFreeLocked(int64_t offset, int64_t bytes) {
+  auto& fm = free_[static_cast<size_t>(offset / kSegmentBytes)];
+  const int64_t from = (offset % kSegmentBytes) / kUnitBytes, to = from + bytes / kUnitBytes;
+  auto it = std::prev(fm.upper_bound(from));  // the free extent that holds the range
+  const int64_t start = it->first, end = it->first + it->second;
+  fm.erase(it);
+  if (start < from) fm.emplace(start, from - start);
+  if (to < end) fm.emplace(to, end - to);
+}
+
+std::vector<std::pair<int64_t, int64_t>> WorkFile::StillFreeLocked(int64_t offset, int64_t bytes) const {
+  // Part of a freed region may have been handed out again.
+  std::vector<std::pair<int64_t, int64_t>> parts;
   const size_t s = static_cast<size_t>(offset / kSegmentBytes);
-  if (s >= free_.size()) return;
+  if (s >= free_.size()) return parts;
   const int64_t from = (offset % kSegmentBytes) / kUnitBytes, to = from + bytes / kUnitBytes;
   const auto& fm = free_[s];
   auto it = fm.upper_bound(from);
   if (it != fm.begin()) --it;
   for (; it != fm.end() && it->first < to; ++it) {
     const int64_t a = std::max(from, it->first), b = std::min(to, it->first + it->second);
-    if (b <= a) continue;
-#ifdef FALLOC_FL_PUNCH_HOLE
-    // The range reads as zeros until it is written again.
-    (void)fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<int64_t>(s) * kSegmentBytes + a * kUnitBytes,
-                    (b - a) * kUnitBytes);
-#endif
+    if (b > a) parts.emplace_back(static_cast<int64_t>(s) * kSegmentBytes + a * kUnitBytes, (b - a) * kUnitBytes);
   }
+  return parts;
+}
+
+void WorkFile::Punch(int64_t offset, int64_t bytes) const {
+#ifdef FALLOC_FL_PUNCH_HOLE
+  // The range reads as zeros until it is written again.
+  (void)fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, bytes);
+#endif
+}
+
+void WorkFile::PunchLater(int64_t offset, int64_t bytes) {
+  // The free parts are taken out of the free lists while their room goes back, so that no
+  // block is handed room that is being emptied.
+  std::vector<std::pair<int64_t, int64_t>> parts;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    parts = StillFreeLocked(offset, bytes);
+    for (const auto& [o, b] : parts) TakeFreeLocked(o, b);
+  }
+  for (const auto& [o, b] : parts) Punch(o, b);
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& [o, b] : parts) InsertFreeLocked(o, b);
 }
 
 bool WorkFile::ReleaseKept() {
   std::lock_guard<std::mutex> lock(mutex_);
-  const bool any = !kept_.empty();
-  for (const auto& [o, b] : kept_) PunchFreeLocked(o, b);
+  std::deque<std::pair<int64_t, int64_t>> queued;
+  {
+    std::lock_guard<std::mutex> behind(behindMutex_);
+    queued.swap(punchQueue_);
+  }
+  const bool any = !kept_.empty() || !queued.empty();
+  for (const auto* regions : {&kept_, &queued})
+    for (const auto& [offset, bytes] : *regions)
+      for (const auto& [o, b] : StillFreeLocked(offset, bytes)) Punch(o, b);
   kept_.clear();
   keptBytes_ = 0;
   return any;
@@ -313,6 +363,68 @@ Status WorkFile::Write(int64_t offset, const void* data, int64_t bytes) {
     bytes -= n;
   }
   return kOk;
+}
+
+void WorkFile::WriteBehind(int64_t offset, int64_t bytes) {
+  if (offset < 0 || bytes <= 0) return;
+  {
+    std::lock_guard<std::mutex> lock(behindMutex_);
+    if (behindStop_) return;
+    if (!behindQueue_.empty() && behindQueue_.back().first + behindQueue_.back().second == offset)
+      behindQueue_.back().second += bytes;
+    else
+      behindQueue_.emplace_back(offset, bytes);
+    StartBehindThreadLocked();
+  }
+  behindCv_.notify_one();
+}
+
+void WorkFile::StartBehindThreadLocked() {
+  if (!behindThread_.joinable()) behindThread_ = std::thread([this] { BehindLoop(); });
+}
+
+void WorkFile::BehindLoop() {
+  // Ranges whose writing has started, oldest first, and their bytes.
+  std::deque<std::pair<int64_t, int64_t>> started;
+  int64_t startedBytes = 0;
+  std::unique_lock<std::mutex> lock(behindMutex_);
+  for (;;) {
+    behindCv_.wait(lock, [this] { return behindStop_ || !behindQueue_.empty() || !punchQueue_.empty(); });
+    if (behindStop_) return;
+    if (!punchQueue_.empty()) {
+      const auto region = punchQueue_.front();
+      punchQueue_.pop_front();
+      lock.unlock();
+      PunchLater(region.first, region.second);
+      lock.lock();
+      continue;
+    }
+    const auto range = behindQueue_.front();
+    behindQueue_.pop_front();
+    lock.unlock();
+    // Errors are of no consequence here: the pages stay cached and the kernel writes them
+    // when it would have anyway.
+    (void)sync_file_range(fd_, range.first, range.second, SYNC_FILE_RANGE_WRITE);
+    started.push_back(range);
+    startedBytes += range.second;
+    while (startedBytes > kBehindBytes) {
+      const auto [o, b] = started.front();
+      started.pop_front();
+      startedBytes -= b;
+      // Waits for this range only; pages written again since then stay (they are dirty).
+      (void)sync_file_range(fd_, o, b, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+      (void)posix_fadvise(fd_, o, b, POSIX_FADV_DONTNEED);
+    }
+    lock.lock();
+  }
+}
+
+void WorkFile::ReadAhead(int64_t offset, int64_t bytes) const {
+  if (offset >= 0 && bytes > 0) (void)posix_fadvise(fd_, offset, bytes, POSIX_FADV_WILLNEED);
+}
+
+void WorkFile::DropCached(int64_t offset, int64_t bytes) const {
+  if (offset >= 0 && bytes > 0) (void)posix_fadvise(fd_, offset, bytes, POSIX_FADV_DONTNEED);
 }
 
 const float* WorkFile::Data(int64_t offset) const { return MutableData(offset); }

@@ -13,12 +13,14 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -64,6 +66,22 @@ class WorkFile : public std::enable_shared_from_this<WorkFile> {
 
   // Writes into reserved room (through the file, not the mapping, to spare page faults).
   Status Write(int64_t offset, const void* data, int64_t bytes);
+
+  // Tells that a written range is complete and will not be written again (a full block). Its
+  // writing to the disk starts at once, in the background, and once it is there its pages
+  // leave the memory cache, except for the last kBehindBytes handed in. A long effect or
+  // recording then streams through a small set of cached pages instead of taking fresh
+  // memory for every page it writes (fresh pages cost the system far more than reused ones,
+  // and many dirty pages make the kernel hold writers back); the samples are read back from
+  // the disk when needed. Pages not yet on the disk stay cached: a slow disk never holds up
+  // the writer here.
+  void WriteBehind(int64_t offset, int64_t bytes);
+  static constexpr int64_t kBehindBytes = int64_t{64} << 20;
+  // For a stream of reads through the file: ReadAhead has the kernel start reading a range
+  // from the disk at once, in large requests; DropCached lets the cached pages of a range
+  // that was read go (only those already on the disk).
+  void ReadAhead(int64_t offset, int64_t bytes) const;
+  void DropCached(int64_t offset, int64_t bytes) const;
   // The mapped address of a byte offset.
   const float* Data(int64_t offset) const;
   float* MutableData(int64_t offset) const;
@@ -88,8 +106,14 @@ class WorkFile : public std::enable_shared_from_this<WorkFile> {
  private:
   WorkFile(std::string path, int fd);
   bool AddSegment();
-  void PunchFreeLocked(int64_t offset, int64_t bytes);
+  void InsertFreeLocked(int64_t offset, int64_t bytes);
+  void TakeFreeLocked(int64_t offset, int64_t bytes);
+  std::vector<std::pair<int64_t, int64_t>> StillFreeLocked(int64_t offset, int64_t bytes) const;
+  void Punch(int64_t offset, int64_t bytes) const;
+  void PunchLater(int64_t offset, int64_t bytes);
   bool WriteHeader();
+  void StartBehindThreadLocked();
+  void BehindLoop();
 
   std::string path_;
   int fd_ = -1;
@@ -106,6 +130,13 @@ class WorkFile : public std::enable_shared_from_this<WorkFile> {
   int64_t keptBytes_ = 0;
   int64_t indexOffset_ = 0, indexBytes_ = 0;
   std::atomic<bool> leftover_{false}, discard_{false};
+  // The background thread: ranges to put on the disk (WriteBehind) and freed regions whose
+  // room goes back to the disk (Free). Taken after mutex_ where both are held.
+  std::mutex behindMutex_;
+  std::condition_variable behindCv_;
+  std::deque<std::pair<int64_t, int64_t>> behindQueue_, punchQueue_;
+  bool behindStop_ = false;
+  std::thread behindThread_;
 };
 
 }  // namespace audio

@@ -5,6 +5,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/audio/effects/Effects.h"
 #include "tests/audio/engine_Fixtures.h"
 #include "tests/common/TestDirs.h"
 
@@ -781,6 +782,24 @@ TEST_F(EditorTest, WorkFileSpaceIsReused) {
   }
   // Current document + one undo step, both channels.
   EXPECT_LE(peak, 3 * 2 * 2 * kBlockFrames * 4 + (int64_t{1} << 20));
+}
+
+// A document larger than the part of the work file kept in the memory cache: its samples go
+// to the disk behind the writer and come back exactly, through an effect, an undo and a close.
+TEST_F(EditorTest, DocumentsLargerThanTheCachedPartReadBackExactly) {
+  const int64_t frames = WorkFile::kBehindBytes / 8 + 3 * kBlockFrames + 123;  // both channels exceed it
+  const Model m = {Ramp(frames, 0), Ramp(frames, -0.5f)};
+  Load(e, m);
+  ExpectDocument(e, m, "loaded");
+  Select(0, frames);
+  ASSERT_EQ(e.ApplyEffect([](auto& i, auto& o, auto& p) { return audio::effects::Invert(i, o, p); }), kOk);
+  Model inverted = m;
+  for (auto& c : inverted)
+    for (float& v : c) v = -v;
+  ExpectDocument(e, inverted, "inverted");
+  ASSERT_EQ(e.Undo(), kOk);
+  ExpectDocument(e, m, "undone");
+  EXPECT_EQ(e.CloseFile(), kOk);
 }
 
 TEST(WorkFileTest, TempDirForms) {

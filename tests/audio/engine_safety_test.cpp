@@ -603,6 +603,17 @@ TEST_F(SaveTargets, AKilledSaveLeavesTheOldFileAndItsLeftoverGoesLater) {
 
 // ---- a file read in place, rewritten by another program ----
 
+// Opening a file (tags included) leaves it read where it lies: none of its samples are copied
+// into the work file while no other program writes into it.
+TEST_F(SaveTargets, AnOpenedFileStaysReadInPlace) {
+  const std::string src = dir + "/tagged.wav";
+  constexpr int64_t kFrames = 200000;
+  ASSERT_TRUE(enginetest::WriteSndfile(src, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, Signal(kFrames, 2, 44100)));
+  ASSERT_EQ(e.OpenFile(src), kOk);
+  EXPECT_LT(e.WorkBytesInUse(), kFrames * 2 * 2);
+  EXPECT_EQ(e.SaveFile(dir + "/copy.wav", SaveFormat{kTypeWav}, false), kOk);
+}
+
 TEST_F(SaveTargets, AFileReplacedUnderTheDocumentOrChangedWithoutALeaseIsToldBeforeSaving) {
   const std::string src = dir + "/source.wav";
   ASSERT_TRUE(enginetest::WriteSndfile(src, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, std::vector<float>(8000, 0.25f)));

@@ -6,6 +6,7 @@
 #include <taglib/id3v1genres.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/tfilestream.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/xiphcomment.h>
@@ -123,7 +124,12 @@ int GenreIndex(const std::string& name) {
 
 Status ReadTags(const std::string& path, Tags* tags) {
   *tags = Tags{};
-  TagLib::FileRef ref(path.c_str(), false);
+  // Opened for reading only: TagLib's own open asks for writing too, which would break the
+  // lease the engine holds on a document read in place (and have all its samples copied
+  // into the work file for nothing).
+  TagLib::FileStream stream(path.c_str(), true);
+  if (!stream.isOpen()) return kUnsupportedFormat;
+  TagLib::FileRef ref(&stream, false);
   if (ref.isNull() || !ref.file() || !ref.file()->isValid()) return kUnsupportedFormat;
   if (dynamic_cast<TagLib::ASF::File*>(ref.file())) {
     AsfTags a;
@@ -184,7 +190,9 @@ Status WriteTags(const std::string& path, const Tags& tags) {
 
 Status ReadAsfTags(const std::string& path, AsfTags* t) {
   *t = AsfTags{};
-  TagLib::ASF::File file(path.c_str(), false);
+  TagLib::FileStream stream(path.c_str(), true);  // for reading only, as in ReadTags
+  if (!stream.isOpen()) return kUnsupportedFormat;
+  TagLib::ASF::File file(&stream, false);
   if (!file.isValid()) return kUnsupportedFormat;
   const TagLib::ASF::Tag* tag = file.tag();
   if (!tag) return kOk;

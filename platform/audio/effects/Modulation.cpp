@@ -51,16 +51,33 @@ class ModDelayLine {
     sin_ = std::sin(theta);
     modulated_ = swing_ != 0.0;
     fixed_ = std::max<int64_t>(1, std::llround(centre_));
+    // A sample reads the line at least this many samples back: a run of as many samples
+    // (less one, for the interpolation's second point) reads only what was written before it.
+    const double shortest = std::max(1.0, centre_ - std::fabs(swing_));
+    run_ = std::min<int64_t>(kLanes * kMaxRunSteps, static_cast<int64_t>(shortest) - 1) / kLanes * kLanes;
+    for (int j = 0; j < kLanes; ++j) {
+      laneCos_[j] = std::cos(j * step);
+      laneSin_[j] = std::sin(j * step);
+    }
+    runCos_ = std::cos(kLanes * step);
+    runSin_ = std::sin(kLanes * step);
   }
 
   void Process(float* x, int64_t n) {
+    int64_t i = 0;
+    if (Runs()) {
+      for (; i + run_ <= n; i += run_) Run(x + i);
+    }
     double c = cos_, s = sin_;
-    for (int64_t i = 0; i < n; ++i) x[i] = Tick(x[i], c, s);
+    for (; i < n; ++i) x[i] = Tick(x[i], c, s);
     End(c, s);
   }
 
+  // Whether Process goes in runs (see Run); sample by sample otherwise.
+  bool Runs() const { return modulated_ && run_ > 0; }
+
   // Both channels of a stereo chunk in one pass: the two delay lines' work overlaps in the
-  // processor, each doing exactly what Process does.
+  // processor, each doing exactly what Process does sample by sample.
   static void ProcessPair(ModDelayLine& l, ModDelayLine& r, float* xl, float* xr, int64_t n) {
     double lc = l.cos_, ls = l.sin_, rc = r.cos_, rs = r.sin_;
     for (int64_t i = 0; i < n; ++i) {
@@ -72,6 +89,51 @@ class ModDelayLine {
   }
 
  private:
+  static constexpr int kLanes = 4;
+  static constexpr int64_t kMaxRunSteps = 256;
+
+  // run_ samples of a sweeping line, in steps that do not wait on each other: every read
+  // lies before the run, so the delays, the reads and the writes each go as one pass. The
+  // sweep's oscillator runs in kLanes lanes a sample apart, each turning by kLanes steps.
+  void Run(float* x) {
+    double d[kLanes * kMaxRunSteps], y[kLanes * kMaxRunSteps];
+    double lc[kLanes], ls[kLanes];
+    for (int j = 0; j < kLanes; ++j) {
+      lc[j] = cos_ * laneCos_[j] - sin_ * laneSin_[j];
+      ls[j] = sin_ * laneCos_[j] + cos_ * laneSin_[j];
+    }
+    for (int64_t i = 0; i < run_; i += kLanes) {
+      for (int j = 0; j < kLanes; ++j) {
+        const double v = centre_ + swing_ * lc[j];
+        d[i + j] = v < 1.0 ? 1.0 : v;
+        const double nc = lc[j] * runCos_ - ls[j] * runSin_;
+        ls[j] = ls[j] * runCos_ + lc[j] * runSin_;
+        lc[j] = nc;
+      }
+    }
+    // Read positions counted from a line's length before the run, so that they are positive.
+    const float* line = line_.data();
+    const int64_t size = mask_ + 1;
+    const int64_t base = w_ - size;
+    for (int64_t i = 0; i < run_; ++i) {
+      const double rp = static_cast<double>(i + size) - d[i];
+      const auto whole = static_cast<int64_t>(rp);
+      const double f = rp - static_cast<double>(whole);
+      const int64_t k = base + whole;
+      const float a = line[k & mask_], b = line[(k + 1) & mask_];
+      y[i] = a + f * (b - a);
+    }
+    float* out = line_.data();
+    for (int64_t i = 0; i < run_; ++i) {
+      const double in = x[i];
+      out[(w_ + i) & mask_] = static_cast<float>(in + feedback_ * y[i]);
+      x[i] = ClipSample(dry_ * in + wet_ * y[i]);
+    }
+    w_ += run_;
+    // The oscillator goes on from where lane 0 stands now, kept on the circle.
+    End(lc[0], ls[0]);
+  }
+
   // One sample through the line; c and s carry the sweep's oscillator.
   float Tick(float x, double& c, double& s) {
     float* line = line_.data();
@@ -110,6 +172,8 @@ class ModDelayLine {
   double centre_ = 0, swing_ = 0, feedback_ = 0, dry_ = 1, wet_ = 0;
   double stepCos_ = 1, stepSin_ = 0, cos_ = 1, sin_ = 0;
   bool modulated_ = false;
+  int64_t run_ = 0;  // samples of a Run, 0: sample by sample
+  double laneCos_[kLanes] = {}, laneSin_[kLanes] = {}, runCos_ = 1, runSin_ = 0;
 };
 
 Status RunModDelay(const RangeReader& in, RangeWriter& out, Progress& progress,
@@ -120,10 +184,11 @@ Status RunModDelay(const RangeReader& in, RangeWriter& out, Progress& progress,
     std::vector<ModDelayLine> lines;
     for (int c = 0; c < in.Channels(); ++c) lines.emplace_back(spec, in.SampleRate(), c);
     PipelineOptions o;
-    const bool stereo = in.Channels() == 2;
-    o.tasks = stereo ? 1 : in.Channels();
+    // Lines that go in runs keep a core busy each; sample by sample, a stereo pair shares one.
+    const bool pair = in.Channels() == 2 && !lines[0].Runs();
+    o.tasks = pair ? 1 : in.Channels();
     return RunPipeline(in, out, progress, o, [&](int task, int64_t, int64_t n, Planar& buf) {
-      if (stereo) {
+      if (pair) {
         ModDelayLine::ProcessPair(lines[0], lines[1], buf[0], buf[1], n);
       } else {
         lines[task].Process(buf[task], n);
