@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "platform/audio/Editor.h"
 #include "platform/audio/effects/Effects.h"
 #include "platform/audio/effects/EqualizerBands.h"
@@ -44,6 +45,10 @@
 namespace fx = audio::effects;
 
 namespace {
+
+using bench::CpuSeconds;
+using bench::Load;
+using bench::Median;
 
 class MemoryReader final : public audio::RangeReader {
  public:
@@ -85,28 +90,10 @@ class MemoryWriter final : public audio::RangeWriter {
   std::vector<std::vector<float>>& s_;
 };
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
-double Load() {
-  double load[3] = {0, 0, 0};
-  return getloadavg(load, 3) < 0 ? -1 : load[0];
-}
-
 double Seconds(const std::function<void()>& f) {
   const auto t0 = std::chrono::steady_clock::now();
   f();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// Processor time (user and system, all threads) of this process or of its finished children.
-double CpuSeconds(int who) {
-  rusage u{};
-  getrusage(who, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 // Runs a program to its end; with `output`, what it writes on its standard output is kept there.

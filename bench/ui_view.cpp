@@ -18,21 +18,15 @@
 #include <functional>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "platform/ui/AudioEditor2.h"
 
 namespace {
 
+using bench::Load;
+using bench::Median;
+
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-double Load() {
-  double load[3] = {0, 0, 0};
-  return getloadavg(load, 3) < 0 ? -1 : load[0];
-}
 
 void Report(const char* what, const std::vector<double>& ms, double target) {
   const double median = Median(ms), worst = *std::max_element(ms.begin(), ms.end());
