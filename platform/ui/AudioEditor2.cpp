@@ -1,6 +1,7 @@
 #include "platform/ui/AudioEditor2.h"
 
 #include "platform/audio/codecs/TagIO.h"
+#include "platform/audio/effects/Pipeline.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -65,7 +66,7 @@ class AudioEditor2::EngineSource : public WaveSource {
     // One thread per channel: a view of any length reads a few dozen summary bins a column,
     // and more threads would only wait longer for one the system holds up.
     const int64_t frames = end - start;
-    ParallelFor(channels, [&](int c) { e_.Peaks(c, start, frames, pixels, mins_[c].data(), maxs_[c].data()); });
+    audio::effects::detail::ParallelFor(channels, [&](int c) { e_.Peaks(c, start, frames, pixels, mins_[c].data(), maxs_[c].data()); });
     key_ = {start, end, pixels, channels, generation_};
   }
 

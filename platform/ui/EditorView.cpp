@@ -3,16 +3,12 @@
 #include <fftw3.h>
 
 #include <QPainter>
-#include <QThread>
-#include <QThreadPool>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "platform/audio/Fftw.h"
+#include "platform/audio/effects/Pipeline.h"
 
 namespace ui {
 
@@ -118,65 +114,6 @@ int64_t ViewMapping::SampleAt(int x) const {
 double ViewMapping::XOf(int64_t sample) const {
   if (end <= start) return left;
   return left + (sample - start) / SamplesPerPixel();
-}
-
-// ---------------------------------------------------------------- work on several threads
-
-namespace {
-
-// The drawing's own threads, started all at once with the first drawing and kept: the global
-// pool lets idle threads go after half a minute, and starting them again costs a new view
-// more than its work.
-QThreadPool& DrawingThreads() {
-  static QThreadPool pool;
-  static std::once_flag started;
-  std::call_once(started, [] {
-    pool.setExpiryTimeout(-1);
-    pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 8));
-    // Each start waits for the others, so that every one gets a thread of its own.
-    auto waiting = std::make_shared<std::atomic<int>>(pool.maxThreadCount());
-    for (int i = 0; i < pool.maxThreadCount(); ++i)
-      pool.start([waiting] {
-        waiting->fetch_sub(1);
-        while (waiting->load() > 0) std::this_thread::yield();
-      });
-  });
-  return pool;
-}
-
-}  // namespace
-
-void ParallelFor(int n, const std::function<void(int)>& fn) {
-  struct Shared {
-    std::atomic<int> next{0};
-    int n = 0;
-    const std::function<void(int)>* fn = nullptr;  // valid while the caller waits
-    std::mutex mutex;
-    std::condition_variable idle;
-    int busy = 0;  // pool threads inside fn
-  };
-  auto shared = std::make_shared<Shared>();
-  shared->n = n;
-  shared->fn = &fn;
-  auto take = [](Shared& s) {
-    for (int i; (i = s.next.fetch_add(1)) < s.n;) (*s.fn)(i);
-  };
-  QThreadPool& pool = DrawingThreads();
-  const int helpers = std::min(n - 1, pool.maxThreadCount() - 1);
-  for (int h = 0; h < helpers; ++h)
-    pool.start([shared, take] {
-      {
-        std::lock_guard<std::mutex> lock(shared->mutex);
-        if (shared->next.load() >= shared->n) return;  // the caller has done it all
-        ++shared->busy;
-      }
-      take(*shared);
-      std::lock_guard<std::mutex> lock(shared->mutex);
-      if (--shared->busy == 0) shared->idle.notify_all();
-    });
-  take(*shared);
-  std::unique_lock<std::mutex> lock(shared->mutex);
-  shared->idle.wait(lock, [&] { return shared->busy == 0; });
 }
 
 // ---------------------------------------------------------------- spectra
@@ -328,7 +265,7 @@ void SpectrogramCache::Draw(QPainter& p, const QPoint& at, const WaveSource& src
     d.stride = d.ring.bytesPerLine();
     constexpr int kRun = 16;
     const int runs = static_cast<int>((missing.size() + kRun - 1) / kRun);
-    ParallelFor(runs, [&](int r) {
+    audio::effects::detail::ParallelFor(runs, [&](int r) {
       thread_local std::vector<float> buf;
       thread_local std::unique_ptr<float, decltype(&fftwf_free)> in(fftwf_alloc_real(kFftSize), &fftwf_free);
       thread_local std::unique_ptr<fftwf_complex, decltype(&fftwf_free)> out(fftwf_alloc_complex(kBins), &fftwf_free);
@@ -388,7 +325,10 @@ std::vector<std::pair<double, QString>> AmplitudeTicks(int vType) {
 
 void PaintView(QPainter& p, const QRect& r, const WaveSource* src, const ViewState& st, const IEditorColors& colors,
                const IEditorScale& h, const IEditorScale& v, ViewCache* cache) {
-  DrawingThreads();
+  // The worker threads start with the first drawing (the empty view), not with the first view
+  // of a document.
+  static const bool started = (audio::effects::detail::ParallelFor(2, [](int) {}), true);
+  (void)started;
   const int channels = src ? std::max(1, src->Channels()) : 1;
   const ViewLayout l = ViewLayout::Compute(r, channels, h, v, st.markerBar);
   const ViewMapping m{st.viewStart, std::max(st.viewEnd, st.viewStart), l.wave.left(), std::max(1, l.wave.width())};

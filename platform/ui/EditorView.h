@@ -177,10 +177,6 @@ struct ViewCache {
   QImage bars;
 };
 
-// Calls fn(i) for every i in [0, n), on the calling thread and on the drawing's threads. The caller takes part and waits only for calls a pool thread has begun, so on a busy
-// machine a thread the system does not run soon holds nothing up.
-void ParallelFor(int n, const std::function<void(int)>& fn);
-
 // Draws the whole view; without a cache the spectral view shows only its background.
 void PaintView(QPainter& p, const QRect& widgetRect, const WaveSource* src, const ViewState& st,
                const IEditorColors& colors, const IEditorScale& h, const IEditorScale& v, ViewCache* cache);
