@@ -241,12 +241,17 @@ class SndfileDecoder final : public Decoder {
     if (sub == SF_FORMAT_MPEG_LAYER_II) d->skip_ = d->delay_ = kMp2DecoderDelay;
     if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV &&
         (sub == SF_FORMAT_IMA_ADPCM || sub == SF_FORMAT_MS_ADPCM || sub == SF_FORMAT_GSM610)) {
-      // The decoder runs to the end of the last (padded) block; the fact chunk holds the true
-      // count. A fact count more than a block short is not believed.
+      // The decoder runs to the end of the last (padded) block, and libsndfile counts the pad
+      // byte after an odd-sized GSM data chunk as one more block, which decodes as noise. The
+      // blocks the data chunk holds bound the length; the fact chunk holds the true count and
+      // is believed when it lies in the last of those blocks.
       const WavFacts f = ReadWavFacts(path);
       const int64_t block = std::max(f.samplesPerBlock, 1);
-      if (f.factFrames >= 0 && f.factFrames <= info.frames && info.frames - f.factFrames < block)
-        d->remaining_ = d->factFrames_ = f.factFrames;
+      int64_t frames = info.frames;
+      if (f.samplesPerBlock > 0 && f.blockAlign > 0 && f.dataSize > 0)
+        frames = std::min(frames, (f.dataSize + f.blockAlign - 1) / f.blockAlign * f.samplesPerBlock);
+      if (f.factFrames >= 0 && f.factFrames <= frames && frames - f.factFrames < block) frames = f.factFrames;
+      if (frames < info.frames) d->remaining_ = d->factFrames_ = frames;
     }
     return d;
   }
@@ -296,7 +301,7 @@ class SndfileDecoder final : public Decoder {
   int64_t remaining_ = -1;
   int64_t skip_ = 0;
   int64_t delay_ = 0;         // decoder delay dropped at the start
-  int64_t factFrames_ = -1;   // the true length, when the header's count is believed
+  int64_t factFrames_ = -1;   // the true length, when shorter than libsndfile's count
 };
 
 // ---- FFmpeg ----

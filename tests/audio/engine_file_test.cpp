@@ -161,6 +161,29 @@ TEST_F(FileTest, AdpcmIsTrimmedToTheFactCount) {
   EXPECT_EQ(e.TotalSamples(), 24100);
 }
 
+// A GSM WAV with an odd number of 65-byte blocks has an odd data chunk; libsndfile counts its
+// pad byte as one more block, which decodes as a loud burst. Lengths on either side of whole
+// blocks open at the fact count, and saving the document as GSM again does not make it grow.
+TEST_F(FileTest, GsmOpensAndSavesAtItsExactLength) {
+  for (const int64_t n : {319, 320, 321, 639, 640, 641, 959, 960, 961, 23999, 24000, 24001}) {
+    const std::string gsm = dir + "/gsm" + std::to_string(n) + ".wav";
+    const auto src = Signal(n, 1, 8000);
+    ASSERT_TRUE(enginetest::WriteSndfile(gsm, SF_FORMAT_WAV | SF_FORMAT_GSM610, 8000, 1, src));
+    ASSERT_EQ(e.OpenFile(gsm), kOk) << n;
+    ASSERT_EQ(e.TotalSamples(), n) << n;
+    // The end is the signal coded, not noise: no louder than the source's loudest sample.
+    const auto got = Channel(e, 0);
+    double peak = 0;
+    for (size_t i = got.size() > 320 ? got.size() - 320 : 0; i < got.size(); ++i) peak = std::max(peak, std::fabs(double{got[i]}));
+    EXPECT_LT(peak, 0.9) << n;
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_EQ(e.SaveFile(gsm, SaveFormat{kTypeWav}, false), kOk) << n;
+      ASSERT_EQ(e.OpenFile(gsm), kOk) << n;
+      EXPECT_EQ(e.TotalSamples(), n) << n << " after save " << round + 1;
+    }
+  }
+}
+
 // The parameters a header-less file is read with belong to the editor whose setters chose
 // them, and opening other documents keeps them.
 TEST_F(FileTest, HeaderlessParametersBelongToTheirEditor) {
