@@ -60,7 +60,8 @@ class LameEncoder final : public ConvertingEncoder {
       lame_set_VBR(gf_, vbr_off);
       lame_set_brate(gf_, s_.Bitrate);
     } else {
-      ConfigureEx(outRate);
+      // LAME writes a one-channel input as a mono stream whatever the mode.
+      ConfigureEx(outRate, s_.Channels == 2 && *channels == 2);
     }
     if (lame_init_params(gf_) < 0) {
       SetError("the MP3 encoder refuses these parameters");
@@ -140,7 +141,7 @@ class LameEncoder final : public ConvertingEncoder {
   }
 
  private:
-  void ConfigureEx(int outRate) {
+  void ConfigureEx(int outRate, bool stereo) {
     const int nyquist = outRate / 2;
     switch (s_.VbrMethod) {
       case -1:
@@ -171,9 +172,10 @@ class LameEncoder final : public ConvertingEncoder {
     lame_set_ATHtype(gf_, std::clamp(s_.AthType, 0, 5));
     lame_set_disable_reservoir(gf_, s_.BitReservoir ? 0 : 1);
     // Both write LAME's one block-type setting: whether short blocks are used first, then, when
-    // they are, whether the channels may differ in block type.
+    // they are, whether the two channels may differ in block type. The second is about two
+    // channels only: LAME given it for a mono stream puts nearly every granule in short blocks.
     lame_set_no_short_blocks(gf_, s_.ShortBlocks ? 0 : 1);
-    if (s_.ShortBlocks) lame_set_allow_diff_short(gf_, s_.BlockTypeControl ? 1 : 0);
+    if (s_.ShortBlocks && stereo) lame_set_allow_diff_short(gf_, s_.BlockTypeControl ? 1 : 0);
     lame_set_emphasis(gf_, s_.Emphasis == 2 ? 1 : s_.Emphasis == 3 ? 3 : 0);
     lame_set_quality(gf_, std::clamp(s_.EncoderQuality, 0, 9));
     lame_set_error_protection(gf_, s_.ErrorProtection ? 1 : 0);
