@@ -138,4 +138,40 @@ TEST_P(SavePage, EncodesAndReadsBack) {
 INSTANTIATE_TEST_SUITE_P(Codecs, SavePage, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
+// Header-less G.72x files hold one code per sample and nothing more: the last byte is filled
+// only as far as the codes need, and counts that are no multiple of 8 stay as they are.
+TEST(Codecs, G72xWritesOneCodePerSample) {
+  struct Case {
+    const char* name;
+    std::function<void(OutputFormat&)> setup;
+    const char* ending;
+    int type, rate, bits;
+    int64_t frames;
+  } cases[] = {
+      {"g721_11k", [](OutputFormat& f) { f.SetG721(11025); }, "g721", 7, 11025, 4, 33075},
+      {"g721_8k_odd", [](OutputFormat& f) { f.SetG721(8000); }, "g721", 7, 8000, 4, 8001},
+      {"g723_3bit_22k", [](OutputFormat& f) { f.SetG723(22050, 3); }, "g723", 8, 22050, 3, 33075},
+      {"g723_5bit_11k", [](OutputFormat& f) { f.SetG723(11025, 5); }, "g723", 8, 11025, 5, 11027},
+      {"g726_2bit_22k", [](OutputFormat& f) { f.SetG726(22050, 2); }, "g726", 5, 22050, 2, 22053},
+      {"g726_5bit_whole", [](OutputFormat& f) { f.SetG726(8000, 5); }, "g726", 5, 8000, 5, 8000},
+  };
+  const std::string dir = sonvia::test::MakeTempDir("g72x");
+  for (const Case& c : cases) {
+    OutputFormat format;
+    c.setup(format);
+    const std::string path = dir + "/" + c.name + "." + c.ending;
+    const Audio in = MakeSignal(c.rate, 1, static_cast<double>(c.frames) / c.rate);
+    ASSERT_EQ(in.Frames(), c.frames) << c.name;
+    std::string error;
+    ASSERT_EQ(Encode(format, c.type, path, in, {}, &error), kOk) << c.name << ": " << error;
+    const int64_t bytes = (c.frames * c.bits + 7) / 8;
+    EXPECT_EQ(FileSize(path), bytes) << c.name;
+    // The reader takes every whole code; a part-filled last byte may hold one more.
+    Audio got;
+    ASSERT_TRUE(DecodeHeaderless(path, format.headerless, &got)) << c.name;
+    EXPECT_EQ(got.Frames(), bytes * 8 / c.bits) << c.name;
+    EXPECT_GE(SnrAgainstSignal(got, 8), c.bits == 2 ? 5 : 12) << c.name;
+  }
+}
+
 }  // namespace

@@ -279,7 +279,9 @@ class G72xEncoder final : public ConvertingEncoder {
     // One code per sample at the chosen rate: the reader takes the codes at that rate.
     *rate = rate_ > 0 ? rate_ : in.sampleRate;
     *channels = 1;
-    state_ = g726_init(nullptr, bits_ * 8000, G726_ENCODING_LINEAR, G726_PACKING_RIGHT);
+    // One code per byte from spandsp, packed here as its RIGHT packing would (the first code
+    // in the low bits), so that the last byte can be written half full.
+    state_ = g726_init(nullptr, bits_ * 8000, G726_ENCODING_LINEAR, G726_PACKING_NONE);
     return state_ ? kOk : kOutOfMemory;
   }
 
@@ -295,9 +297,15 @@ class G72xEncoder final : public ConvertingEncoder {
   }
 
   Status Close() override {
-    // Whole groups of 8 codes fill whole bytes: pad the last group with silence.
-    while (pending_.size() % 8 != 0) pending_.push_back(0);
-    if (!Flush() || !file_.Close()) {
+    // Exactly one code per sample: the bits left over fill the low end of a last byte.
+    bool ok = Flush();
+    if (ok && packedBits_ > 0) {
+      const uint8_t last = static_cast<uint8_t>(packed_);
+      packedBits_ = 0;
+      ok = file_.Put(&last, 1);
+    }
+    ok = file_.Close() && ok;
+    if (!ok) {
       SetError("cannot write the file");
       return kDiskFull;
     }
@@ -312,9 +320,19 @@ class G72xEncoder final : public ConvertingEncoder {
   bool Flush() {
     if (pending_.empty()) return true;
     codes_.resize(pending_.size());
-    const int bytes = g726_encode(state_, codes_.data(), pending_.data(), static_cast<int>(pending_.size()));
+    const int n = g726_encode(state_, codes_.data(), pending_.data(), static_cast<int>(pending_.size()));
     pending_.clear();
-    if (bytes < 0 || !file_.Put(codes_.data(), static_cast<size_t>(bytes))) {
+    bytes_.clear();
+    for (int i = 0; i < n; ++i) {
+      packed_ |= static_cast<uint32_t>(codes_[static_cast<size_t>(i)]) << packedBits_;
+      packedBits_ += bits_;
+      if (packedBits_ >= 8) {
+        bytes_.push_back(static_cast<uint8_t>(packed_));
+        packed_ >>= 8;
+        packedBits_ -= 8;
+      }
+    }
+    if (n < 0 || !file_.Put(bytes_.data(), bytes_.size())) {
       SetError("cannot write the file");
       return false;
     }
@@ -325,7 +343,9 @@ class G72xEncoder final : public ConvertingEncoder {
   int rate_;  // 0: the document's
   g726_state_t* state_ = nullptr;
   std::vector<int16_t> pending_;
-  std::vector<uint8_t> codes_;
+  std::vector<uint8_t> codes_, bytes_;
+  uint32_t packed_ = 0;  // codes not yet making a whole byte, the first in the low bits
+  int packedBits_ = 0;
   StdFile file_;
 };
 
