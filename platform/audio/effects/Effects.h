@@ -95,10 +95,13 @@
 //                             kInvalidArg. Callers: -92..0, 1 or 2.
 // RemoveSilence(thresholdDb, attackMs, releaseMs)
 //                             a frame is quiet when every channel is below thresholdDb dBFS.
-//                             Quiet stretches lasting releaseMs or longer are removed; sounds
-//                             shorter than attackMs between quiet stretches (clicks) count as
-//                             quiet. Length shrinks; the sound on either side of each join
-//                             fades out and in over 3 ms, since it is at least at the
+//                             Runs of quiet frames lasting releaseMs or longer, and never
+//                             shorter than 10 ms (half a cycle of 50 Hz, so that a tone of
+//                             50 Hz or more whose peaks reach the threshold loses nothing),
+//                             are removed; shorter quiet runs belong to the sound. A sound
+//                             shorter than attackMs between two removed runs (a click) goes
+//                             with them. Length shrinks; the sound on either side of each
+//                             join fades out and in over 3 ms, since it is at least at the
 //                             threshold level and would otherwise click. Callers: attack
 //                             1..200, release 10..150.
 // Trim(amplitudeDb, fadeTime, side)

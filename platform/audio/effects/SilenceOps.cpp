@@ -14,6 +14,9 @@ namespace {
 
 constexpr int64_t kScanChunk = 1 << 16;
 constexpr double kJoinFadeMs = 3.0;  // fade on either side of a join where silence was removed
+// The shortest stretch judged quiet: half a cycle of 50 Hz. Every tone of 50 Hz or more whose
+// peaks reach the threshold rises to them within it, so none of it is ever removed.
+constexpr double kMinQuietMs = 10.0;
 
 // Frames [start, start + length) of another range.
 class SubReader final : public RangeReader {
@@ -76,7 +79,15 @@ Status RemoveSilence(const RangeReader& in, RangeWriter& out, Progress& progress
     const int64_t attack = std::llround(params::kRemoveSilence[1].Use(attackMs) * fs / 1000.0);
     const int64_t release = std::llround(params::kRemoveSilence[2].Use(releaseMs) * fs / 1000.0);
 
-    // Pass 1: find the quiet stretches to remove.
+    // Pass 1: find the quiet stretches to remove. The level is judged over a window, not a
+    // sample: a frame is silence only when the peak of every channel stays below the threshold
+    // over a whole window of the release time (at least kMinQuietMs) that holds it, that is,
+    // when it lies in a run of quiet samples that long; the quiet moments around a waveform's
+    // zero crossings never count. The attack time is the other half of the hysteresis: a sound
+    // between two such runs must last that long to end the silence, a shorter one (a click)
+    // goes with them. Judging the runs before joining them keeps a tone from being taken apart
+    // half-cycle by half-cycle.
+    const int64_t minQuiet = std::max<int64_t>(release, std::llround(kMinQuietMs * fs / 1000.0));
     struct Run {
       int64_t a, b;
     };
@@ -84,11 +95,12 @@ Status RemoveSilence(const RangeReader& in, RangeWriter& out, Progress& progress
     bool haveCur = false;
     Run cur{0, 0};
     auto quietRun = [&](int64_t a, int64_t b) {
+      if (b - a < minQuiet) return;  // too short to be silence: part of the sound
       if (haveCur && a - cur.b < attack) {
-        cur.b = b;  // a short sound between two quiet stretches counts as quiet
+        cur.b = b;  // a click between two quiet stretches counts as quiet
         return;
       }
-      if (haveCur && cur.b - cur.a >= release) removed.push_back(cur);
+      if (haveCur) removed.push_back(cur);
       cur = {a, b};
       haveCur = true;
     };
@@ -119,7 +131,7 @@ Status RemoveSilence(const RangeReader& in, RangeWriter& out, Progress& progress
         return kCancelled;
     }
     if (quietStart >= 0) quietRun(quietStart, total);
-    if (haveCur && cur.b - cur.a >= release) removed.push_back(cur);
+    if (haveCur) removed.push_back(cur);
 
     if (cuts)
       for (const Run& r : removed) cuts->emplace_back(r.a, r.b);
