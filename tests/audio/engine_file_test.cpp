@@ -171,10 +171,11 @@ TEST_F(FileTest, GsmOpensAndSavesAtItsExactLength) {
     ASSERT_TRUE(enginetest::WriteSndfile(gsm, SF_FORMAT_WAV | SF_FORMAT_GSM610, 8000, 1, src));
     ASSERT_EQ(e.OpenFile(gsm), kOk) << n;
     ASSERT_EQ(e.TotalSamples(), n) << n;
-    // The end is the signal coded, not noise: no louder than the source's loudest sample.
+    // The last block is the signal coded (peaks 0.8), not a burst of noise.
     const auto got = Channel(e, 0);
     double peak = 0;
-    for (size_t i = got.size() > 320 ? got.size() - 320 : 0; i < got.size(); ++i) peak = std::max(peak, std::fabs(double{got[i]}));
+    for (size_t i = got.size() > 320 ? got.size() - 320 : 0; i < got.size(); ++i)
+      peak = std::max(peak, std::fabs(double{got[i]}));
     EXPECT_LT(peak, 0.9) << n;
     for (int round = 0; round < 2; ++round) {
       ASSERT_EQ(e.SaveFile(gsm, SaveFormat{kTypeWav}, false), kOk) << n;
