@@ -718,49 +718,52 @@ Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const 
   std::condition_variable cv;
   int64_t nextChunk = 0, consumed = 0;
   bool abort = false, outOfMemory = false;
+  auto produce = [&] {
+    std::vector<std::vector<float>> planes(static_cast<size_t>(ch), std::vector<float>(kChunk));
+    for (;;) {
+      int64_t i;
+      {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return abort || nextChunk >= chunks || nextChunk < consumed + slots; });
+        if (abort || nextChunk >= chunks) return;
+        i = nextChunk++;
+      }
+      const int64_t pos = from + i * kChunk;
+      const int64_t n = std::min(kChunk, to - pos);
+      for (int c = 0; c < ch; ++c) {
+        const Track& t = doc->tracks[static_cast<size_t>(c)];
+        t.WillRead(pos, pos + n);
+        t.Read(pos, n, planes[static_cast<size_t>(c)].data());
+        t.DoneReading(pos, pos + n);
+      }
+      Slot& slot = ring[static_cast<size_t>(i % slots)];
+      slot.data.resize(static_cast<size_t>(n * ch));
+      float* out = slot.data.data();
+      if (ch == 1) {
+        std::copy(planes[0].begin(), planes[0].begin() + n, out);
+      } else if (ch == 2) {
+        const float* l = planes[0].data();
+        const float* r = planes[1].data();
+        for (int64_t k = 0; k < n; ++k) {
+          out[2 * k] = l[k];
+          out[2 * k + 1] = r[k];
+        }
+      } else {
+        for (int64_t k = 0; k < n; ++k)
+          for (int c = 0; c < ch; ++c) out[k * ch + c] = planes[static_cast<size_t>(c)][static_cast<size_t>(k)];
+      }
+      {
+        std::lock_guard<std::mutex> lock(m);
+        slot.index = i;
+      }
+      cv.notify_all();
+    }
+  };
+  // A thread's exception would end the program: the save fails instead.
   auto helper = [&] {
     try {
-      std::vector<std::vector<float>> planes(static_cast<size_t>(ch), std::vector<float>(kChunk));
-      for (;;) {
-        int64_t i;
-        {
-          std::unique_lock<std::mutex> lock(m);
-          cv.wait(lock, [&] { return abort || nextChunk >= chunks || nextChunk < consumed + slots; });
-          if (abort || nextChunk >= chunks) return;
-          i = nextChunk++;
-        }
-        const int64_t pos = from + i * kChunk;
-        const int64_t n = std::min(kChunk, to - pos);
-        for (int c = 0; c < ch; ++c) {
-          const Track& t = doc->tracks[static_cast<size_t>(c)];
-          t.WillRead(pos, pos + n);
-          t.Read(pos, n, planes[static_cast<size_t>(c)].data());
-          t.DoneReading(pos, pos + n);
-        }
-        Slot& slot = ring[static_cast<size_t>(i % slots)];
-        slot.data.resize(static_cast<size_t>(n * ch));
-        float* out = slot.data.data();
-        if (ch == 1) {
-          std::copy(planes[0].begin(), planes[0].begin() + n, out);
-        } else if (ch == 2) {
-          const float* l = planes[0].data();
-          const float* r = planes[1].data();
-          for (int64_t k = 0; k < n; ++k) {
-            out[2 * k] = l[k];
-            out[2 * k + 1] = r[k];
-          }
-        } else {
-          for (int64_t k = 0; k < n; ++k)
-            for (int c = 0; c < ch; ++c) out[k * ch + c] = planes[static_cast<size_t>(c)][static_cast<size_t>(k)];
-        }
-        {
-          std::lock_guard<std::mutex> lock(m);
-          slot.index = i;
-        }
-        cv.notify_all();
-      }
+      produce();
     } catch (const std::bad_alloc&) {
-      // A thread's exception would end the program: the save fails instead.
       {
         std::lock_guard<std::mutex> lock(m);
         outOfMemory = true;

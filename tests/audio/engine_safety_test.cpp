@@ -93,54 +93,49 @@ struct SavePage {
 
 void PrintTo(const SavePage& p, std::ostream* os) { *os << p.name; }
 
-class FullDisk : public ::testing::TestWithParam<SavePage> {};
+// Saves a document with the page into a folder holding an older file, in a child whose
+// files may grow to `room` bytes; the old file and the folder must be as they were after.
+class FullDisk : public ::testing::TestWithParam<SavePage> {
+ protected:
+  Status SaveWithRoom(rlim_t room, const std::vector<std::vector<float>>& channels, int rate) {
+    const SavePage& page = GetParam();
+    const std::string work = sonvia::test::MakeTempDir("work");
+    enginetest::WriteBytes(target, "the previous take");
+    return InChild([&] {
+      Editor e;
+      if (e.SetTempDir(work + "/w.tmp") != kOk) return kInvalidArg;
+      enginetest::Load(e, channels, rate);
+      SaveFormat format{page.fileType, e.DocumentFormat()};
+      page.set(*format.chosen);
+      LimitFileSize(room);
+      return e.SaveFile(target, format, false);
+    });
+  }
+  void ExpectTheOldFileAlone() {
+    EXPECT_TRUE(enginetest::ReadBytes(target) == "the previous take");
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"take.out"});
+  }
+  const std::string dir = sonvia::test::MakeTempDir("full");
+  const std::string target = dir + "/take.out";
+};
 
 // Each page of the save dialog with a document far larger than the disk's room: the save
 // fails, and the old file and the folder are as they were.
 TEST_P(FullDisk, SaveFailsAndKeepsTheOldFile) {
-  const SavePage& page = GetParam();
-  const std::string dir = sonvia::test::MakeTempDir("full");
-  const std::string work = sonvia::test::MakeTempDir("work");
-  const std::string target = dir + "/take.out";
-  enginetest::WriteBytes(target, "the previous take");
-  const Status s = InChild([&] {
-    Editor e;
-    if (e.SetTempDir(work + "/w.tmp") != kOk) return kInvalidArg;
-    const auto sig = Signal(20 * 44100, 2);
-    std::vector<float> l(sig.size() / 2), r(sig.size() / 2);
-    for (size_t i = 0; i < l.size(); ++i) l[i] = sig[2 * i], r[i] = sig[2 * i + 1];
-    enginetest::Load(e, {l, r});
-    SaveFormat format{page.fileType, e.DocumentFormat()};
-    page.set(*format.chosen);
-    LimitFileSize(16384);
-    return e.SaveFile(target, format, false);
-  });
+  const auto sig = Signal(20 * 44100, 2);
+  std::vector<float> l(sig.size() / 2), r(sig.size() / 2);
+  for (size_t i = 0; i < l.size(); ++i) l[i] = sig[2 * i], r[i] = sig[2 * i + 1];
+  const Status s = SaveWithRoom(16384, {l, r}, 44100);
   EXPECT_NE(s, kOk);
   EXPECT_NE(s, kInvalidArg) << "the document could not be made";
-  EXPECT_TRUE(enginetest::ReadBytes(target) == "the previous take");
-  EXPECT_EQ(Names(dir), std::vector<std::string>{"take.out"});
+  ExpectTheOldFileAlone();
 }
 
 // Not a byte of room: the header is the first thing that cannot be written, and the failure
 // is still told as a full disk.
 TEST_P(FullDisk, NoRoomAtAllIsToldAsAFullDisk) {
-  const SavePage& page = GetParam();
-  const std::string dir = sonvia::test::MakeTempDir("noroom");
-  const std::string work = sonvia::test::MakeTempDir("work");
-  const std::string target = dir + "/take.out";
-  enginetest::WriteBytes(target, "the previous take");
-  const Status s = InChild([&] {
-    Editor e;
-    if (e.SetTempDir(work + "/w.tmp") != kOk) return kInvalidArg;
-    enginetest::Load(e, {Signal(8000, 1, 8000)}, 8000);
-    SaveFormat format{page.fileType, e.DocumentFormat()};
-    page.set(*format.chosen);
-    LimitFileSize(0);
-    return e.SaveFile(target, format, false);
-  });
-  EXPECT_EQ(s, kDiskFull);
-  EXPECT_TRUE(enginetest::ReadBytes(target) == "the previous take");
-  EXPECT_EQ(Names(dir), std::vector<std::string>{"take.out"});
+  EXPECT_EQ(SaveWithRoom(0, {Signal(8000, 1, 8000)}, 8000), kDiskFull);
+  ExpectTheOldFileAlone();
 }
 
 LameEncoderSettings DefaultMp3Ex() { return {}; }
