@@ -702,6 +702,10 @@ QString frmSaveAs::SaveFailureText(int32_t status, const QString& path) {
     case audio::kBusy: why = QStringLiteral("The editor is busy with another operation."); break;
     case audio::kCancelled: why = QStringLiteral("Saving was stopped."); break;
     case audio::kOutOfMemory: why = QStringLiteral("There is not enough memory."); break;
+    case audio::kUntrustedLink:
+      why = QStringLiteral("The name is a link that another user made in a shared folder; it is not followed. "
+                           "Save under another name.");
+      break;
     default: why = QStringLiteral("The encoder reported an error."); break;
   }
   return QStringLiteral("Error: The file could not be saved.\r\n%1\r\n%2\r\n"

@@ -330,8 +330,14 @@ bool AskEffect(const EffectDescription& effect, QWidget* owner, double rate) {
   for (const EffectPreset& p : effect.presets) {
     *p.variable = p.value;
     if (!p.slider) continue;
-    for (const EffectSlider& s : effect.dialog.sliders)
-      if (s.target == p.variable) d.SetSlider(QString::fromLatin1(s.name), p.value);
+    for (const EffectSlider& s : effect.dialog.sliders) {
+      if (s.target != p.variable) continue;
+      const QString name = QString::fromLatin1(s.name);
+      d.SetSlider(name, p.value);
+      // A preset beyond the slider's range leaves the slider at its end, and Apply hands on
+      // that position: the read-out shows it rather than the design text.
+      if (d.Position(name) != p.value) d.ShowPosition(name);
+    }
   }
   if (effect.prepare) effect.prepare(d, rate);
   ui::ShowModal(&d, owner);

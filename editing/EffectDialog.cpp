@@ -307,6 +307,11 @@ void EffectDialog::SetSlider(const QString& name, int value) {
   if (i >= 0) SetPosition(i, value);
 }
 
+void EffectDialog::ShowPosition(const QString& name) {
+  const int i = SliderIndex(name);
+  if (i >= 0) Scrolled(i);
+}
+
 void EffectDialog::SetPosition(int i, int value) {
   QSlider* s = sliders_[i];
   const QSignalBlocker block(s);

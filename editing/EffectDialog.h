@@ -112,6 +112,8 @@ class EffectDialog : public ui::FormWindow<QDialog> {
   // What an opener (or the option handler) writes into a slider: kept within the range,
   // the read-out unchanged.
   void SetSlider(const QString& name, int value);
+  // Rewrites a slider's read-out from its position, as a scroll would.
+  void ShowPosition(const QString& name);
   QFrame* Page(int index) const { return pages_[index]; }
 
   std::array<QRadioButton*, 2> optSettings{};

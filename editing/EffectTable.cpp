@@ -165,6 +165,12 @@ std::optional<double> CellNumber(const QString& text) {
   return static_cast<double>(negative ? -n : n);
 }
 
+bool CellIsDecimal(const QString& text) {
+  bool negative = false;
+  QString whole, fraction;
+  return SplitDecimal(text, negative, whole, fraction);
+}
+
 std::optional<bool> CellTruth(const QString& text) {
   const QString t = text.trimmed();
   if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;

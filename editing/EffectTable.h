@@ -124,6 +124,8 @@ QString ValueText(const EffectOperation& op, int param, double value);
 // decided on the digits themselves, so no binary rounding creeps in. Nothing for an empty cell,
 // other text, or a number beyond ±2^31.
 std::optional<double> CellNumber(const QString& text);
+// Whether a cell is written as a decimal number at all, in range or not.
+bool CellIsDecimal(const QString& text);
 
 // A cell as a truth value: "True" or "False" (any letter case), or a decimal number (true when
 // it is not 0). Nothing for anything else.

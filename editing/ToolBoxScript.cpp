@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
+
+#include "editing/EffectTable.h"
 
 ScriptRow ParseScriptLine(const QString& line) {
   ScriptRow row;
@@ -68,12 +71,22 @@ ScriptRead ReadScript(const QString& path, std::vector<ScriptRow>& rows, QString
     return ScriptRead::Unreadable;
   }
   if (bytes.size() > kMaxScriptBytes) return ScriptRead::TooLarge;
-  if (bytes.contains('\0')) return ScriptRead::NotText;
-  if (bytes.count('\n') > kMaxScriptRows) return ScriptRead::TooLarge;
+  // Text has no control characters but tabs and line ends; binary data has them everywhere.
+  const bool binary = std::any_of(bytes.begin(), bytes.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7F;
+  });
+  if (binary) return ScriptRead::NotText;
+  if (bytes.count('\n') > kMaxScriptRows) return ScriptRead::TooLong;
   rows = ParseScript(bytes);
   if (static_cast<qsizetype>(rows.size()) > kMaxScriptRows) {
     rows.clear();
-    return ScriptRead::TooLarge;
+    return ScriptRead::TooLong;
+  }
+  // Some other text file: none of its lines is a row the tool box could run.
+  if (!rows.empty() && std::none_of(rows.begin(), rows.end(), [](const ScriptRow& r) { return FindOperation(r[0]); })) {
+    rows.clear();
+    return ScriptRead::NotScript;
   }
   return ScriptRead::Ok;
 }

@@ -30,8 +30,10 @@ enum class ScriptRead {
   Ok,
   Missing,     // no such file (or not a plain file): the command ends without a word
   Unreadable,  // cannot be opened or read; `reason` says why
-  TooLarge,    // more bytes or rows than a script may have
-  NotText      // binary data
+  TooLarge,    // more bytes than a script may have
+  TooLong,     // more rows than a script may have
+  NotText,     // binary data
+  NotScript    // text, but no line names an operation the tool box runs
 };
 
 ScriptRead ReadScript(const QString& path, std::vector<ScriptRow>& rows, QString& reason);

@@ -324,13 +324,25 @@ void frmMultiOps::cmdLoad_Click() {
                  os::vbOKOnly | os::vbExclamation);
       return;
     case ScriptRead::TooLarge:
-      os::MsgBox(QStringLiteral("The file is too large for a tool box script (at most %1 lines):\r\n%2")
+      os::MsgBox(QStringLiteral("The file is too large for a tool box script (at most %1 MB):\r\n%2")
+                     .arg(kMaxScriptBytes / (1024 * 1024))
+                     .arg(path),
+                 os::vbOKOnly | os::vbExclamation);
+      return;
+    case ScriptRead::TooLong:
+      os::MsgBox(QStringLiteral("The file has too many lines for a tool box script (at most %1 lines):\r\n%2")
                      .arg(kMaxScriptRows)
                      .arg(path),
                  os::vbOKOnly | os::vbExclamation);
       return;
     case ScriptRead::NotText:
-      os::MsgBox(QStringLiteral("The file is not a tool box script:\r\n%1").arg(path), os::vbOKOnly | os::vbExclamation);
+      os::MsgBox(QStringLiteral("The file is not a tool box script (it holds binary data):\r\n%1").arg(path),
+                 os::vbOKOnly | os::vbExclamation);
+      return;
+    case ScriptRead::NotScript:
+      os::MsgBox(QStringLiteral("The file is not a tool box script (none of its lines names an operation):\r\n%1")
+                     .arg(path),
+                 os::vbOKOnly | os::vbExclamation);
       return;
     case ScriptRead::Ok:
       break;
@@ -368,7 +380,10 @@ void frmMultiOps::cmdApply_Click() {
     ed->BeginBatch();
     for (int r = 0; r < count; ++r) {
       const EffectOperation* op = FindOperation(rows[r][0]);
-      if (!op) continue;
+      if (!op) {
+        notApplied << rowName(r) + QStringLiteral(": no such operation; the row was skipped.");
+        continue;
+      }
       std::vector<double> values;
       QString badCell;
       for (int i = 0; i < op->Params() && badCell.isEmpty(); ++i) {
@@ -380,6 +395,8 @@ void frmMultiOps::cmdApply_Click() {
             badCell = QStringLiteral("Parameter %1 is not True or False").arg(i + 1);
         } else if (const std::optional<double> v = CellNumber(cell)) {
           values.push_back(*v);
+        } else if (CellIsDecimal(cell)) {
+          badCell = QStringLiteral("Parameter %1 is out of range").arg(i + 1);
         } else {
           badCell = QStringLiteral("Parameter %1 is not a number").arg(i + 1);
         }

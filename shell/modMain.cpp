@@ -30,10 +30,21 @@ QStringList& HandedOver() {
   return files;
 }
 
+// Tells once of the files handed over together with a later one, which took their place.
+void TellPassedOver(const QStringList& files) {
+  constexpr int kNamed = 10;
+  QString text = QStringLiteral("Sonvia holds one file at a time. Of the files handed to it together, only the "
+                                "last was taken up; these were not opened:");
+  for (int i = 0; i < files.size() && i < kNamed; ++i) text += QStringLiteral("\r\n") + files[i];
+  if (files.size() > kNamed) text += QStringLiteral("\r\n... and %1 more.").arg(files.size() - kNamed);
+  os::MsgBox(text, os::vbOKOnly | os::vbInformation);
+}
+
 // Opens the handed-over files as if each had been named on this copy's command line, once the
 // main window is up and no dialog is open (a file opened under a dialog would pull the
-// document from under it); until then they wait. One at a time: opening one may show a
-// message, under which the next waits.
+// document from under it); until then they wait. The window holds one document, so of the
+// files waiting together only the last is opened and the others are named in one message:
+// a burst of hand-overs never queues a message (or a question) per file.
 void OpenHandedOver() {
   static bool opening = false;
   if (opening || HandedOver().isEmpty()) return;
@@ -43,7 +54,9 @@ void OpenHandedOver() {
     return;
   }
   opening = true;
-  const QString path = HandedOver().takeFirst();
+  QStringList passedOver = HandedOver();
+  HandedOver().clear();
+  const QString path = passedOver.takeLast();
   if (main->isMinimized()) main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
   main->raise();
   main->activateWindow();
@@ -59,6 +72,7 @@ void OpenHandedOver() {
       bModified = false;
     }
   }
+  if (!passedOver.isEmpty()) TellPassedOver(passedOver);
   opening = false;
   if (!HandedOver().isEmpty()) QTimer::singleShot(0, qApp, OpenHandedOver);
 }

@@ -100,7 +100,8 @@ class SourceFile {
 // `in`; bytes it did not keep read as zeros.
 void ReadKeptBytes(const std::vector<SourceFile::Extent>& kept, const WorkFile& in, int64_t offset, int64_t bytes, char* dst);
 
-// The highest sample rate a document may have.
+// The lowest and highest sample rates a document may have.
+constexpr int kMinSampleRate = 1000;
 constexpr int kMaxSampleRate = 768000;
 
 // The largest magnitude a document sample may have (+96 dB over full scale): float files

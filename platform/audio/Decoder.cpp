@@ -19,7 +19,9 @@ extern "C" {
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
+#include <new>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -656,8 +658,17 @@ bool RunWorkers(int threads, const std::function<void()>& work, std::atomic<bool
                 const std::function<bool()>& cancelled) {
   std::atomic<int> ended{0};
   std::vector<std::thread> pool;
+  // An exception (memory running out) stops the others and is raised again on this thread.
+  std::mutex errorMutex;
+  std::exception_ptr error;
   for (int t = 0; t < threads; ++t) pool.emplace_back([&] {
-    work();
+    try {
+      work();
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(errorMutex);
+      if (!error) error = std::current_exception();
+      abort = true;
+    }
     ++ended;
   });
   bool stopped = false;
@@ -669,6 +680,7 @@ bool RunWorkers(int threads, const std::function<void()>& work, std::atomic<bool
     }
   }
   for (auto& t : pool) t.join();
+  if (error) std::rethrow_exception(error);
   return stopped;
 }
 
@@ -911,9 +923,10 @@ Status OpenDecoder(const std::string& path, const std::atomic<bool>* stop, std::
   const Status s = OpenAnyDecoder(path, stop, &d, headerless);
   if (s != kOk) return s;
   // A header's rate beyond what a document may have is a broken or hostile header: every
-  // effect's buffers and every length in time grow with it.
+  // effect's buffers and every length in time grow with it, and a rate of a few hertz
+  // becomes a ratio of tens of thousands when brought to a format's rate.
   const int rate = d->Format().sampleRate;
-  if (rate <= 0 || rate > kMaxSampleRate) return kUnsupportedFormat;
+  if (rate < kMinSampleRate || rate > kMaxSampleRate) return kUnsupportedFormat;
   *out = std::move(d);
   return kOk;
 }
@@ -1009,9 +1022,13 @@ Status DecodeFile(const std::string& path, const std::shared_ptr<WorkFile>& file
       }
       cv.notify_all();
       const int64_t n = static_cast<int64_t>(chunk.size()) / fmt.channels;
-      Deinterleave(chunk.data(), n, fmt.channels, planes);
       Status st = kOk;
-      for (int c = 0; c < outCh && st == kOk; ++c) st = builders[static_cast<size_t>(c)].Write(planes[static_cast<size_t>(c)].data(), n);
+      try {
+        Deinterleave(chunk.data(), n, fmt.channels, planes);
+        for (int c = 0; c < outCh && st == kOk; ++c) st = builders[static_cast<size_t>(c)].Write(planes[static_cast<size_t>(c)].data(), n);
+      } catch (const std::bad_alloc&) {
+        st = kOutOfMemory;  // an exception here would end the program
+      }
       {
         std::lock_guard<std::mutex> lock(m);
         spare.push_back(std::move(chunk));

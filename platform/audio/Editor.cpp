@@ -10,6 +10,7 @@
 #include <thread>
 #include <cstdio>
 #include <limits>
+#include <new>
 
 #include "platform/audio/Convert.h"
 #include "platform/audio/Recovery.h"
@@ -285,7 +286,7 @@ bool Editor::HasLeftoverDocument() const {
   return leftover_ != nullptr;
 }
 
-Status Editor::RecoverLeftoverDocument() {
+Status Editor::RecoverLeftoverDocument() try {
   std::shared_ptr<WorkFile> leftover;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -322,6 +323,8 @@ Status Editor::RecoverLeftoverDocument() {
   // A damaged description cannot be mended by asking again.
   DiscardLeftoverDocument();
   return st;
+} catch (const std::bad_alloc&) {
+  return kOutOfMemory;
 }
 
 void Editor::DiscardLeftoverDocument() {
@@ -488,7 +491,7 @@ void Editor::Commit(std::shared_ptr<const Doc> doc, const SelState& sel, bool un
 
 // ---- document ----
 
-Status Editor::OpenFile(const std::string& path) {
+Status Editor::OpenFile(const std::string& path) try {
   BusyScope busy(*this);
   if (!busy.ok()) return kBusy;
   ProgressSink progress(*this);
@@ -524,10 +527,12 @@ Status Editor::OpenFile(const std::string& path) {
   }
   Commit(std::move(doc), SelState{}, false, true);
   return kOk;
+} catch (const std::bad_alloc&) {
+  return kOutOfMemory;
 }
 
-Status Editor::NewDocument(int32_t sampleRate, int32_t channels) {
-  if (sampleRate < 1000 || sampleRate > kMaxSampleRate || channels < 1 || channels > 2) return kInvalidArg;
+Status Editor::NewDocument(int32_t sampleRate, int32_t channels) try {
+  if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate || channels < 1 || channels > 2) return kInvalidArg;
   BusyScope busy(*this);
   if (!busy.ok()) return kBusy;
   auto doc = std::make_shared<Doc>();
@@ -549,6 +554,8 @@ Status Editor::NewDocument(int32_t sampleRate, int32_t channels) {
   }
   Commit(std::move(doc), SelState{}, false, true);
   return kOk;
+} catch (const std::bad_alloc&) {
+  return kOutOfMemory;
 }
 
 Status Editor::CloseFile() {
@@ -641,7 +648,7 @@ Status Editor::SaveFile(const std::string& path, const SaveFormat& save, bool se
   return st;
 }
 
-Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const OutputFormat& format, int fileType) {
+Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const OutputFormat& format, int fileType) try {
   BusyScope busy(*this);
   if (!busy.ok()) return kBusy;
   ProgressSink progress(*this);
@@ -710,8 +717,8 @@ Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const 
   std::mutex m;
   std::condition_variable cv;
   int64_t nextChunk = 0, consumed = 0;
-  bool abort = false;
-  auto helper = [&] {
+  bool abort = false, outOfMemory = false;
+  auto produce = [&] {
     std::vector<std::vector<float>> planes(static_cast<size_t>(ch), std::vector<float>(kChunk));
     for (;;) {
       int64_t i;
@@ -752,6 +759,18 @@ Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const 
       cv.notify_all();
     }
   };
+  // A thread's exception would end the program: the save fails instead.
+  auto helper = [&] {
+    try {
+      produce();
+    } catch (const std::bad_alloc&) {
+      {
+        std::lock_guard<std::mutex> lock(m);
+        outOfMemory = true;
+      }
+      cv.notify_all();
+    }
+  };
   std::vector<std::thread> pool;
   for (int h = 0; h < helpers; ++h) pool.emplace_back(helper);
   auto stopHelpers = [&] {
@@ -769,11 +788,22 @@ Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const 
       return fail(kCancelled);
     }
     Slot& slot = ring[static_cast<size_t>(i % slots)];
+    bool ready = false;
     {
       std::unique_lock<std::mutex> lock(m);
-      cv.wait(lock, [&] { return slot.index == i; });
+      cv.wait(lock, [&] { return slot.index == i || outOfMemory; });
+      ready = slot.index == i;
     }
-    st = enc->Write(slot.data.data(), static_cast<int64_t>(slot.data.size()) / ch);
+    if (!ready) {
+      stopHelpers();
+      return fail(kOutOfMemory);
+    }
+    // The helpers must be stopped before an exception may leave.
+    try {
+      st = enc->Write(slot.data.data(), static_cast<int64_t>(slot.data.size()) / ch);
+    } catch (const std::bad_alloc&) {
+      st = kOutOfMemory;
+    }
     {
       std::lock_guard<std::mutex> lock(m);
       slot.index = -1;
@@ -799,10 +829,12 @@ Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const 
     KeepForRecovery(Snapshot());
   }
   return kOk;
+} catch (const std::bad_alloc&) {
+  return kOutOfMemory;
 }
 
-Status Editor::ConvertSampleType(int32_t sampleRate, int32_t channels) {
-  if (sampleRate < 1000 || sampleRate > kMaxSampleRate || channels < 1 || channels > 2) return kInvalidArg;
+Status Editor::ConvertSampleType(int32_t sampleRate, int32_t channels) try {
+  if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate || channels < 1 || channels > 2) return kInvalidArg;
   BusyScope busy(*this);
   if (!busy.ok()) return kBusy;
   ProgressSink progress(*this);
@@ -847,11 +879,13 @@ Status Editor::ConvertSampleType(int32_t sampleRate, int32_t channels) {
   }
   Commit(std::move(next), sel, true);
   return kOk;
+} catch (const std::bad_alloc&) {
+  return kOutOfMemory;
 }
 
 // ---- edits ----
 
-Status Editor::Copy() {
+Status Editor::Copy() try {
   BusyScope busy(*this);
   if (!busy.ok()) return kBusy;
   auto doc = Snapshot();
@@ -863,9 +897,11 @@ Status Editor::Copy() {
   std::lock_guard<std::mutex> lock(mutex_);
   clip_ = std::move(clip);
   return kOk;
+} catch (const std::bad_alloc&) {
+  return kOutOfMemory;
 }
 
-Status Editor::Delete() {
+Status Editor::Delete() try {
   BusyScope busy(*this);
   if (!busy.ok()) return kBusy;
   auto doc = Snapshot();
@@ -883,9 +919,11 @@ Status Editor::Delete() {
   sel.start = sel.end = sel.cursor = lo;
   Commit(std::move(next), sel, true);
   return kOk;
+} catch (const std::bad_alloc&) {
+  return kOutOfMemory;
 }
 
-Status Editor::Cut() {
+Status Editor::Cut() try {
   {
     BusyScope busy(*this);
     if (!busy.ok()) return kBusy;
@@ -893,9 +931,11 @@ Status Editor::Cut() {
   Status st = Copy();
   if (st != kOk) return st;
   return Delete();
+} catch (const std::bad_alloc&) {
+  return kOutOfMemory;
 }
 
-Status Editor::Paste() {
+Status Editor::Paste() try {
   BusyScope busy(*this);
   if (!busy.ok()) return kBusy;
   std::shared_ptr<const Clip> clip;
@@ -906,6 +946,8 @@ Status Editor::Paste() {
   if (!clip || clip->tracks.empty() || clip->tracks[0].Frames() == 0) return kFailed;
   ProgressSink progress(*this);
   return InsertTracks(clip->tracks, clip->rate, static_cast<int>(clip->tracks.size()), progress);
+} catch (const std::bad_alloc&) {
+  return kOutOfMemory;
 }
 
 Status Editor::InsertTracks(std::vector<Track> tracks, int rate, int channels, ProgressSink& progress) {
@@ -1038,7 +1080,7 @@ Status ScaleTracks(std::vector<Track>& tracks, float factor, const std::shared_p
 
 }  // namespace
 
-Status Editor::Mix(float selectionPercent, float secondaryPercent) {
+Status Editor::Mix(float selectionPercent, float secondaryPercent) try {
   BusyScope busy(*this);
   if (!busy.ok()) return kBusy;
   std::shared_ptr<const Clip> clip;
@@ -1054,6 +1096,8 @@ Status Editor::Mix(float selectionPercent, float secondaryPercent) {
   const Status st = ScaleTracks(tracks, secondaryPercent / 100.0f, File());
   if (st != kOk) return st;
   return MixTracks(selectionPercent / 100.0f, std::move(tracks), clip->rate, channels, progress);
+} catch (const std::bad_alloc&) {
+  return kOutOfMemory;
 }
 
 Status Editor::DecodeForPaste(const std::string& path, ProgressSink& progress, std::vector<Track>* tracks, int* rate,
@@ -1074,7 +1118,7 @@ Status Editor::DecodeForPaste(const std::string& path, ProgressSink& progress, s
   return kOk;
 }
 
-Status Editor::PasteFromFile(const std::string& path) {
+Status Editor::PasteFromFile(const std::string& path) try {
   BusyScope busy(*this);
   if (!busy.ok()) return kBusy;
   ProgressSink progress(*this);
@@ -1084,9 +1128,11 @@ Status Editor::PasteFromFile(const std::string& path) {
   if (st != kOk) return st;
   if (tracks[0].Frames() == 0) return kOk;
   return InsertTracks(std::move(tracks), rate, channels, progress);
+} catch (const std::bad_alloc&) {
+  return kOutOfMemory;
 }
 
-Status Editor::MixFromFile(float selectionPercent, const std::string& path, float secondaryPercent) {
+Status Editor::MixFromFile(float selectionPercent, const std::string& path, float secondaryPercent) try {
   if (!std::isfinite(selectionPercent) || !std::isfinite(secondaryPercent)) return kInvalidArg;
   BusyScope busy(*this);
   if (!busy.ok()) return kBusy;
@@ -1099,12 +1145,14 @@ Status Editor::MixFromFile(float selectionPercent, const std::string& path, floa
   st = ScaleTracks(tracks, secondaryPercent / 100.0f, File());
   if (st != kOk) return st;
   return MixTracks(selectionPercent / 100.0f, std::move(tracks), rate, channels, progress);
+} catch (const std::bad_alloc&) {
+  return kOutOfMemory;
 }
 
 // Undo and Redo: the last step of one history becomes the document, and the document as it
 // was goes onto the other history.
 Status Editor::StepHistory(std::vector<std::shared_ptr<UndoEntry>>& from,
-                           std::vector<std::shared_ptr<UndoEntry>>& to) {
+                           std::vector<std::shared_ptr<UndoEntry>>& to) try {
   BusyScope busy(*this);
   if (!busy.ok()) return kBusy;
   std::shared_ptr<UndoEntry> e;
@@ -1117,6 +1165,8 @@ Status Editor::StepHistory(std::vector<std::shared_ptr<UndoEntry>>& from,
   }
   Commit(e->doc, e->sel, false);
   return kOk;
+} catch (const std::bad_alloc&) {
+  return kOutOfMemory;
 }
 
 Status Editor::Undo() { return StepHistory(undo_, redo_); }
@@ -1152,7 +1202,7 @@ int64_t Editor::ClipboardFrames() const {
 
 Status Editor::ApplyEffect(const EffectFunction& fx) { return ApplyEffect(fx, EffectOptions{}); }
 
-Status Editor::ApplyEffect(const EffectFunction& fx, const EffectOptions& options) {
+Status Editor::ApplyEffect(const EffectFunction& fx, const EffectOptions& options) try {
   BusyScope busy(*this);
   if (!busy.ok()) return kBusy;
   ProgressSink progress(*this);
@@ -1164,13 +1214,17 @@ Status Editor::ApplyEffect(const EffectFunction& fx, const EffectOptions& option
     hi = doc->Frames();
   }
   return ApplyEffectLocked(lo, hi - lo, fx, progress, options);
+} catch (const std::bad_alloc&) {
+  return kOutOfMemory;
 }
 
-Status Editor::ApplyEffectAt(int64_t start, int64_t frames, const EffectFunction& fx) {
+Status Editor::ApplyEffectAt(int64_t start, int64_t frames, const EffectFunction& fx) try {
   BusyScope busy(*this);
   if (!busy.ok()) return kBusy;
   ProgressSink progress(*this);
   return ApplyEffectLocked(start, frames, fx, progress);
+} catch (const std::bad_alloc&) {
+  return kOutOfMemory;
 }
 
 Status Editor::ApplyEffectLocked(int64_t start, int64_t frames, const EffectFunction& fx, ProgressSink& progress,
@@ -1260,7 +1314,7 @@ Status Editor::ApplyEffectLocked(int64_t start, int64_t frames, const EffectFunc
 
 // ---- recording ----
 
-Status Editor::BeginRecording() {
+Status Editor::BeginRecording() try {
   bool expected = false;
   if (!busy_.compare_exchange_strong(expected, true)) return kBusy;
   stop_ = false;
@@ -1282,9 +1336,11 @@ Status Editor::BeginRecording() {
   recordBlocks_.assign(static_cast<size_t>(doc->channels), nullptr);
   recording_ = true;
   return kOk;
+} catch (const std::bad_alloc&) {
+  return kOutOfMemory;
 }
 
-Status Editor::AppendRecording(const float* const* planar, int64_t frames) {
+Status Editor::AppendRecording(const float* const* planar, int64_t frames) try {
   if (!recording_.load() || !recordBase_) return kFailed;
   if (frames <= 0) return kOk;
   auto file = RecordFile();
@@ -1320,9 +1376,11 @@ Status Editor::AppendRecording(const float* const* planar, int64_t frames) {
   }
   Commit(std::move(next), sel, false);
   return kOk;
+} catch (const std::bad_alloc&) {
+  return kOutOfMemory;
 }
 
-Status Editor::EndRecording() {
+Status Editor::EndRecording() try {
   if (!recording_.load()) return kFailed;
   recording_ = false;
   {
@@ -1341,6 +1399,8 @@ Status Editor::EndRecording() {
   recordBlocks_.clear();
   busy_ = false;
   return kOk;
+} catch (const std::bad_alloc&) {
+  return kOutOfMemory;
 }
 
 // ---- reading ----
@@ -1627,7 +1687,7 @@ std::vector<Marker> Editor::Markers() const {
   return doc_ ? doc_->markers : std::vector<Marker>{};
 }
 
-Status Editor::AddMarker(int64_t start, int64_t length, const std::string& name) {
+Status Editor::AddMarker(int64_t start, int64_t length, const std::string& name) try {
   BusyScope busy(*this, false);
   if (!busy.ok()) return kBusy;
   {
@@ -1648,6 +1708,8 @@ Status Editor::AddMarker(int64_t start, int64_t length, const std::string& name)
   KeepForRecovery(Snapshot());
   if (listener_) listener_->DocumentChanged();
   return kOk;
+} catch (const std::bad_alloc&) {
+  return kOutOfMemory;
 }
 
 Status Editor::DeleteMarker() {

@@ -103,7 +103,7 @@ Status RecoverDocument(const WorkFile& leftover, const std::shared_ptr<WorkFile>
   In in(bytes);
   int64_t version = 0, rate = 0, channels = 0, trackCount = 0;
   in.Num(&version), in.Num(&rate), in.Num(&channels), in.Num(&trackCount);
-  if (!in.ok() || version != kVersion || rate < 1000 || rate > kMaxSampleRate || channels < 1 || channels > 2 ||
+  if (!in.ok() || version != kVersion || rate < kMinSampleRate || rate > kMaxSampleRate || channels < 1 || channels > 2 ||
       trackCount != channels)
     return kFailed;
 

@@ -45,22 +45,43 @@ std::string Shortened(const std::string& name, size_t bytes) {
   return name.substr(0, n);
 }
 
-// The file a symbolic link names (one level of links is enough for rename to land on it:
-// realpath resolves the rest); the path itself when it is no link.
-std::string Resolved(const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  if (char* real = realpath(path.c_str(), nullptr)) {
-    std::string r(real);
-    std::free(real);
-    return r;
+// Whether the kernel's protected-symlinks rule would let this user follow the link `path`
+// (whose own status is `link`): in a sticky folder that everyone may write to (the temporary
+// folder), only links of the user's own or of the folder's owner are followed, so that another
+// user cannot plant a name that leads a save into the user's files.
+bool MayFollow(const std::string& path, const struct stat& link) {
+  struct stat folder {};
+  if (stat(FolderOf(path).c_str(), &folder) != 0) return false;
+  const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+  return !shared || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+}
+
+// The file a symbolic link names, link by link, each one only where the kernel would follow
+// it; the path itself when it is no link. kUntrustedLink for a link that may not be followed.
+Status Resolved(const std::string& path, std::string* out) {
+  std::string p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    if (!MayFollow(p, st)) return kUntrustedLink;
+    std::vector<char> target(PATH_MAX + 1);
+    const ssize_t n = readlink(p.c_str(), target.data(), PATH_MAX);
+    if (n <= 0) break;
+    const std::string t(target.data(), static_cast<size_t>(n));
+    p = t[0] == '/' ? t : FolderOf(p) + "/" + t;
   }
-  // A link to a file that does not exist yet: the save creates that file.
-  std::vector<char> target(PATH_MAX + 1);
-  const ssize_t n = readlink(path.c_str(), target.data(), PATH_MAX);
-  if (n <= 0) return path;
-  const std::string t(target.data(), static_cast<size_t>(n));
-  return t[0] == '/' ? t : FolderOf(path) + "/" + t;
+  if (p == path) {
+    *out = path;
+    return kOk;
+  }
+  // The whole name as the kernel sees it, where the file exists; a link to a file that does
+  // not exist yet: the save creates that file.
+  if (char* real = realpath(p.c_str(), nullptr)) {
+    p = real;
+    std::free(real);
+  }
+  *out = p;
+  return kOk;
 }
 
 bool IsFolder(const std::string& p) {
@@ -146,7 +167,7 @@ SaveTarget::~SaveTarget() {
 
 Status SaveTarget::Prepare(const std::string& path) {
   if (path.empty()) return kInvalidArg;
-  final_ = Resolved(path);
+  if (const Status s = Resolved(path, &final_); s != kOk) return s;
   if (IsFolder(final_)) return kAccessDenied;
   folder_ = FolderOf(final_);
   if (!IsFolder(folder_)) return kFileNotFound;

@@ -3,7 +3,8 @@
 //
 // The encoder writes a temporary file beside the target, locked while it is being written;
 // only a complete file replaces the target, by rename, with the folder synced afterwards. A
-// target that is a symbolic link is the file it names. A target with other names (hard links)
+// target that is a symbolic link is the file it names, where the kernel would follow the link:
+// another user's link in a shared sticky folder is refused. A target with other names (hard links)
 // keeps them: the complete result is copied into it instead. A target the user may not write
 // is refused before anything is written, even where the folder would allow a rename.
 // Temporaries that a killed or crashed save left in the folder (no one holds their lock) are
@@ -24,7 +25,8 @@ class SaveTarget {
 
   // Checks the target and creates the temporary file. kFileNotFound: no such folder;
   // kAccessDenied: a folder as target, or the folder cannot be written; kWriteProtected: the
-  // existing file may not be written.
+  // existing file may not be written; kUntrustedLink: the name is another user's link in a
+  // sticky folder everyone may write to.
   Status Prepare(const std::string& path);
   const std::string& TempPath() const { return temp_; }
   // The file the save replaces (the symbolic link's target where the path is one).

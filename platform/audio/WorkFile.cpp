@@ -60,7 +60,11 @@ bool PreadAll(int fd, void* dst, int64_t bytes, int64_t offset) {
 // same process is kept out as well as another process). *found says what the path held.
 int OpenCandidate(const std::string& path, int extraFlags, Found* found) {
   *found = Found::Unusable;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | extraFlags, 0600);
+  // Whether the file is made here: one that was there already and is empty is no work file
+  // of ours either (a work file holds its header from the start), but some file of the user's.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | extraFlags, 0600);
+  const bool created = fd >= 0;
+  if (!created && errno == EEXIST && !(extraFlags & O_EXCL)) fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1 ||
@@ -81,6 +85,10 @@ int OpenCandidate(const std::string& path, int extraFlags, Found* found) {
       *found = Found::Leftover;
       return fd;
     }
+  } else if (!created) {
+    *found = Found::NotWorkFile;
+    ::close(fd);
+    return -1;
   }
   if (ftruncate(fd, 0) != 0) {
     ::close(fd);

@@ -110,6 +110,68 @@ QString ShellQuoted(const QString& text) {
   return u'\'' + q + u'\'';
 }
 
+// The argument of `args` that a shell reads as a command line (the one after -c, where the
+// program is a shell, also behind env); -1 when there is none.
+qsizetype ShellScriptIndex(const QStringList& args) {
+  static const QStringList kShells{QStringLiteral("sh"),  QStringLiteral("bash"), QStringLiteral("dash"),
+                                   QStringLiteral("zsh"), QStringLiteral("ksh"),  QStringLiteral("mksh"),
+                                   QStringLiteral("ash"), QStringLiteral("posh"), QStringLiteral("yash")};
+  qsizetype i = 0;
+  if (i < args.size() && QFileInfo(args[i]).fileName() == QStringLiteral("env")) {
+    ++i;
+    while (i < args.size() && (args[i].startsWith(u'-') || args[i].contains(u'='))) ++i;
+  }
+  if (i >= args.size() || !kShells.contains(QFileInfo(args[i]).fileName())) return -1;
+  for (++i; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (a == QStringLiteral("--") || !(a.startsWith(u'-') || a.startsWith(u'+')) || a.size() < 2) return -1;
+    if (a.startsWith(QStringLiteral("--"))) continue;  // --norc and the like
+    if (a.mid(1).contains(u'c')) return i + 1 < args.size() ? i + 1 : -1;
+  }
+  return -1;
+}
+
+// A shell command line with its field codes replaced by references to positional parameters
+// (numbered from `first`), quoted for where each code stands, so that the values reach the
+// command as data however the line quotes the code: "${1}" in the open, ${1} inside double
+// quotes, '"${1}"' inside single quotes. `values` gets what each reference stands for.
+QString ShellScript(const QString& script, const QString& path, const QString& url, const DesktopApplication& app,
+                    int first, QStringList& values) {
+  enum { kOpen, kSingle, kDouble } state = kOpen;
+  QString out;
+  for (qsizetype i = 0; i < script.size(); ++i) {
+    const QChar c = script[i];
+    if (c == u'%' && i + 1 < script.size()) {
+      const QChar code = script[++i];
+      QString value;
+      if (code == u'%') {
+        out += u'%';
+        continue;
+      }
+      if (code == u'f' || code == u'F') value = path;
+      else if (code == u'u' || code == u'U') value = url;
+      else if (code == u'c') value = app.name;
+      else if (code == u'k') value = app.path;
+      else continue;  // other and deprecated codes drop out
+      const QString ref = QStringLiteral("${%1}").arg(first + values.size());
+      values << value;
+      out += state == kOpen ? u'"' + ref + u'"' : state == kDouble ? ref : QStringLiteral("'\"") + ref + QStringLiteral("\"'");
+      continue;
+    }
+    out += c;
+    if (state == kSingle) {
+      if (c == u'\'') state = kOpen;
+    } else if (c == u'\\' && i + 1 < script.size()) {
+      out += script[++i];
+    } else if (c == u'"') {
+      state = state == kDouble ? kOpen : kDouble;
+    } else if (c == u'\'' && state == kOpen) {
+      state = kSingle;
+    }
+  }
+  return out;
+}
+
 bool TakesFiles(const QString& exec) {
   for (const char* code : {"%f", "%F", "%u", "%U"})
     if (exec.contains(QLatin1String(code))) return true;
@@ -221,9 +283,20 @@ QStringList CommandFor(const DesktopApplication& app, const QString& file) {
   if (!SplitExec(app.exec, tokens) || tokens.isEmpty()) return {};
   const QString path = QFileInfo(file).absoluteFilePath();
   const QString url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+  QStringList words;
+  for (const ExecArgument& t : tokens) words << Joined(t);
+  // A shell's command line is read again by the shell: the codes in it become references to
+  // parameters that follow it, and the values go there, out of the shell's reading.
+  const qsizetype script = ShellScriptIndex(words);
   QStringList out;
+  qsizetype scriptAt = -1;
   for (const ExecArgument& t : tokens) {
     const QString whole = Joined(t);
+    if (script >= 0 && &t == &tokens[script]) {
+      scriptAt = out.size();
+      out << whole;
+      continue;
+    }
     if (whole == QStringLiteral("%f") || whole == QStringLiteral("%F")) {
       out << path;
       continue;
@@ -258,6 +331,14 @@ QStringList CommandFor(const DesktopApplication& app, const QString& file) {
       }
     }
     out << arg;
+  }
+  if (scriptAt >= 0) {
+    // sh -c LINE [NAME [ARG...]]: NAME is $0, the ARGs $1 on; the values follow the last.
+    const qsizetype after = out.size() - scriptAt - 1;
+    QStringList values;
+    out[scriptAt] = ShellScript(out[scriptAt], path, url, app, after == 0 ? 1 : static_cast<int>(after), values);
+    if (!values.isEmpty() && after == 0) out << QFileInfo(out.first()).fileName();
+    out << values;
   }
   if (out.isEmpty() || out.first().isEmpty()) return {};
   return out;

@@ -2,6 +2,7 @@
 
 #include "platform/audio/codecs/TagIO.h"
 #include "platform/audio/effects/Pipeline.h"
+#include "platform/os/MsgBox.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -12,6 +13,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <thread>
 
 namespace ui {
@@ -258,12 +260,17 @@ devices::Dispatcher AudioEditor2::MakeDispatcher() {
 
 bool AudioEditor2::IsUiThread() const { return QThread::currentThread() == thread(); }
 
-audio::Status AudioEditor2::RunLong(const std::function<audio::Status()>& call) {
+audio::Status AudioEditor2::RunLong(const std::function<audio::Status()>& call, bool reportMemory) {
   if (longCall_.exchange(true)) return audio::kBusy;
   audio::Status result = audio::kFailed;
   QEventLoop loop;
   std::thread worker([&] {
-    result = call();
+    // An exception on this thread would end the program and lose the document.
+    try {
+      result = call();
+    } catch (const std::bad_alloc&) {
+      result = audio::kOutOfMemory;
+    }
     callEnded_ = true;
     QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
   });
@@ -277,6 +284,9 @@ audio::Status AudioEditor2::RunLong(const std::function<audio::Status()>& call) 
   QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
   callEnded_ = false;
   if (documentDirty_) OnDocumentChanged();
+  if (result == audio::kOutOfMemory && reportMemory)
+    os::MsgBox(QStringLiteral("There is not enough memory for this operation. The document was left as it was."),
+               os::vbOKOnly | os::vbExclamation);
   return result;
 }
 
@@ -358,7 +368,7 @@ void AudioEditor2::SetViewClamped(int64_t start, int64_t end) {
 
 int32_t AudioEditor2::OpenFile(const QString& path) {
   const std::string p = path.toStdString();
-  const audio::Status s = RunLong([&] { return engine_->OpenFile(p); });
+  const audio::Status s = RunLong([&] { return engine_->OpenFile(p); }, false);
   if (s == audio::kOk) {
     documentDirty_ = true;
     OnDocumentChanged();
@@ -390,7 +400,7 @@ int32_t AudioEditor2::SaveFile(const QString& path, bool selectionOnly, int32_t 
 
 int32_t AudioEditor2::SaveFile(const QString& path, const audio::SaveFormat& format, bool selectionOnly) {
   const std::string p = path.toStdString();
-  return RunLong([&] { return engine_->SaveFile(p, format, selectionOnly); });
+  return RunLong([&] { return engine_->SaveFile(p, format, selectionOnly); }, false);
 }
 
 int32_t AudioEditor2::ConvertSampleType(int32_t& sampleRate, int32_t& channels) {

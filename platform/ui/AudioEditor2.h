@@ -239,7 +239,9 @@ class AudioEditor2 : public QWidget {
   audio::Editor& Engine() { return *engine_; }
   const audio::Editor& Engine() const { return *engine_; }
   // Runs a long engine call on a worker thread while this thread processes events.
-  audio::Status RunLong(const std::function<audio::Status()>& call);
+  // `reportMemory`: an operation that ran out of memory says so in a message box (opening and
+  // saving report their failures themselves).
+  audio::Status RunLong(const std::function<audio::Status()>& call, bool reportMemory = true);
   bool LongCallRunning() const { return longCall_; }
   // Runs an effect over the selection (the whole document without one) as a long call.
   audio::Status RunEffect(const audio::EffectFunction& fx);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -561,6 +562,20 @@ TEST(FuzzSeeds, WrittenForTheOpenFuzzer) {
     const std::string f = tmp + "/" + s.name;
     if (enginetest::WriteSndfile(f, s.format, 44100, 2, src)) save(s.name, s.ending, f);
   }
+  // A header claiming 1 Hz (refused), and an MP3 cut off inside a frame.
+  std::string wav = enginetest::ReadBytes(tmp + "/wav16");
+  if (wav.size() > 44 && wav.compare(12, 4, "fmt ") == 0) {
+    const uint32_t one = 1, byteRate = 4;
+    std::memcpy(&wav[24], &one, 4);
+    std::memcpy(&wav[28], &byteRate, 4);
+    enginetest::WriteBytes(tmp + "/wav1hz", wav);
+    save("wav1hz-refused", 0, tmp + "/wav1hz");
+  }
+  const std::string mp3 = enginetest::ReadBytes(tmp + "/mp3");
+  if (mp3.size() > 1000) {
+    enginetest::WriteBytes(tmp + "/mp3cut", mp3.substr(0, mp3.size() * 5 / 9));
+    save("mp3cut", 1, tmp + "/mp3cut");
+  }
   if (enginetest::WriteFfmpeg(tmp + "/x.mp2", "mp2", "mp2", 44100, 2, src, 128000)) save("mp2", 2, tmp + "/x.mp2");
   if (enginetest::WriteFfmpeg(tmp + "/x.wma", "asf", "wmav2", 44100, 2, src, 128000)) save("wma", 13, tmp + "/x.wma");
   // Header-less codings take any bytes: a short varied run each.
@@ -570,11 +585,12 @@ TEST(FuzzSeeds, WrittenForTheOpenFuzzer) {
     enginetest::WriteBytes(tmp + "/" + name, bytes);
     save(name, ending, tmp + "/" + name);
   }
-  EXPECT_EQ(written, 13);
+  EXPECT_EQ(written, 15);
 }
 
 // The seeds kept in the tree (a copy of what the test above writes) are files the editor opens,
-// so that the fuzzer starts deep inside each decoder rather than at its first check.
+// so that the fuzzer starts deep inside each decoder rather than at its first check; those
+// named "-refused" are refused, so that it starts beside a check as well.
 TEST(FuzzSeeds, TheSeedsInTheTreeOpen) {
   const std::string folder = sonvia::test::SourcePath("platform/audio/fuzz/seeds");
   const char* const endings[] = {"wav", "mp3", "mp2", "mpeg", "mpg", "ogg", "avi", "g721",
@@ -589,8 +605,12 @@ TEST(FuzzSeeds, TheSeedsInTheTreeOpen) {
     enginetest::WriteBytes(file, bytes.substr(1));
     Editor e;
     ASSERT_EQ(e.SetTempDir(tmp + "/w.tmp"), kOk);
-    EXPECT_EQ(e.OpenFile(file), kOk);
-    EXPECT_GT(e.TotalSamples(), 0);
+    if (f.path().filename().string().ends_with("-refused")) {
+      EXPECT_EQ(e.OpenFile(file), kUnsupportedFormat);
+    } else {
+      EXPECT_EQ(e.OpenFile(file), kOk);
+      EXPECT_GT(e.TotalSamples(), 0);
+    }
     ++seen;
   }
   EXPECT_GE(seen, 10);

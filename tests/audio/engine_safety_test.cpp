@@ -10,12 +10,15 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <new>
 
+#include "platform/audio/codecs/Encoder.h"
 #include "platform/audio/effects/Effects.h"
 #include "tests/audio/engine_Fixtures.h"
 #include "tests/common/TestDirs.h"
@@ -90,32 +93,49 @@ struct SavePage {
 
 void PrintTo(const SavePage& p, std::ostream* os) { *os << p.name; }
 
-class FullDisk : public ::testing::TestWithParam<SavePage> {};
+// Saves a document with the page into a folder holding an older file, in a child whose
+// files may grow to `room` bytes; the old file and the folder must be as they were after.
+class FullDisk : public ::testing::TestWithParam<SavePage> {
+ protected:
+  Status SaveWithRoom(rlim_t room, const std::vector<std::vector<float>>& channels, int rate) {
+    const SavePage& page = GetParam();
+    const std::string work = sonvia::test::MakeTempDir("work");
+    enginetest::WriteBytes(target, "the previous take");
+    return InChild([&] {
+      Editor e;
+      if (e.SetTempDir(work + "/w.tmp") != kOk) return kInvalidArg;
+      enginetest::Load(e, channels, rate);
+      SaveFormat format{page.fileType, e.DocumentFormat()};
+      page.set(*format.chosen);
+      LimitFileSize(room);
+      return e.SaveFile(target, format, false);
+    });
+  }
+  void ExpectTheOldFileAlone() {
+    EXPECT_TRUE(enginetest::ReadBytes(target) == "the previous take");
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"take.out"});
+  }
+  const std::string dir = sonvia::test::MakeTempDir("full");
+  const std::string target = dir + "/take.out";
+};
 
 // Each page of the save dialog with a document far larger than the disk's room: the save
 // fails, and the old file and the folder are as they were.
 TEST_P(FullDisk, SaveFailsAndKeepsTheOldFile) {
-  const SavePage& page = GetParam();
-  const std::string dir = sonvia::test::MakeTempDir("full");
-  const std::string work = sonvia::test::MakeTempDir("work");
-  const std::string target = dir + "/take.out";
-  enginetest::WriteBytes(target, "the previous take");
-  const Status s = InChild([&] {
-    Editor e;
-    if (e.SetTempDir(work + "/w.tmp") != kOk) return kInvalidArg;
-    const auto sig = Signal(20 * 44100, 2);
-    std::vector<float> l(sig.size() / 2), r(sig.size() / 2);
-    for (size_t i = 0; i < l.size(); ++i) l[i] = sig[2 * i], r[i] = sig[2 * i + 1];
-    enginetest::Load(e, {l, r});
-    SaveFormat format{page.fileType, e.DocumentFormat()};
-    page.set(*format.chosen);
-    LimitFileSize(16384);
-    return e.SaveFile(target, format, false);
-  });
+  const auto sig = Signal(20 * 44100, 2);
+  std::vector<float> l(sig.size() / 2), r(sig.size() / 2);
+  for (size_t i = 0; i < l.size(); ++i) l[i] = sig[2 * i], r[i] = sig[2 * i + 1];
+  const Status s = SaveWithRoom(16384, {l, r}, 44100);
   EXPECT_NE(s, kOk);
   EXPECT_NE(s, kInvalidArg) << "the document could not be made";
-  EXPECT_TRUE(enginetest::ReadBytes(target) == "the previous take");
-  EXPECT_EQ(Names(dir), std::vector<std::string>{"take.out"});
+  ExpectTheOldFileAlone();
+}
+
+// Not a byte of room: the header is the first thing that cannot be written, and the failure
+// is still told as a full disk.
+TEST_P(FullDisk, NoRoomAtAllIsToldAsAFullDisk) {
+  EXPECT_EQ(SaveWithRoom(0, {Signal(8000, 1, 8000)}, 8000), kDiskFull);
+  ExpectTheOldFileAlone();
 }
 
 LameEncoderSettings DefaultMp3Ex() { return {}; }
@@ -241,6 +261,7 @@ TEST(WorkFileSafety, PlantedNamesAreNeitherFollowedNorEmptied) {
       {"hard link", [](const std::string& p, const std::string& d) { ASSERT_EQ(link((d + "/victim").c_str(), p.c_str()), 0); }, false},
       {"FIFO", [](const std::string& p, const std::string&) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, false},
       {"the user's own file", [](const std::string& p, const std::string&) { enginetest::WriteBytes(p, "a letter"); }, true},
+      {"the user's own empty file", [](const std::string& p, const std::string&) { enginetest::WriteBytes(p, ""); }, true},
       {"another user's file", [](const std::string& p, const std::string&) {
          enginetest::WriteBytes(p, "");
          chmod(p.c_str(), 0666);
@@ -447,6 +468,123 @@ TEST(LyingHeaders, RatesBeyondTheDocumentLimitAreRefused) {
   EXPECT_EQ(e.SampleRate(), kMaxSampleRate);
 }
 
+// A header's rate below what a document may have is refused on every road as well: a rate
+// of a few hertz brought to a format's rate on saving is a ratio of tens of thousands.
+TEST(LyingHeaders, RatesBelowTheDocumentLimitAreRefused) {
+  const std::string dir = sonvia::test::MakeTempDir("lowrate");
+  Editor e;
+  ASSERT_EQ(e.SetTempDir(dir + "/w.tmp"), kOk);
+  const std::vector<float> tone = Signal(400, 1, 8000);
+  // A WAV written at 8 kHz whose header then claims `rate`.
+  const auto wavClaiming = [&](const std::string& path, int format, uint32_t rate) {
+    if (!enginetest::WriteSndfile(path, format, 8000, 1, tone)) return false;
+    std::string bytes = enginetest::ReadBytes(path);
+    if (bytes.substr(12, 4) != "fmt ") return false;
+    const uint32_t blockAlign = static_cast<uint8_t>(bytes[32]), byteRate = rate * blockAlign;
+    std::memcpy(&bytes[24], &rate, 4);
+    std::memcpy(&bytes[28], &byteRate, 4);
+    enginetest::WriteBytes(path, bytes);
+    return true;
+  };
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string&)> make;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"16-bit WAV at 1 Hz", [&](const std::string& p) { return wavClaiming(p, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1); }, false},
+      {"float WAV at 2 Hz", [&](const std::string& p) { return wavClaiming(p, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2); }, false},
+      {"24-bit WAV at 999 Hz", [&](const std::string& p) { return wavClaiming(p, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 999); }, false},
+      {"FLAC at 82 Hz", [&](const std::string& p) { return enginetest::WriteSndfile(p, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 82, 1, tone); }, false},
+      {"Matroska (FFmpeg) at 2 Hz", [&](const std::string& p) { return enginetest::WriteFfmpeg(p, "matroska", "pcm_s16le", 2, 1, tone, 0); }, false},
+      {"WAV at the lowest rate", [&](const std::string& p) { return wavClaiming(p, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kMinSampleRate); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "/low." + (std::string(c.name).find("FLAC") != std::string::npos ? "flac"
+                                              : std::string(c.name).find("Matroska") != std::string::npos ? "mka"
+                                                                                                          : "wav");
+    ASSERT_TRUE(c.make(path));
+    ASSERT_EQ(e.NewDocument(8000, 1), kOk);
+    if (c.opens) {
+      ASSERT_EQ(e.OpenFile(path), kOk);
+      EXPECT_EQ(e.SampleRate(), kMinSampleRate);
+      continue;
+    }
+    EXPECT_EQ(e.OpenFile(path), kUnsupportedFormat);
+    EXPECT_EQ(e.PasteFromFile(path), kUnsupportedFormat);
+    EXPECT_EQ(e.MixFromFile(50, path, 50), kUnsupportedFormat);
+    EXPECT_EQ(e.TotalSamples(), 0);
+    std::remove(path.c_str());
+  }
+}
+
+// ---- memory running out ----
+
+// The most address space a child may take beyond what it has: far less than a buffer for a
+// whole write at a ratio of tens of thousands, plenty for the work in pieces.
+void LimitAddressSpace(rlim_t extra) {
+  std::ifstream statm("/proc/self/statm");
+  unsigned long long pages = 0;
+  statm >> pages;
+  const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + extra;
+  rlimit r{limit, limit};
+  setrlimit(RLIMIT_AS, &r);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// A write at 2 Hz to a 44.1 kHz format: the samples are converted and encoded in pieces, so a
+// whole chunk of the engine's save (64 Ki frames, 1.4 G frames once converted) needs no more
+// memory than a short one; here the disk fills first and says so.
+TEST(OutOfMemory, ConvertingALowRateToAFormatsRateWorksInPieces) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+  const std::string dir = sonvia::test::MakeTempDir("pieces");
+  const std::string path = dir + "/out.raw";
+  const Status s = InChild([&] {
+    OutputFormat f;
+    f.SetRaw(kRawPcm, 44100, 1, 16);
+    auto enc = CreateEncoder(f, kTypeRaw, path);
+    EncodeInput in;
+    in.sampleRate = 2;
+    in.channels = 1;
+    if (!enc || enc->Open(path, in) != kOk) return kInvalidArg;
+    LimitAddressSpace(rlim_t{512} << 20);
+    LimitFileSize(rlim_t{1} << 20);
+    const std::vector<float> chunk(65536, 0.25f);
+    return enc->Write(chunk.data(), static_cast<int64_t>(chunk.size()));
+  });
+  EXPECT_EQ(s, kDiskFull) << "the child ended or the encoder failed otherwise";
+}
+
+// An operation that cannot get memory fails with its status; the document, the undo steps
+// and the editor stay as they were and take the next operation.
+TEST(OutOfMemory, AnOperationThatCannotGetMemoryKeepsTheDocument) {
+  const std::string dir = sonvia::test::MakeTempDir("nomem");
+  Editor e;
+  ASSERT_EQ(e.SetTempDir(dir + "/w.tmp"), kOk);
+  const std::vector<float> samples = Signal(8000, 1, 8000);
+  enginetest::Load(e, {samples}, 8000);
+  const bool couldUndo = e.CanUndo();
+  const EffectFunction greedy = [](const RangeReader&, RangeWriter&, Progress&) -> Status { throw std::bad_alloc(); };
+  EXPECT_EQ(e.ApplyEffect(greedy), kOutOfMemory);
+  EXPECT_EQ(Channel(e, 0), samples);
+  EXPECT_EQ(e.CanUndo(), couldUndo);
+  EXPECT_EQ(e.ApplyEffect([](const RangeReader& in, RangeWriter& out, Progress& p) { return effects::Invert(in, out, p); }),
+            kOk);
+  EXPECT_EQ(Channel(e, 0)[10], -samples[10]);
+}
+
 // ---- where a save lands ----
 
 class SaveTargets : public ::testing::Test {
@@ -505,6 +643,53 @@ TEST_F(SaveTargets, LinksLeadToTheFileTheyName) {
 
 // A new file gets the permissions every new file of the process gets (the process's
 // file-creation mask, which saving leaves alone); a replaced file keeps its own.
+// In a sticky folder everyone may write to (like the temporary folder), a link is followed
+// only where the kernel's protected-symlinks rule would follow it: the user's own links and
+// the folder owner's. Another user's link is refused and changes nothing, wherever it points.
+TEST_F(SaveTargets, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link owned by another user can only be made as root here";
+  const uid_t me = geteuid(), other = 65534;  // nobody
+  struct Case {
+    const char* name;
+    mode_t folderMode;
+    uid_t folderOwner, linkOwner;
+    bool dangling, followed;
+  };
+  const Case cases[] = {
+      {"another user's link in a shared folder", 01777, me, other, false, false},
+      {"another user's dangling link in a shared folder", 01777, me, other, true, false},
+      {"the user's own link in a shared folder", 01777, me, me, false, true},
+      {"a link of the shared folder's owner", 01777, other, other, false, true},
+      {"another user's link in a folder that is not sticky", 0777, me, other, false, true},
+      {"another user's link in a sticky folder only its owner writes", 01755, me, other, false, true},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string shared = dir + "/shared" + std::to_string(++i), victim = dir + "/victim" + std::to_string(i) + ".wav";
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chown(shared.c_str(), c.folderOwner, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+    if (!c.dangling) enginetest::WriteBytes(victim, "precious");
+    const std::string link = shared + "/out.wav";
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, static_cast<gid_t>(-1)), 0);
+    const Status s = e.SaveFile(link, wav16, false);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    if (c.followed) {
+      EXPECT_EQ(s, kOk);
+      EXPECT_EQ(Samples(victim).size(), 8000u);
+    } else {
+      EXPECT_EQ(s, kUntrustedLink);
+      if (c.dangling)
+        EXPECT_FALSE(std::filesystem::exists(victim));
+      else
+        EXPECT_EQ(enginetest::ReadBytes(victim), "precious");
+    }
+    EXPECT_EQ(Names(shared), std::vector<std::string>{"out.wav"});
+  }
+}
+
 TEST_F(SaveTargets, NewFilesTakeTheUsualPermissionsAndReplacedOnesKeepTheirs) {
   auto processMask = [] {
     std::ifstream status("/proc/self/status");

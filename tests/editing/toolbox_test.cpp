@@ -93,8 +93,16 @@ TEST_F(ToolBox, EachKeyQueuesItsOperationWithTheDialogsValues) {
       {"Volume", 44100, Apply, {Row({"Amplify", "Effect", "100"})}},
       {"Volume", 44100, moveVolume, {Row({"Amplify", "Effect", "150"})}},
       {"Normalize", 44100, Apply, {Row({"Normalize", "Effect", "80", "True"})}},
-      // The delay-rate preset of 50 lies beyond the slider's 20.
-      {"Flanger", 44100, Apply, {Row({"Flanger", "Effect", "20", "30", "10", "50", "5", "0"})}},
+      // The delay-rate preset of 50 lies beyond the slider's 20: the dialog shows the 20 it
+      // hands on.
+      {"Flanger", 44100,
+       [](EffectDialog& d) {
+         EXPECT_EQ(d.Position(Q("sldDelayRate")), 20);
+         EXPECT_EQ(d.Label(Q("lblDelayRate"))->text(), Q("20 ms"));
+         EXPECT_EQ(d.Label(Q("lblMixDepth"))->text(), Q("30 %"));
+         d.cmdApply_Click();
+       },
+       {Row({"Flanger", "Effect", "20", "30", "10", "50", "5", "0"})}},
       {"Flanger", 44100, ExitDialog, {}},
       {"Vibrato", 44100, Apply, {Row({"Vibrato", "Effect", "40", "3", "0"})}},
       {"Delay", 44100, CloseBox, {}},
@@ -209,7 +217,10 @@ TEST_F(ToolBox, ApplyRunsTheRowsOnTheWholeDocumentAsOneUndoStep) {
   Add(Row({"invert", "Effect"}));  // letter case counts: passed over
   Add(Row({"Amplify", "Effect", "150"}));
   Add(Row({"Notch", "Filter", "526", "110.5"}));  // a half goes to the even 110
+  CollectMessages();
   Box().cmdApply_Click();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("Row 2 (\"invert\"): no such operation"))) << messages[0].toStdString();
   EXPECT_FALSE(ui::IsFormLoaded(QStringLiteral("frmMultiOps")));
   EXPECT_FALSE(bDialogCancelled);
   EXPECT_EQ(Samples(), expected);
@@ -251,14 +262,24 @@ TEST_F(ToolBox, ApplyCallsTheOperationOfEachRowName) {
       {Row({"Fade", "Effect", "0", "100"}), ""},
       {Row({"", ""}), ""},
   };
+  CollectMessages();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row[0].toStdString());
     Document(100);
     Record();
     fx.calls.clear();
+    messages.clear();
     Add(c.row);
     Box().cmdApply_Click();
     EXPECT_EQ(fx.calls, std::string(c.call).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call});
+    // A row passed over is named, not skipped without a word.
+    if (std::string(c.call).empty()) {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_TRUE(messages[0].contains(QStringLiteral("Row 1 (\"%1\"): no such operation").arg(c.row[0])))
+          << messages[0].toStdString();
+    } else {
+      EXPECT_TRUE(messages.empty());
+    }
     if (!fx.calls.empty()) {
       EXPECT_FALSE(fx.windowEnabledDuringCall);
       EXPECT_EQ(fx.pointerDuringCall, os::vbArrowHourglass);
@@ -285,7 +306,7 @@ TEST_F(ToolBox, RowsThatCannotRunAreNamedAndTheBatchIsClosed) {
   Add(Row({"Delay", "Effect", "120", "", "10"}));
   Add(Row({"Normalize", "Effect", "80", "maybe"}));
   Add(Row({"Amplify", "Effect", "1e3"}));
-  Add(Row({"Amplify", "Effect", "99999999999"}));
+  Add(Row({"Amplify", "Effect", "-99999999999999"}));
   Add(Row({"Vibrato", "Effect", "40", "3", "0"}));
   Add(Row({"Invert", "Effect"}));
   Add(Row({"Amplify", "Effect", "120"}));
@@ -296,7 +317,8 @@ TEST_F(ToolBox, RowsThatCannotRunAreNamedAndTheBatchIsClosed) {
   ASSERT_EQ(messages.size(), 1u);
   for (const char* part :
        {"Row 1 (\"Amplify\"): Parameter 1 is not a number", "Row 3 (\"Delay\"): Parameter 2 is not a number",
-        "Row 4 (\"Normalize\"): Parameter 2 is not True or False", "Row 5 (\"Amplify\")", "Row 6 (\"Amplify\")",
+        "Row 4 (\"Normalize\"): Parameter 2 is not True or False", "Row 5 (\"Amplify\"): Parameter 1 is not a number",
+        "Row 6 (\"Amplify\"): Parameter 1 is out of range",
         "Row 7 (\"Vibrato\"): the effect failed", "Rows 8 to 9 were not run"})
     EXPECT_TRUE(messages[0].contains(Q(part))) << part << "\n" << messages[0].toStdString();
   EXPECT_FALSE(messages[0].contains(QStringLiteral("Row 2 ")));
@@ -484,6 +506,9 @@ TEST_F(ToolBox, ScriptsThatCannotBeReadOrWrittenAreToldAndChangeNothing) {
   };
   QByteArray manyLines;
   for (int i = 0; i <= kMaxScriptRows; ++i) manyLines += "Invert,Effect,,,,,,\r\n";
+  // Bytes of every value but 0, with line ends among them, as a sound or program file has.
+  QByteArray noNul;
+  for (int i = 0; i < 40000; ++i) noNul += static_cast<char>(1 + (i * 7919 + i / 255) % 255);
   struct Case {
     const char* what;
     QString path;
@@ -492,9 +517,12 @@ TEST_F(ToolBox, ScriptsThatCannotBeReadOrWrittenAreToldAndChangeNothing) {
   const Case cases[] = {
       {"missing", dir + QStringLiteral("/none.snvs"), nullptr},
       {"a folder", dir, nullptr},
-      {"binary", write("junk.snvs", QByteArray("RIFF\0\0\0\0WAVEfmt ", 16)), "is not a tool box script"},
-      {"too large", write("big.snvs", QByteArray(kMaxScriptBytes + 1, 'a')), "too large"},
-      {"too many lines", write("long.snvs", manyLines), "too large"},
+      {"binary", write("junk.snvs", QByteArray("RIFF\0\0\0\0WAVEfmt ", 16)), "is not a tool box script (it holds binary"},
+      {"binary without NUL bytes", write("noise.snvs", noNul), "is not a tool box script (it holds binary"},
+      {"other text", write("letter.snvs", "Dear reader,\r\nthis is no script.\r\n"),
+       "is not a tool box script (none of its lines names an operation)"},
+      {"one line too large", write("big.snvs", QByteArray(kMaxScriptBytes + 1, 'a')), "too large for a tool box script (at most 1 MB)"},
+      {"too many lines", write("long.snvs", manyLines), "too many lines for a tool box script (at most 10000 lines)"},
   };
   CollectMessages();
   for (const Case& c : cases) {

@@ -134,11 +134,26 @@ TEST_F(OpenWithTest, FileNamesAreNeverRunAsCommands) {
   Entry(home, "direct.desktop",
         "[Desktop Entry]\nType=Application\nName=Direct\nExec=/bin/sh -c \"printf '%%s' \\\\\"$1\\\\\" > received\" sh %f\n"
         "MimeType=audio/x-wav;\n");
+  // Codes inside the shell's own quotes, and inside a word the shell reads again.
+  Entry(home, "single.desktop",
+        "[Desktop Entry]\nType=Application\nName=Single\nExec=/bin/sh -c \"printf '%%s' '%f' > received\"\n"
+        "MimeType=audio/x-wav;\n");
+  Entry(home, "double.desktop",
+        "[Desktop Entry]\nType=Application\nName=Double\nExec=/bin/bash -c \"printf '%%s' \\\\\"%f\\\\\" > received\"\n"
+        "MimeType=audio/x-wav;\n");
+  Entry(home, "word.desktop",
+        "[Desktop Entry]\nType=Application\nName=Word\nExec=/usr/bin/env sh -ec printf${IFS}%%s${IFS}%f>received\n"
+        "MimeType=audio/x-wav;\n");
+  Entry(home, "after.desktop",
+        "[Desktop Entry]\nType=Application\nName=After\nExec=/bin/sh -c \"printf '%%s|%%s' \\\\\"$1\\\\\" '%f' > received\" "
+        "me first\nMimeType=audio/x-wav;\n");
   const auto apps = os::DesktopApplications();
-  for (const char* name : {"$(touch pwned).wav", "`touch pwned`.wav", "it's; touch pwned.wav", "a\"b $HOME.wav"}) {
+  for (const char* name : {"$(touch pwned).wav", "`touch pwned`.wav", "it's; touch pwned.wav", "a\"b $HOME.wav",
+                           "line\ntouch pwned.wav"}) {
     SCOPED_TRACE(name);
     const QString file = Wav(QString::fromUtf8(name));
-    for (const char* id : {"shell.desktop", "direct.desktop"}) {
+    for (const char* id : {"shell.desktop", "direct.desktop", "single.desktop", "double.desktop", "word.desktop",
+                           "after.desktop"}) {
       SCOPED_TRACE(id);
       QFile::remove(out);
       QStringList args = os::CommandFor(ById(apps, id), file);
@@ -149,7 +164,8 @@ TEST_F(OpenWithTest, FileNamesAreNeverRunAsCommands) {
       ASSERT_TRUE(p.waitForFinished(10000));
       QFile got(out);
       ASSERT_TRUE(got.open(QIODevice::ReadOnly));
-      EXPECT_EQ(QString::fromUtf8(got.readAll()), file);
+      // The parameters that stood after the command line keep their places.
+      EXPECT_EQ(QString::fromUtf8(got.readAll()), QByteArray(id) == "after.desktop" ? "first|" + file : file);
       EXPECT_FALSE(QFile::exists(folder + "/pwned"));
     }
   }

@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -455,6 +457,35 @@ TEST(Main, RefusesASecondCopyThenStartsTheFirst) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return main->txtSource->text() == second; }, 5000));
   EXPECT_EQ(boxes.size(), 3u);
   EXPECT_FALSE(bModified);
+
+  // Files handed over together (here while a dialog is open) do not queue a message each:
+  // the last is opened (this one cannot be, and says so once), the others are named in one.
+  abandon = os::vbNo;  // no other program takes up the files that cannot be opened
+  QStringList junk;
+  for (int i = 0; i < 12; ++i) {
+    junk << dir + QStringLiteral("/junk%1.wav").arg(i);
+    QFile f(junk.back());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("no sound in here");
+  }
+  {
+    QDialog holding;
+    holding.setWindowModality(Qt::ApplicationModal);
+    holding.show();
+    for (const QString& j : junk) ASSERT_TRUE(OnAnotherThread([&] { taken = later.HandOver(j); }));
+  }
+  const size_t before = boxes.size();
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return std::any_of(boxes.begin() + static_cast<std::ptrdiff_t>(before), boxes.end(),
+                       [](const os::MsgBoxCall& c) { return c.prompt.startsWith("Sonvia holds one file at a time."); });
+  }, 10000));
+  ASSERT_EQ(boxes.size(), before + 2) << "one for the file opened, one naming the others";
+  const QString& named = boxes.back().prompt;
+  EXPECT_TRUE(named.contains(junk[0]) && named.contains(junk[9]));
+  EXPECT_FALSE(named.contains(junk[10])) << "ten are named";
+  EXPECT_TRUE(named.contains("... and 1 more."));
+  EXPECT_FALSE(named.contains(junk[11])) << "the last one was the one opened";
+  EXPECT_EQ(main->txtSource->text(), second);
 
   ui::UnloadAllForms();
   QApplication::processEvents();

@@ -8,7 +8,9 @@
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
+#include <new>
 
+#include "platform/os/MsgBox.h"
 #include "platform/ui/AudioEditor2.h"
 #include "tests/common/TestDirs.h"
 
@@ -219,6 +221,33 @@ TEST_F(EditorControlTest, StopCancelsALongCallAndACallMeanwhileIsRefused) {
     return;
   }
   FAIL() << "no progress notice reached the window in time to stop an open";
+}
+
+// An operation that runs out of memory says so once and leaves the document as it was; the
+// program goes on.
+TEST_F(EditorControlTest, AnOperationOutOfMemoryIsToldAndKeepsTheDocument) {
+  Open(800);
+  std::vector<QString> told;
+  os::SetMsgBoxResponder([&](const os::MsgBoxCall& c) {
+    told.push_back(c.prompt);
+    return os::vbOK;
+  });
+  const auto left = [&] {
+    std::vector<float> l(800), r(800);
+    float* dst[2] = {l.data(), r.data()};
+    ed->Engine().Read(0, 800, dst);
+    return l;
+  };
+  const std::vector<float> before = left();
+  const audio::EffectFunction greedy = [](const audio::RangeReader&, audio::RangeWriter&,
+                                          audio::Progress&) -> audio::Status { throw std::bad_alloc(); };
+  EXPECT_EQ(ed->RunEffect(greedy), audio::kOutOfMemory);
+  os::SetMsgBoxResponder({});
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told[0].contains(QStringLiteral("not enough memory"))) << told[0].toStdString();
+  EXPECT_EQ(ed->Data()->TotalSamples(), 800);
+  EXPECT_EQ(left(), before);
+  EXPECT_FALSE(ed->LongCallRunning());
 }
 
 TEST_F(EditorControlTest, SpectralViewDrawsAndWaveViewReturns) {

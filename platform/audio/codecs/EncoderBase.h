@@ -33,20 +33,12 @@ class ConvertingEncoder : public Encoder {
   Status Write(const float* interleaved, int64_t frames) final {
     if (!opened_ || status_ != kOk) return status_ != kOk ? status_ : kFailed;
     if (frames <= 0) return kOk;
-    const float* src = interleaved;
-    int64_t n = frames;
-    if (!converter_.Identity()) {
-      buffer_.clear();
-      converter_.Process(interleaved, frames, buffer_);
-      src = buffer_.data();
-      n = static_cast<int64_t>(buffer_.size()) / converter_.OutChannels();
-    }
-    if (n > 0) {
-      const Status s = Encode(src, n);
-      if (s != kOk) return Fail(s, error_);
-      outFrames_ += n;
-    }
-    return kOk;
+    if (converter_.Identity()) return EncodePiece(interleaved, frames);
+    // The converter hands its output on in bounded pieces, so that a low rate brought to a
+    // high one never needs a buffer in proportion to the ratio.
+    Status s = kOk;
+    converter_.Process(interleaved, frames, [&](const float* p, int64_t n) { return (s = EncodePiece(p, n)) == kOk; });
+    return s;
   }
 
   Status Finish() final {
@@ -56,18 +48,13 @@ class ConvertingEncoder : public Encoder {
       Abort();
       return status_;
     }
-    buffer_.clear();
-    converter_.Flush(buffer_);
-    if (!buffer_.empty()) {
-      const int64_t n = static_cast<int64_t>(buffer_.size()) / converter_.OutChannels();
-      const Status s = Encode(buffer_.data(), n);
-      if (s != kOk) {
-        Abort();
-        return Fail(s, error_);
-      }
-      outFrames_ += n;
+    Status s = kOk;
+    converter_.Flush([&](const float* p, int64_t n) { return (s = EncodePiece(p, n)) == kOk; });
+    if (s != kOk) {
+      Abort();
+      return s;
     }
-    const Status s = Close();
+    s = Close();
     if (s != kOk) return Fail(s, error_);
     return kOk;
   }
@@ -97,8 +84,15 @@ class ConvertingEncoder : public Encoder {
   int64_t outFrames_ = 0;  // frames handed to Encode
 
  private:
+  Status EncodePiece(const float* interleaved, int64_t frames) {
+    if (frames <= 0) return kOk;
+    const Status s = Encode(interleaved, frames);
+    if (s != kOk) return Fail(s, error_);
+    outFrames_ += frames;
+    return kOk;
+  }
+
   SampleConverter converter_;
-  std::vector<float> buffer_;
   Status status_ = kOk;
   std::string error_;
   bool opened_ = false, finished_ = false;

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sndfile.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -101,12 +102,12 @@ class SyncingEncoder final : public Encoder {
   }
   Status Open(const std::string& path, const EncodeInput& input) override {
     path_ = path;
-    const Status s = inner_->Open(path, input);
+    const Status s = Told(inner_->Open(path, input));
     if (s == kOk) fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     return s;
   }
   Status Write(const float* interleaved, int64_t frames) override {
-    const Status s = inner_->Write(interleaved, frames);
+    const Status s = Told(inner_->Write(interleaved, frames));
     pending_ += frames;
     if (fd_ >= 0 && pending_ >= kWritebackFrames) {
       ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -115,7 +116,7 @@ class SyncingEncoder final : public Encoder {
     return s;
   }
   Status Finish() override {
-    const Status s = inner_->Finish();
+    const Status s = Told(inner_->Finish());
     if (s != kOk) return s;
     // The encoder may have replaced the file it wrote (header-less ADPCM): flush the one at
     // the path.
@@ -135,6 +136,22 @@ class SyncingEncoder final : public Encoder {
   std::string Error() const override { return error_.empty() ? inner_->Error() : error_; }
 
  private:
+  // A library's failure to write (libsndfile's header, FFmpeg's buffered output) comes as a
+  // plain failure; on a disk without room it is told as what it is.
+  Status Told(Status s) const { return s == kFailed && NoRoom(path_) ? kDiskFull : s; }
+  // Whether the disk of `path` has no room left (or the process may not make the file longer):
+  // not one more byte can be added to it.
+  static bool NoRoom(const std::string& path) {
+    struct statvfs fs {};
+    if (::statvfs(path.c_str(), &fs) == 0 && fs.f_bavail == 0) return true;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return false;
+    const char zero = 0;
+    const bool full = ::write(fd, &zero, 1) < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG);
+    ::close(fd);
+    return full;
+  }
+
   static constexpr int64_t kWritebackFrames = 1 << 20;  // about 24 s of audio at 44.1 kHz
   std::unique_ptr<Encoder> inner_;
   std::string path_;

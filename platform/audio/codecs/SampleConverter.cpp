@@ -40,44 +40,55 @@ void SampleConverter::MapChannels(const float* in, int inCh, float* out, int out
   }
 }
 
-void SampleConverter::Resample(const float* in, int64_t frames, std::vector<float>& out) {
-  if (!soxr_) {
-    out.insert(out.end(), in, in + frames * outChannels_);
-    return;
-  }
-  const double ratio = static_cast<double>(outRate_) / inRate_;
-  size_t done = 0;
+bool SampleConverter::Resample(const float* in, int64_t frames, const Sink& sink) {
+  if (!soxr_) return sink(in, frames);
+  // libsoxr takes no more input than the output room can hold, so a fixed room bounds the
+  // memory; a null input drains what the resampler holds.
+  piece_.resize(static_cast<size_t>(kPieceFrames * outChannels_));
   int64_t left = frames;
   const float* p = in;
-  do {
-    const size_t room = static_cast<size_t>(static_cast<double>(left) * ratio) + 256;
-    const size_t base = out.size();
-    out.resize(base + room * static_cast<size_t>(outChannels_));
+  for (;;) {
     size_t idone = 0, odone = 0;
-    soxr_process(soxr_, in ? p : nullptr, in ? static_cast<size_t>(left) : 0, &idone, out.data() + base, room, &odone);
-    out.resize(base + odone * static_cast<size_t>(outChannels_));
-    done = odone;
-    if (in && idone == 0 && odone == 0) break;
+    if (soxr_process(soxr_, in ? p : nullptr, in ? static_cast<size_t>(left) : 0, &idone, piece_.data(),
+                     static_cast<size_t>(kPieceFrames), &odone))
+      return true;
+    if (odone > 0 && !sink(piece_.data(), static_cast<int64_t>(odone))) return false;
     if (in) {
       p += idone * static_cast<size_t>(outChannels_);
       left -= static_cast<int64_t>(idone);
+      if (left <= 0 && odone < static_cast<size_t>(kPieceFrames)) return true;
+      if (idone == 0 && odone == 0) return true;
+    } else if (odone == 0) {
+      return true;
     }
-  } while ((in && left > 0) || (!in && done > 0));
+  }
 }
 
-void SampleConverter::Process(const float* in, int64_t frames, std::vector<float>& out) {
-  if (frames <= 0) return;
+bool SampleConverter::Process(const float* in, int64_t frames, const Sink& sink) {
+  if (frames <= 0) return true;
   const float* src = in;
   if (inChannels_ != outChannels_) {
     mapped_.resize(static_cast<size_t>(frames * outChannels_));
     MapChannels(in, inChannels_, mapped_.data(), outChannels_, frames);
     src = mapped_.data();
   }
-  Resample(src, frames, out);
+  return Resample(src, frames, sink);
+}
+
+bool SampleConverter::Flush(const Sink& sink) { return soxr_ ? Resample(nullptr, 0, sink) : true; }
+
+void SampleConverter::Process(const float* in, int64_t frames, std::vector<float>& out) {
+  Process(in, frames, [&](const float* p, int64_t n) {
+    out.insert(out.end(), p, p + n * outChannels_);
+    return true;
+  });
 }
 
 void SampleConverter::Flush(std::vector<float>& out) {
-  if (soxr_) Resample(nullptr, 0, out);
+  Flush([&](const float* p, int64_t n) {
+    out.insert(out.end(), p, p + n * outChannels_);
+    return true;
+  });
 }
 
 }  // namespace audio

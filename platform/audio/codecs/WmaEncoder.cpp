@@ -58,8 +58,15 @@ class WmaEncoder final : public ConvertingEncoder {
     if (avcodec_parameters_from_context(stream_->codecpar, ctx_) < 0) return kFailed;
     stream_->time_base = ctx_->time_base;
     if (input_.saveExtraInfo && !AddMarkers()) return kOutOfMemory;
-    if (avio_open(&oc_->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return Refuse("cannot create " + path);
-    if (avformat_write_header(oc_, nullptr) < 0) return Refuse("cannot write the ASF header");
+    // Failures to write, not refusals of the parameters.
+    if (avio_open(&oc_->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
+      SetError("cannot create " + path);
+      return kFailed;
+    }
+    if (avformat_write_header(oc_, nullptr) < 0) {
+      SetError("cannot write the ASF header");
+      return kFailed;
+    }
     headerWritten_ = true;
     frame_ = av_frame_alloc();
     packet_ = av_packet_alloc();
