@@ -243,24 +243,14 @@ void DecodeS32(const unsigned char* p, int64_t n, int stride, float* dst) {
   }
 }
 
-template <bool Big>
-void DecodeF32(const unsigned char* p, int64_t n, int stride, float* dst) {
+// Float samples made what FiniteSample makes of them, limited before any narrowing.
+template <class T, bool Big>
+void DecodeFloat(const unsigned char* p, int64_t n, int stride, float* dst) {
   for (int64_t i = 0; i < n; ++i) {
-    const uint32_t w = LoadWord<4, Big>(p + i * stride);
-    float v;
-    std::memcpy(&v, &w, 4);
-    dst[i] = FiniteSample(v);
-  }
-}
-
-template <bool Big>
-void DecodeF64(const unsigned char* p, int64_t n, int stride, float* dst) {
-  for (int64_t i = 0; i < n; ++i) {
-    const uint64_t w = LoadWord<8, Big>(p + i * stride);
-    double v;
-    std::memcpy(&v, &w, 8);
-    // Limited before the narrowing, so that no double beyond the float range is converted.
-    dst[i] = v != v ? 0.0f : static_cast<float>(std::clamp<double>(v, -kSampleLimit, kSampleLimit));
+    const auto w = LoadWord<sizeof(T), Big>(p + i * stride);
+    T v;
+    std::memcpy(&v, &w, sizeof v);
+    dst[i] = v != v ? 0.0f : static_cast<float>(std::clamp<T>(v, -kSampleLimit, kSampleLimit));
   }
 }
 
@@ -272,21 +262,19 @@ void DecodeSamples(const char* src, int64_t n, int stride, SampleCoding coding, 
     case SampleCoding::U8:
       for (int64_t i = 0; i < n; ++i) dst[i] = (static_cast<float>(p[i * stride]) - 128.0f) * (1.0f / 128.0f);
       break;
-    case SampleCoding::S16:
-      DecodeS16<false>(p, n, stride, dst);
-      break;
     case SampleCoding::S8:
       for (int64_t i = 0; i < n; ++i) dst[i] = static_cast<float>(static_cast<int8_t>(p[i * stride])) * (1.0f / 128.0f);
       break;
+    case SampleCoding::S16: DecodeS16<false>(p, n, stride, dst); break;
     case SampleCoding::S16Be: DecodeS16<true>(p, n, stride, dst); break;
     case SampleCoding::S24: DecodeS24<false>(p, n, stride, dst); break;
     case SampleCoding::S24Be: DecodeS24<true>(p, n, stride, dst); break;
     case SampleCoding::S32: DecodeS32<false>(p, n, stride, dst); break;
     case SampleCoding::S32Be: DecodeS32<true>(p, n, stride, dst); break;
-    case SampleCoding::F32: DecodeF32<false>(p, n, stride, dst); break;
-    case SampleCoding::F32Be: DecodeF32<true>(p, n, stride, dst); break;
-    case SampleCoding::F64: DecodeF64<false>(p, n, stride, dst); break;
-    case SampleCoding::F64Be: DecodeF64<true>(p, n, stride, dst); break;
+    case SampleCoding::F32: DecodeFloat<float, false>(p, n, stride, dst); break;
+    case SampleCoding::F32Be: DecodeFloat<float, true>(p, n, stride, dst); break;
+    case SampleCoding::F64: DecodeFloat<double, false>(p, n, stride, dst); break;
+    case SampleCoding::F64Be: DecodeFloat<double, true>(p, n, stride, dst); break;
   }
 }
 

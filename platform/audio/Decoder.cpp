@@ -829,7 +829,7 @@ Status BuildSourceSummaries(const SourceFile& src, const PcmLayout& layout, std:
 Status OpenInPlace(const std::string& path, const SF_INFO& info, const FileFormat& fmt, const std::shared_ptr<WorkFile>& file,
                    const std::atomic<bool>* stop, const std::function<bool(double)>& progress, DecodedAudio* out) {
   // More channels are mixed down to two while copying.
-  if (info.channels < 1 || info.channels > 2) return kFailed;
+  if (info.channels < 1 || info.channels > 2 || !HasPlainSamples(info.format)) return kFailed;
   PcmLayout layout;
   if (!FindPcmLayout(path, &layout) || layout.channels != info.channels || layout.frames != info.frames) return kFailed;
   // The work file keeps the samples should another program write into the file.

@@ -92,6 +92,11 @@ bool SameAsLibrary(SNDFILE* sf, int fd, const PcmLayout& layout, int64_t frame, 
 
 }  // namespace
 
+bool HasPlainSamples(int sndfileFormat) {
+  SampleCoding coding;
+  return CodingOf(sndfileFormat, false, &coding);
+}
+
 bool FindPcmLayout(const std::string& path, PcmLayout* out) {
   Probe probe;
   probe.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -24,4 +24,8 @@ struct PcmLayout {
 // bytes than its frames need, no frames at all.
 bool FindPcmLayout(const std::string& path, PcmLayout* out);
 
+// Whether a libsndfile format code names integer or float samples, the only ones
+// FindPcmLayout can place (a cheap test before it opens the file again).
+bool HasPlainSamples(int sndfileFormat);
+
 }  // namespace audio

@@ -283,13 +283,24 @@ TEST(WorkFileSafety, PlantedNamesAreNeitherFollowedNorEmptied) {
 // ---- a run that ends without closing ----
 
 // Makes a document in a child process that then ends without any clean-up, as a killed run.
-void RunAndDie(const std::string& tempDir, const std::function<void(Editor&)>& work) {
-  InChild([&] {
+// kOk when the child got through `work`.
+Status RunAndDie(const std::string& tempDir, const std::function<void(Editor&)>& work) {
+  return InChild([&] {
     Editor* e = new Editor();  // never destroyed: the work file stays as a crash leaves it
     if (e->SetTempDir(tempDir) != kOk) return kFailed;
     work(*e);
     return kOk;
   });
+}
+
+// A start on the folder a killed run left recovers the document `ref` holds.
+void ExpectRecoveredAs(const std::string& dir, const Editor& ref) {
+  Editor next;
+  ASSERT_EQ(next.SetTempDir(dir), kOk);
+  ASSERT_TRUE(next.HasLeftoverDocument());
+  ASSERT_EQ(next.RecoverLeftoverDocument(), kOk);
+  ASSERT_EQ(next.TotalSamples(), ref.TotalSamples());
+  for (int ch = 0; ch < ref.Channels(); ++ch) EXPECT_TRUE(Channel(next, ch) == Channel(ref, ch));
 }
 
 TEST(CrashRecovery, TheNextStartGetsTheUnsavedAudioBack) {
@@ -367,12 +378,8 @@ TEST(CrashRecovery, LongPiecesAndSamplesKeptFromARewrittenFileComeBack) {
     ASSERT_EQ(ref.OpenFile(original), kOk);
     ASSERT_EQ(edit(ref), kOk);
 
-    Editor next;
-    ASSERT_EQ(next.SetTempDir(dir), kOk);
-    ASSERT_TRUE(next.HasLeftoverDocument());
-    ASSERT_EQ(next.RecoverLeftoverDocument(), kOk);
-    EXPECT_EQ(next.TotalSamples(), static_cast<int64_t>(sig.size()));
-    EXPECT_TRUE(Channel(next, 0) == Channel(ref, 0));
+    EXPECT_EQ(ref.TotalSamples(), static_cast<int64_t>(sig.size()));
+    ExpectRecoveredAs(dir, ref);
   }
 }
 
@@ -397,20 +404,17 @@ TEST(CrashRecovery, PiecesOfEveryCodingReadInPlaceComeBack) {
       e.SetSelectionEnd(30000);
       return e.Delete();
     };
-    RunAndDie(dir, [&](Editor& e) {
-      if (e.OpenFile(path) == kOk) edit(e);
-    });
+    // The child ends at once (no status handed back) when it cannot make the document.
+    ASSERT_EQ(RunAndDie(dir, [&](Editor& e) {
+      if (e.OpenFile(path) != kOk || edit(e) != kOk) _exit(1);
+    }), kOk) << "the killed run could not open and edit the file";
     Editor ref;
     ASSERT_EQ(ref.SetTempDir(sonvia::test::MakeTempDir("ref")), kOk);
     ASSERT_EQ(ref.OpenFile(path), kOk);
     ASSERT_EQ(edit(ref), kOk);
 
-    Editor next;
-    ASSERT_EQ(next.SetTempDir(dir), kOk);
-    ASSERT_TRUE(next.HasLeftoverDocument());
-    ASSERT_EQ(next.RecoverLeftoverDocument(), kOk);
-    ASSERT_EQ(next.TotalSamples(), 50000);
-    for (int ch = 0; ch < c.channels; ++ch) EXPECT_TRUE(Channel(next, ch) == Channel(ref, ch));
+    ASSERT_EQ(ref.TotalSamples(), 50000);
+    ExpectRecoveredAs(dir, ref);
   }
 }
 
