@@ -705,6 +705,7 @@ TEST_F(SaveTargets, AFileRewrittenInPlaceUnderTheDocumentKeepsTheDocumentsSample
     ASSERT_TRUE(enginetest::WriteSndfile(src, c.format, c.rate, c.channels, Signal(150000, c.channels, c.rate)));
     const auto size = std::filesystem::file_size(src);
     ASSERT_EQ(e.OpenFile(src), kOk);
+    EXPECT_LT(e.WorkBytesInUse(), 150000) << "read in place";
     const auto left = Channel(e, 0), right = Channel(e, c.channels - 1);
     const double held = RewriteInAnotherProcess(src, c.truncate);
     ASSERT_GE(held, 0.0);
