@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "platform/audio/SourceLease.h"
@@ -171,14 +172,89 @@ void ReadKeptBytes(const std::vector<SourceFile::Extent>& kept, const WorkFile& 
 
 int BytesPerSample(SampleCoding c) {
   switch (c) {
-    case SampleCoding::U8: return 1;
-    case SampleCoding::S16: return 2;
-    case SampleCoding::S24: return 3;
-    case SampleCoding::S32: return 4;
-    case SampleCoding::F32: return 4;
+    case SampleCoding::U8: case SampleCoding::S8: return 1;
+    case SampleCoding::S16: case SampleCoding::S16Be: return 2;
+    case SampleCoding::S24: case SampleCoding::S24Be: return 3;
+    case SampleCoding::S32: case SampleCoding::S32Be: case SampleCoding::F32: case SampleCoding::F32Be: return 4;
+    case SampleCoding::F64: case SampleCoding::F64Be: return 8;
   }
   return 4;
 }
+
+namespace {
+
+// The bytes of a sample of `N` bytes as an unsigned number, in the file's byte order.
+template <int N, bool Big>
+inline auto LoadWord(const unsigned char* q) {
+  using U = std::conditional_t<N == 2, uint16_t, std::conditional_t<N == 4, uint32_t, uint64_t>>;
+  U v;
+  std::memcpy(&v, q, N);
+  if constexpr (Big) {
+    if constexpr (N == 2) v = __builtin_bswap16(v);
+    else if constexpr (N == 4) v = __builtin_bswap32(v);
+    else v = __builtin_bswap64(v);
+  }
+  return v;
+}
+
+template <bool Big>
+void DecodeS16(const unsigned char* p, int64_t n, int stride, float* dst) {
+  if (stride == 2 || stride == 4) {
+    // Mono and stereo files, four samples at a time.
+    using U8 = uint16_t __attribute__((vector_size(16)));
+    using S8 = int16_t __attribute__((vector_size(16)));
+    using I4 = int32_t __attribute__((vector_size(16)));
+    using F4 = float __attribute__((vector_size(16)));
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 4) {  // 16 bytes are read: 8 samples of mono, 4 frames of stereo
+      U8 u;
+      std::memcpy(&u, p + i * stride, sizeof u);
+      if constexpr (Big) u = (u << 8) | (u >> 8);
+      const S8 v = reinterpret_cast<S8>(u);
+      const I4 w = stride == 2 ? __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1, 2, 3), I4)
+                               : __builtin_convertvector(__builtin_shufflevector(v, v, 0, 2, 4, 6), I4);
+      const F4 f = __builtin_convertvector(w, F4) * (1.0f / 32768.0f);
+      std::memcpy(dst + i, &f, sizeof f);
+    }
+    p += i * stride;
+    dst += i;
+    n -= i;
+  }
+  for (int64_t i = 0; i < n; ++i)
+    dst[i] = static_cast<float>(static_cast<int16_t>(LoadWord<2, Big>(p + i * stride))) * (1.0f / 32768.0f);
+}
+
+template <bool Big>
+void DecodeS24(const unsigned char* p, int64_t n, int stride, float* dst) {
+  constexpr int lo = Big ? 2 : 0, hi = Big ? 0 : 2;
+  for (int64_t i = 0; i < n; ++i) {
+    const unsigned char* q = p + i * stride;
+    const int32_t v = static_cast<int32_t>((static_cast<uint32_t>(q[lo]) << 8) | (static_cast<uint32_t>(q[1]) << 16) |
+                                           (static_cast<uint32_t>(q[hi]) << 24)) >> 8;
+    dst[i] = static_cast<float>(v) * (1.0f / 8388608.0f);
+  }
+}
+
+template <bool Big>
+void DecodeS32(const unsigned char* p, int64_t n, int stride, float* dst) {
+  for (int64_t i = 0; i < n; ++i) {
+    const auto v = static_cast<int32_t>(LoadWord<4, Big>(p + i * stride));
+    dst[i] = static_cast<float>(static_cast<double>(v) * (1.0 / 2147483648.0));
+  }
+}
+
+// Float samples made what FiniteSample makes of them, limited before any narrowing.
+template <class T, bool Big>
+void DecodeFloat(const unsigned char* p, int64_t n, int stride, float* dst) {
+  for (int64_t i = 0; i < n; ++i) {
+    const auto w = LoadWord<sizeof(T), Big>(p + i * stride);
+    T v;
+    std::memcpy(&v, &w, sizeof v);
+    dst[i] = v != v ? 0.0f : static_cast<float>(std::clamp<T>(v, -kSampleLimit, kSampleLimit));
+  }
+}
+
+}  // namespace
 
 void DecodeSamples(const char* src, int64_t n, int stride, SampleCoding coding, float* dst) {
   const auto* p = reinterpret_cast<const unsigned char*>(src);
@@ -186,53 +262,19 @@ void DecodeSamples(const char* src, int64_t n, int stride, SampleCoding coding, 
     case SampleCoding::U8:
       for (int64_t i = 0; i < n; ++i) dst[i] = (static_cast<float>(p[i * stride]) - 128.0f) * (1.0f / 128.0f);
       break;
-    case SampleCoding::S16:
-      if (stride == 2 || stride == 4) {
-        // Mono and stereo files, four samples at a time.
-        using S8 = int16_t __attribute__((vector_size(16)));
-        using I4 = int32_t __attribute__((vector_size(16)));
-        using F4 = float __attribute__((vector_size(16)));
-        int64_t i = 0;
-        for (; i + 8 <= n; i += 4) {  // 16 bytes are read: 8 samples of mono, 4 frames of stereo
-          S8 v;
-          std::memcpy(&v, p + i * stride, sizeof v);
-          const I4 w = stride == 2 ? __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1, 2, 3), I4)
-                                   : __builtin_convertvector(__builtin_shufflevector(v, v, 0, 2, 4, 6), I4);
-          const F4 f = __builtin_convertvector(w, F4) * (1.0f / 32768.0f);
-          std::memcpy(dst + i, &f, sizeof f);
-        }
-        p += i * stride;
-        dst += i;
-        n -= i;
-      }
-      for (int64_t i = 0; i < n; ++i) {
-        int16_t v;
-        std::memcpy(&v, p + i * stride, 2);
-        dst[i] = static_cast<float>(v) * (1.0f / 32768.0f);
-      }
+    case SampleCoding::S8:
+      for (int64_t i = 0; i < n; ++i) dst[i] = static_cast<float>(static_cast<int8_t>(p[i * stride])) * (1.0f / 128.0f);
       break;
-    case SampleCoding::S24:
-      for (int64_t i = 0; i < n; ++i) {
-        const unsigned char* q = p + i * stride;
-        const int32_t v = static_cast<int32_t>((static_cast<uint32_t>(q[0]) << 8) | (static_cast<uint32_t>(q[1]) << 16) |
-                                               (static_cast<uint32_t>(q[2]) << 24)) >> 8;
-        dst[i] = static_cast<float>(v) * (1.0f / 8388608.0f);
-      }
-      break;
-    case SampleCoding::S32:
-      for (int64_t i = 0; i < n; ++i) {
-        int32_t v;
-        std::memcpy(&v, p + i * stride, 4);
-        dst[i] = static_cast<float>(static_cast<double>(v) * (1.0 / 2147483648.0));
-      }
-      break;
-    case SampleCoding::F32:
-      for (int64_t i = 0; i < n; ++i) {
-        float v;
-        std::memcpy(&v, p + i * stride, 4);
-        dst[i] = FiniteSample(v);
-      }
-      break;
+    case SampleCoding::S16: DecodeS16<false>(p, n, stride, dst); break;
+    case SampleCoding::S16Be: DecodeS16<true>(p, n, stride, dst); break;
+    case SampleCoding::S24: DecodeS24<false>(p, n, stride, dst); break;
+    case SampleCoding::S24Be: DecodeS24<true>(p, n, stride, dst); break;
+    case SampleCoding::S32: DecodeS32<false>(p, n, stride, dst); break;
+    case SampleCoding::S32Be: DecodeS32<true>(p, n, stride, dst); break;
+    case SampleCoding::F32: DecodeFloat<float, false>(p, n, stride, dst); break;
+    case SampleCoding::F32Be: DecodeFloat<float, true>(p, n, stride, dst); break;
+    case SampleCoding::F64: DecodeFloat<double, false>(p, n, stride, dst); break;
+    case SampleCoding::F64Be: DecodeFloat<double, true>(p, n, stride, dst); break;
   }
 }
 

@@ -122,10 +122,13 @@ bool AllFinite(const float* v, int64_t n);
 // samples.
 bool SummarizeFine(const float* s, int64_t bins, Bin* out);
 
-// How samples of a source file are stored.
-enum class SampleCoding { U8, S16, S24, S32, F32 };
+// How samples of a source file are stored: little-endian unless marked Be (big-endian).
+// The values are kept in the work file's description of the document: new ones go last.
+enum class SampleCoding { U8, S16, S24, S32, F32, S8, S16Be, S24Be, S32Be, F32Be, F64, F64Be };
+constexpr SampleCoding kLastSampleCoding = SampleCoding::F64Be;
 int BytesPerSample(SampleCoding c);
-// Converts `n` samples spaced `stride` bytes apart to float (the scaling libsndfile uses).
+// Converts `n` samples spaced `stride` bytes apart to float (the scaling libsndfile uses;
+// float samples pass through FiniteSample).
 void DecodeSamples(const char* src, int64_t n, int stride, SampleCoding coding, float* dst);
 
 class Block {

@@ -30,6 +30,7 @@ extern "C" {
 #include <utility>
 #include <vector>
 
+#include "platform/audio/PcmLayout.h"
 #include "platform/audio/codecs/HeaderlessReader.h"
 #include "platform/audio/codecs/SplitDecoder.h"
 #include "platform/os/Ending.h"
@@ -792,96 +793,76 @@ Status DecodeStretches(const SplitDecoder& split, int64_t stretch, const std::sh
   return (*tracks)[0].Frames() > 0 ? kOk : kFailed;
 }
 
-// ---- plain PCM WAV read in place ----
+// ---- uncompressed files read in place ----
 
 // Fills the summaries of source blocks (one per channel, all over the same frames) with
 // several threads. `progress` is called from this thread; false cancels.
-Status BuildSourceSummaries(const SourceFile& src, const WavFacts& f, SampleCoding coding, int64_t frames,
-                            std::vector<std::shared_ptr<Block>>& blocks, const std::atomic<bool>* stop,
-                            const std::function<bool(double)>& progress) {
+Status BuildSourceSummaries(const SourceFile& src, const PcmLayout& layout, std::vector<std::shared_ptr<Block>>& blocks,
+                            const std::atomic<bool>* stop, const std::function<bool(double)>& progress) {
+  const int64_t frames = layout.frames;
   const int64_t coarseBins = (frames + kCoarseStep - 1) / kCoarseStep;
   const int threads = static_cast<int>(std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, 8));
   std::atomic<int64_t> nextBin{0}, done{0};
   std::atomic<bool> abort{false};
-  const int channels = static_cast<int>(blocks.size());
   auto work = [&] {
-    std::vector<char> bytes(static_cast<size_t>(kCoarseStep * f.blockAlign));
+    std::vector<char> bytes(static_cast<size_t>(kCoarseStep * layout.stride));
     std::vector<float> samples(static_cast<size_t>(kCoarseStep));
     for (;;) {
       const int64_t cb = nextBin.fetch_add(1);
       if (cb >= coarseBins || abort.load()) break;
       const int64_t from = cb * kCoarseStep;
       const int64_t n = std::min(kCoarseStep, frames - from);
-      src.ReadBytes(f.dataOffset + from * f.blockAlign, n * f.blockAlign, bytes.data());
-      for (int c = 0; c < channels; ++c) {
-        DecodeSamples(bytes.data() + c * BytesPerSample(coding), n, f.blockAlign, coding, samples.data());
-        Bin* fine = blocks[static_cast<size_t>(c)]->MutableFine();
-        Bin total{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), 0.0};
+      src.ReadBytes(layout.offset + from * layout.stride, n * layout.stride, bytes.data());
+      for (size_t c = 0; c < blocks.size(); ++c) {
+        DecodeSamples(bytes.data() + static_cast<int64_t>(c) * BytesPerSample(layout.coding), n, layout.stride, layout.coding,
+                      samples.data());
+        Bin* fine = blocks[c]->MutableFine() + from / kFineStep;
         const int64_t bins = n / kFineStep;
-        for (int64_t b = 0; b < bins; ++b) {
-          const float* s = samples.data() + b * kFineStep;
-          float mn = s[0], mx = s[0], sq = 0;
-          for (int64_t i = 0; i < kFineStep; ++i) {
-            mn = std::min(mn, s[i]);
-            mx = std::max(mx, s[i]);
-            sq += s[i] * s[i];
+        SummarizeFine(samples.data(), bins, fine);
+        if (n == kCoarseStep) {
+          Bin total{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), 0.0};
+          for (int64_t b = 0; b < bins; ++b) {
+            total.min = std::min(total.min, fine[b].min);
+            total.max = std::max(total.max, fine[b].max);
+            total.sumSq += fine[b].sumSq;
           }
-          Bin& bin = fine[from / kFineStep + b];
-          bin.min = mn;
-          bin.max = mx;
-          bin.sumSq = sq;
-          total.min = std::min(total.min, mn);
-          total.max = std::max(total.max, mx);
-          total.sumSq += sq;
+          blocks[c]->MutableCoarse()[cb] = total;
         }
-        if (n == kCoarseStep) blocks[static_cast<size_t>(c)]->MutableCoarse()[cb] = total;
       }
       done += n;
     }
   };
   if (RunWorkers(threads, work, abort, [&] {
-        return (stop && stop->load()) || (progress && !progress(static_cast<double>(done.load()) / frames));
+        return (stop && stop->load()) || (progress && !progress(static_cast<double>(done.load()) / static_cast<double>(frames)));
       }))
     return kCancelled;
   for (auto& b : blocks) b->SummariesDone();
   return kOk;
 }
 
-// Opens a plain PCM or float WAV by referring to its samples where they lie. Returns kOk,
-// kCancelled, or kFailed when the file is not one this applies to (the caller then copies).
+// Opens a file of plain samples (see FindPcmLayout) by referring to them where they lie.
+// Returns kOk, kCancelled, or kFailed when the file is not one this applies to (the caller
+// then copies).
 Status OpenInPlace(const std::string& path, const SF_INFO& info, const FileFormat& fmt, const std::shared_ptr<WorkFile>& file,
                    const std::atomic<bool>* stop, const std::function<bool(double)>& progress, DecodedAudio* out) {
-  if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV || info.channels < 1 || info.channels > 2) return kFailed;
-  const WavFacts f = ReadWavFacts(path);
-  SampleCoding coding;
-  if (f.formatTag == 1 && f.bits == 8) coding = SampleCoding::U8;
-  else if (f.formatTag == 1 && f.bits == 16) coding = SampleCoding::S16;
-  else if (f.formatTag == 1 && f.bits == 24) coding = SampleCoding::S24;
-  else if (f.formatTag == 1 && f.bits == 32) coding = SampleCoding::S32;
-  else if (f.formatTag == 3 && f.bits == 32) coding = SampleCoding::F32;
-  else return kFailed;
-  if (f.channels != info.channels || f.blockAlign != info.channels * f.bits / 8 || f.dataOffset <= 0) return kFailed;
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return kFailed;
-  const int64_t avail = std::max<int64_t>(0, st.st_size - f.dataOffset);
-  const int64_t bytes = f.dataSize > 0 && f.dataSize < 0xFFFFFFFFLL ? std::min<int64_t>(f.dataSize, avail) : avail;
-  const int64_t frames = bytes / f.blockAlign;
-  // A header that promises samples the file does not hold at all is broken, not empty.
-  if (frames == 0 && f.dataSize > 0) return kUnsupportedFormat;
-  if (frames != info.frames) return kFailed;  // libsndfile reads the file differently: copy
+  // More channels are mixed down to two while copying.
+  if (info.channels < 1 || info.channels > 2 || !HasPlainSamples(info.format)) return kFailed;
+  PcmLayout layout;
+  if (!FindPcmLayout(path, &layout) || layout.channels != info.channels || layout.frames != info.frames) return kFailed;
   // The work file keeps the samples should another program write into the file.
   auto src = SourceFile::Open(path, file);
   if (!src) return kFailed;
+  std::vector<std::shared_ptr<Block>> blocks;
+  for (int c = 0; c < info.channels; ++c)
+    blocks.push_back(Block::MakeSource(src, layout.offset + c * BytesPerSample(layout.coding), layout.stride, layout.coding,
+                                       layout.frames));
+  const Status s = BuildSourceSummaries(*src, layout, blocks, stop, progress);
+  if (s != kOk) return s;
   out->format = fmt;
   out->sampleRate = fmt.sampleRate;
   out->tracks.assign(static_cast<size_t>(info.channels), Track());
-  if (frames == 0) return kOk;
-  std::vector<std::shared_ptr<Block>> blocks;
   for (int c = 0; c < info.channels; ++c)
-    blocks.push_back(Block::MakeSource(src, f.dataOffset + c * BytesPerSample(coding), f.blockAlign, coding, frames));
-  const Status s = BuildSourceSummaries(*src, f, coding, frames, blocks, stop, progress);
-  if (s != kOk) return s;
-  for (int c = 0; c < info.channels; ++c) out->tracks[static_cast<size_t>(c)].Append(Piece{blocks[static_cast<size_t>(c)], 0, frames});
+    out->tracks[static_cast<size_t>(c)].Append(Piece{blocks[static_cast<size_t>(c)], 0, layout.frames});
   return kOk;
 }
 

@@ -128,7 +128,7 @@ Status RecoverDocument(const WorkFile& leftover, const std::shared_ptr<WorkFile>
         if (it.frames > kBlockFrames || !in.Num(&it.offset) || it.offset < 0 || it.offset + it.frames * 4 > room) return kFailed;
       } else if (it.kind == kInSource || it.kind == kKeptSource) {
         if (!in.Num(&it.offset) || !in.Num(&it.stride) || !in.Num(&it.coding)) return kFailed;
-        if (it.offset < 0 || it.stride < 1 || it.stride > 64 || it.coding < 0 || it.coding > static_cast<int64_t>(SampleCoding::F32))
+        if (it.offset < 0 || it.stride < 1 || it.stride > 64 || it.coding < 0 || it.coding > static_cast<int64_t>(kLastSampleCoding))
           return kFailed;
         if (it.kind == kInSource && !in.Text(&it.path)) return kFailed;
         int64_t extents = 0;

@@ -283,16 +283,16 @@ TEST_F(FileTest, DamagedFilesOpenWhatTheyHold) {
   EXPECT_FALSE(e.Busy());
 }
 
-// Large plain files are opened by several threads (WAV read in place, other containers
-// copied in stretches); the samples must come out as a plain read gives them.
+// Large plain files are opened by several threads (uncompressed ones read in place, others
+// such as FLAC copied in stretches); the samples must come out as a plain read gives them.
 TEST_F(FileTest, LargePcmOpensInPiecesCorrectly) {
   const int64_t frames = 5 * kBlockFrames + 12345;
-  std::vector<float> src(static_cast<size_t>(frames * 2));
+  std::vector<float> src(static_cast<size_t>(frames * 2));  // 16-bit values: exact in both
   for (int64_t i = 0; i < frames * 2; ++i) src[static_cast<size_t>(i)] = static_cast<float>((i * 7919) % 65536 - 32768) / 32768.0f;
-  for (const char* ext : {"wav", "aiff"}) {
+  for (const char* ext : {"wav", "flac"}) {
     const std::string path = dir + "/big." + ext;
-    const int container = std::string(ext) == "wav" ? SF_FORMAT_WAV : SF_FORMAT_AIFF;
-    ASSERT_TRUE(enginetest::WriteSndfile(path, container | SF_FORMAT_FLOAT, 48000, 2, src));
+    const int format = std::string(ext) == "wav" ? SF_FORMAT_WAV | SF_FORMAT_FLOAT : SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    ASSERT_TRUE(enginetest::WriteSndfile(path, format, 48000, 2, src));
     ASSERT_EQ(e.OpenFile(path), kOk);
     ASSERT_EQ(e.TotalSamples(), frames);
     EXPECT_EQ(MaxError(e, src, 2, frames), 0.0) << ext;

@@ -304,13 +304,24 @@ TEST(WorkFileSafety, PlantedNamesAreNeitherFollowedNorEmptied) {
 // ---- a run that ends without closing ----
 
 // Makes a document in a child process that then ends without any clean-up, as a killed run.
-void RunAndDie(const std::string& tempDir, const std::function<void(Editor&)>& work) {
-  InChild([&] {
+// kOk when the child got through `work`.
+Status RunAndDie(const std::string& tempDir, const std::function<void(Editor&)>& work) {
+  return InChild([&] {
     Editor* e = new Editor();  // never destroyed: the work file stays as a crash leaves it
     if (e->SetTempDir(tempDir) != kOk) return kFailed;
     work(*e);
     return kOk;
   });
+}
+
+// A start on the folder a killed run left recovers the document `ref` holds.
+void ExpectRecoveredAs(const std::string& dir, const Editor& ref) {
+  Editor next;
+  ASSERT_EQ(next.SetTempDir(dir), kOk);
+  ASSERT_TRUE(next.HasLeftoverDocument());
+  ASSERT_EQ(next.RecoverLeftoverDocument(), kOk);
+  ASSERT_EQ(next.TotalSamples(), ref.TotalSamples());
+  for (int ch = 0; ch < ref.Channels(); ++ch) EXPECT_TRUE(Channel(next, ch) == Channel(ref, ch));
 }
 
 TEST(CrashRecovery, TheNextStartGetsTheUnsavedAudioBack) {
@@ -388,12 +399,43 @@ TEST(CrashRecovery, LongPiecesAndSamplesKeptFromARewrittenFileComeBack) {
     ASSERT_EQ(ref.OpenFile(original), kOk);
     ASSERT_EQ(edit(ref), kOk);
 
-    Editor next;
-    ASSERT_EQ(next.SetTempDir(dir), kOk);
-    ASSERT_TRUE(next.HasLeftoverDocument());
-    ASSERT_EQ(next.RecoverLeftoverDocument(), kOk);
-    EXPECT_EQ(next.TotalSamples(), static_cast<int64_t>(sig.size()));
-    EXPECT_TRUE(Channel(next, 0) == Channel(ref, 0));
+    EXPECT_EQ(ref.TotalSamples(), static_cast<int64_t>(sig.size()));
+    ExpectRecoveredAs(dir, ref);
+  }
+}
+
+// Pieces of files read in place in other containers: big-endian, signed 8-bit and double
+// samples are described by their coding and read back the same way.
+TEST(CrashRecovery, PiecesOfEveryCodingReadInPlaceComeBack) {
+  struct Case {
+    const char* ext;
+    int format, channels;
+  };
+  const Case cases[] = {{"aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2}, {"aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, 1},
+                        {"caf", SF_FORMAT_CAF | SF_FORMAT_PCM_24, 2}, {"au", SF_FORMAT_AU | SF_FORMAT_FLOAT, 1},
+                        {"wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.format));
+    const std::string dir = sonvia::test::MakeTempDir("crash4");
+    const std::string path = dir + "/take." + c.ext;
+    ASSERT_TRUE(enginetest::WriteSndfile(path, c.format, 8000, c.channels, Signal(60000, c.channels, 8000)));
+    auto edit = [](Editor& e) {
+      e.SetSelected(true);
+      e.SetSelectionStart(20000);
+      e.SetSelectionEnd(30000);
+      return e.Delete();
+    };
+    // The child ends at once (no status handed back) when it cannot make the document.
+    ASSERT_EQ(RunAndDie(dir, [&](Editor& e) {
+      if (e.OpenFile(path) != kOk || edit(e) != kOk) _exit(1);
+    }), kOk) << "the killed run could not open and edit the file";
+    Editor ref;
+    ASSERT_EQ(ref.SetTempDir(sonvia::test::MakeTempDir("ref")), kOk);
+    ASSERT_EQ(ref.OpenFile(path), kOk);
+    ASSERT_EQ(edit(ref), kOk);
+
+    ASSERT_EQ(ref.TotalSamples(), 50000);
+    ExpectRecoveredAs(dir, ref);
   }
 }
 
@@ -830,20 +872,25 @@ TEST_F(SaveTargets, AFileReplacedUnderTheDocumentOrChangedWithoutALeaseIsToldBef
 TEST_F(SaveTargets, AFileRewrittenInPlaceUnderTheDocumentKeepsTheDocumentsSamples) {
   struct Case {
     const char* name;
+    const char* ext;
     bool truncate;
     int format, channels, rate;
   };
   const Case cases[] = {
-      {"24-bit stereo written over", false, SF_FORMAT_PCM_24, 2, 22050},
-      {"16-bit mono emptied and written anew", true, SF_FORMAT_PCM_16, 1, 8000},
-      {"float mono written over", false, SF_FORMAT_FLOAT, 1, 48000},
+      {"WAV 24-bit stereo written over", "wav", false, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, 22050},
+      {"WAV 16-bit mono emptied and written anew", "wav", true, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000},
+      {"WAV float mono written over", "wav", false, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 48000},
+      {"AIFF 16-bit big-endian stereo written over", "aiff", false, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, 44100},
+      {"RF64 8-bit mono emptied and written anew", "wav", true, SF_FORMAT_RF64 | SF_FORMAT_PCM_U8, 1, 8000},
+      {"CAF float big-endian stereo written over", "caf", false, SF_FORMAT_CAF | SF_FORMAT_FLOAT, 2, 44100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string src = dir + "/rewritten.wav";
-    ASSERT_TRUE(enginetest::WriteSndfile(src, SF_FORMAT_WAV | c.format, c.rate, c.channels, Signal(150000, c.channels, c.rate)));
+    const std::string src = dir + "/rewritten." + c.ext;
+    ASSERT_TRUE(enginetest::WriteSndfile(src, c.format, c.rate, c.channels, Signal(150000, c.channels, c.rate)));
     const auto size = std::filesystem::file_size(src);
     ASSERT_EQ(e.OpenFile(src), kOk);
+    EXPECT_LT(e.WorkBytesInUse(), 150000) << "read in place";
     const auto left = Channel(e, 0), right = Channel(e, c.channels - 1);
     const double held = RewriteInAnotherProcess(src, c.truncate);
     ASSERT_GE(held, 0.0);

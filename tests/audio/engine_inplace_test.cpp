@@ -1,0 +1,126 @@
+// Uncompressed files of every container are read where they lie: no sample is copied into the
+// work file, and the document holds exactly what libsndfile reads from the file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "tests/audio/engine_Fixtures.h"
+#include "tests/common/TestDirs.h"
+
+using namespace audio;
+using enginetest::Channel;
+
+namespace {
+
+struct ContainerCase {
+  const char* name;
+  const char* ext;
+  int format;
+  int rate, channels;
+  bool inPlace;  // false: the samples are not stored one frame after another, so they are copied
+};
+
+void PrintTo(const ContainerCase& c, std::ostream* os) { *os << c.name; }
+
+// Every channel as libsndfile reads it, made what the document may hold.
+std::vector<std::vector<float>> ReadWithLibrary(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) return {};
+  std::vector<float> v(static_cast<size_t>(info.frames * info.channels));
+  v.resize(static_cast<size_t>(sf_readf_float(f, v.data(), info.frames) * info.channels));
+  sf_close(f);
+  std::vector<std::vector<float>> out(static_cast<size_t>(info.channels));
+  for (size_t i = 0; i < v.size(); ++i) out[i % out.size()].push_back(FiniteSample(v[i]));
+  return out;
+}
+
+class Containers : public ::testing::TestWithParam<ContainerCase> {};
+
+TEST_P(Containers, OpenInPlaceAndReadBackExactly) {
+  const ContainerCase& c = GetParam();
+  const std::string dir = sonvia::test::MakeTempDir("inplace");
+  Editor e;
+  ASSERT_EQ(e.SetTempDir(dir + "/w.tmp"), kOk);
+  constexpr int64_t kFrames = 150001;  // whole summary bins and a few samples more
+  auto sig = enginetest::Signal(kFrames, c.channels, c.rate);
+  const int sub = c.format & SF_FORMAT_SUBMASK;
+  if (sub == SF_FORMAT_FLOAT || sub == SF_FORMAT_DOUBLE) {
+    // Float files may hold what no document sample may be.
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1e30f, 70000.0f, 1.5f};
+    std::copy(std::begin(odd), std::end(odd), sig.begin() + 1000);
+  }
+  const std::string path = dir + "/source." + c.ext;
+  ASSERT_TRUE(enginetest::WriteSndfile(path, c.format, c.rate, c.channels, sig));
+  const auto expected = ReadWithLibrary(path);
+  ASSERT_EQ(expected.size(), static_cast<size_t>(c.channels));
+  // libsndfile reads a padding byte or a padded block as samples too, and so does the document.
+  const auto frames = static_cast<int64_t>(expected[0].size());
+  ASSERT_GE(frames, kFrames);
+
+  ASSERT_EQ(e.OpenFile(path), kOk);
+  ASSERT_EQ(e.TotalSamples(), frames);
+  EXPECT_EQ(e.SampleRate(), c.rate);
+  if (c.inPlace)
+    EXPECT_LT(e.WorkBytesInUse(), frames) << "samples were copied into the work file";
+  else
+    EXPECT_GE(e.WorkBytesInUse(), frames * c.channels * 4);
+  for (int ch = 0; ch < c.channels; ++ch) {
+    SCOPED_TRACE(ch);
+    const auto& want = expected[static_cast<size_t>(ch)];
+    EXPECT_TRUE(Channel(e, ch) == want);
+    // The summaries are made from the same samples.
+    Peak pk{};
+    e.Summary(ch, 0, frames, 1, &pk);
+    EXPECT_EQ(pk.min, *std::min_element(want.begin(), want.end()));
+    EXPECT_EQ(pk.max, *std::max_element(want.begin(), want.end()));
+  }
+  // Edited across the file and saved, the samples stay the file's.
+  e.SetSelected(true);
+  e.SetSelectionStart(70000);
+  e.SetSelectionEnd(90000);
+  ASSERT_EQ(e.Delete(), kOk);
+  const std::string saved = dir + "/saved.wav";
+  SaveFormat asFloat{kTypeWav, e.DocumentFormat()};
+  asFloat.chosen->SetDsp();  // 32-bit float: every sample as the document holds it
+  ASSERT_EQ(e.SaveFile(saved, asFloat, false), kOk);
+  const auto back = ReadWithLibrary(saved);
+  ASSERT_EQ(back.size(), static_cast<size_t>(c.channels));
+  ASSERT_EQ(back[0].size(), static_cast<size_t>(frames - 20000));
+  EXPECT_EQ(back[0][69999], expected[0][69999]);
+  EXPECT_EQ(back[0][70000], expected[0][90000]);
+  EXPECT_EQ(back[static_cast<size_t>(c.channels - 1)].back(), expected[static_cast<size_t>(c.channels - 1)].back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, Containers,
+    ::testing::Values(
+        ContainerCase{"WAV 8-bit unsigned mono 8 kHz", "wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8000, 1, true},
+        ContainerCase{"WAV double stereo", "wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 44100, 2, true},
+        ContainerCase{"WAV extensible 24-bit stereo", "wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 48000, 2, true},
+        ContainerCase{"RF64 16-bit stereo", "wav", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 44100, 2, true},
+        ContainerCase{"W64 24-bit mono", "w64", SF_FORMAT_W64 | SF_FORMAT_PCM_24, 22050, 1, true},
+        ContainerCase{"AIFF 16-bit big-endian stereo", "aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 2, true},
+        ContainerCase{"AIFF 8-bit signed mono 8 kHz", "aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, 8000, 1, true},
+        ContainerCase{"AIFF-C float big-endian stereo", "aifc", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 48000, 2, true},
+        ContainerCase{"AIFF-C 16-bit little-endian mono", "aifc", SF_FORMAT_AIFF | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE, 8000, 1, true},
+        ContainerCase{"AU 32-bit big-endian mono 8 kHz", "au", SF_FORMAT_AU | SF_FORMAT_PCM_32, 8000, 1, true},
+        ContainerCase{"AU float little-endian stereo", "au", SF_FORMAT_AU | SF_FORMAT_FLOAT | SF_ENDIAN_LITTLE, 44100, 2, true},
+        ContainerCase{"CAF 24-bit big-endian stereo", "caf", SF_FORMAT_CAF | SF_FORMAT_PCM_24, 96000, 2, true},
+        ContainerCase{"CAF double big-endian mono", "caf", SF_FORMAT_CAF | SF_FORMAT_DOUBLE, 8000, 1, true},
+        ContainerCase{"NIST SPHERE 16-bit mono 8 kHz", "sph", SF_FORMAT_NIST | SF_FORMAT_PCM_16, 8000, 1, true},
+        // Not plain samples at one offset: read by copying, as before.
+        ContainerCase{"PAF 24-bit, packed in blocks", "paf", SF_FORMAT_PAF | SF_FORMAT_PCM_24, 44100, 2, false},
+        ContainerCase{"AU mu-law", "au", SF_FORMAT_AU | SF_FORMAT_ULAW, 8000, 1, false}),
+    [](const ::testing::TestParamInfo<ContainerCase>& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
+}  // namespace
