@@ -65,6 +65,8 @@ frmRestart::frmRestart() {
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(3000);
+  // A coarse timer may fire up to 5 % early; the wait is three whole seconds.
+  Timer1->setTimerType(Qt::PreciseTimer);
   Timer2 = new QTimer(this);
   Timer2->setObjectName(QStringLiteral("Timer2"));
   Timer2->setInterval(250);

@@ -66,8 +66,10 @@ void StreamingCore::FeedNextBuffer() {
 bool StreamingCore::Pause() {
   if (!bPlaying || bPaused || !AudioPlayer) return false;
   bPaused = true;
-  lPlayOffset += AudioPlayer->PlayedSamples();
+  // Stopped first, the count is of what was heard up to the halt (exact), not up to a moment
+  // the sound went on after: those frames would be heard twice after Resume.
   AudioPlayer->Stop();
+  lPlayOffset += AudioPlayer->PlayedSamples();
   return true;
 }
 

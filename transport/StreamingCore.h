@@ -52,8 +52,8 @@ class StreamingCore {
   bool StartOutput();
   // Queues the next block of the file unless nothing is playing or the file has ended.
   void FeedNextBuffer();
-  // Pause: only while playing and not paused. Adds what was heard to the offset and stops the
-  // output; the file stays open.
+  // Pause: only while playing and not paused. Stops the output and adds what was heard up to
+  // the halt to the offset; the file stays open.
   bool Pause();
   // Resume: only while playing and paused. Plays again from the offset.
   bool Resume();

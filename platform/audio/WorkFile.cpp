@@ -1,15 +1,20 @@
 #include "platform/audio/WorkFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <sstream>
+#include <thread>
 
 namespace audio {
 
@@ -39,6 +44,12 @@ std::string Parent(const std::string& p) {
 // The header's mark and where its fields lie.
 constexpr char kMark[16] = {'S', 'o', 'n', 'v', 'i', 'a', ' ', 'w', 'o', 'r', 'k', ' ', 'f', 'i', 'l', 'e'};
 constexpr int64_t kIndexField = 16;  // offset and length of the document description
+constexpr int64_t kOwnerField = 32;  // process id and start time of the run using the file
+
+// How long a start waits for the lock of a work file whose run has ended. The kernel lets go
+// of a dead process's lock only once its mapping of the file is torn down, which may come a
+// little after the process is gone (tens of milliseconds, more on a loaded machine).
+constexpr auto kDeadOwnerWait = std::chrono::seconds(10);
 
 enum class Found { Usable, Leftover, NotWorkFile, Unusable };
 
@@ -55,6 +66,73 @@ bool PreadAll(int fd, void* dst, int64_t bytes, int64_t offset) {
   return true;
 }
 
+struct Owner {
+  int64_t pid = 0;
+  int64_t start = 0;  // clock ticks after boot; tells a process from a later one of the same id
+};
+
+// The start time of a running process and whether it has ended (a zombie has). False when
+// there is no such process or its facts cannot be read.
+bool ReadProcess(int64_t pid, int64_t* start, bool* ended) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return false;
+  const auto close = line.rfind(')');
+  if (close == std::string::npos) return false;
+  std::istringstream fields(line.substr(close + 1));
+  std::string field;
+  // After the name: state (3rd field) ... starttime (22nd).
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+    if (i == 3) *ended = field == "Z" || field == "X";
+    if (i == 22) {
+      *start = std::strtoll(field.c_str(), nullptr, 10);
+      return true;
+    }
+  }
+  return false;
+}
+
+Owner ThisProcess() {
+  Owner o;
+  o.pid = getpid();
+  bool ended = false;
+  if (!ReadProcess(o.pid, &o.start, &ended)) o.start = 0;
+  return o;
+}
+
+// Whether the run named in a work file's header is known to be over: no process of that id,
+// a zombie, or a process of that id started at another time. A file without an owner (or one
+// whose owner cannot be looked at) counts as in use.
+bool OwnerEnded(const Owner& o) {
+  if (o.pid <= 0 || o.pid == getpid()) return false;
+  if (::kill(static_cast<pid_t>(o.pid), 0) != 0 && errno == ESRCH) return true;
+  int64_t start = 0;
+  bool ended = false;
+  if (!ReadProcess(o.pid, &start, &ended)) return false;
+  return ended || (o.start != 0 && start != o.start);
+}
+
+// Locks `fd` for this engine. A work file that holds a document of a run that has ended is
+// waited for a bounded time, so that a start right after a crash finds that run's audio
+// instead of taking the file for another copy's.
+bool LockWorkFile(int fd) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  if (errno != EWOULDBLOCK) return false;
+  char head[kOwnerField + sizeof(Owner)] = {};
+  if (!PreadAll(fd, head, sizeof head, 0) || std::memcmp(head, kMark, sizeof kMark) != 0) return false;
+  int64_t index[2];
+  std::memcpy(index, head + kIndexField, sizeof index);
+  Owner owner;
+  std::memcpy(&owner, head + kOwnerField, sizeof owner);
+  if (index[1] <= 0 || !OwnerEnded(owner)) return false;
+  const auto deadline = std::chrono::steady_clock::now() + kDeadOwnerWait;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  }
+  return false;
+}
+
 // Opens `path` for this engine alone: never through a symbolic link, only a plain file of
 // this user with one name, and locked (the lock is per open file, so a second engine in the
 // same process is kept out as well as another process). *found says what the path held.
@@ -68,7 +146,7 @@ int OpenCandidate(const std::string& path, int extraFlags, Found* found) {
   if (fd < 0) return -1;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1 ||
-      flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      !LockWorkFile(fd)) {
     ::close(fd);
     return -1;
   }
@@ -133,6 +211,8 @@ std::shared_ptr<WorkFile> WorkFile::Create(const std::string& tempDir, Status* s
         f->leftover_ = true;
         PreadAll(fd, &f->indexOffset_, 8, kIndexField);
         PreadAll(fd, &f->indexBytes_, 8, kIndexField + 8);
+        // From now on this run holds the file: a start meanwhile does not wait for it.
+        f->WriteOwner();
         *leftover = std::move(f);
         continue;
       }
@@ -182,7 +262,14 @@ WorkFile::~WorkFile() {
 bool WorkFile::WriteHeader() {
   char head[WorkFile::kUnitBytes] = {};
   std::memcpy(head, kMark, sizeof kMark);
+  const Owner me = ThisProcess();
+  std::memcpy(head + kOwnerField, &me, sizeof me);
   return Write(0, head, sizeof head) == kOk;
+}
+
+void WorkFile::WriteOwner() {
+  const Owner me = ThisProcess();
+  (void)Write(kOwnerField, &me, sizeof me);
 }
 
 std::pair<int64_t, int64_t> WorkFile::SetIndex(int64_t offset, int64_t bytes) {

@@ -5,7 +5,9 @@
 //
 // The first unit of the file is its header: a mark that tells our work files from any other
 // file, and where the description of the current document lies (see SetIndex), so that the
-// audio of a run that ended without closing can be offered again at the next start.
+// audio of a run that ended without closing can be offered again at the next start. The
+// header also names the process using the file, so that a start can tell the file of a run
+// that has ended (whose lock the kernel may let go a little late) from a live copy's.
 //
 // A work file is never opened through a symbolic link, and an existing file is used only when
 // it is a plain file of this user with no other name; another user's planted name is passed
@@ -112,6 +114,7 @@ class WorkFile : public std::enable_shared_from_this<WorkFile> {
   void Punch(int64_t offset, int64_t bytes) const;
   void PunchLater(int64_t offset, int64_t bytes);
   bool WriteHeader();
+  void WriteOwner();
   void StartBehindThreadLocked();
   void BehindLoop();
 

@@ -230,7 +230,12 @@ void AudioPlayer2::ClearArrays() {
 
 void AudioPlayer2::Stop() {
     if (stream_) {
-        if (playing_) stoppedAt_ = std::max<int64_t>(0, stream_->Position() - base_);
+        if (playing_) {
+            // Halt the sound first, then read where it halted: read while it still sounds,
+            // the count would miss what is heard until the stop reaches the server.
+            stream_->Pause();
+            stoppedAt_ = std::max<int64_t>(0, stream_->Position() - base_);
+        }
         stream_->Stop();
     }
     playing_ = false;

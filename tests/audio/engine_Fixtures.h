@@ -75,6 +75,16 @@ inline std::vector<float> Channel(const audio::Editor& e, int c) {
   return c == 0 ? l : r;
 }
 
+// Where two runs of samples first differ, as a text for a failing check ("" when equal).
+inline std::string FirstDifference(const std::vector<float>& got, const std::vector<float>& want) {
+  if (got.size() != want.size())
+    return "length " + std::to_string(got.size()) + " instead of " + std::to_string(want.size());
+  for (size_t i = 0; i < got.size(); ++i)
+    if (got[i] != want[i] && !(std::isnan(got[i]) && std::isnan(want[i])))
+      return "sample " + std::to_string(i) + " is " + std::to_string(got[i]) + " instead of " + std::to_string(want[i]);
+  return "";
+}
+
 // Fills a new document with exact samples through the recording path.
 inline void Load(audio::Editor& e, const std::vector<std::vector<float>>& channels, int rate = 44100) {
   e.NewDocument(rate, static_cast<int>(channels.size()));

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <thread>
 
 #include "platform/audio/codecs/Encoder.h"
 #include "platform/audio/effects/Effects.h"
@@ -303,15 +305,56 @@ TEST(WorkFileSafety, PlantedNamesAreNeitherFollowedNorEmptied) {
 
 // ---- a run that ends without closing ----
 
+// The steps of the run before a crash; the first that fails is what the run reports.
+class Steps {
+ public:
+  void operator()(const char* step, Status s) {
+    if (failed_.empty() && s != kOk) failed_ = std::string(step) + " gave status " + std::to_string(s);
+  }
+  const std::string& Failed() const { return failed_; }
+
+ private:
+  std::string failed_;
+};
+
 // Makes a document in a child process that then ends without any clean-up, as a killed run.
-// kOk when the child got through `work`.
-Status RunAndDie(const std::string& tempDir, const std::function<void(Editor&)>& work) {
-  return InChild([&] {
+// Succeeds when every step of `work` went well and the child ended as it was meant to; else
+// says what happened in the child.
+::testing::AssertionResult RunAndDie(const std::string& tempDir, const std::function<void(Editor&, Steps&)>& work) {
+  int fds[2];
+  if (pipe(fds) != 0) return ::testing::AssertionFailure() << "no pipe: " << std::strerror(errno);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    Steps steps;
     Editor* e = new Editor();  // never destroyed: the work file stays as a crash leaves it
-    if (e->SetTempDir(tempDir) != kOk) return kFailed;
-    work(*e);
-    return kOk;
-  });
+    steps("SetTempDir", e->SetTempDir(tempDir));
+    if (steps.Failed().empty()) work(*e, steps);
+    const std::string report = steps.Failed().empty() ? "ok" : steps.Failed();
+    (void)!::write(fds[1], report.data(), report.size());
+    _exit(0);
+  }
+  ::close(fds[1]);
+  if (pid < 0) {
+    ::close(fds[0]);
+    return ::testing::AssertionFailure() << "fork failed: " << std::strerror(errno);
+  }
+  std::string report;
+  char buf[256];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    report.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fds[0]);
+  int wstatus = 0;
+  if (waitpid(pid, &wstatus, 0) != pid) return ::testing::AssertionFailure() << "waitpid: " << std::strerror(errno);
+  if (WIFSIGNALED(wstatus))
+    return ::testing::AssertionFailure() << "the run before the crash was killed by signal " << WTERMSIG(wstatus);
+  if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0)
+    return ::testing::AssertionFailure() << "the run before the crash ended with exit status " << WEXITSTATUS(wstatus);
+  if (report != "ok") return ::testing::AssertionFailure() << "in the run before the crash: " << (report.empty() ? "no report" : report);
+  return ::testing::AssertionSuccess();
 }
 
 // A start on the folder a killed run left recovers the document `ref` holds.
@@ -321,7 +364,8 @@ void ExpectRecoveredAs(const std::string& dir, const Editor& ref) {
   ASSERT_TRUE(next.HasLeftoverDocument());
   ASSERT_EQ(next.RecoverLeftoverDocument(), kOk);
   ASSERT_EQ(next.TotalSamples(), ref.TotalSamples());
-  for (int ch = 0; ch < ref.Channels(); ++ch) EXPECT_TRUE(Channel(next, ch) == Channel(ref, ch));
+  for (int ch = 0; ch < ref.Channels(); ++ch)
+    EXPECT_EQ(enginetest::FirstDifference(Channel(next, ch), Channel(ref, ch)), "") << "channel " << ch;
 }
 
 TEST(CrashRecovery, TheNextStartGetsTheUnsavedAudioBack) {
@@ -329,35 +373,41 @@ TEST(CrashRecovery, TheNextStartGetsTheUnsavedAudioBack) {
   const std::string wav = dir + "/take.wav";
   const auto sig = Signal(200000, 2, 44100);
   ASSERT_TRUE(enginetest::WriteSndfile(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 2, sig));
-  // A PCM file read in place, edited: the pieces lie partly in the file, partly in the work file.
-  std::vector<float> expectedL, expectedR;
-  RunAndDie(dir, [&](Editor& e) {
-    if (e.OpenFile(wav) != kOk) return;
+  // A PCM file read in place, edited: the pieces lie partly in the file, partly in the work
+  // file. The second cut falls inside the effect's samples, so that a piece of the work file
+  // starts inside its block, and the first one so that a piece of the file starts past its
+  // beginning.
+  auto edit = [](Editor& e, Steps& step) {
     e.SetSelected(true);
     e.SetSelectionStart(1000);
     e.SetSelectionEnd(51000);
-    e.ApplyEffect([](auto& i, auto& o, auto& p) { return audio::effects::Amplify(i, o, p, 50); });
+    step("the effect", e.ApplyEffect([](auto& i, auto& o, auto& p) { return audio::effects::Amplify(i, o, p, 50); }));
     e.SetSelectionStart(120000);
     e.SetSelectionEnd(130000);
-    e.Delete();
-    e.AddMarker(5000, 0, "chorus");
-  });
+    step("the cut after the effect", e.Delete());
+    e.SetSelected(true);
+    e.SetSelectionStart(20000);
+    e.SetSelectionEnd(30000);
+    step("the cut inside the effect", e.Delete());
+  };
+  ASSERT_TRUE(RunAndDie(dir, [&](Editor& e, Steps& step) {
+    step("OpenFile", e.OpenFile(wav));
+    edit(e, step);
+    step("AddMarker", e.AddMarker(5000, 0, "chorus"));
+  }));
+  std::vector<float> expectedL, expectedR;
   {
     // What the document held, made the same way in this process.
     Editor ref;
     ASSERT_EQ(ref.SetTempDir(sonvia::test::MakeTempDir("ref")), kOk);
     ASSERT_EQ(ref.OpenFile(wav), kOk);
-    ref.SetSelected(true);
-    ref.SetSelectionStart(1000);
-    ref.SetSelectionEnd(51000);
-    ASSERT_EQ(ref.ApplyEffect([](auto& i, auto& o, auto& p) { return audio::effects::Amplify(i, o, p, 50); }), kOk);
-    ref.SetSelectionStart(120000);
-    ref.SetSelectionEnd(130000);
-    ASSERT_EQ(ref.Delete(), kOk);
+    Steps steps;
+    edit(ref, steps);
+    ASSERT_EQ(steps.Failed(), "");
     expectedL = Channel(ref, 0);
     expectedR = Channel(ref, 1);
   }
-  ASSERT_EQ(expectedL.size(), 190000u);
+  ASSERT_EQ(expectedL.size(), 180000u);
 
   Editor next;
   ASSERT_EQ(next.SetTempDir(dir), kOk);
@@ -366,8 +416,8 @@ TEST(CrashRecovery, TheNextStartGetsTheUnsavedAudioBack) {
   ASSERT_EQ(next.RecoverLeftoverDocument(), kOk);
   EXPECT_FALSE(next.HasLeftoverDocument());
   EXPECT_EQ(next.SampleRate(), 44100);
-  EXPECT_TRUE(Channel(next, 0) == expectedL);
-  EXPECT_TRUE(Channel(next, 1) == expectedR);
+  EXPECT_EQ(enginetest::FirstDifference(Channel(next, 0), expectedL), "");
+  EXPECT_EQ(enginetest::FirstDifference(Channel(next, 1), expectedR), "");
   EXPECT_EQ(next.MarkerCount(), 1);
   EXPECT_FALSE(next.CanUndo());
   EXPECT_FALSE(std::filesystem::exists(dir + "/Sonvia4.tmp")) << "the leftover goes once recovered";
@@ -389,11 +439,11 @@ TEST(CrashRecovery, LongPiecesAndSamplesKeptFromARewrittenFileComeBack) {
       e.SetSelectionEnd(200);
       return e.ApplyEffect([](auto& i, auto& o, auto& p) { return audio::effects::Invert(i, o, p); });
     };
-    RunAndDie(dir, [&](Editor& e) {
-      if (e.OpenFile(wav) != kOk) return;
-      if (rewritten && RewriteInAnotherProcess(wav, true) < 0) return;
-      edit(e);
-    });
+    ASSERT_TRUE(RunAndDie(dir, [&](Editor& e, Steps& step) {
+      step("OpenFile", e.OpenFile(wav));
+      if (rewritten) step("the rewrite by another program", RewriteInAnotherProcess(wav, true) < 0 ? kFailed : kOk);
+      step("the effect", edit(e));
+    }));
     Editor ref;
     ASSERT_EQ(ref.SetTempDir(sonvia::test::MakeTempDir("ref")), kOk);
     ASSERT_EQ(ref.OpenFile(original), kOk);
@@ -425,10 +475,10 @@ TEST(CrashRecovery, PiecesOfEveryCodingReadInPlaceComeBack) {
       e.SetSelectionEnd(30000);
       return e.Delete();
     };
-    // The child ends at once (no status handed back) when it cannot make the document.
-    ASSERT_EQ(RunAndDie(dir, [&](Editor& e) {
-      if (e.OpenFile(path) != kOk || edit(e) != kOk) _exit(1);
-    }), kOk) << "the killed run could not open and edit the file";
+    ASSERT_TRUE(RunAndDie(dir, [&](Editor& e, Steps& step) {
+      step("OpenFile", e.OpenFile(path));
+      step("the cut", edit(e));
+    }));
     Editor ref;
     ASSERT_EQ(ref.SetTempDir(sonvia::test::MakeTempDir("ref")), kOk);
     ASSERT_EQ(ref.OpenFile(path), kOk);
@@ -445,29 +495,29 @@ TEST(CrashRecovery, OnlyUnsavedWorkIsOfferedAndNoDiscardsIt) {
   ASSERT_TRUE(enginetest::WriteSndfile(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, Signal(8000, 1, 8000)));
   struct Case {
     const char* name;
-    std::function<void(Editor&)> work;
+    std::function<void(Editor&, Steps&)> work;
     bool offered;
   };
   const Case cases[] = {
-      {"opened, unchanged", [&](Editor& e) { e.OpenFile(wav); }, false},
-      {"edited, then saved", [&](Editor& e) {
-         e.OpenFile(wav);
+      {"opened, unchanged", [&](Editor& e, Steps& step) { step("OpenFile", e.OpenFile(wav)); }, false},
+      {"edited, then saved", [&](Editor& e, Steps& step) {
+         step("OpenFile", e.OpenFile(wav));
          e.SetCursor(10);
-         e.ApplyEffect([](auto& i, auto& o, auto& p) { return audio::effects::Invert(i, o, p); });
-         e.SaveFile(dir + "/saved.wav", SaveFormat{kTypeWav}, false);
+         step("the effect", e.ApplyEffect([](auto& i, auto& o, auto& p) { return audio::effects::Invert(i, o, p); }));
+         step("SaveFile", e.SaveFile(dir + "/saved.wav", SaveFormat{kTypeWav}, false));
        }, false},
-      {"edited, then undone", [&](Editor& e) {
-         e.OpenFile(wav);
-         e.ApplyEffect([](auto& i, auto& o, auto& p) { return audio::effects::Invert(i, o, p); });
-         e.Undo();
+      {"edited, then undone", [&](Editor& e, Steps& step) {
+         step("OpenFile", e.OpenFile(wav));
+         step("the effect", e.ApplyEffect([](auto& i, auto& o, auto& p) { return audio::effects::Invert(i, o, p); }));
+         step("Undo", e.Undo());
        }, false},
-      {"new, empty", [](Editor& e) { e.NewDocument(8000, 1); }, false},
-      {"recorded, never saved", [](Editor& e) { enginetest::Load(e, {std::vector<float>(4000, 0.25f)}, 8000); }, true},
+      {"new, empty", [](Editor& e, Steps& step) { step("NewDocument", e.NewDocument(8000, 1)); }, false},
+      {"recorded, never saved", [](Editor& e, Steps&) { enginetest::Load(e, {std::vector<float>(4000, 0.25f)}, 8000); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string work = sonvia::test::MakeTempDir("w");
-    RunAndDie(work, c.work);
+    ASSERT_TRUE(RunAndDie(work, c.work));
     Editor next;
     ASSERT_EQ(next.SetTempDir(work), kOk);
     EXPECT_EQ(next.HasLeftoverDocument(), c.offered);
@@ -477,6 +527,68 @@ TEST(CrashRecovery, OnlyUnsavedWorkIsOfferedAndNoDiscardsIt) {
     Editor third;
     ASSERT_EQ(third.SetTempDir(work), kOk);
     EXPECT_FALSE(third.HasLeftoverDocument()) << "No is not asked again";
+  }
+}
+
+// The kernel may let go of a killed run's lock on its work file a little after the run is
+// gone; a start meanwhile must still find that run's audio, and never the audio of a copy
+// that is running.
+TEST(CrashRecovery, ALockOutlivingItsRunIsWaitedForAndALiveCopysFileIsLeftAlone) {
+  {
+    SCOPED_TRACE("the run has ended, its lock lingers");
+    const std::string dir = sonvia::test::MakeTempDir("linger");
+    const std::vector<float> take(4000, 0.25f);
+    ASSERT_TRUE(RunAndDie(dir, [&](Editor& e, Steps&) { enginetest::Load(e, {take}, 8000); }));
+    const int fd = ::open((dir + "/Sonvia4.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);  // stands in for the lock the kernel has not let go yet
+    std::thread letGo([fd] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ::close(fd);
+    });
+    Editor next;
+    const Status st = next.SetTempDir(dir);
+    letGo.join();
+    ASSERT_EQ(st, kOk);
+    ASSERT_TRUE(next.HasLeftoverDocument());
+    ASSERT_EQ(next.RecoverLeftoverDocument(), kOk);
+    EXPECT_EQ(enginetest::FirstDifference(Channel(next, 0), take), "");
+  }
+  {
+    SCOPED_TRACE("another copy is running");
+    const std::string dir = sonvia::test::MakeTempDir("live");
+    int ready[2], quit[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(quit), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(ready[0]);
+      ::close(quit[1]);
+      Editor* e = new Editor();
+      const char ok = e->SetTempDir(dir) == kOk ? 1 : 0;
+      if (ok) enginetest::Load(*e, {std::vector<float>(4000, 0.5f)}, 8000);
+      (void)!::write(ready[1], &ok, 1);
+      char c;
+      (void)!::read(quit[0], &c, 1);
+      _exit(0);
+    }
+    ::close(ready[1]);
+    ::close(quit[0]);
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 1) << "the running copy made its document";
+    {
+      Editor second;
+      ASSERT_EQ(second.SetTempDir(dir), kOk);
+      EXPECT_FALSE(second.HasLeftoverDocument()) << "the running copy's document is not offered";
+      EXPECT_NE(second.WorkFilePath(), dir + "/Sonvia4.tmp");
+    }
+    ::close(quit[1]);
+    ::close(ready[0]);
+    int wstatus = 0;
+    ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+    EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "burning/modBurn.h"
 #include "controls/kelbutton/kelButton.h"
 #include "tests/burning/burning_fixture.h"
+#include "tests/common/Wait.h"
 
 namespace {
 
@@ -70,7 +71,10 @@ class BurnTest : public ::testing::Test {
     return Burn()->text() == "Start Burn" && !b->pnlWrite->isHidden() && b->pnlProgress->isHidden() &&
            !b->TimerBurnProgress->isActive() && IsCloseButtonEnabled(b);
   }
-  void WaitForTheEnd() { QTRY_VERIFY_WITH_TIMEOUT(!b->Burning(), 60000); }
+  ::testing::AssertionResult WaitForTheEnd() {
+    if (sonvia::test::WaitFor([&] { return !b->Burning(); }, std::chrono::seconds(60))) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the burn still runs after a minute";
+  }
 
   std::unique_ptr<burntest::Answers> answers;
   QString folder;
@@ -152,7 +156,7 @@ TEST_F(BurnTest, TheWaitEndsByItselfOnceAUsableDiscIsThere) {
     seen = qobject_cast<frmInsertCD*>(form);
     ASSERT_NE(seen, nullptr);
     // The first tick finds the empty disc and closes the dialog.
-    QTRY_VERIFY_WITH_TIMEOUT(!ui::IsFormLoaded("frmInsertCD"), 5000);
+    EXPECT_TRUE(sonvia::test::WaitFor([] { return !ui::IsFormLoaded("frmInsertCD"); })) << "the dialog stays";
   };
   EXPECT_TRUE(b->WaitForCD(3, 4, "blank"));
   EXPECT_NE(seen, nullptr);
@@ -170,7 +174,7 @@ TEST_F(BurnTest, ADataCDBurntToAnImageReachesAHundredPercentAndSaysWhereItIs) {
   EXPECT_TRUE(Burn()->isEnabled());
   EXPECT_FALSE(b->Button("Eject")->isEnabled());
   EXPECT_FALSE(b->pnlProgress->isHidden());
-  WaitForTheEnd();
+  ASSERT_TRUE(WaitForTheEnd());
   EXPECT_EQ(answers->messages, QStringList{"The image was written to " + folder + "/out.iso."}) << answers->messages.join("|").toStdString();
   EXPECT_EQ(b->LabelPercent->text(), " 100%");
   EXPECT_EQ(b->ProgressBurn->value(), 100);
@@ -191,7 +195,7 @@ TEST_F(BurnTest, AnAudioCompilationBurntToAnImageWritesACueSheetAndItsTracks) {
   b->AddNewTrack(burntest::MakeWav(folder, "two.wav", 2, 22050, 2));
   answers->saveAs = folder + "/album.cue";
   b->TBMain_ButtonClick("Burn");
-  WaitForTheEnd();
+  ASSERT_TRUE(WaitForTheEnd());
   EXPECT_EQ(answers->messages, QStringList{"The image was written to " + folder + "/album.cue."});
   EXPECT_EQ(b->LabelPercent->text(), " 100%");
   EXPECT_TRUE(Idle());
@@ -223,11 +227,11 @@ TEST_F(BurnTest, StopEndsASlowBurnAndTheWindowSaysSo) {
   b->CmbSpeeds->setCurrentIndex(b->CmbSpeeds->count() - 1);
   b->TBMain_ButtonClick("Burn");
   ASSERT_TRUE(b->Burning());
-  QTRY_VERIFY_WITH_TIMEOUT(b->DiscRecord1()->WrittenBytes() > 0, 20000);
+  ASSERT_TRUE(sonvia::test::WaitFor([&] { return b->DiscRecord1()->WrittenBytes() > 0; })) << "nothing was written";
   b->TBMain_ButtonClick("Burn");  // "Stop Burn"
   EXPECT_EQ(Burn()->text(), "Start Burn");
   EXPECT_FALSE(b->pnlWrite->isHidden());
-  WaitForTheEnd();
+  ASSERT_TRUE(WaitForTheEnd());
   EXPECT_EQ(answers->messages, QStringList{"The burn was stopped."});
   EXPECT_TRUE(Idle());
   EXPECT_FALSE(b->DiscRecord1()->LastBurnSucceeded());

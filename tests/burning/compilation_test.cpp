@@ -20,6 +20,7 @@
 #include "platform/ui/TimeScale.h"
 #include "platform/ui/Twips.h"
 #include "tests/burning/burning_fixture.h"
+#include "tests/common/Wait.h"
 
 namespace {
 
@@ -179,7 +180,8 @@ TEST_F(CompilationTest, FilesDraggedFromTheFileManagerAreAdded) {
   EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &drop);
-  QTRY_COMPARE_WITH_TIMEOUT(Rows(), QStringList{"Audio Track 1 (from desktop.wav)"}, 5000);
+  EXPECT_TRUE(sonvia::test::WaitFor([&] { return Rows() == QStringList{"Audio Track 1 (from desktop.wav)"}; }))
+      << Rows().join(", ").toStdString();
   delete mime;
 }
 
@@ -250,7 +252,7 @@ TEST_F(CompilationTest, PickedFilesAreAddedInListOrderAndCancelAddsNothing) {
   answers->modal = [&](QWidget* form) {
     auto* p = qobject_cast<frmOpen*>(form);
     if (!p) return;
-    QTRY_VERIFY_WITH_TIMEOUT(p->File1Ready(), 5000);
+    ASSERT_TRUE(sonvia::test::WaitFor([&] { return p->File1Ready(); })) << "the picker's file list was not read";
     p->File1->selectAll();
     ok ? p->Command1_Click() : p->Command2_Click();
   };

@@ -21,6 +21,7 @@
 #include "app/modGlobals.h"
 #include "app/modSettings.h"
 #include "tests/common/TestDirs.h"
+#include "tests/common/Wait.h"
 
 namespace {
 
@@ -57,7 +58,10 @@ class PickerTest : public ::testing::Test {
     for (const auto& t : frmOpen::kAudioTypes) l << QString::fromUtf8(t.text);
     return l;
   }
-  static void WaitForFiles(frmOpen& p) { QTRY_VERIFY_WITH_TIMEOUT(p.File1Ready(), 5000); }
+  static ::testing::AssertionResult WaitForFiles(frmOpen& p) {
+    if (sonvia::test::WaitFor([&] { return p.File1Ready(); })) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the file list of " << p.File1Path().toStdString() << " was not read";
+  }
 
   QString folder;
 };
@@ -78,16 +82,17 @@ TEST_F(PickerTest, TypeListsShowTheirFilesWhateverTheLetterCase) {
   for (const Case& c : cases) {
     frmOpen& p = c.dataList ? Load({QString::fromLatin1(frmOpen::kDataCDType)}, 0, "*.mp3")
                             : Load(AudioTypes(), 0, QString::fromLatin1(frmOpen::kAudioTypes[0].pattern));
-    WaitForFiles(p);
+    ASSERT_TRUE(WaitForFiles(p));
     p.Combo1->setCurrentIndex(c.choose);
-    QTRY_COMPARE_WITH_TIMEOUT(p.File1Entries(), c.shown, 5000);
+    EXPECT_TRUE(sonvia::test::WaitFor([&] { return p.File1Entries() == c.shown; }))
+        << "type " << c.choose << " shows " << p.File1Entries().join(", ").toStdString();
     ui::Unload(&p);
   }
 }
 
 TEST_F(PickerTest, SeveralFilesPickedComeBackInListOrderAndOkKeepsThePickerLoaded) {
   frmOpen& p = Load(AudioTypes(), 0, QString::fromLatin1(frmOpen::kAudioTypes[0].pattern));
-  WaitForFiles(p);
+  ASSERT_TRUE(WaitForFiles(p));
   ASSERT_EQ(p.File1Path(), QFileInfo(folder).canonicalFilePath());
   EXPECT_EQ(p.Label1_3->text(), QDir::toNativeSeparators(QFileInfo(folder).canonicalFilePath()));
   p.show();
@@ -108,7 +113,7 @@ TEST_F(PickerTest, SeveralFilesPickedComeBackInListOrderAndOkKeepsThePickerLoade
 TEST_F(PickerTest, CancelAndEscapeUnloadAndKeepTheFolderForTheNextLoad) {
   for (bool escape : {false, true}) {
     frmOpen& p = Load(AudioTypes(), 0, "*.*");
-    WaitForFiles(p);
+    ASSERT_TRUE(WaitForFiles(p));
     const QString sub = QDir(folder).filePath("sub");
     p.Dir1->setCurrentIndex(static_cast<const QFileSystemModel*>(p.Dir1->model())->index(sub));
     EXPECT_EQ(p.File1Path(), QFileInfo(sub).canonicalFilePath());

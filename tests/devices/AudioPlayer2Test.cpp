@@ -113,6 +113,11 @@ TEST_F(AudioPlayer2Test, ClearArraysGoesOnWithTheNextArrayOnANewTimeline) {
     player.ClearArrays();
     player.LoadArray(ToInt16(b));
     ticks.clear();
+    // While it plays, the count is of the new timeline: never more than it holds (a pause
+    // of the streaming player adds it to the frame it seeked to).
+    EXPECT_LE(player.PlayedSamples(), static_cast<int32_t>(b.size() / 2)) << "counted from the stream's start";
+    queue.PumpUntil([&] { return !ticks.empty() || !player.Playing(); }, 5000ms);
+    if (player.Playing()) EXPECT_LE(player.PlayedSamples(), static_cast<int32_t>(b.size() / 2));
     ASSERT_TRUE(WaitEnd());
     StopRecording();
 

@@ -28,15 +28,22 @@ using namespace std::chrono_literals;
 // Tasks handed over by the sound thread run when the test pumps.
 using TaskQueue = sonvia::test::TaskQueue;
 
-inline bool HaveTestServer() {
-    const char* s = std::getenv("PULSE_SERVER");
+// scripts/test starts a sound server of its own and says so in SONVIA_PULSE_TEST_SERVER.
+// There a sound test that finds no usable server fails, as a broken setup must not pass for
+// a skipped test; run on their own (no pulseaudio here, say), the sound tests are skipped and
+// say why.
+inline bool SoundRequired() {
+    const char* s = std::getenv("SONVIA_PULSE_TEST_SERVER");
     return s && *s;
 }
 
-#define REQUIRE_TEST_SERVER()                                                                  \
+#define REQUIRE_SOUND(ok, why)                                                                 \
     do {                                                                                       \
-        if (!devtest::HaveTestServer())                                                        \
-            GTEST_SKIP() << "PULSE_SERVER is not set (scripts/test starts a private server)"; \
+        if (!(ok)) {                                                                           \
+            if (devtest::SoundRequired())                                                      \
+                GTEST_FAIL() << why << " (scripts/test runs a sound server for these tests)";  \
+            GTEST_SKIP() << why;                                                               \
+        }                                                                                      \
     } while (0)
 
 // A private sound server of our own, from a script under scripts/pulse.
@@ -162,6 +169,17 @@ inline int64_t CountSound(const std::vector<float>& st, float threshold = 1e-6f)
     for (size_t i = 0; i + 1 < st.size(); i += 2)
         if (std::fabs(st[i]) > threshold) ++n;
     return n;
+}
+
+// Frames of silence at the end of a recording, after something was heard (0 while nothing
+// was heard yet).
+inline int64_t SilentTail(const std::vector<float>& st, float threshold = 1e-6f) {
+    int64_t n = 0;
+    for (size_t i = st.size() / 2; i-- > 0;) {
+        if (std::fabs(st[2 * i]) > threshold) return n;
+        ++n;
+    }
+    return 0;
 }
 
 // Where `len` frames of a recording (from frame `at`, left channel) lie in the played signal;

@@ -8,6 +8,7 @@
 #include "platform/os/Program.h"
 
 #include "tests/documents/documents_fixture.h"
+#include "tests/common/Wait.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ TEST_F(DocumentsLifecycle, ExitAsksOnlyForUnsavedSamplesAndNoKeepsTheProgram) {
 TEST_F(DocumentsLifecycle, ExitWhileRecordingKeepsTheRecordingAndAsks) {
   Start();
   ASSERT_EQ(w->AudioEditor1->Record(), ui::kEditorOk);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w->AudioEditor1->Data()->TotalSamples() > 4410; }, 5000));
+  ASSERT_TRUE(sonvia::test::WaitFor([&] { return w->AudioEditor1->Data()->TotalSamples() > 4410; }));
   answers = {os::vbNo};
   w->mnuExit_Click();
   EXPECT_EQ(Prompts(), QStringList{kExit});

@@ -10,6 +10,7 @@
 
 #include "platform/os/Shell.h"
 #include "tests/common/TestDirs.h"
+#include "tests/common/Wait.h"
 
 namespace {
 
@@ -149,8 +150,9 @@ TEST(StartProgram, ArgumentsAreNeverGivenToAShell) {
   const QString dir = QString::fromStdString(sonvia::test::MakeTempDir("noshell"));
   const QString marker = dir + "/marker";
   const int64_t pid = os::StartProgram(QStringLiteral("/bin/echo hi; touch ") + marker);
-  EXPECT_GT(pid, 0);
-  usleep(200 * 1000);
+  ASSERT_GT(pid, 0);
+  // Once the program has ended, a shell would have made the file.
+  ASSERT_TRUE(sonvia::test::WaitFor([&] { return !os::ProcessRunning(pid); })) << "echo does not end";
   EXPECT_FALSE(QFileInfo::exists(marker));
 }
 

@@ -5,9 +5,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QFileSystemWatcher>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
@@ -19,6 +18,7 @@
 #include "restart/frmRestart.h"
 #include "restart/modRestart.h"
 #include "tests/common/TestDirs.h"
+#include "tests/common/Wait.h"
 
 namespace {
 
@@ -138,25 +138,18 @@ TEST_F(RestartProgram, StartsTheEditorBesideItOnceAfterThreeSeconds) {
     f.close();
     f.setPermissions(f.permissions() | QFile::ExeOwner);
   }
-  QFileSystemWatcher watcher({dir});
-  QEventLoop loop;
+  // The time the stand-in's line is first seen: it is written no earlier than that.
   qint64 startedAfter = -1;
-  const auto check = [&] {
-    QFile f(log);
-    if (startedAfter < 0 && f.exists() && f.size() > 0) startedAfter = clock.elapsed();
-    if (f.exists() && !watcher.files().contains(log)) watcher.addPath(log);
-    if (startedAfter >= 0 && process.state() == QProcess::NotRunning) loop.quit();
-  };
-  QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &loop, check);
-  QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, &loop, check);
-  QObject::connect(&process, &QProcess::finished, &loop, check);
-  QTimer::singleShot(20000, &loop, &QEventLoop::quit);
   Run();
-  loop.exec();
+  sonvia::test::WaitFor([&] {
+    if (startedAfter < 0 && QFileInfo(log).size() > 0) startedAfter = clock.elapsed();
+    return startedAfter >= 0 && process.state() == QProcess::NotRunning;
+  });
   ASSERT_GE(startedAfter, 0) << "the editor was not started";
-  EXPECT_GE(startedAfter, 2900);
-  EXPECT_LT(startedAfter, 10000);
-  ASSERT_EQ(process.state(), QProcess::NotRunning);
+  // Three seconds after the program switched its timer on, which is after our clock started;
+  // how much later depends on the machine's load.
+  EXPECT_GE(startedAfter, 3000);
+  ASSERT_EQ(process.state(), QProcess::NotRunning) << "the program does not end";
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(process.exitCode(), 0);
   QFile f(log);
@@ -166,8 +159,8 @@ TEST_F(RestartProgram, StartsTheEditorBesideItOnceAfterThreeSeconds) {
 
 TEST_F(RestartProgram, WithoutTheEditorEndsQuietlyAfterThreeSeconds) {
   Run();
-  ASSERT_TRUE(process.waitForFinished(20000));
-  EXPECT_GE(clock.elapsed(), 2900);
+  ASSERT_TRUE(process.waitForFinished(sonvia::test::kPatience.count()));
+  EXPECT_GE(clock.elapsed(), 3000);
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(process.exitCode(), 0);
   EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Restart")});

@@ -8,6 +8,7 @@
 
 #include "platform/ui/CoolBar.h"
 #include "tests/shell/layout_fixture.h"
+#include "tests/common/Wait.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST(LayoutStartup, TheOuterFrameHasTheStartUpSize) {
   ASSERT_GT(main.lMinHeight, 0);
   main.show();
   const QSize outer(ui::Px(9600), ui::Px(main.lMinHeight));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return main.frameGeometry().size() == outer; }, 2000))
+  EXPECT_TRUE(sonvia::test::WaitFor([&] { return main.frameGeometry().size() == outer; }))
       << main.frameGeometry().width() << "x" << main.frameGeometry().height();
   EXPECT_LT(main.height(), outer.height());
   ui::Unload(&main);

@@ -36,6 +36,7 @@
 #include "app/modGlobals.h"
 #include "shell/modMain.h"
 #include "tests/common/TestDirs.h"
+#include "tests/common/Wait.h"
 #include "tests/shell/silent_wav.h"
 
 namespace {
@@ -92,7 +93,7 @@ TEST_F(SplashTest, SizeVersionAndTimer) {
 TEST_F(SplashTest, TimerClosesIt) {
   // The same timer, run short: its tick unloads the splash.
   splash->Timer1->start(10);
-  EXPECT_TRUE(QTest::qWaitFor([] { return !ui::IsFormLoaded("frmSplash"); }, 2000));
+  EXPECT_TRUE(sonvia::test::WaitFor([] { return !ui::IsFormLoaded("frmSplash"); }));
 }
 
 struct KeyCase {
@@ -276,7 +277,7 @@ bool OnAnotherThread(const std::function<void()>& body) {
     body();
     done = true;
   });
-  const bool ended = QTest::qWaitFor([&] { return done.load(); }, 5000);
+  const bool ended = sonvia::test::WaitFor([&] { return done.load(); });
   t.join();
   return ended;
 }
@@ -303,7 +304,7 @@ TEST(SingleInstance, ALaterCopyHandsItsFileToTheHolder) {
     ASSERT_TRUE(OnAnotherThread([&] { taken = later.HandOver(p); }));
     EXPECT_TRUE(taken) << p.toStdString();
   }
-  EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 2; }, 2000));
+  EXPECT_TRUE(sonvia::test::WaitFor([&] { return received.size() == 2; }));
   EXPECT_EQ(received, paths);
 
   // What is not a path a command line could name is refused; a length no path has ends the
@@ -336,8 +337,7 @@ TEST(SingleInstance, ALaterCopyHandsItsFileToTheHolder) {
     }));
     EXPECT_EQ(answer, r.answer);
   }
-  QTest::qWait(50);
-  EXPECT_EQ(received, paths);
+  EXPECT_TRUE(sonvia::test::WaitFor([&] { return received == paths; })) << received.join(", ").toStdString();
 
   // Once the holder is gone, nobody answers.
   first.reset();
@@ -444,17 +444,17 @@ TEST(Main, RefusesASecondCopyThenStartsTheFirst) {
   bool taken = false;
   ASSERT_TRUE(OnAnotherThread([&] { taken = later.HandOver(first); }));
   EXPECT_TRUE(taken);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return main->txtSource->text() == first; }, 5000));
+  EXPECT_TRUE(sonvia::test::WaitFor([&] { return main->txtSource->text() == first; }));
   EXPECT_FALSE(bModified);
   bModified = true;
   abandon = os::vbNo;
   ASSERT_TRUE(OnAnotherThread([&] { taken = later.HandOver(second); }));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.size() == 2; }, 5000));
+  EXPECT_TRUE(sonvia::test::WaitFor([&] { return boxes.size() == 2; }));
   EXPECT_EQ(boxes.back().prompt, "Do you want to abandon the loaded file without saving?");
   EXPECT_EQ(main->txtSource->text(), first);
   abandon = os::vbYes;
   ASSERT_TRUE(OnAnotherThread([&] { taken = later.HandOver(second); }));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return main->txtSource->text() == second; }, 5000));
+  EXPECT_TRUE(sonvia::test::WaitFor([&] { return main->txtSource->text() == second; }));
   EXPECT_EQ(boxes.size(), 3u);
   EXPECT_FALSE(bModified);
 
@@ -515,7 +515,7 @@ TEST(Main, ShowsTheWindowAtOnceThenOpensTheNamedFileOnIt) {
     ++notices;
     if (!main->isVisible()) ++whileHidden;
   });
-  EXPECT_TRUE(QTest::qWaitFor([&] { return main->txtSource->text() == path; }, 10000));
+  EXPECT_TRUE(sonvia::test::WaitFor([&] { return main->txtSource->text() == path; }));
   EXPECT_EQ(main->AudioEditor1->Data()->TotalSamples(), 3000000);
   EXPECT_GT(notices, 0);
   EXPECT_EQ(whileHidden, 0);

@@ -18,9 +18,11 @@
 #include "platform/ui/Twips.h"
 #include "app/FrameControls.h"
 #include "transport/frmAudioPlayer.h"
+#include "tests/common/Wait.h"
 #include "tests/transport/transportui_fixture.h"
 
 using namespace devtest;
+using sonvia::test::WaitFor;
 
 namespace {
 
@@ -69,8 +71,8 @@ class PlayAndRecordTest : public TransportUiFixture {
     for (int i = 0; i < 7; ++i) s[i] = Enabled(keys[i]);
     return s;
   }
-  bool WaitIdle(int ms = 5000) {
-    return QTest::qWaitFor([&] { return !p->bPlaying; }, ms);
+  bool WaitIdle() {
+    return WaitFor([&] { return !p->bPlaying; });
   }
 
   QString dir;
@@ -116,8 +118,9 @@ TEST_F(PlayAndRecordTest, StartPauseSeekResumeAndEndAreHeardFromTheRightFrames) 
   ASSERT_TRUE(p->bPlaying);
   EXPECT_EQ(p->lBlockSamples, 4 * kRate);
   EXPECT_EQ(p->StatusBar1->Panels(2)->text(), QStringLiteral("PCM 44100 Hz, 16 bit, Stereo"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return p->Stream.AudioPlayer->PlayedSamples() > kRate / 2; }, 3000));
-  EXPECT_TRUE(p->StatusBar1->Panels(3)->text().startsWith(QStringLiteral("Seconds: ")));
+  ASSERT_TRUE(WaitFor([&] { return p->Stream.AudioPlayer->PlayedSamples() > kRate / 2; }));
+  EXPECT_TRUE(WaitFor([&] { return p->StatusBar1->Panels(3)->text().startsWith(QStringLiteral("Seconds: ")); }))
+      << p->StatusBar1->Panels(3)->text().toStdString();
 
   Click("Pause");
   const int64_t paused = p->lPlayOffset;
@@ -128,13 +131,15 @@ TEST_F(PlayAndRecordTest, StartPauseSeekResumeAndEndAreHeardFromTheRightFrames) 
   p->slPosition->SetValue(50);
   p->slPosition_Released();
   EXPECT_EQ(p->lPlayOffset, frames / 2);
-  QTest::qWait(200);
+  // The pause is heard as a gap before the resume.
+  ASSERT_TRUE(WaitFor([&] { return SilentTail(sink.samples) > kRate / 10; })) << "the pause is not silent";
   Click("Resume");
   EXPECT_FALSE(p->bPaused);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return p->Stream.AudioPlayer->PlayedSamples() > kRate / 4; }, 3000));
+  ASSERT_TRUE(WaitFor([&] { return p->Stream.AudioPlayer->PlayedSamples() > kRate / 4; }));
   EXPECT_GE(p->slPosition->Value(), 50);
   ASSERT_TRUE(WaitIdle());
-  QTest::qWait(150);
+  // The end of the file has come through the loop once silence follows it.
+  ASSERT_TRUE(WaitFor([&] { return SilentTail(sink.samples) > kRate / 10 && CountSound(sink.samples) > paused; }));
   recorder.Stop();
 
   EXPECT_EQ(p->slPosition->Value(), 0);
@@ -185,7 +190,7 @@ TEST_F(PlayAndRecordTest, ShortFilesAndASeekToTheEndRunOutAndReturnToIdle) {
   p->slPosition->SetValue(100);
   p->slPosition_Released();
   EXPECT_EQ(p->lPlayOffset, kRate * 10);
-  ASSERT_TRUE(WaitIdle(3000));
+  ASSERT_TRUE(WaitIdle());
 }
 
 TEST_F(PlayAndRecordTest, ToolbarStatesFollowTheSituations) {
@@ -225,7 +230,7 @@ TEST_F(PlayAndRecordTest, ToolbarStatesFollowTheSituations) {
   EXPECT_TRUE(bEditorRecording);
   EXPECT_EQ(States(), (S{true, false, false, false, false, false, false}));
   EXPECT_TRUE(playRecord->isChecked());
-  QTest::qWait(300);
+  ASSERT_TRUE(WaitFor([&] { return p->Stream.AudioPlayer->PlayedSamples() > kRate / 10; })) << "nothing was played";
   playRecord->setChecked(false);
   prompts.clear();
   Click("PlayRecord");
@@ -426,23 +431,23 @@ class MixerTest : public TransportUiFixture {
 
 TEST_F(MixerTest, ARunningMixerIsNotStartedTwiceAndEachKindIsTrackedApart) {
   w->mnuPlaybackVol_Click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Starts().size() == 1; }, 5000));
+  ASSERT_TRUE(sonvia::test::WaitFor([&] { return Starts().size() == 1; }));
   EXPECT_EQ(Starts(), QStringList{QStringLiteral("-t 3")});
   const int64_t first = lPlaybackMixerPid;
   EXPECT_TRUE(os::ProcessRunning(first));
 
   w->cmdMasterVol_Click(0);  // the first still runs
   w->mnuRecordVol_Click();   // the other kind starts its own
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Starts().size() == 2; }, 5000));
+  ASSERT_TRUE(sonvia::test::WaitFor([&] { return Starts().size() == 2; }));
   EXPECT_EQ(Starts().at(1), QStringLiteral("-t 4"));
   EXPECT_EQ(lPlaybackMixerPid, first);
   EXPECT_NE(lRecordMixerPid, first);
 
   // Closed by the user: the next command starts a new one.
   kill(static_cast<pid_t>(first), SIGKILL);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !os::ProcessRunning(first); }, 5000));
+  ASSERT_TRUE(sonvia::test::WaitFor([&] { return !os::ProcessRunning(first); }));
   w->mnuPlaybackVol_Click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Starts().size() == 3; }, 5000));
+  ASSERT_TRUE(sonvia::test::WaitFor([&] { return Starts().size() == 3; }));
   EXPECT_EQ(Starts().at(2), QStringLiteral("-t 3"));
   EXPECT_NE(lPlaybackMixerPid, first);
 }

@@ -27,7 +27,7 @@ class PlayerFixture : public ::testing::Test {
   static void TearDownTestSuite() { daemon.reset(); }
 
   void SetUp() override {
-    if (daemon->address().empty()) GTEST_SKIP() << "the private sound server did not start";
+    REQUIRE_SOUND(!daemon->address().empty(), "the private sound server did not start");
     if (const char* old = getenv("PULSE_SERVER")) oldServer = std::string(old);
     setenv("PULSE_SERVER", daemon->address().c_str(), 1);
     ClearStore();

@@ -13,6 +13,7 @@
 
 #include "transport/frmPlayer.h"
 #include "tests/transport/transportui_fixture.h"
+#include "tests/common/Wait.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(PlayerOpener, OneModelessWindowBesideTheEditor) {
 TEST_F(PlayerOpener, BalanceAndMuteActOnThePlayersOwnStream) {
   w->mnuLoadPlayer_Click();
   frmPlayer& p = *ui::Loaded<frmPlayer>();
-  if (p.DeviceCombo->count() < 1) GTEST_SKIP() << "no output device";
+  REQUIRE_SOUND(p.DeviceCombo->count() >= 1, "no output device on the private server");
   file = QDir::temp().filePath(QStringLiteral("player-opener.wav"));
   {
     SF_INFO info{};
@@ -72,16 +73,16 @@ TEST_F(PlayerOpener, BalanceAndMuteActOnThePlayersOwnStream) {
   p.lblFile->setText(file);
   p.ActivePlay_Click();
   ASSERT_TRUE(p.flgPlay);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Pactl("list sink-inputs").find("Mute:") != std::string::npos; }, 3000));
+  ASSERT_TRUE(sonvia::test::WaitFor([&] { return Pactl("list sink-inputs").find("Mute:") != std::string::npos; }));
 
   p.chMute[0]->setChecked(true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Pactl("list sink-inputs").find("Mute: yes") != std::string::npos; }, 3000));
+  ASSERT_TRUE(sonvia::test::WaitFor([&] { return Pactl("list sink-inputs").find("Mute: yes") != std::string::npos; }));
   ASSERT_TRUE(p.slBalance[0]->isEnabled());
   p.slBalance[0]->setValue(-50);  // all left
-  ASSERT_TRUE(QTest::qWaitFor([&] {
+  ASSERT_TRUE(sonvia::test::WaitFor([&] {
     const std::vector<int> v = Volumes("list sink-inputs");
     return v.size() >= 2 && v[1] < v[0] / 10;
-  }, 3000));
+  }));
   // The devices themselves are as they were.
   EXPECT_EQ(devices(), devicesBefore);
   p.ActiveStop_Click();

@@ -15,6 +15,7 @@
 #include "platform/ui/AudioVisualization2.h"
 #include "platform/ui/SliderA2.h"
 #include "app/FrameControls.h"
+#include "tests/common/Wait.h"
 #include "tests/transport/player_fixture.h"
 
 namespace {
@@ -50,9 +51,9 @@ class PlayerStream : public PlayerFixture {
  protected:
   void SetUp() override {
     PlayerFixture::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     Open();
-    if (w->DeviceCombo->count() < 1) GTEST_SKIP() << "no output device on the private server";
+    REQUIRE_SOUND(w->DeviceCombo->count() >= 1, "no output device on the private server");
   }
   void TearDown() override {
     PlayerFixture::TearDown();
@@ -66,7 +67,7 @@ class PlayerStream : public PlayerFixture {
   // Waits until the display shows a frame fed after now.
   bool NextFrame() {
     w->AV1->ShowData(std::vector<int16_t>{});
-    return QTest::qWaitFor([&] { return w->AV1->HasData(); }, 3000);
+    return sonvia::test::WaitFor([&] { return w->AV1->HasData(); });
   }
   QStringList files;
 };
@@ -134,7 +135,7 @@ TEST_F(PlayerStream, PadThroughPlayPauseResumeAndStop) {
   EXPECT_TRUE(p.ActivePause->isVisibleTo(p.Picture1));
   EXPECT_TRUE(p.ActiveStop->isVisibleTo(p.Picture1));
   EXPECT_TRUE(p.StatusBar1->Panels(2)->text().endsWith(QStringLiteral("  ")));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return p.StatusBar1->Panels(3)->text().startsWith(QStringLiteral("Elapsed Time: ")); }, 3000));
+  ASSERT_TRUE(sonvia::test::WaitFor([&] { return p.StatusBar1->Panels(3)->text().startsWith(QStringLiteral("Elapsed Time: ")); }));
 
   p.ActivePause_Click();
   EXPECT_TRUE(p.bPaused);
@@ -164,7 +165,7 @@ TEST_F(PlayerStream, OpenPlaysAtOnceAndAShortFileEnds) {
   EXPECT_EQ(p.lblFile->toolTip(), dialogAnswer.fileName);
   ASSERT_TRUE(p.flgPlay);
   // Shorter than one block: the end stops the stream; under 5 s the pad keeps its look.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !p.flgPlay; }, 5000));
+  ASSERT_TRUE(sonvia::test::WaitFor([&] { return !p.flgPlay; }));
   EXPECT_EQ(p.slPosition->Value(), 0);
   EXPECT_TRUE(p.ActivePause->isVisibleTo(p.Picture1));
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/Equalizer2.h"
 #include "platform/ui/FlatSlider2.h"
 #include "tests/transport/transportui_fixture.h"
+#include "tests/common/Wait.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ TEST_F(TransportUiDevices, TheInputKnobFollowsTheRecordingVolume) {
   ASSERT_TRUE(bEditorRecording);
   // Another program changes the source's volume; the knob follows, nothing is written back.
   Pactl("set-source-volume sonvia_in_silence 12345");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(KnobIn()->Value() - 12345) <= 2; }, 3000)) << KnobIn()->Value();
+  EXPECT_TRUE(sonvia::test::WaitFor([&] { return std::abs(KnobIn()->Value() - 12345) <= 2; })) << KnobIn()->Value();
   w->mnuStopRecord_Click();
 }
 

@@ -29,7 +29,7 @@ class TransportUiFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     daemon = std::make_unique<devtest::PrivateDaemon>("test-devices.pa");
-    if (daemon->address().empty()) GTEST_SKIP() << "the private sound server did not start";
+    REQUIRE_SOUND(!daemon->address().empty(), "the private sound server did not start");
     setenv("PULSE_SERVER", daemon->address().c_str(), 1);
     ResetAppState();
     os::SetMsgBoxResponder([this](const os::MsgBoxCall& c) {

@@ -8,11 +8,13 @@
 
 #include "platform/os/Program.h"
 #include "platform/ui/AmpBar2.h"
+#include "tests/common/Wait.h"
 #include "tests/transport/transportui_fixture.h"
 #include "transport/TransportCommands.h"
 
 namespace {
 
+using sonvia::test::WaitFor;
 using Row = std::array<bool, 6>;  // Play, Record, StopRecord, ResumePlay, PausePlay, StopPlay
 constexpr Row kEmpty{false, true, false, false, false, false};
 constexpr Row kStopped{true, true, false, false, false, false};
@@ -35,9 +37,8 @@ class TransportUiCommands : public TransportUiFixture {
   // its menus and the level bars are back at rest, the user was told what happened, and
   // Stop changes nothing.
   void ExpectStoppedAfterLoss(const std::string& state, const QString& message) {
-    EXPECT_TRUE(QTest::qWaitFor([] { return !bEditorPlaying && !bEditorPaused && !bEditorRecording; }, 8000))
-        << state;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !prompts.isEmpty(); }, 2000)) << state;
+    EXPECT_TRUE(WaitFor([] { return !bEditorPlaying && !bEditorPaused && !bEditorRecording; })) << state;
+    EXPECT_TRUE(WaitFor([&] { return !prompts.isEmpty(); })) << state;
     EXPECT_EQ(prompts, QStringList{message}) << state;
     EXPECT_EQ(Buttons(), kStopped) << state;
     EXPECT_EQ(Menus(), kStopped) << state;
@@ -51,6 +52,21 @@ class TransportUiCommands : public TransportUiFixture {
     return QString::fromLatin1(whatWent) +
            (state == "recording" ? QStringLiteral(" Recording has stopped; the audio recorded so far has been kept.")
                                  : QStringLiteral(" Playback has stopped."));
+  }
+
+  // The editor's connection has seen its sound server go away.
+  bool ServerLossSeen() { return WaitFor([&] { return !w->AudioEditor1->SoundServer().Connected(); }); }
+  // Something has been recorded, or heard of what plays.
+  bool UnderWay() {
+    return WaitFor([&] {
+      return bEditorRecording ? w->AudioEditor1->Data()->TotalSamples() > 0 : w->AudioEditor1->PlayPosition() > 0;
+    });
+  }
+  // The recording takes in more samples (a tenth of a second) and still runs.
+  bool RecordingGoesOn() {
+    const int64_t before = w->AudioEditor1->Data()->TotalSamples();
+    return WaitFor([&] { return !bEditorRecording || w->AudioEditor1->Data()->TotalSamples() > before + 4410; }) &&
+           bEditorRecording;
   }
 
   // The state an opened file leaves: Play enabled.
@@ -67,7 +83,9 @@ TEST_F(TransportUiCommands, RecordingOfTheLoopBackMatchesThePlayedSignal) {
   w->AudioEditor1->RecordSettings()->SetAGCEnabled(false);
   Opened();
 
-  // 0.8 s of noise whose left and right differ, played by another program into sink A.
+  // 0.8 s of noise whose left and right differ, played by another program into sink A. Its
+  // buffer holds all of it, so that a loaded machine cannot make it run dry midway (the gap
+  // would be heard in the loop, as it would be from any program).
   const std::vector<float> played = devtest::Noise(44100 * 8 / 10, 0.4f);
   QTemporaryDir dir;
   const QString raw = dir.filePath(QStringLiteral("signal.raw"));
@@ -82,17 +100,24 @@ TEST_F(TransportUiCommands, RecordingOfTheLoopBackMatchesThePlayedSignal) {
   EXPECT_EQ(Buttons(), kRecording);
   EXPECT_EQ(Menus(), kRecording);
   EXPECT_TRUE(bModified);
-  QTest::qWait(300);
+  // The recording stream runs before the signal starts.
+  ASSERT_TRUE(UnderWay()) << "the recording takes in nothing";
 
   QProcess pacat;
   pacat.setStandardInputFile(raw);
   pacat.start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--device=sonvia_out_a"),
                                         QStringLiteral("--format=float32le"), QStringLiteral("--rate=44100"),
-                                        QStringLiteral("--channels=2"), QStringLiteral("--latency-msec=50")});
+                                        QStringLiteral("--channels=2"), QStringLiteral("--latency-msec=2000")});
   ASSERT_TRUE(pacat.waitForStarted(5000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pacat.state() == QProcess::NotRunning; }, 15000));
+  ASSERT_TRUE(WaitFor([&] { return pacat.state() == QProcess::NotRunning; }));
   EXPECT_EQ(pacat.exitCode(), 0) << pacat.readAllStandardError().toStdString();
-  QTest::qWait(400);
+  // The whole signal has come through the loop once the recording goes on past its end.
+  const int64_t frames = static_cast<int64_t>(played.size() / 2);
+  EXPECT_TRUE(WaitFor([&] {
+    const std::vector<float> rec = Recorded();
+    const int64_t start = devtest::FirstSound(rec, 0.01f);
+    return start >= 0 && static_cast<int64_t>(rec.size() / 2) - start >= frames + 4410;
+  })) << "the recording does not reach past the signal";
 
   w->mnuStopRecord_Click();
   ExpectFlags({false, false, false}, "stopped");
@@ -103,7 +128,6 @@ TEST_F(TransportUiCommands, RecordingOfTheLoopBackMatchesThePlayedSignal) {
   const std::vector<float> rec = Recorded();
   const int64_t start = devtest::FirstSound(rec, 0.01f);
   ASSERT_GE(start, 0) << "nothing was heard";
-  const int64_t frames = static_cast<int64_t>(played.size() / 2);
   ASSERT_GE(static_cast<int64_t>(rec.size() / 2) - start, frames) << "the recording ends before the signal";
   // The whole signal, both channels, at the server's 16-bit precision.
   EXPECT_EQ(devtest::Locate(played, rec, start, frames), 0);
@@ -193,17 +217,15 @@ TEST_F(TransportUiCommands, PlayingToTheEndStopsTheTransportAndResetsTheMetersLa
   auto* bar = qobject_cast<ui::AmpBar2*>(w->AmpBar[0]);
   ASSERT_NE(bar, nullptr);
   int highest = 0;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        highest = std::max(highest, bar->Level());
-        return !bEditorPlaying;
-      },
-      5000));
+  ASSERT_TRUE(WaitFor([&] {
+    highest = std::max(highest, bar->Level());
+    return !bEditorPlaying;
+  }));
   EXPECT_GT(highest, 0) << "the meters did not move";
   EXPECT_EQ(Buttons(), kStopped);
   EXPECT_EQ(Menus(), kStopped);
   EXPECT_TRUE(w->TimerAmpBar->isActive());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !w->TimerAmpBar->isActive(); }, 2000));
+  EXPECT_TRUE(WaitFor([&] { return !w->TimerAmpBar->isActive(); }));
   EXPECT_EQ(bar->Level(), 0);
   EXPECT_EQ(qobject_cast<ui::AmpBar2*>(w->AmpBar[1])->Level(), 0);
 }
@@ -280,7 +302,7 @@ TEST_F(TransportUiCommands, StoppingARecordingKeepsTheTakeAsAModifiedDocument) {
   Opened();
   w->mnuStartRecord_Click();
   ASSERT_TRUE(bEditorRecording);
-  QTest::qWait(500);
+  ASSERT_TRUE(WaitFor([&] { return w->AudioEditor1->Data()->TotalSamples() > 44100 / 4; })) << "nothing was recorded";
   w->StopTransport();
   EXPECT_FALSE(bEditorRecording);
   EXPECT_EQ(Buttons(), kStopped);
@@ -302,7 +324,7 @@ TEST_F(TransportUiCommands, ALostServerStopsTheTransportAndKeepsTheRecording) {
   for (const Case& c : cases) {
     daemon->Restart();
     ASSERT_FALSE(daemon->address().empty());
-    QTest::qWait(100);
+    ASSERT_TRUE(ServerLossSeen()) << c.state;
     Document(devtest::Sine(44100 * 30, 0.3f, 440.0));
     if (std::string(c.state) == "recording") {
       ASSERT_EQ(w->AudioEditor1->NewDocument(44100, 2), 0);
@@ -310,7 +332,7 @@ TEST_F(TransportUiCommands, ALostServerStopsTheTransportAndKeepsTheRecording) {
     Opened();
     c.start(w);
     ASSERT_TRUE(bEditorPlaying || bEditorPaused || bEditorRecording) << c.state;
-    QTest::qWait(400);
+    ASSERT_TRUE(UnderWay()) << c.state;
     const int32_t before = w->AudioEditor1->Data()->TotalSamples();
     prompts.clear();
     daemon->Kill();
@@ -344,7 +366,7 @@ TEST_F(TransportUiCommands, AnUnloadedDeviceStopsTheTransportAndKeepsTheRecordin
     Opened();
     c.start(w);
     ASSERT_TRUE(bEditorPlaying || bEditorRecording) << c.state;
-    QTest::qWait(400);
+    ASSERT_TRUE(UnderWay()) << c.state;
     // The module's index: the first field of its line.
     std::string index;
     std::istringstream modules(Pactl("list short modules"));
@@ -356,11 +378,10 @@ TEST_F(TransportUiCommands, AnUnloadedDeviceStopsTheTransportAndKeepsTheRecordin
       const std::string out = Pactl("list short source-outputs");
       ASSERT_FALSE(out.empty());
       Pactl("move-source-output " + out.substr(0, out.find('\t')) + " sonvia_in_silence");
-      QTest::qWait(300);
-      EXPECT_TRUE(bEditorRecording);
+      EXPECT_TRUE(RecordingGoesOn()) << "after the move to another device";
       EXPECT_EQ(w->AudioEditor1->Status(), 3);
       Pactl("move-source-output " + out.substr(0, out.find('\t')) + " sonvia_in_loop");
-      QTest::qWait(200);
+      EXPECT_TRUE(RecordingGoesOn()) << "after the move back";
     }
     prompts.clear();
     Pactl("unload-module " + index);
@@ -388,11 +409,11 @@ TEST_F(TransportUiCommands, ResumingAfterTheServerWentAwayStops) {
     Document(devtest::Sine(44100 * 30, 0.3f, 440.0));
     Opened();
     w->mnuPlay_Click();
-    QTest::qWait(200);
+    ASSERT_TRUE(UnderWay()) << c.how;
     w->mnuPausePlay_Click();
     ASSERT_TRUE(bEditorPaused) << c.how;
     daemon->Kill();
-    QTest::qWait(200);
+    ASSERT_TRUE(ServerLossSeen()) << c.how;
     prompts.clear();
     c.resume(w);
     EXPECT_FALSE(bEditorPlaying || bEditorPaused || bEditorRecording) << c.how;
@@ -407,7 +428,7 @@ TEST_F(TransportUiCommands, StartRecordingAfterTheServerWentAway) {
   Opened();
   daemon->Restart();
   ASSERT_FALSE(daemon->address().empty());
-  QTest::qWait(200);
+  ASSERT_TRUE(ServerLossSeen());
   w->mnuStartRecord_Click();
   EXPECT_TRUE(bEditorRecording);
   EXPECT_EQ(w->AudioEditor1->Status(), 3);
@@ -418,7 +439,7 @@ TEST_F(TransportUiCommands, StartRecordingAfterTheServerWentAway) {
   bModified = false;
   ASSERT_EQ(w->AudioEditor1->NewDocument(44100, 2), 0);
   daemon->Kill();
-  QTest::qWait(200);
+  ASSERT_TRUE(ServerLossSeen());
   w->mnuStartRecord_Click();
   EXPECT_FALSE(bEditorRecording);
   EXPECT_FALSE(bModified);

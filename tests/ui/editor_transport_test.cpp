@@ -6,16 +6,19 @@
 #include <cstdlib>
 
 #include "platform/ui/AudioEditor2.h"
+#include "tests/common/Wait.h"
+#include "tests/devices/Support.h"
 
 namespace {
 
+using sonvia::test::WaitFor;
 using ui::AudioEditor2;
 
 // These run against the private sound server the test script starts (null devices).
 class EditorTransportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!getenv("PULSE_SERVER")) GTEST_SKIP() << "no private sound server";
+    REQUIRE_SOUND(getenv("PULSE_SERVER"), "PULSE_SERVER is not set (scripts/test starts a private server)");
     ed = std::make_unique<AudioEditor2>();
     ASSERT_TRUE(ed->SoundServer().Connected());
   }
@@ -43,9 +46,9 @@ TEST_F(EditorTransportTest, PlayToTheEndRaisesPlayEndedOnceWithLevels) {
   QSignalSpy progress(ed.get(), &AudioEditor2::Progress);
   ASSERT_EQ(ed->Play(), 0);
   EXPECT_EQ(ed->Status(), 1);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ended.count() > 0; }, 5000));
-  QTest::qWait(200);
-  EXPECT_EQ(ended.count(), 1);
+  ASSERT_TRUE(WaitFor([&] { return ended.count() > 0; })) << "PlayEnded never came";
+  // A second one would follow at once; a loaded machine can only hide it, never fail here.
+  EXPECT_FALSE(WaitFor([&] { return ended.count() > 1; }, std::chrono::milliseconds(200))) << "PlayEnded came twice";
   EXPECT_EQ(ed->Status(), 0);
   EXPECT_GT(levels.count(), 0);
   EXPECT_EQ(progress.count(), 0);  // playback never reports progress
@@ -54,17 +57,16 @@ TEST_F(EditorTransportTest, PlayToTheEndRaisesPlayEndedOnceWithLevels) {
 TEST_F(EditorTransportTest, PauseKeepsThePositionAndResumeGoesOn) {
   Tone(3000);
   ASSERT_EQ(ed->Play(), 0);
-  QTest::qWait(500);
+  ASSERT_TRUE(WaitFor([&] { return ed->PlayPosition() > 44100 / 10; })) << "nothing is heard";
   ASSERT_EQ(ed->Pause(), 0);
   EXPECT_EQ(ed->Status(), 2);
   const int64_t at = ed->PlayPosition();
   EXPECT_GT(at, 0);
-  QTest::qWait(300);
-  EXPECT_EQ(ed->PlayPosition(), at);
+  EXPECT_FALSE(WaitFor([&] { return ed->PlayPosition() != at; }, std::chrono::milliseconds(300)))
+      << "the position moves while paused: " << ed->PlayPosition() << " after " << at;
   ASSERT_EQ(ed->Resume(), 0);
   EXPECT_EQ(ed->Status(), 1);
-  QTest::qWait(300);
-  EXPECT_GT(ed->PlayPosition(), at);
+  EXPECT_TRUE(WaitFor([&] { return ed->PlayPosition() > at; })) << "resume does not go on from " << at;
   ed->Stop();
   EXPECT_EQ(ed->Status(), 0);
   EXPECT_EQ(ed->PlayPosition(), -1);
@@ -75,7 +77,7 @@ TEST_F(EditorTransportTest, RecordingBecomesTheDocumentAsOneUndoStep) {
   QSignalSpy progress(ed.get(), &AudioEditor2::Progress);
   ASSERT_EQ(ed->Record(), 0);
   EXPECT_EQ(ed->Status(), 3);
-  QTest::qWait(600);
+  ASSERT_TRUE(WaitFor([&] { return ed->Data()->TotalSamples() > 44100 / 4; })) << "nothing was recorded";
   ed->Stop();
   EXPECT_EQ(ed->Status(), 0);
   const int32_t recorded = ed->Data()->TotalSamples();
@@ -90,7 +92,7 @@ TEST_F(EditorTransportTest, RecordingBecomesTheDocumentAsOneUndoStep) {
 TEST_F(EditorTransportTest, ClosingTheControlWhileRecordingKeepsTheTake) {
   ASSERT_EQ(ed->NewDocument(44100, 2), 0);
   ASSERT_EQ(ed->Record(), 0);
-  QTest::qWait(300);
+  ASSERT_TRUE(WaitFor([&] { return ed->Data()->TotalSamples() > 0; })) << "nothing was recorded";
   // The owner asks the control to stop, as the main window does when it closes.
   ed->Stop();
   EXPECT_GT(ed->Data()->TotalSamples(), 0);

@@ -1,0 +1,21 @@
+#pragma once
+// Waiting in a test for a fact to come true, with checks that GoogleTest hears of:
+//
+//   ASSERT_TRUE(sonvia::test::WaitFor([&] { return w.Done(); })) << "what differs";
+//
+// Qt's own waiting checks (QTRY_VERIFY and the like) only return from the function when they
+// fail, which a GoogleTest body takes for a pass; they are not used in the tests.
+#include <chrono>
+#include <functional>
+
+namespace sonvia::test {
+
+// A deadline generous enough for a loaded machine; a test waits this long only when it fails.
+inline constexpr std::chrono::milliseconds kPatience{20000};
+
+// Waits until `fact` holds or `limit` has passed; returns whether it held. In the programs
+// with a Qt application the events of this thread are handled meanwhile (timers fire, queued
+// signals arrive), elsewhere the thread sleeps between looks.
+bool WaitFor(const std::function<bool()>& fact, std::chrono::milliseconds limit = kPatience);
+
+}  // namespace sonvia::test
