@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <chrono>
 
 #include "burning/FrmBurn.h"
 #include "burning/FrmInfoTool.h"
@@ -213,6 +214,38 @@ TEST_F(BurnTest, CancellingTheImageFileLeavesTheWindowIdle) {
   EXPECT_TRUE(Idle());
   EXPECT_FALSE(b->Burning());
   EXPECT_TRUE(answers->messages.isEmpty());
+}
+
+TEST_F(BurnTest, TheImageBurnerAsksForAFileOnlyWhenItWillWriteOne) {
+  // More than an 80-minute disc holds: refused before anything is asked.
+  const QString huge = folder + "/huge.mp3";
+  {
+    QFile f(huge);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(740'000'000));
+  }
+  SetMP3({huge});
+  answers->saveAs = folder + "/out.iso";
+  b->TBMain_ButtonClick("Burn");
+  EXPECT_TRUE(answers->dialogs.empty());
+  EXPECT_EQ(answers->messages, QStringList{"The compilation does not fit on the disc."});
+  EXPECT_TRUE(Idle());
+  EXPECT_FALSE(b->Burning());
+
+  // A test burn writes nothing, so it asks for nothing.
+  answers->messages.clear();
+  b->mnuClear_Click();
+  SetMP3({burntest::MakeWav(folder, "a.mp3", 1)});
+  b->CmbMode->setCurrentIndex(b->CmbMode->findText("Test mode (simulated write)"));
+  b->TBMain_ButtonClick("Burn");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (b->Burning() && std::chrono::steady_clock::now() < deadline)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_FALSE(b->Burning());
+  EXPECT_TRUE(answers->dialogs.empty());
+  EXPECT_EQ(answers->messages, QStringList{"The test burn finished without errors."});
+  EXPECT_FALSE(QFile::exists(folder + "/out.iso"));
+  EXPECT_TRUE(Idle());
 }
 
 TEST_F(BurnTest, StopEndsASlowBurnAndTheWindowSaysSo) {

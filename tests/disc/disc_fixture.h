@@ -85,8 +85,9 @@ inline std::string Pattern(size_t size, unsigned seed) {
   return s;
 }
 
-// The files of an ISO image as path -> contents (Rock Ridge names, or Joliet names).
-inline std::map<std::string, std::string> ReadIso(const std::string& path, bool joliet) {
+// The files of an ISO image as path -> contents (Rock Ridge names, or Joliet names); the
+// session that starts at `startBlock` of a multi-session image.
+inline std::map<std::string, std::string> ReadIso(const std::string& path, bool joliet, uint32_t startBlock = 0) {
   std::map<std::string, std::string> out;
   IsoDataSource* src = nullptr;
   if (iso_data_source_new_from_file(path.c_str(), &src) < 0) return out;
@@ -95,6 +96,7 @@ inline std::map<std::string, std::string> ReadIso(const std::string& path, bool 
   IsoReadOpts* ro = nullptr;
   iso_read_opts_new(&ro, 0);
   if (joliet) iso_read_opts_set_no_rockridge(ro, 1);
+  iso_read_opts_set_start_block(ro, startBlock);
   IsoReadImageFeatures* features = nullptr;
   const int r = iso_image_import(image, src, ro, &features);
   iso_read_opts_free(ro);
