@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -110,10 +113,14 @@ int SessionReadBlock(IsoDataSource* src, uint32_t lba, uint8_t* buffer) {
 }
 void SessionFree(IsoDataSource*) {}
 
-// A decoded track may come out a little shorter than the decoder's estimate at adding (the
-// estimate of a compressed file counts whole frames); more than this is a file that gives
-// less sound than it did.
-constexpr int64_t kShortfallFrames = 2 * 1152 * 2;
+// A decoded track may come out a little shorter than the decoder's estimate at adding: the
+// estimate of an MP3 counts the encoder's delay and padding, up to about 5,200 frames (0.12 s)
+// at 11,025 Hz, which decoding leaves out. Three frames of the file's own coding (1,152
+// samples each, at its rate) are allowed; less sound than that is a file that gives less
+// than it did.
+int64_t ShortfallAllowed(int sampleRate) {
+  return (3 * 1152 * int64_t{44100} + sampleRate - 1) / std::max(1, sampleRate);
+}
 
 }  // namespace
 
@@ -393,7 +400,7 @@ void DiscRecord::AfterDecoding() {
     if (!track || track->Path() != job.inputs[i]) continue;
     const int64_t expected = std::llround(track->Duration() * 44100);
     const int64_t got = bytes[i] / 4;
-    if (got + kShortfallFrames >= expected) continue;
+    if (got + ShortfallAllowed(track->SampleRate()) >= expected) continue;
     if (shortFile.empty())
       shortFile = "The file " + job.inputs[i] + " gives " + Seconds(static_cast<double>(got) / 44100) +
                   " seconds of sound, not the " + Seconds(track->Duration()) +

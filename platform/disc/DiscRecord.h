@@ -46,7 +46,7 @@ constexpr int64_t kFirstPregapSectors = 150;  // the 2 s before track 1 on every
 // One file of an audio compilation.
 class AudioTrack {
  public:
-  explicit AudioTrack(std::string path, double duration);
+  AudioTrack(std::string path, double duration, int sampleRate = 44100);
   // Seconds, as the decoder estimated it when the track was added; a burn that finds the file
   // giving less sound than that sets what it found.
   double Duration() const { return duration_; }
@@ -54,11 +54,13 @@ class AudioTrack {
   const std::string& Title() const { return title_; }
   void SetTitle(const std::string& title) { title_ = title; }
   const std::string& Path() const { return path_; }
+  int SampleRate() const { return sampleRate_; }  // of the file
 
  private:
   std::string path_;
   std::string title_;
   double duration_ = 0;
+  int sampleRate_ = 44100;
 };
 
 // The audio compilation: one track per file, in order. Positions are 1-based except in

@@ -280,6 +280,8 @@ TEST(DiscAudio, ATrackGivingLessSoundThanWhenAddedFailsTheBurn) {
     const std::string out = sonvia::test::MakeTempDir("shortaudioout");
     const std::string victim = dir + "/" + c.name;
     WriteMp3(dir + "/good.mp3", 44100, 2, 2.0);
+    // Decoded shorter than its estimate by the encoder's delay and padding, and good.
+    WriteMp3(dir + "/tagged.mp3", 11025, 1, 1.5, true);
     if (fs::path(victim).extension() == ".wav")
       WriteWav(victim, 22050, 2, 3.0);
     else
@@ -287,8 +289,10 @@ TEST(DiscAudio, ATrackGivingLessSoundThanWhenAddedFailsTheBurn) {
     Recorder r;
     ASSERT_EQ(r.rec.AudioTracks().AddTrack(dir + "/good.mp3"), 0);
     ASSERT_EQ(r.rec.AudioTracks().AddTrack(victim), 0);
+    ASSERT_EQ(r.rec.AudioTracks().AddTrack(dir + "/tagged.mp3"), 0);
     const double goodLength = r.rec.AudioTracks().Item(1)->Duration();
     const double listed = r.rec.AudioTracks().Item(2)->Duration();
+    const double taggedLength = r.rec.AudioTracks().Item(3)->Duration();
     WriteBytes(out + "/album.cue", "earlier cue sheet");
     WriteBytes(out + "/album.bin", "earlier tracks");
     c.change(victim);
@@ -302,6 +306,7 @@ TEST(DiscAudio, ATrackGivingLessSoundThanWhenAddedFailsTheBurn) {
     EXPECT_EQ(ReadBytes(out + "/album.bin"), "earlier tracks");
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2);
     EXPECT_EQ(r.rec.AudioTracks().Item(1)->Duration(), goodLength);
+    EXPECT_EQ(r.rec.AudioTracks().Item(3)->Duration(), taggedLength);
     const double found = r.rec.AudioTracks().Item(2)->Duration();
     EXPECT_LT(found, listed - 0.4);
     EXPECT_GT(found, 0.5);
@@ -312,7 +317,7 @@ TEST(DiscAudio, ATrackGivingLessSoundThanWhenAddedFailsTheBurn) {
     EXPECT_TRUE(r.rec.LastBurnSucceeded()) << ::testing::PrintToString(r.Errors());
     EXPECT_EQ(r.rec.LastImage(), out + "/album.cue");
     const std::vector<CueTrack> tracks = ReadCue(out + "/album.cue");
-    ASSERT_EQ(tracks.size(), 2u);
+    ASSERT_EQ(tracks.size(), 3u);
     EXPECT_NEAR(tracks[1].sectors - 150, found * 75, 2);
   }
 }
