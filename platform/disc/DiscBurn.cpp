@@ -167,19 +167,18 @@ int32_t DiscRecord::BurnDataCD() {
   if (iso_image_new("SONVIA", &im.image) < 0) return refuse("Cannot create the CD's file system.");
   const bool appending = !im.toImage && burn_disc_get_status(im.drive) == BURN_DISC_APPENDABLE;
   uint32_t msBlock = 0;
+  std::string error;
   if (appending) {
     int lba = 0, nwa = 0;
     burn_write_opts* probe = burn_write_opts_new(im.drive);
     const int valid = burn_disc_track_lba_nwa(im.drive, probe, 0, &lba, &nwa);
     burn_write_opts_free(probe);
-    std::string error;
     if (valid <= 0 || nwa < 0) return refuse("The open disc in the drive gives no place for a new session.");
     msBlock = static_cast<uint32_t>(nwa);
     if (!ImportSession(&error)) return refuse(error);
   }
   iso_image_set_volume_id(im.image, "MP3 CD");
   iso_tree_set_follow_symlinks(im.image, 1);
-  std::string error;
   if (AddToIso(im.image, iso_image_get_root(im.image), *dataRoot_, &error) < 0) return refuse(error);
 
   const auto writeOptions = [&](bool sizeOnly) {
