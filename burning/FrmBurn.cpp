@@ -919,10 +919,9 @@ void FrmBurn::DiscRecord_BurnFinished() {
   const QString image = QString::fromStdString(DiscRecord1_->LastImage());
   DiscRecord1_->ImageFile.clear();
   QString why;
-  // No image file chosen: nothing to say.
-  if (imageCancelled_)
-    why.clear();
-  else if (stopping_)
+  if (imageCancelled_) {
+    // No image file chosen: nothing to say.
+  } else if (stopping_)
     why = QStringLiteral("The burn was stopped.");
   else if (DiscRecord1_->LastBurnSucceeded() && DiscRecord1_->TestMode)
     why = QStringLiteral("The test burn finished without errors.");

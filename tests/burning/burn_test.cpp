@@ -248,6 +248,26 @@ TEST_F(BurnTest, TheImageBurnerAsksForAFileOnlyWhenItWillWriteOne) {
   EXPECT_TRUE(Idle());
 }
 
+TEST_F(BurnTest, AnAudioFileCutShortAfterItWasAddedStopsTheBurnAndTheListShowsItsLength) {
+  const QString wav = burntest::MakeWav(folder, "take.wav", 4.0, 8000, 1);
+  b->AddNewTrack(wav);
+  ASSERT_EQ(b->LVFiles->topLevelItemCount(), 1);
+  EXPECT_EQ(b->LVFiles->topLevelItem(0)->text(1), "0:04");
+  QFile(wav).resize(QFileInfo(wav).size() / 2);
+  answers->saveAs = folder + "/album.cue";
+  b->TBMain_ButtonClick("Burn");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (b->Burning() && std::chrono::steady_clock::now() < deadline)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_FALSE(b->Burning());
+  ASSERT_EQ(answers->messages.size(), 1) << answers->messages.join("|").toStdString();
+  EXPECT_TRUE(answers->messages[0].contains(wav)) << answers->messages[0].toStdString();
+  EXPECT_EQ(b->LVFiles->topLevelItem(0)->text(1), "0:02");
+  EXPECT_FALSE(QFile::exists(folder + "/album.cue"));
+  EXPECT_FALSE(QFile::exists(folder + "/album.bin"));
+  EXPECT_TRUE(Idle());
+}
+
 TEST_F(BurnTest, StopEndsASlowBurnAndTheWindowSaysSo) {
   UseDrive("stdio:" + folder + "/slow.iso");
   SetMP3({burntest::MakeWav(folder, "big.mp3", 240, 44100, 2)});  // about 42 MB, more than the write buffer

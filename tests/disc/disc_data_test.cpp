@@ -56,6 +56,8 @@ TEST(DiscData, BurntCompilationReadsBackIdentical) {
     tree.Fill(r.rec.DataRoot());
     const std::string iso = sonvia::test::MakeTempDir("iso") + "/out.iso";
     if (t.imageBurner) {
+      // An image of that name is replaced by the complete new one.
+      WriteBytes(iso, "earlier image");
       r.rec.ImageFile = iso;
       ASSERT_EQ(r.rec.SetDevice(disc::kImageBurner), 0);
     } else {
@@ -72,6 +74,8 @@ TEST(DiscData, BurntCompilationReadsBackIdentical) {
     EXPECT_EQ(static_cast<double>(fs::file_size(iso)), r.rec.TotalBytes());
     EXPECT_EQ(ReadIso(iso, false), tree.expected);  // Rock Ridge
     EXPECT_EQ(ReadIso(iso, true), tree.expected);   // Joliet
+    EXPECT_EQ(r.rec.LastImage(), t.imageBurner ? iso : "");
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(iso).parent_path()), fs::directory_iterator()), 1);
     // The model itself keeps the names the user gave.
     EXPECT_EQ(r.rec.DataRoot()->Count(), 5);
   }
@@ -82,13 +86,18 @@ TEST(DiscData, TestModeWritesNothing) {
   DataTree tree;
   tree.Fill(r.rec.DataRoot());
   const std::string dir = sonvia::test::MakeTempDir("sim");
-  // An image file the user already has stays as it was; a writer's disc stays blank.
+  // The image burner asks for no file and writes none; a writer's disc stays blank.
   WriteBytes(dir + "/keep.iso", "earlier image");
-  r.rec.ImageFile = dir + "/keep.iso";
+  bool asked = false;
+  r.rec.ImageFileRequest = [&](bool) {
+    asked = true;
+    return dir + "/keep.iso";
+  };
   r.rec.TestMode = true;
   ASSERT_EQ(r.rec.BurnDataCD(), 0);
   ASSERT_TRUE(r.WaitFinished());
   EXPECT_TRUE(r.rec.LastBurnSucceeded()) << ::testing::PrintToString(r.Errors());
+  EXPECT_FALSE(asked);
   EXPECT_EQ(ReadBytes(dir + "/keep.iso"), "earlier image");
 
   r.rec.SetDevice(r.rec.AddWriter("stdio:" + dir + "/blank.iso", "File"));
@@ -140,37 +149,39 @@ TEST(DiscData, AbortStopsWithinASecondAndDeletesThePartialImage) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
-TEST(DiscData, RefusalsAreReportedAsErrorsThenFinish) {
+// The image file is asked for only once the compilation is known to fit.
+TEST(DiscData, RefusalsFinishWithAnErrorBeforeTheImageFileIsAsked) {
   Recorder r;
   const std::string dir = sonvia::test::MakeTempDir("refuse");
+  int asked = 0;
+  std::string answer = dir + "/huge.iso";
+  r.rec.ImageFileRequest = [&](bool audio) {
+    ++asked;
+    EXPECT_FALSE(audio);
+    return answer;
+  };
   // A sparse file bigger than an 80-minute disc.
   {
     std::ofstream(dir + "/huge.mp3");
     fs::resize_file(dir + "/huge.mp3", 740'000'000);
   }
   ASSERT_EQ(r.rec.DataRoot()->AddFile(dir + "/huge.mp3"), 0);
-  r.rec.ImageFile = dir + "/huge.iso";
   EXPECT_EQ(r.rec.BurnDataCD(), -1);
   ASSERT_TRUE(r.WaitFinished());
   ASSERT_EQ(r.Errors().size(), 1u) << ::testing::PrintToString(r.Errors());
   EXPECT_EQ(r.Errors()[0], "The compilation does not fit on the disc.");
+  EXPECT_EQ(asked, 0);
   EXPECT_FALSE(fs::exists(dir + "/huge.iso"));
 
   // No file chosen when asked: cancelled without an error.
   r.messages.clear();
-  r.rec.ImageFile.clear();
   r.rec.DataRoot()->Clear();
   WriteBytes(dir + "/small.mp3", Pattern(1000, 3));
   ASSERT_EQ(r.rec.DataRoot()->AddFile(dir + "/small.mp3"), 0);
-  bool asked = false;
-  r.rec.ImageFileRequest = [&](bool audio) {
-    asked = true;
-    EXPECT_FALSE(audio);
-    return std::string();
-  };
+  answer.clear();
   r.rec.BurnDataCD();
   ASSERT_TRUE(r.WaitFinished());
-  EXPECT_TRUE(asked);
+  EXPECT_EQ(asked, 1);
   EXPECT_TRUE(r.Errors().empty());
 }
 
@@ -251,60 +262,6 @@ TEST(DiscData, AFileThatCannotBeReadWholeFailsTheBurnAndKeepsTheOldImage) {
     EXPECT_EQ(ReadBytes(out + "/cd.iso"), "earlier image");
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
   }
-}
-
-TEST(DiscData, ACompleteImageReplacesTheOldOne) {
-  Recorder r;
-  DataTree tree;
-  tree.Fill(r.rec.DataRoot());
-  const std::string out = sonvia::test::MakeTempDir("replace");
-  WriteBytes(out + "/cd.iso", "earlier image");
-  r.rec.ImageFile = out + "/cd.iso";
-  ASSERT_EQ(r.rec.BurnDataCD(), 0);
-  ASSERT_TRUE(r.WaitFinished());
-  EXPECT_TRUE(r.rec.LastBurnSucceeded()) << ::testing::PrintToString(r.Errors());
-  EXPECT_EQ(r.rec.LastImage(), out + "/cd.iso");
-  EXPECT_EQ(ReadIso(out + "/cd.iso", false), tree.expected);
-  EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
-}
-
-// The file name is asked for only once the compilation is known to fit, and a test burn asks
-// for none.
-TEST(DiscData, TheImageFileIsAskedForOnlyWhenSomethingWillBeWritten) {
-  Recorder r;
-  const std::string dir = sonvia::test::MakeTempDir("ask");
-  {
-    std::ofstream(dir + "/huge.mp3");
-    fs::resize_file(dir + "/huge.mp3", 740'000'000);
-  }
-  int asked = 0;
-  r.rec.ImageFileRequest = [&](bool) {
-    ++asked;
-    return dir + "/out.iso";
-  };
-  ASSERT_EQ(r.rec.DataRoot()->AddFile(dir + "/huge.mp3"), 0);
-  r.rec.BurnDataCD();
-  ASSERT_TRUE(r.WaitFinished());
-  EXPECT_EQ(r.Errors(), std::vector<std::string>{"The compilation does not fit on the disc."});
-  EXPECT_EQ(asked, 0);
-
-  r.messages.clear();
-  r.rec.DataRoot()->Clear();
-  WriteBytes(dir + "/small.mp3", Pattern(50000, 4));
-  ASSERT_EQ(r.rec.DataRoot()->AddFile(dir + "/small.mp3"), 0);
-  r.rec.TestMode = true;
-  ASSERT_EQ(r.rec.BurnDataCD(), 0);
-  ASSERT_TRUE(r.WaitFinished());
-  EXPECT_TRUE(r.rec.LastBurnSucceeded()) << ::testing::PrintToString(r.Errors());
-  EXPECT_EQ(asked, 0);
-  EXPECT_FALSE(fs::exists(dir + "/out.iso"));
-
-  r.rec.TestMode = false;
-  ASSERT_EQ(r.rec.BurnDataCD(), 0);
-  ASSERT_TRUE(r.WaitFinished());
-  EXPECT_TRUE(r.rec.LastBurnSucceeded()) << ::testing::PrintToString(r.Errors());
-  EXPECT_EQ(asked, 1);
-  EXPECT_TRUE(fs::exists(dir + "/out.iso"));
 }
 
 // A disc left open by another program: the new session holds the earlier session's files as
