@@ -71,7 +71,12 @@ class BurnTest : public ::testing::Test {
     return Burn()->text() == "Start Burn" && !b->pnlWrite->isHidden() && b->pnlProgress->isHidden() &&
            !b->TimerBurnProgress->isActive() && IsCloseButtonEnabled(b);
   }
-  void WaitForTheEnd() { QTRY_VERIFY_WITH_TIMEOUT(!b->Burning(), 60000); }
+  void WaitForTheEnd() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (b->Burning() && std::chrono::steady_clock::now() < deadline)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_FALSE(b->Burning());
+  }
 
   std::unique_ptr<burntest::Answers> answers;
   QString folder;
@@ -238,10 +243,7 @@ TEST_F(BurnTest, TheImageBurnerAsksForAFileOnlyWhenItWillWriteOne) {
   SetMP3({burntest::MakeWav(folder, "a.mp3", 1)});
   b->CmbMode->setCurrentIndex(b->CmbMode->findText("Test mode (simulated write)"));
   b->TBMain_ButtonClick("Burn");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (b->Burning() && std::chrono::steady_clock::now() < deadline)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  ASSERT_FALSE(b->Burning());
+  WaitForTheEnd();
   EXPECT_TRUE(answers->dialogs.empty());
   EXPECT_EQ(answers->messages, QStringList{"The test burn finished without errors."});
   EXPECT_FALSE(QFile::exists(folder + "/out.iso"));
@@ -256,10 +258,7 @@ TEST_F(BurnTest, AnAudioFileCutShortAfterItWasAddedStopsTheBurnAndTheListShowsIt
   QFile(wav).resize(QFileInfo(wav).size() / 2);
   answers->saveAs = folder + "/album.cue";
   b->TBMain_ButtonClick("Burn");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (b->Burning() && std::chrono::steady_clock::now() < deadline)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  ASSERT_FALSE(b->Burning());
+  WaitForTheEnd();
   ASSERT_EQ(answers->messages.size(), 1) << answers->messages.join("|").toStdString();
   EXPECT_TRUE(answers->messages[0].contains(wav)) << answers->messages[0].toStdString();
   EXPECT_EQ(b->LVFiles->topLevelItem(0)->text(1), "0:02");

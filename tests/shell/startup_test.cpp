@@ -160,6 +160,7 @@ TEST(CheckBurner, ScanIsQuickCountsTheImageBurnerAndLeavesSignalsAlone) {
   for (int i = 0; i < 3; ++i) sigaction(watched[i], nullptr, &after[i]);
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(before[i].sa_handler, after[i].sa_handler) << "signal " << watched[i];
+  ResetAppState();
 }
 
 TEST(SingleInstance, SecondHolderSeesTheFirstAndTheLockGoesWithIt) {
