@@ -219,7 +219,8 @@ class DiscRecord {
   // read is refused.
   int32_t BurnDataCD();
   int32_t BurnAudioCD();
-  // Stops the burn; BurnFinished follows within a second. A partial image file is deleted.
+  // Stops the burn; BurnFinished follows within a second. A partial image is deleted; a file
+  // it was to replace stays as it was.
   int32_t AbortBurn();
   bool Burning() const { return phase_ != Phase::Idle; }
   // Whether the last burn wrote everything (false after an abort, an error or a refusal).
