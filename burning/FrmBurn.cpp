@@ -163,6 +163,7 @@ FrmBurn::FrmBurn() : DiscRecord1_(std::make_unique<disc::DiscRecord>()) {
   d->StatusMessage = [this](const std::string& text, int code, int kind) { DiscRecord_StatusMessage(text, code, kind); };
   d->BurnFinished = [this] { DiscRecord_BurnFinished(); };
   d->DiscStatusChanged = [this] { DiscRecord_DiscStatusChanged(); };
+  d->ImageFileRequest = [this](bool audio) { return AskImagePath(audio); };
 
   installEventFilter(this);
 }
@@ -777,19 +778,17 @@ bool FrmBurn::WaitForCD(int lRequiredStatus, int lSecondStatus, const QString& s
 
 // ---- the burn ----
 
-bool FrmBurn::AskImagePath() {
+std::string FrmBurn::AskImagePath(bool audio) {
   os::CommonDialogRequest req;
   req.kind = os::DialogKind::Save;
   req.overwritePrompt = true;
   // An audio CD becomes a cue sheet with its .bin beside it, a data CD an ISO image.
-  const bool audio = CDASelected();
   req.title = QStringLiteral("Save the CD image as");
   req.filter = audio ? QStringLiteral("CD Image (*.cue)|*.cue|") : QStringLiteral("ISO Image (*.iso)|*.iso|");
   req.defaultExt = audio ? QStringLiteral("cue") : QStringLiteral("iso");
   const os::CommonDialogResult res = os::ShowCommonDialog(req, this);
-  if (!res.ok || res.fileName.isEmpty()) return false;
-  DiscRecord1_->ImageFile = res.fileName.toStdString();
-  return true;
+  imageCancelled_ = !res.ok || res.fileName.isEmpty();
+  return imageCancelled_ ? std::string() : res.fileName.toStdString();
 }
 
 void FrmBurn::TBMain_ButtonClick(const QString& key) {
@@ -828,8 +827,6 @@ void FrmBurn::TBMain_ButtonClick(const QString& key) {
       DiscRecord1_->Eject(true);
       if (!WaitForCD(3, 4, QString())) return;
     }
-    if (DiscRecord1_->Device() == disc::kImageBurner && !AskImagePath()) return;
-
     for (QAction* a : TBMain->actions()) a->setEnabled(false);
     burn->setText(kStopBurn);
     EnableCloseButton(this, false);
@@ -849,15 +846,19 @@ void FrmBurn::TBMain_ButtonClick(const QString& key) {
     d->AuxiliaryFlag = false;
     burning_ = true;
     stopping_ = false;
+    imageCancelled_ = false;
     lastError_.clear();
     TimerBurnProgress->start();
+    // The image burner asks for its file from inside, once the compilation fits.
     const int started = CDASelected() ? d->BurnAudioCD() : d->BurnDataCD();
-    if (started != 0 && !d->Burning()) {
-      // The burn did not start and nothing follows; the control has said why, or we do.
-      EndBurn(lastError_.isEmpty() ? QStringLiteral("The burn could not be started.") : QString());
+    if (started != 0) {
+      // Refused, or no image file chosen: the control winds the burn down at once.
+      if (d->Burning()) TimerBurnProgress_Timer();
+      // Nothing follows; the control has said why, or we do.
+      if (burning_)
+        EndBurn(lastError_.isEmpty() && !imageCancelled_ ? QStringLiteral("The burn could not be started.") : QString());
       return;
     }
-    // A refused burn ends through BurnFinished too, at the timer's next tick.
     burn->setEnabled(true);
     EnableCloseButton(this, true);
   }
@@ -915,10 +916,12 @@ void FrmBurn::DiscRecord_StatusMessage(const std::string& message, int code, int
 
 void FrmBurn::DiscRecord_BurnFinished() {
   if (!burning_) return;
-  const QString image = QString::fromStdString(DiscRecord1_->ImageFile);
+  const QString image = QString::fromStdString(DiscRecord1_->LastImage());
   DiscRecord1_->ImageFile.clear();
   QString why;
-  if (stopping_)
+  if (imageCancelled_) {
+    // No image file chosen: nothing to say.
+  } else if (stopping_)
     why = QStringLiteral("The burn was stopped.");
   else if (DiscRecord1_->LastBurnSucceeded() && DiscRecord1_->TestMode)
     why = QStringLiteral("The test burn finished without errors.");
@@ -931,6 +934,8 @@ void FrmBurn::DiscRecord_BurnFinished() {
     why = QStringLiteral("The burn did not complete.");
   // The read-out keeps the burn's last state; an error the control reported has been shown.
   ShowProgress();
+  // A track may have been found shorter than listed.
+  if (CDASelected()) RefreshAudioTracks();
   EndBurn(why);
 }
 

@@ -134,12 +134,14 @@ class FrmBurn : public ui::FormWindow<QDialog> {
   int SelectedRow() const;
   void SelectRow(int row);
   bool CDASelected() const;
-  // Where an image is written when the Image Burner burns; asked before the burn.
-  bool AskImagePath();
+  // Where the Image Burner writes, asked by the control once the compilation fits; "" when
+  // the user chooses none.
+  std::string AskImagePath(bool audio);
   void EndBurn(const QString& why);
 
   std::unique_ptr<disc::DiscRecord> DiscRecord1_;
   bool burning_ = false;
   bool stopping_ = false;
+  bool imageCancelled_ = false;
   QString lastError_;
 };

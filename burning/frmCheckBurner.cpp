@@ -12,6 +12,9 @@ frmCheckBurner::~frmCheckBurner() = default;
 void frmCheckBurner::Form_Load() {
   DiscRecord1_->Transport = DiscRecord1_->DefaultTransport();
   if (DiscRecord1_->Initialize() != 0) return;
+  // The image burner writes .iso and .bin/.cue files wherever the burning library runs: it
+  // counts as a writer, so that burning is there on a machine without a CD drive.
+  bBurnerFound = true;
   DiscRecord1_->ScanDevices(true);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// A window that is only ever loaded and unloaded: loading it scans for CD writers, and each
-// writer found sets bBurnerFound.
+// A window that is only ever loaded and unloaded: loading it starts the burning library,
+// whose image burner is a writer of its own, and scans for CD writers; any writer sets
+// bBurnerFound.
 
 #include <QWidget>
 #include <memory>

@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTimer>
+#include <utility>
 
 #include "platform/os/MsgBox.h"
 #include "platform/os/Program.h"
@@ -84,7 +85,13 @@ void frmMain::Form_Load() {
   if (os::FileExists(HelpFilePath())) os::KnownAssociatedApplication(HelpFilePath());
   // 6-7.
   mnuBurn->setEnabled(false);
-  if (QAction* a = tbAudioEdit->ButtonMenu(QStringLiteral("Tools"), QStringLiteral("ToolBox"))) a->setEnabled(false);
+  // The Tools drop-down's Tool Box and Burn run the menu's commands: usable when those are.
+  for (const auto& [item, key] : {std::pair{mnuToolbox, "ToolBox"}, std::pair{mnuBurn, "Burn"}}) {
+    if (QAction* entry = tbAudioEdit->ButtonMenu(QStringLiteral("Tools"), QString::fromLatin1(key))) {
+      entry->setEnabled(item->isEnabled());
+      connect(item, &QAction::enabledChanged, entry, &QAction::setEnabled, Qt::UniqueConnection);
+    }
+  }
   for (const char* key : {"Left", "Right", "AGC"})
     if (QAction* b = tbSound->Buttons(QString::fromLatin1(key))) b->setChecked(true);
   // 8. The editor's work file and recording file.
@@ -135,8 +142,9 @@ void frmMain::Form_Load() {
   AudioEditor1->SetMode(3);
   if (lstIndex->count() > 0) lstIndex->setCurrentRow(0);
   SetBandWidths();
-  // 27-28. The Burn command of the menu needs a writer; the burner itself is built in, so
-  // its visibility follows only the burner setting (GetFormSettings).
+  // 27-28. The Burn command of the menu needs a writer (the image burner counts as one); the
+  // burner itself is built in, so its visibility follows only the burner setting
+  // (GetFormSettings).
   mnuBurn->setEnabled(bBurnerFound);
   // 29.
   if (ReadSetting(kAppSonvia, kSectionInit, kKeyHideVolume, QStringLiteral("FALSE")) == QLatin1String("TRUE")) {

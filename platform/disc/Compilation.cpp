@@ -27,8 +27,8 @@ std::string FileNameOf(const std::string& path) {
 
 // ---------------------------------------------------------------------------- audio tracks
 
-AudioTrack::AudioTrack(std::string path, double duration)
-    : path_(std::move(path)), title_("(" + FileNameOf(path_) + ")"), duration_(duration) {}
+AudioTrack::AudioTrack(std::string path, double duration, int sampleRate)
+    : path_(std::move(path)), title_("(" + FileNameOf(path_) + ")"), duration_(duration), sampleRate_(sampleRate) {}
 
 int32_t AudioTrackList::AddTrack(const std::string& path) {
   std::unique_ptr<audio::Decoder> decoder;
@@ -37,7 +37,7 @@ int32_t AudioTrackList::AddTrack(const std::string& path) {
   if (!decoder) return audio::kUnsupportedFormat;
   const int rate = decoder->Format().sampleRate;
   const double duration = rate > 0 ? static_cast<double>(decoder->FramesHint()) / rate : 0.0;
-  tracks_.push_back(std::make_unique<AudioTrack>(path, duration));
+  tracks_.push_back(std::make_unique<AudioTrack>(path, duration, rate));
   return 0;
 }
 

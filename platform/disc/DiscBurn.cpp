@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -30,9 +33,21 @@ std::string AbsolutePath(const std::string& path) {
   return ec ? path : p.lexically_normal().string();
 }
 
-// Adds the entries of one of our folders to a libisofs folder; duplicate names are renamed.
+// The names already in a libisofs folder (those of an earlier session on an open disc).
+std::set<std::string> NamesIn(IsoDir* dir) {
+  std::set<std::string> names;
+  IsoDirIter* it = nullptr;
+  if (iso_dir_get_children(dir, &it) < 0) return names;
+  IsoNode* node = nullptr;
+  while (iso_dir_iter_next(it, &node) == 1) names.insert(iso_node_get_name(node));
+  iso_dir_iter_free(it);
+  return names;
+}
+
+// Adds the entries of one of our folders to a libisofs folder; a name that is taken (twice in
+// the compilation, or already on an open disc) is given a number.
 int AddToIso(IsoImage* image, IsoDir* dir, const DataCDEntry& folder, std::string* error) {
-  std::set<std::string> taken;
+  std::set<std::string> taken = NamesIn(dir);
   for (int32_t n = 1; n <= folder.Count(); ++n) {
     const DataCDEntry& e = *folder.Item(n);
     const std::string name = UniqueName(e.Name(), taken);
@@ -70,6 +85,43 @@ std::string CuePathFor(const std::string& chosen) {
   return p.string();
 }
 
+std::string SaveFailure(audio::Status status) {
+  switch (status) {
+    case audio::kFileNotFound: return "the folder does not exist.";
+    case audio::kWriteProtected: return "the file is write-protected.";
+    case audio::kDiskFull: return "the disk is full.";
+    default: return "the folder cannot be written.";
+  }
+}
+
+// Seconds as the burn's messages give them.
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", seconds);
+  return text;
+}
+
+// An earlier session on an open disc, read block by block through the drive.
+int SessionOpen(IsoDataSource*) { return 1; }
+int SessionClose(IsoDataSource*) { return 1; }
+int SessionReadBlock(IsoDataSource* src, uint32_t lba, uint8_t* buffer) {
+  auto* d = static_cast<burn_drive*>(src->data);
+  off_t count = 0;
+  const int r = burn_read_data(d, static_cast<off_t>(lba) * kDataSectorBytes, reinterpret_cast<char*>(buffer),
+                               static_cast<off_t>(kDataSectorBytes), &count, 2);
+  return r > 0 && count == kDataSectorBytes ? 1 : static_cast<int>(ISO_DATA_SOURCE_MISHAP);
+}
+void SessionFree(IsoDataSource*) {}
+
+// A decoded track may come out a little shorter than the decoder's estimate at adding: the
+// estimate of an MP3 counts the encoder's delay and padding, up to about 5,200 frames (0.12 s)
+// at 11,025 Hz, which decoding leaves out. Three frames of the file's own coding (1,152
+// samples each, at its rate) are allowed; less sound than that is a file that gives less
+// than it did.
+int64_t ShortfallAllowed(int sampleRate) {
+  return (3 * 1152 * int64_t{44100} + sampleRate - 1) / std::max(1, sampleRate);
+}
+
 }  // namespace
 
 // A new burn's state: nothing written, nothing reported yet.
@@ -85,6 +137,8 @@ void DiscRecord::BeginBurn(bool audio) {
   elapsed_ = currentTime_ = totalTime_ = 0;
   fifoFill_ = fifoSize_ = 0;
   lastSucceeded_ = false;
+  lastImage_.clear();
+  im.unreadableFile.clear();
   errorReported_ = false;
   im.started = std::chrono::steady_clock::now();
 }
@@ -105,46 +159,71 @@ int32_t DiscRecord::BurnDataCD() {
   };
 
   if (dataRoot_->Count() == 0) return refuse("There is nothing to write.");
-  if (!PrepareTarget(false)) return refuse("");
+  im.toImage = device_ == kImageBurner;
+  if (!im.toImage && !PrepareDrive()) return refuse("");
 
-  // The file system, built from our tree only now.
+  // The file system, built from our tree only now; on an open disc it holds the earlier
+  // session's files too, or a reader of the new session would no longer see them.
   if (iso_image_new("SONVIA", &im.image) < 0) return refuse("Cannot create the CD's file system.");
+  const bool appending = !im.toImage && burn_disc_get_status(im.drive) == BURN_DISC_APPENDABLE;
+  uint32_t msBlock = 0;
+  std::string error;
+  if (appending) {
+    int lba = 0, nwa = 0;
+    burn_write_opts* probe = burn_write_opts_new(im.drive);
+    const int valid = burn_disc_track_lba_nwa(im.drive, probe, 0, &lba, &nwa);
+    burn_write_opts_free(probe);
+    if (valid <= 0 || nwa < 0) return refuse("The open disc in the drive gives no place for a new session.");
+    msBlock = static_cast<uint32_t>(nwa);
+    if (!ImportSession(&error)) return refuse(error);
+  }
   iso_image_set_volume_id(im.image, "MP3 CD");
   iso_tree_set_follow_symlinks(im.image, 1);
-  std::string error;
   if (AddToIso(im.image, iso_image_get_root(im.image), *dataRoot_, &error) < 0) return refuse(error);
 
-  burn_drive* d = im.drive;
-  IsoWriteOpts* wo = nullptr;
-  if (iso_write_opts_new(&wo, 2) < 0) return refuse("Cannot create the CD's file system.");
-  iso_write_opts_set_rockridge(wo, 1);
-  iso_write_opts_set_joliet(wo, 1);
-  iso_write_opts_set_joliet_long_names(wo, 1);
-  iso_write_opts_set_allow_longer_paths(wo, 1);
-  iso_write_opts_set_output_charset(wo, "UTF-8");
-  iso_write_opts_set_fifo_size(wo, kFifoBytes / kDataSectorBytes);
-  // On an open disc the new session starts at the next writeable address.
-  if (burn_disc_get_status(d) == BURN_DISC_APPENDABLE) {
-    int lba = 0, nwa = 0;
-    burn_write_opts* probe = burn_write_opts_new(d);
-    if (burn_disc_track_lba_nwa(d, probe, 0, &lba, &nwa) > 0) iso_write_opts_set_ms_block(wo, static_cast<uint32_t>(nwa));
-    burn_write_opts_free(probe);
-  }
-  ::burn_source* isoSrc = nullptr;
-  const int made = iso_image_create_burn_source(im.image, wo, &isoSrc);
-  iso_write_opts_free(wo);
-  if (made < 0 || !isoSrc) return refuse("Cannot create the CD's file system.");
-  burn::burn_source* src = reinterpret_cast<burn::burn_source*>(isoSrc);
-  const off_t imageBytes = src->get_size(src);
+  const auto writeOptions = [&](bool sizeOnly) {
+    IsoWriteOpts* wo = nullptr;
+    if (iso_write_opts_new(&wo, 2) < 0) return wo;
+    iso_write_opts_set_rockridge(wo, 1);
+    iso_write_opts_set_joliet(wo, 1);
+    iso_write_opts_set_joliet_long_names(wo, 1);
+    iso_write_opts_set_allow_longer_paths(wo, 1);
+    iso_write_opts_set_output_charset(wo, "UTF-8");
+    iso_write_opts_set_fifo_size(wo, kFifoBytes / kDataSectorBytes);
+    // On an open disc the new session starts at the next writeable address and refers to the
+    // earlier session's files where they are.
+    iso_write_opts_set_appendable(wo, appending ? 1 : 0);
+    iso_write_opts_set_ms_block(wo, msBlock);
+    iso_write_opts_set_will_cancel(wo, sizeOnly ? 1 : 0);
+    return wo;
+  };
+  const auto makeSource = [&](bool sizeOnly) -> burn::burn_source* {
+    IsoWriteOpts* wo = writeOptions(sizeOnly);
+    if (!wo) return nullptr;
+    ::burn_source* isoSrc = nullptr;
+    const int made = iso_image_create_burn_source(im.image, wo, &isoSrc);
+    iso_write_opts_free(wo);
+    return made < 0 ? nullptr : reinterpret_cast<burn::burn_source*>(isoSrc);
+  };
+
+  // Whether it fits, before anything is asked or written.
+  burn::burn_source* sizing = makeSource(true);
+  if (!sizing) return refuse("Cannot create the CD's file system.");
+  const off_t imageBytes = sizing->get_size(sizing);
+  if (sizing->cancel) sizing->cancel(sizing);
+  burn_source_free(sizing);
+  const double available = im.toImage ? static_cast<double>(kSectors80Min * kDataSectorBytes)
+                                      : static_cast<double>(burn_disc_available_space(im.drive, nullptr));
+  if (available > 0 && static_cast<double>(imageBytes) > available)
+    return refuse("The compilation does not fit on the disc.");
+  if (im.toImage && !PrepareImage(false)) return refuse("");
+
+  burn::burn_source* src = makeSource(false);
+  if (!src) return refuse("Cannot create the CD's file system.");
   burn::burn_source* fifo = burn_fifo_source_new(src, static_cast<int>(kDataSectorBytes), kFifoBytes / static_cast<int>(kDataSectorBytes), 0);
   burn_source_free(src);
   if (!fifo) return refuse("Cannot create the write buffer.");
   im.fifos.push_back(fifo);
-
-  const double available = im.toImage ? static_cast<double>(kSectors80Min * kDataSectorBytes)
-                                      : static_cast<double>(burn_disc_available_space(d, nullptr));
-  if (available > 0 && static_cast<double>(imageBytes) > available)
-    return refuse("The compilation does not fit on the disc.");
 
   im.disc = burn_disc_create();
   im.session = burn_session_create();
@@ -158,6 +237,45 @@ int32_t DiscRecord::BurnDataCD() {
   totalBytes_ = static_cast<double>(imageBytes);
   totalTime_ = std::ceil(static_cast<double>(imageBytes) / kDataSectorBytes) / kSectorsPerSecond;
   return StartWrite(false) ? 0 : refuse("");
+}
+
+bool DiscRecord::ImportSession(std::string* error) {
+  Impl& im = *impl_;
+  int start = 0;
+  if (burn_disc_get_msc1(im.drive, &start) <= 0) {
+    // A disc file (a pseudo-drive) holds its earlier session from its first block.
+    if (burn_drive_get_drive_role(im.drive) == 1) {
+      *error = "The open disc in the drive does not say where its last session starts.";
+      return false;
+    }
+    start = 0;
+  }
+  // libisofs frees the source itself when the last reference goes.
+  auto* src = static_cast<IsoDataSource*>(std::calloc(1, sizeof(IsoDataSource)));
+  if (!src) {
+    *error = "Cannot read the open disc in the drive.";
+    return false;
+  }
+  src->refcount = 1;
+  src->open = SessionOpen;
+  src->close = SessionClose;
+  src->read_block = SessionReadBlock;
+  src->free_data = SessionFree;
+  src->data = im.drive;
+  IsoReadOpts* ro = nullptr;
+  int r = iso_read_opts_new(&ro, 0);
+  if (r >= 0) {
+    iso_read_opts_set_start_block(ro, static_cast<uint32_t>(start));
+    r = iso_image_import(im.image, src, ro, nullptr);
+    iso_read_opts_free(ro);
+  }
+  iso_data_source_unref(src);
+  if (r < 0) {
+    *error = "The disc in the drive is open, but its earlier session cannot be read: a new session would hide "
+             "the files already on it. Use an empty disc.";
+    return false;
+  }
+  return true;
 }
 
 // ------------------------------------------------------------------------------ audio CD
@@ -186,10 +304,12 @@ int32_t DiscRecord::BurnAudioCD() {
   std::vector<int64_t> estimate;
   for (int32_t n = 1; n <= audioTracks_.Count(); ++n)
     estimate.push_back(static_cast<int64_t>(audioTracks_.Item(n)->Duration() * 44100) * 4);
-  if (!PrepareTarget(true)) return refuse("");
+  im.toImage = device_ == kImageBurner;
+  if (!im.toImage && !PrepareDrive()) return refuse("");
   const int64_t capacity = AudioCapacitySectors();
   if (capacity > 0 && AudioSectors(estimate, TrackPause) > capacity + capacity / 100)
     return refuse("The compilation does not fit on the disc.");
+  if (im.toImage && !PrepareImage(true)) return refuse("");
   int64_t estimatedBytes = 0;
   for (int64_t b : estimate) estimatedBytes += b;
   totalBytes_ = static_cast<double>(estimatedBytes);
@@ -197,11 +317,14 @@ int32_t DiscRecord::BurnAudioCD() {
 
   auto job = std::make_unique<CdAudioJob>();
   for (int32_t n = 1; n <= audioTracks_.Count(); ++n) job->inputs.push_back(audioTracks_.Item(n)->Path());
+  std::error_code ec;
+  const std::string tempDir = TempDir.empty() ? fs::temp_directory_path(ec).string() : TempDir;
   if (im.toImage) {
-    job->outDir = fs::path(im.binPath).parent_path().string();
+    // Decoded beside the image, which it is copied into; a test burn decodes and writes nothing.
+    job->outDir = im.binTarget ? fs::path(im.binTarget->TempPath()).parent_path().string() : tempDir;
     if (job->outDir.empty()) job->outDir = ".";
-    if (!TestMode) {
-      im.binFd = ::open(im.binPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (im.binTarget) {
+      im.binFd = ::open(im.binTarget->TempPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
       if (im.binFd < 0) return refuse("Cannot write the image file " + im.binPath + ": " + std::strerror(errno));
     }
     // Each track goes into the .bin as soon as it and those before it are decoded.
@@ -220,8 +343,7 @@ int32_t DiscRecord::BurnAudioCD() {
       return ok;
     };
   } else {
-    std::error_code ec;
-    job->outDir = TempDir.empty() ? fs::temp_directory_path(ec).string() : TempDir;
+    job->outDir = tempDir;
   }
   im.job = std::move(job);
   im.jobDone = false;
@@ -268,6 +390,30 @@ void DiscRecord::AfterDecoding() {
     Finish(false);
     return;
   }
+  // A file that gives less sound than when it was added (cut short since, or damaged) is
+  // not burnt as a short track without a word: the burn fails and names it, and the track
+  // takes the length found, so that a new burn writes it knowingly.
+  std::string shortFile;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    AudioTrack* track = audioTracks_.Item(static_cast<int32_t>(i) + 1);
+    if (!track || track->Path() != job.inputs[i]) continue;
+    const int64_t expected = std::llround(track->Duration() * 44100);
+    const int64_t got = bytes[i] / 4;
+    if (got + ShortfallAllowed(track->SampleRate()) >= expected) continue;
+    if (shortFile.empty())
+      shortFile = "The file " + job.inputs[i] + " gives " + Seconds(static_cast<double>(got) / 44100) +
+                  " seconds of sound, not the " + Seconds(track->Duration()) +
+                  " seconds it had when it was added: it is damaged or has changed. Nothing was written; the "
+                  "track now shows the length found.";
+    track->SetDuration(static_cast<double>(got) / 44100);
+  }
+  if (!shortFile.empty()) {
+    cleanupRaw();
+    if (im.binFd >= 0) ::close(im.binFd), im.binFd = -1;
+    Report(shortFile, 0, 2);
+    Finish(false);
+    return;
+  }
   int64_t total = 0;
   for (int64_t b : bytes) total += b;
   totalBytes_ = static_cast<double>(total);
@@ -289,7 +435,7 @@ void DiscRecord::AfterDecoding() {
       ok = ::close(im.binFd) == 0;
       im.binFd = -1;
       const std::string cue = CueSheetText(fs::path(im.binPath).filename().string(), bytes, im.pauseSectors);
-      const int fd = ::open(im.imagePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      const int fd = im.imageTarget ? ::open(im.imageTarget->TempPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC) : -1;
       ok = ok && fd >= 0 && ::write(fd, cue.data(), cue.size()) == static_cast<ssize_t>(cue.size());
       if (fd >= 0) ok = ::close(fd) == 0 && ok;
     }
@@ -334,25 +480,34 @@ void DiscRecord::AfterDecoding() {
 
 // ----------------------------------------------------------------------- the write itself
 
-bool DiscRecord::PrepareTarget(bool audio) {
+bool DiscRecord::PrepareDrive() {
   Impl& im = *impl_;
-  im.toImage = device_ == kImageBurner;
-  if (!im.toImage) {
-    if (device_ < 0 || device_ >= static_cast<int32_t>(writers_.size()) ||
-        !im.Grab(writers_[static_cast<size_t>(device_)].address)) {
-      Report("The CD writer cannot be used.", 0, 2);
-      return false;
-    }
-    burn_drive_re_assess(im.drive, 0);
-    const burn_disc_status s = burn_disc_get_status(im.drive);
-    if (s != BURN_DISC_BLANK && s != BURN_DISC_APPENDABLE) {
-      Report("The disc in the drive cannot be written.", 0, 2);
-      return false;
-    }
-    return true;
+  if (device_ < 0 || device_ >= static_cast<int32_t>(writers_.size()) ||
+      !im.Grab(writers_[static_cast<size_t>(device_)].address)) {
+    Report("The CD writer cannot be used.", 0, 2);
+    return false;
   }
+  burn_drive_re_assess(im.drive, 0);
+  const burn_disc_status s = burn_disc_get_status(im.drive);
+  if (s != BURN_DISC_BLANK && s != BURN_DISC_APPENDABLE) {
+    Report("The disc in the drive cannot be written.", 0, 2);
+    return false;
+  }
+  return true;
+}
+
+bool DiscRecord::PrepareImage(bool audio) {
+  Impl& im = *impl_;
   im.imagePath.clear();
   im.binPath.clear();
+  im.imageTarget.reset();
+  im.binTarget.reset();
+  if (TestMode) {
+    // A simulation writes nothing: no file to ask for, and any file stays alone.
+    if (audio || im.Grab("stdio:/dev/null")) return true;
+    Report("Cannot simulate the image burn.", 0, 2);
+    return false;
+  }
   std::string chosen = ImageFile;
   if (chosen.empty() && ImageFileRequest) chosen = ImageFileRequest(audio);
   if (chosen.empty()) {
@@ -367,28 +522,40 @@ bool DiscRecord::PrepareTarget(bool audio) {
     std::string binName = bin.filename().string();
     std::replace(binName.begin(), binName.end(), '"', '_');
     im.binPath = (bin.parent_path() / binName).string();
-    return true;
+  } else {
+    im.imagePath = chosen;
   }
-  if (TestMode) {
-    // A simulation writes nothing: leave the file alone.
-    if (!im.Grab("stdio:/dev/null")) {
-      Report("Cannot simulate the image burn.", 0, 2);
+  const auto prepare = [&](const std::string& path, std::unique_ptr<audio::SaveTarget>& target) {
+    target = std::make_unique<audio::SaveTarget>();
+    const audio::Status status = target->Prepare(path);
+    if (status == audio::kOk) return true;
+    target.reset();
+    Report("Cannot write the image file " + path + ": " + SaveFailure(status), status, 2);
+    return false;
+  };
+  if (!prepare(im.imagePath, im.imageTarget)) return false;
+  if (audio) return prepare(im.binPath, im.binTarget);
+  // The pseudo-drive writes the new, empty temporary file from its start.
+  if (!im.Grab("stdio:" + AbsolutePath(im.imageTarget->TempPath()))) {
+    Report("Cannot write the image file " + im.imagePath + ".", 0, 2);
+    return false;
+  }
+  return true;
+}
+
+bool DiscRecord::CommitImage() {
+  Impl& im = *impl_;
+  for (std::unique_ptr<audio::SaveTarget>* target : {&im.binTarget, &im.imageTarget}) {
+    if (!*target) continue;
+    const audio::Status status = (*target)->Commit();
+    if (status != audio::kOk) {
+      Report("Cannot write the image file " + (target == &im.binTarget ? im.binPath : im.imagePath) + ": " +
+                 SaveFailure(status),
+             status, 2);
       return false;
     }
-    return true;
   }
-  im.imagePath = chosen;
-  // The pseudo-drive writes over the file from its start: begin with an empty one.
-  const int fd = ::open(chosen.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    Report("Cannot write the image file " + chosen + ": " + std::strerror(errno), errno, 2);
-    return false;
-  }
-  ::close(fd);
-  if (!im.Grab("stdio:" + AbsolutePath(chosen))) {
-    Report("Cannot write the image file " + chosen + ".", 0, 2);
-    return false;
-  }
+  lastImage_ = im.imagePath;
   return true;
 }
 
@@ -415,9 +582,13 @@ bool DiscRecord::StartWrite(bool audio) {
     Report(text.empty() ? "The disc cannot be written with these settings." : text, 0, 2);
     return false;
   }
-  DrainLibraryMessages();
+  // What the libraries said while the burn was set up is of no interest, except a file that
+  // libisofs, already reading ahead, could not read.
+  for (const LibMessage& m : DrainLibraryMessages())
+    if (m.unreadableFile && im.unreadableFile.empty()) im.unreadableFile = m.text;
   burn_disc_write(im.opts, im.disc);
   phase_ = Phase::Writing;
+  if (!im.unreadableFile.empty()) burn_drive_cancel(d);
   return true;
 }
 
@@ -431,19 +602,32 @@ int32_t DiscRecord::AbortBurn() {
 }
 
 void DiscRecord::DeletePartialImage() {
+  // The temporary files go; a file that was there before stays as it was.
   Impl& im = *impl_;
-  if (!im.toImage) return;
-  std::error_code ec;
-  if (!im.imagePath.empty()) fs::remove(im.imagePath, ec);
-  if (!im.binPath.empty()) fs::remove(im.binPath, ec);
+  im.imageTarget.reset();
+  im.binTarget.reset();
+}
+
+void DiscRecord::TakeMessages() {
+  Impl& im = *impl_;
+  for (const LibMessage& m : DrainLibraryMessages()) {
+    if (m.unreadableFile && phase_ == Phase::Writing && im.unreadableFile.empty()) {
+      // libisofs writes zeros in place of what it cannot read and carries on: stop the burn,
+      // which fails (Finish says why).
+      im.unreadableFile = m.text;
+      if (im.drive) burn_drive_cancel(im.drive);
+      continue;
+    }
+    // After a Stop, a refusal or an unreadable file the libraries' complaints about the
+    // cancelled write are no errors of their own.
+    const bool quiet = im.aborted || phase_ == Phase::Finishing || !im.unreadableFile.empty();
+    Report(m.text, m.code, m.error && !quiet && !m.unreadableFile ? 2 : 1);
+  }
 }
 
 void DiscRecord::Poll() {
   Impl& im = *impl_;
-  // After a Stop or a refusal the libraries' complaints about the cancelled write are no
-  // errors of their own.
-  const bool quiet = im.aborted || phase_ == Phase::Finishing;
-  for (const LibMessage& m : DrainLibraryMessages()) Report(m.text, m.code, m.error && !quiet ? 2 : 1);
+  TakeMessages();
   elapsed_ = Burning() ? std::chrono::duration<double>(std::chrono::steady_clock::now() - im.started).count() : elapsed_;
   switch (phase_) {
     case Phase::Idle:
@@ -466,8 +650,9 @@ void DiscRecord::Poll() {
   burn_progress p{};
   const burn_drive_status state = burn_drive_get_status(im.drive, &p);
   if (state == BURN_DRIVE_IDLE) {
-    const bool ok = burn_drive_wrote_well(im.drive) != 0 && !im.aborted;
-    for (const LibMessage& m : DrainLibraryMessages()) Report(m.text, m.code, m.error && !quiet ? 2 : 1);
+    // What libisofs said about the files came before the last of its data.
+    TakeMessages();
+    const bool ok = burn_drive_wrote_well(im.drive) != 0 && !im.aborted && im.unreadableFile.empty();
     if (ok) {
       writtenBytes_ = totalBytes_;
       currentTime_ = totalTime_;
@@ -509,11 +694,17 @@ void DiscRecord::Finish(bool success) {
   }
   if (im.binFd >= 0) ::close(im.binFd), im.binFd = -1;
   im.FreeBurn();
+  if (!im.unreadableFile.empty() && !im.aborted)
+    Report("The file " + im.unreadableFile +
+               " could not be read whole during the burn: it was removed or changed. The burn was stopped" +
+               (im.toImage ? std::string("; no image was made.") : std::string(".")),
+           0, 2);
   const bool wasImage = im.toImage;
   if (wasImage) {
     im.ReleaseDrive(false);
-    // A cut-off image is worth nothing; a simulated one holds nothing.
-    if (!success && !TestMode) DeletePartialImage();
+    // Only a complete image takes the place of the file; a cut-off one is worth nothing.
+    if (success && !TestMode) success = CommitImage();
+    if (!success) DeletePartialImage();
   }
   phase_ = Phase::Idle;
   lastSucceeded_ = success;

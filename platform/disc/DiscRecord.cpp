@@ -63,6 +63,7 @@ std::vector<LibMessage> DrainLibraryMessages() {
     m.text = text;
     m.code = code;
     m.error = sev != "WARNING";
+    m.unreadableFile = sev == "ERRFILE";
     out.push_back(m);
   }
   return out;

@@ -46,16 +46,21 @@ constexpr int64_t kFirstPregapSectors = 150;  // the 2 s before track 1 on every
 // One file of an audio compilation.
 class AudioTrack {
  public:
-  explicit AudioTrack(std::string path, double duration);
-  double Duration() const { return duration_; }  // seconds, as the decoder estimates it
+  AudioTrack(std::string path, double duration, int sampleRate = 44100);
+  // Seconds, as the decoder estimated it when the track was added; a burn that finds the file
+  // giving less sound than that sets what it found.
+  double Duration() const { return duration_; }
+  void SetDuration(double seconds) { duration_ = seconds; }
   const std::string& Title() const { return title_; }
   void SetTitle(const std::string& title) { title_ = title; }
   const std::string& Path() const { return path_; }
+  int SampleRate() const { return sampleRate_; }  // of the file
 
  private:
   std::string path_;
   std::string title_;
   double duration_ = 0;
+  int sampleRate_ = 44100;
 };
 
 // The audio compilation: one track per file, in order. Positions are 1-based except in
@@ -196,16 +201,26 @@ class DiscRecord {
   // --- Burning ----------------------------------------------------------------------------
   // The image burner's target: the .iso of a data CD, or the .cue of an audio CD (its .bin
   // beside it, same name). When empty at the start of an image burn, ImageFileRequest is
-  // raised to ask for it; an empty answer cancels the burn.
+  // raised to ask for it once the compilation is known to fit; an empty answer cancels the
+  // burn. A test burn (TestMode) writes no image and asks for none. An existing image is
+  // replaced only by a complete new one: the burn writes beside it and renames.
   std::string ImageFile;
+  // The image the last burn wrote (the .iso, or the .cue); "" when it wrote none.
+  const std::string& LastImage() const { return lastImage_; }
   // Folder for the decoded audio of a burn to a writer; "" = the system's temporary folder.
   std::string TempDir;
 
   // Both return at once; the burn runs in the background until Poll raises BurnFinished
   // (also after a refusal, which is reported through StatusMessage kind 2 first).
+  // A burn fails, naming the file, when a file cannot be read whole while it runs (removed,
+  // truncated or changed), or when an audio file gives less sound than the track's Duration;
+  // the track then takes the length found. On an open (appendable) disc the new session holds
+  // the earlier session's files besides the new ones; a disc whose earlier session cannot be
+  // read is refused.
   int32_t BurnDataCD();
   int32_t BurnAudioCD();
-  // Stops the burn; BurnFinished follows within a second. A partial image file is deleted.
+  // Stops the burn; BurnFinished follows within a second. A partial image is deleted; a file
+  // it was to replace stays as it was.
   int32_t AbortBurn();
   bool Burning() const { return phase_ != Phase::Idle; }
   // Whether the last burn wrote everything (false after an abort, an error or a refusal).
@@ -247,9 +262,13 @@ class DiscRecord {
   enum class Phase { Idle, Decoding, Writing, Finishing };
 
   void Report(const std::string& text, int32_t code, int32_t kind);
+  void TakeMessages();
   int32_t ListSpeeds(bool write);
   void BeginBurn(bool audio);
-  bool PrepareTarget(bool audio);
+  bool PrepareDrive();
+  bool PrepareImage(bool audio);
+  bool ImportSession(std::string* error);
+  bool CommitImage();
   bool StartWrite(bool audio);
   void AfterDecoding();
   int64_t AudioCapacitySectors();
@@ -264,6 +283,7 @@ class DiscRecord {
 
   Phase phase_ = Phase::Idle;
   bool lastSucceeded_ = false;
+  std::string lastImage_;
   bool errorReported_ = false;
   double totalBytes_ = 0, writtenBytes_ = 0;
   int32_t currentLba_ = 0, currentTrack_ = 0;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/SaveTarget.h"
 #include "platform/disc/CdAudio.h"
 #include "platform/disc/DiscRecord.h"
 
@@ -25,6 +26,9 @@ struct LibMessage {
   std::string text;
   int code = 0;
   bool error = false;  // SORRY or worse
+  // libisofs could not read a file of the image it writes (removed, changed in size, read
+  // error) and fills its place with zeros; the text is the file's path.
+  bool unreadableFile = false;
 };
 
 // libburn's and libisofs's message queues are process-wide: this is the one place that reads
@@ -50,12 +54,17 @@ struct DiscRecord::Impl {
   std::chrono::steady_clock::time_point started;
   bool closingReported = false;
   bool aborted = false;
+  // A file of a data CD that could not be read whole: the burn is stopped and fails.
+  std::string unreadableFile;
   int sectorBytes = kDataSectorBytes;
 
-  // The image burner's files.
+  // The image burner's files. Each is written under a temporary name beside its target and
+  // takes the target's place only when the burn has succeeded.
   bool toImage = false;
   std::string imagePath;  // .iso, or the .cue of an audio image
   std::string binPath;
+  std::unique_ptr<audio::SaveTarget> imageTarget;  // the .iso or the .cue
+  std::unique_ptr<audio::SaveTarget> binTarget;
 
   // Audio decoding.
   std::unique_ptr<CdAudioJob> job;

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <chrono>
 
 #include "burning/FrmBurn.h"
 #include "burning/FrmInfoTool.h"
@@ -217,6 +218,52 @@ TEST_F(BurnTest, CancellingTheImageFileLeavesTheWindowIdle) {
   EXPECT_TRUE(Idle());
   EXPECT_FALSE(b->Burning());
   EXPECT_TRUE(answers->messages.isEmpty());
+}
+
+TEST_F(BurnTest, TheImageBurnerAsksForAFileOnlyWhenItWillWriteOne) {
+  // More than an 80-minute disc holds: refused before anything is asked.
+  const QString huge = folder + "/huge.mp3";
+  {
+    QFile f(huge);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(740'000'000));
+  }
+  SetMP3({huge});
+  answers->saveAs = folder + "/out.iso";
+  b->TBMain_ButtonClick("Burn");
+  EXPECT_TRUE(answers->dialogs.empty());
+  EXPECT_EQ(answers->messages, QStringList{"The compilation does not fit on the disc."});
+  EXPECT_TRUE(Idle());
+  EXPECT_FALSE(b->Burning());
+
+  // A test burn writes nothing, so it asks for nothing.
+  answers->messages.clear();
+  b->mnuClear_Click();
+  SetMP3({burntest::MakeWav(folder, "a.mp3", 1)});
+  b->CmbMode->setCurrentIndex(b->CmbMode->findText("Test mode (simulated write)"));
+  b->TBMain_ButtonClick("Burn");
+  ASSERT_TRUE(WaitForTheEnd());
+  EXPECT_TRUE(answers->dialogs.empty());
+  EXPECT_EQ(answers->messages, QStringList{"The test burn finished without errors."});
+  EXPECT_FALSE(QFile::exists(folder + "/out.iso"));
+  EXPECT_TRUE(Idle());
+}
+
+TEST_F(BurnTest, AnAudioFileCutShortAfterItWasAddedStopsTheBurnAndTheListShowsItsLength) {
+  const QString wav = burntest::MakeWav(folder, "take.wav", 4.0, 8000, 1);
+  b->AddNewTrack(wav);
+  ASSERT_EQ(b->LVFiles->topLevelItemCount(), 1);
+  EXPECT_EQ(b->LVFiles->topLevelItem(0)->text(1), "0:04");
+  QFile(wav).resize(QFileInfo(wav).size() / 2);
+  answers->saveAs = folder + "/album.cue";
+  b->TBMain_ButtonClick("Burn");
+  ASSERT_TRUE(WaitForTheEnd());
+  ASSERT_EQ(answers->messages.size(), 1) << answers->messages.join("|").toStdString();
+  EXPECT_TRUE(answers->messages[0].contains(wav)) << answers->messages[0].toStdString();
+  EXPECT_EQ(b->LVFiles->topLevelItem(0)->text(1), "0:02");
+  EXPECT_FALSE(QFile::exists(folder + "/album.cue"));
+  EXPECT_FALSE(QFile::exists(folder + "/album.bin"));
+  EXPECT_TRUE(Idle());
 }
 
 TEST_F(BurnTest, StopEndsASlowBurnAndTheWindowSaysSo) {

@@ -181,8 +181,35 @@ TEST_F(BurnCommandTest, TheMenuItemFollowsTheWriterCheckAndTheSetting) {
       // A hidden action also reads as disabled.
       EXPECT_EQ(w->mnuBurn->isVisible(), QString(code) == "1");
       EXPECT_EQ(w->mnuBurn->isEnabled(), found && w->mnuBurn->isVisible());
-      EXPECT_TRUE(w->tbAudioEdit->ButtonMenu("Tools", "Burn")->isVisible());
+      QAction* entry = w->tbAudioEdit->ButtonMenu("Tools", "Burn");
+      EXPECT_TRUE(entry->isVisible());
+      // The drop-down's Burn runs the same command and is usable when it is.
+      EXPECT_EQ(entry->isEnabled(), w->mnuBurn->isEnabled());
     }
+  }
+}
+
+TEST_F(BurnCommandTest, TheDropDownsToolBoxAndBurnAreUsableWhenTheMenuItemsAre) {
+  QAction* toolBox = w->tbAudioEdit->ButtonMenu("Tools", "ToolBox");
+  QAction* burn = w->tbAudioEdit->ButtonMenu("Tools", "Burn");
+  ASSERT_NE(toolBox, nullptr);
+  ASSERT_NE(burn, nullptr);
+  EXPECT_EQ(toolBox->isEnabled(), w->mnuToolbox->isEnabled());
+  // The tool box works on the document's file: usable once there is one.
+  w->txtSource->setText(burntest::MakeWav(folder, "take.wav", 0.5));
+  EXPECT_TRUE(w->mnuToolbox->isEnabled());
+  EXPECT_TRUE(toolBox->isEnabled());
+  w->txtSource->setText(QString());
+  EXPECT_FALSE(w->mnuToolbox->isEnabled());
+  EXPECT_FALSE(toolBox->isEnabled());
+  // The Burn item follows the burner chosen in the options.
+  for (const char* code : {"1", "2", "0"}) {
+    SCOPED_TRACE(code);
+    WriteSetting(kAppSonvia, kSectionTools, kKeyBurner, code);
+    w->GetFormSettings();
+    w->mnuBurn->setEnabled(true);
+    EXPECT_EQ(burn->isEnabled(), w->mnuBurn->isEnabled());
+    EXPECT_EQ(burn->isEnabled(), QString(code) != "2");
   }
 }
 

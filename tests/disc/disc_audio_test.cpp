@@ -4,6 +4,7 @@
 #include <libburn/libburn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -248,4 +249,94 @@ TEST(DiscAudio, AbortDuringConversionLeavesNoImage) {
   EXPECT_FALSE(r.rec.LastBurnSucceeded());
   EXPECT_TRUE(r.Errors().empty()) << ::testing::PrintToString(r.Errors());
   EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 0);
+}
+
+// An audio file that gives less sound than when it was added (cut short since, or damaged so
+// that the decoder skips part of it) is not burnt as a short track without a word: the burn
+// fails naming it, the image files the user had stay, and the track shows the length found,
+// which a new burn then writes.
+TEST(DiscAudio, ATrackGivingLessSoundThanWhenAddedFailsTheBurn) {
+  struct Case {
+    const char* what;
+    const char* name;
+    std::function<void(const std::string&)> change;
+  };
+  const auto cutInHalf = [](const std::string& f) { fs::resize_file(f, fs::file_size(f) / 2); };
+  const Case cases[] = {
+      {"WAV cut short", "victim.wav", cutInHalf},
+      {"MP3 cut short", "victim.mp3", cutInHalf},
+      {"damaged MP3", "victim.mp3",
+       [](const std::string& f) {
+         // A stretch of zeros in the middle: the decoder resynchronises after it.
+         std::string bytes = ReadBytes(f);
+         std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 3),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 3 + bytes.size() / 5), '\0');
+         WriteBytes(f, bytes);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = sonvia::test::MakeTempDir("shortaudio");
+    const std::string out = sonvia::test::MakeTempDir("shortaudioout");
+    const std::string victim = dir + "/" + c.name;
+    WriteMp3(dir + "/good.mp3", 44100, 2, 2.0);
+    // Decoded shorter than its estimate by the encoder's delay and padding, and good.
+    WriteMp3(dir + "/tagged.mp3", 11025, 1, 1.5, true);
+    if (fs::path(victim).extension() == ".wav")
+      WriteWav(victim, 22050, 2, 3.0);
+    else
+      WriteMp3(victim, 32000, 1, 3.0);
+    Recorder r;
+    ASSERT_EQ(r.rec.AudioTracks().AddTrack(dir + "/good.mp3"), 0);
+    ASSERT_EQ(r.rec.AudioTracks().AddTrack(victim), 0);
+    ASSERT_EQ(r.rec.AudioTracks().AddTrack(dir + "/tagged.mp3"), 0);
+    const double goodLength = r.rec.AudioTracks().Item(1)->Duration();
+    const double listed = r.rec.AudioTracks().Item(2)->Duration();
+    const double taggedLength = r.rec.AudioTracks().Item(3)->Duration();
+    WriteBytes(out + "/album.cue", "earlier cue sheet");
+    WriteBytes(out + "/album.bin", "earlier tracks");
+    c.change(victim);
+    r.rec.ImageFile = out + "/album.cue";
+    ASSERT_EQ(r.rec.BurnAudioCD(), 0);
+    ASSERT_TRUE(r.WaitFinished());
+    EXPECT_FALSE(r.rec.LastBurnSucceeded());
+    ASSERT_EQ(r.Errors().size(), 1u) << ::testing::PrintToString(r.Errors());
+    EXPECT_NE(r.Errors()[0].find(victim), std::string::npos) << r.Errors()[0];
+    EXPECT_EQ(ReadBytes(out + "/album.cue"), "earlier cue sheet");
+    EXPECT_EQ(ReadBytes(out + "/album.bin"), "earlier tracks");
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2);
+    EXPECT_EQ(r.rec.AudioTracks().Item(1)->Duration(), goodLength);
+    EXPECT_EQ(r.rec.AudioTracks().Item(3)->Duration(), taggedLength);
+    const double found = r.rec.AudioTracks().Item(2)->Duration();
+    EXPECT_LT(found, listed - 0.4);
+    EXPECT_GT(found, 0.5);
+
+    r.messages.clear();
+    ASSERT_EQ(r.rec.BurnAudioCD(), 0);
+    ASSERT_TRUE(r.WaitFinished());
+    EXPECT_TRUE(r.rec.LastBurnSucceeded()) << ::testing::PrintToString(r.Errors());
+    EXPECT_EQ(r.rec.LastImage(), out + "/album.cue");
+    const std::vector<CueTrack> tracks = ReadCue(out + "/album.cue");
+    ASSERT_EQ(tracks.size(), 3u);
+    EXPECT_NEAR(tracks[1].sectors - 150, found * 75, 2);
+  }
+}
+
+TEST(DiscAudio, ATestBurnToTheImageBurnerAsksForNoFileAndWritesNone) {
+  const std::string dir = sonvia::test::MakeTempDir("audiotest");
+  WriteWav(dir + "/a.wav", 8000, 1, 1.0);
+  Recorder r;
+  ASSERT_EQ(r.rec.AudioTracks().AddTrack(dir + "/a.wav"), 0);
+  bool asked = false;
+  r.rec.ImageFileRequest = [&](bool) {
+    asked = true;
+    return dir + "/out.cue";
+  };
+  r.rec.TestMode = true;
+  ASSERT_EQ(r.rec.BurnAudioCD(), 0);
+  ASSERT_TRUE(r.WaitFinished());
+  EXPECT_TRUE(r.rec.LastBurnSucceeded()) << ::testing::PrintToString(r.Errors());
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(r.rec.LastImage(), "");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "tests/disc/disc_fixture.h"
 
@@ -55,6 +56,8 @@ TEST(DiscData, BurntCompilationReadsBackIdentical) {
     tree.Fill(r.rec.DataRoot());
     const std::string iso = sonvia::test::MakeTempDir("iso") + "/out.iso";
     if (t.imageBurner) {
+      // An image of that name is replaced by the complete new one.
+      WriteBytes(iso, "earlier image");
       r.rec.ImageFile = iso;
       ASSERT_EQ(r.rec.SetDevice(disc::kImageBurner), 0);
     } else {
@@ -71,6 +74,8 @@ TEST(DiscData, BurntCompilationReadsBackIdentical) {
     EXPECT_EQ(static_cast<double>(fs::file_size(iso)), r.rec.TotalBytes());
     EXPECT_EQ(ReadIso(iso, false), tree.expected);  // Rock Ridge
     EXPECT_EQ(ReadIso(iso, true), tree.expected);   // Joliet
+    EXPECT_EQ(r.rec.LastImage(), t.imageBurner ? iso : "");
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(iso).parent_path()), fs::directory_iterator()), 1);
     // The model itself keeps the names the user gave.
     EXPECT_EQ(r.rec.DataRoot()->Count(), 5);
   }
@@ -81,13 +86,18 @@ TEST(DiscData, TestModeWritesNothing) {
   DataTree tree;
   tree.Fill(r.rec.DataRoot());
   const std::string dir = sonvia::test::MakeTempDir("sim");
-  // An image file the user already has stays as it was; a writer's disc stays blank.
+  // The image burner asks for no file and writes none; a writer's disc stays blank.
   WriteBytes(dir + "/keep.iso", "earlier image");
-  r.rec.ImageFile = dir + "/keep.iso";
+  bool asked = false;
+  r.rec.ImageFileRequest = [&](bool) {
+    asked = true;
+    return dir + "/keep.iso";
+  };
   r.rec.TestMode = true;
   ASSERT_EQ(r.rec.BurnDataCD(), 0);
   ASSERT_TRUE(r.WaitFinished());
   EXPECT_TRUE(r.rec.LastBurnSucceeded()) << ::testing::PrintToString(r.Errors());
+  EXPECT_FALSE(asked);
   EXPECT_EQ(ReadBytes(dir + "/keep.iso"), "earlier image");
 
   r.rec.SetDevice(r.rec.AddWriter("stdio:" + dir + "/blank.iso", "File"));
@@ -125,7 +135,9 @@ TEST(DiscData, AbortStopsWithinASecondAndDeletesThePartialImage) {
   EXPECT_GT(r.rec.CurrentTime(), 0.0);
   EXPECT_GT(r.rec.ElapsedTime(), 0.0);
   EXPECT_LT(r.rec.WrittenBytes(), r.rec.TotalBytes());
-  EXPECT_TRUE(fs::exists(dir + "/partial.iso"));
+  // The image grows under a temporary name beside the target.
+  EXPECT_FALSE(fs::exists(dir + "/partial.iso"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
   const auto stop = std::chrono::steady_clock::now();
   ASSERT_EQ(r.rec.AbortBurn(), 0);
   ASSERT_TRUE(r.WaitFinished(std::chrono::seconds(5)));
@@ -134,36 +146,42 @@ TEST(DiscData, AbortStopsWithinASecondAndDeletesThePartialImage) {
   EXPECT_TRUE(r.Errors().empty()) << ::testing::PrintToString(r.Errors());
   EXPECT_EQ(r.messages.back().text, "Burn aborted.");
   EXPECT_FALSE(fs::exists(dir + "/partial.iso"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
-TEST(DiscData, RefusalsAreReportedAsErrorsThenFinish) {
+// The image file is asked for only once the compilation is known to fit.
+TEST(DiscData, RefusalsFinishWithAnErrorBeforeTheImageFileIsAsked) {
   Recorder r;
   const std::string dir = sonvia::test::MakeTempDir("refuse");
+  int asked = 0;
+  std::string answer = dir + "/huge.iso";
+  r.rec.ImageFileRequest = [&](bool audio) {
+    ++asked;
+    EXPECT_FALSE(audio);
+    return answer;
+  };
   // A sparse file bigger than an 80-minute disc.
   {
     std::ofstream(dir + "/huge.mp3");
     fs::resize_file(dir + "/huge.mp3", 740'000'000);
   }
   ASSERT_EQ(r.rec.DataRoot()->AddFile(dir + "/huge.mp3"), 0);
-  r.rec.ImageFile = dir + "/huge.iso";
   EXPECT_EQ(r.rec.BurnDataCD(), -1);
   ASSERT_TRUE(r.WaitFinished());
   ASSERT_EQ(r.Errors().size(), 1u) << ::testing::PrintToString(r.Errors());
   EXPECT_EQ(r.Errors()[0], "The compilation does not fit on the disc.");
+  EXPECT_EQ(asked, 0);
   EXPECT_FALSE(fs::exists(dir + "/huge.iso"));
 
   // No file chosen when asked: cancelled without an error.
   r.messages.clear();
-  r.rec.ImageFile.clear();
-  bool asked = false;
-  r.rec.ImageFileRequest = [&](bool audio) {
-    asked = true;
-    EXPECT_FALSE(audio);
-    return std::string();
-  };
+  r.rec.DataRoot()->Clear();
+  WriteBytes(dir + "/small.mp3", Pattern(1000, 3));
+  ASSERT_EQ(r.rec.DataRoot()->AddFile(dir + "/small.mp3"), 0);
+  answer.clear();
   r.rec.BurnDataCD();
   ASSERT_TRUE(r.WaitFinished());
-  EXPECT_TRUE(asked);
+  EXPECT_EQ(asked, 1);
   EXPECT_TRUE(r.Errors().empty());
 }
 
@@ -205,4 +223,99 @@ TEST(DiscData, DiscStatesOfPseudoDrives) {
   EXPECT_EQ(r.rec.DiscTime(), 4800.0);
   ::close(appendFd);
   ::close(readFd);
+}
+
+// A file that goes missing or changes between the start of the burn and the moment its data is
+// read (here: while the image burner asks where to write) is not burnt as zeros: the burn
+// fails, names the file, and the image file the user had before stays as it was.
+TEST(DiscData, AFileThatCannotBeReadWholeFailsTheBurnAndKeepsTheOldImage) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> change;
+  };
+  const Case cases[] = {
+      {"removed", [](const std::string& f) { fs::remove(f); }},
+      {"cut short", [](const std::string& f) { fs::resize_file(f, 8192); }},
+      {"grown", [](const std::string& f) { std::ofstream(f, std::ios::app) << Pattern(5000, 7); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recorder r;
+    const std::string dir = sonvia::test::MakeTempDir("changing");
+    const std::string out = sonvia::test::MakeTempDir("changingout");
+    WriteBytes(dir + "/a.mp3", Pattern(200000, 1));
+    WriteBytes(dir + "/b.mp3", Pattern(300000, 2));
+    ASSERT_EQ(r.rec.DataRoot()->AddFile(dir + "/a.mp3"), 0);
+    ASSERT_EQ(r.rec.DataRoot()->AddFile(dir + "/b.mp3"), 0);
+    WriteBytes(out + "/cd.iso", "earlier image");
+    r.rec.ImageFileRequest = [&](bool) {
+      c.change(dir + "/b.mp3");
+      return out + "/cd.iso";
+    };
+    ASSERT_EQ(r.rec.BurnDataCD(), 0) << ::testing::PrintToString(r.Errors());
+    ASSERT_TRUE(r.WaitFinished());
+    EXPECT_FALSE(r.rec.LastBurnSucceeded());
+    ASSERT_EQ(r.Errors().size(), 1u) << ::testing::PrintToString(r.Errors());
+    EXPECT_NE(r.Errors()[0].find(dir + "/b.mp3"), std::string::npos) << r.Errors()[0];
+    EXPECT_EQ(r.rec.LastImage(), "");
+    // The old image, and nothing beside it.
+    EXPECT_EQ(ReadBytes(out + "/cd.iso"), "earlier image");
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+  }
+}
+
+// A disc left open by another program: the new session holds the earlier session's files as
+// well as the new ones (a reader sees only the last session); a name already on the disc is
+// given a number. An open disc whose session cannot be read is refused and left alone.
+TEST(DiscData, ANewSessionOnAnOpenDiscKeepsTheEarlierFiles) {
+  const std::string dir = sonvia::test::MakeTempDir("append");
+  WriteBytes(dir + "/old.mp3", Pattern(120000, 11));
+  fs::create_directory(dir + "/other");
+  WriteBytes(dir + "/other/old.mp3", Pattern(3000, 12));
+  WriteBytes(dir + "/new.mp3", Pattern(90000, 13));
+  const std::string disc = dir + "/disc.iso";
+  {
+    Recorder first;
+    ASSERT_EQ(first.rec.DataRoot()->AddFile(dir + "/old.mp3"), 0);
+    first.rec.ImageFile = disc;
+    ASSERT_EQ(first.rec.BurnDataCD(), 0);
+    ASSERT_TRUE(first.WaitFinished());
+    ASSERT_TRUE(first.rec.LastBurnSucceeded()) << ::testing::PrintToString(first.Errors());
+  }
+  const auto firstSize = fs::file_size(disc);
+  ASSERT_EQ(firstSize % 2048, 0u);
+
+  Recorder r;
+  const int fd = ::open(disc.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(r.rec.SetDevice(r.rec.AddWriter("stdio:/dev/fd/" + std::to_string(fd), "Open disc")), 0);
+  ASSERT_EQ(r.rec.DiscStatus(), disc::kDiscOpen);
+  ASSERT_EQ(r.rec.DataRoot()->AddFile(dir + "/new.mp3"), 0);
+  ASSERT_EQ(r.rec.DataRoot()->AddFile(dir + "/other/old.mp3"), 0);
+  ASSERT_EQ(r.rec.BurnDataCD(), 0) << ::testing::PrintToString(r.Errors());
+  ASSERT_TRUE(r.WaitFinished());
+  ::close(fd);
+  EXPECT_TRUE(r.rec.LastBurnSucceeded()) << ::testing::PrintToString(r.Errors());
+  ASSERT_GT(fs::file_size(disc), firstSize);
+  const std::map<std::string, std::string> expected = {
+      {"old.mp3", Pattern(120000, 11)}, {"old (2).mp3", Pattern(3000, 12)}, {"new.mp3", Pattern(90000, 13)}};
+  EXPECT_EQ(ReadIso(disc, false, static_cast<uint32_t>(firstSize / 2048)), expected);
+  // The first session reads as it did.
+  EXPECT_EQ(ReadIso(disc, false), (std::map<std::string, std::string>{{"old.mp3", Pattern(120000, 11)}}));
+
+  // An open disc whose earlier session is no file system at all.
+  const std::string foreign = dir + "/foreign.img";
+  WriteBytes(foreign, Pattern(64 * 2048, 14));
+  const int fd2 = ::open(foreign.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(fd2, 0);
+  r.messages.clear();
+  ASSERT_EQ(r.rec.SetDevice(r.rec.AddWriter("stdio:/dev/fd/" + std::to_string(fd2), "Foreign disc")), 0);
+  ASSERT_EQ(r.rec.DiscStatus(), disc::kDiscOpen);
+  EXPECT_EQ(r.rec.BurnDataCD(), -1);
+  ASSERT_TRUE(r.WaitFinished());
+  ::close(fd2);
+  EXPECT_FALSE(r.rec.LastBurnSucceeded());
+  ASSERT_EQ(r.Errors().size(), 1u) << ::testing::PrintToString(r.Errors());
+  EXPECT_NE(r.Errors()[0].find("earlier session cannot be read"), std::string::npos) << r.Errors()[0];
+  EXPECT_EQ(ReadBytes(foreign), Pattern(64 * 2048, 14));
 }

@@ -85,8 +85,9 @@ inline std::string Pattern(size_t size, unsigned seed) {
   return s;
 }
 
-// The files of an ISO image as path -> contents (Rock Ridge names, or Joliet names).
-inline std::map<std::string, std::string> ReadIso(const std::string& path, bool joliet) {
+// The files of an ISO image as path -> contents (Rock Ridge names, or Joliet names); the
+// session that starts at `startBlock` of a multi-session image.
+inline std::map<std::string, std::string> ReadIso(const std::string& path, bool joliet, uint32_t startBlock = 0) {
   std::map<std::string, std::string> out;
   IsoDataSource* src = nullptr;
   if (iso_data_source_new_from_file(path.c_str(), &src) < 0) return out;
@@ -95,6 +96,7 @@ inline std::map<std::string, std::string> ReadIso(const std::string& path, bool 
   IsoReadOpts* ro = nullptr;
   iso_read_opts_new(&ro, 0);
   if (joliet) iso_read_opts_set_no_rockridge(ro, 1);
+  iso_read_opts_set_start_block(ro, startBlock);
   IsoReadImageFeatures* features = nullptr;
   const int r = iso_image_import(image, src, ro, &features);
   iso_read_opts_free(ro);
@@ -150,8 +152,9 @@ inline void WriteWav(const std::string& path, int rate, int channels, double sec
   sf_close(sf);
 }
 
-// A test tone encoded as MP3 with LAME.
-inline void WriteMp3(const std::string& path, int rate, int channels, double seconds) {
+// A test tone encoded as MP3 with LAME; `tagged`: with the LAME tag in its first frame, as
+// files made by encoders usually have (it tells the decoder the encoder's delay and padding).
+inline void WriteMp3(const std::string& path, int rate, int channels, double seconds, bool tagged = false) {
   lame_t lame = lame_init();
   lame_set_in_samplerate(lame, rate);
   lame_set_num_channels(lame, channels);
@@ -168,6 +171,10 @@ inline void WriteMp3(const std::string& path, int rate, int channels, double sec
   int n = lame_encode_buffer(lame, left.data(), right.data(), frames, out.data(), static_cast<int>(out.size()));
   ASSERT_GE(n, 0);
   n += lame_encode_flush(lame, out.data() + n, static_cast<int>(out.size()) - n);
+  if (tagged) {
+    const size_t tag = lame_get_lametag_frame(lame, out.data(), out.size());
+    ASSERT_GT(tag, 0u);
+  }
   lame_close(lame);
   WriteBytes(path, std::string(reinterpret_cast<char*>(out.data()), static_cast<size_t>(n)));
 }

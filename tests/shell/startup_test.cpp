@@ -144,7 +144,7 @@ TEST(Splash, ClickInsideTheMarginClosesItButNotOnTheMargin) {
   QApplication::processEvents();
 }
 
-TEST(CheckBurner, ScanIsQuickFindsNoWriterHereAndLeavesSignalsAlone) {
+TEST(CheckBurner, ScanIsQuickCountsTheImageBurnerAndLeavesSignalsAlone) {
   ResetAppState();
   struct sigaction before[3], after[3];
   const int watched[3] = {SIGINT, SIGTERM, SIGSEGV};
@@ -158,10 +158,12 @@ TEST(CheckBurner, ScanIsQuickFindsNoWriterHereAndLeavesSignalsAlone) {
   QApplication::processEvents();
 
   EXPECT_LT(ms, 1000);
-  EXPECT_FALSE(bBurnerFound);  // no CD writer on a build machine
+  // No CD writer on a build machine; the image burner is one all the same.
+  EXPECT_TRUE(bBurnerFound);
   for (int i = 0; i < 3; ++i) sigaction(watched[i], nullptr, &after[i]);
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(before[i].sa_handler, after[i].sa_handler) << "signal " << watched[i];
+  ResetAppState();
 }
 
 TEST(SingleInstance, SecondHolderSeesTheFirstAndTheLockGoesWithIt) {
