@@ -32,14 +32,16 @@ void frmPlayer::StartPlay() {
     os::MsgBox(QStringLiteral("Please select an audio file to play."));
     return;
   }
+  // A refused file stops the window; the reason stays in the format panel, where the stop
+  // would otherwise put the closed file's empty format.
   if (Core.OpenFile(path) == audio::kCannotOpen) {
-    Status(2, QStringLiteral("Access denied. File may be copy protected."));
     ActiveStop_Click();
+    Status(2, QStringLiteral("Access denied. File may be copy protected."));
     return;
   }
   if (Core.Refused()) {
-    Status(2, QStringLiteral("Unsupported file type"));
     ActiveStop_Click();
+    Status(2, QStringLiteral("Unsupported file type"));
     return;
   }
   dblFileLength = Core.AudioFile->Length();
