@@ -60,7 +60,11 @@ void frmPlayer::FeedNextBuffer() { Core.FeedNextBuffer(); }
 
 void frmPlayer::TogglePause() {
   if (!bPaused) {
-    if (Core.Pause()) SetButtonState(QStringLiteral("EnablePlay"));
+    if (!Core.Pause()) return;
+    SetButtonState(QStringLiteral("EnablePlay"));
+    // Nothing is heard while paused.
+    Meter[0]->SetLevel(0);
+    Meter[1]->SetLevel(0);
   } else if (flgPlay) {
     if (Core.Resume()) SetButtonState(QStringLiteral("EnablePause"));
   }
