@@ -129,12 +129,9 @@ int32_t DocumentCommands::SaveDocumentFile(const QString& path, bool selectionOn
     bar->setValue(0);
     bar->show();
   }
-  const auto link = QObject::connect(editor, &ui::AudioEditor2::Progress, editor, [window, bar, shown](int16_t percent) {
-    if (shown == SaveProgress::Window) {
-      if (window) window->SetPercent(percent);
-    } else {
-      bar->setValue(percent);
-    }
+  const auto link = QObject::connect(editor, &ui::AudioEditor2::Progress, editor, [window, bar](int16_t percent) {
+    if (window) window->SetPercent(percent);
+    else bar->setValue(percent);
   });
   const int32_t rc = editor->SaveFile(path, selectionOnly, fileType);
   QObject::disconnect(link);

@@ -28,7 +28,6 @@ class frmSaveProgress : public ui::FormWindow<QDialog> {
   void End();
   // Cancel, Escape and the close box while saving: the save is asked to stop.
   void cmdCancel_Click();
-  bool Cancelled() const { return cancelled_; }
 
   QLabel* lblFile;
   QProgressBar* prgSave;

@@ -32,8 +32,8 @@ void frmPlayer::StartPlay() {
     os::MsgBox(QStringLiteral("Please select an audio file to play."));
     return;
   }
-  // A refused file stops the window; the reason stays in the format panel, where the stop
-  // would otherwise put the closed file's empty format.
+  // A refused file stops the window; the reason then goes into the format panel, where the
+  // stop puts the closed file's format text.
   if (Core.OpenFile(path) == audio::kCannotOpen) {
     ActiveStop_Click();
     Status(2, QStringLiteral("Access denied. File may be copy protected."));
