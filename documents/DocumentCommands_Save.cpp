@@ -24,7 +24,6 @@
 #include "app/FrameControls.h"
 #include "app/FrameServices.h"
 #include "app/modGlobals.h"
-#include "app/modShared.h"
 
 namespace {
 
