@@ -252,6 +252,8 @@ void DocumentCommands::OpenCommandline(const QString& sCommandLine) {
     return;
   }
   ShowLoaded(sCommandLine);
+  // The format panel describes the file now shown, not the empty document of the start-up.
+  w_.StatusBar1->Panels(2)->setText(GetFormatString());
 }
 
 // ---- Recent files

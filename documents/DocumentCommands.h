@@ -82,9 +82,14 @@ class DocumentCommands {
   // chosen path, or "" when nothing was chosen or nothing was written.
   QString ShowFileDialog(int16_t mode, bool selectionOnly);
   void SaveFileAs();
-  // Writes through the editor with the progress bar shown; a failure is reported to the user
-  // with its reason. The editor's result code.
-  int32_t SaveDocumentFile(const QString& path, bool selectionOnly, int32_t fileType = -1);
+  // Where a save shows its progress: in the "Saving" window, whose Cancel stops the save, or
+  // in the main window's bar when the caller shows it too (with a Cancel of its own).
+  enum class SaveProgress { Window, Bar };
+  // Writes through the editor with its progress shown; a failure is reported to the user with
+  // its reason, a save the user stopped is not. The editor's result code (audio::kCancelled
+  // when stopped).
+  int32_t SaveDocumentFile(const QString& path, bool selectionOnly, int32_t fileType = -1,
+                           SaveProgress shown = SaveProgress::Window);
   void mnuSaveNoChange_Click();
   void mnuSave_Click();
   void mnuSaveSelected_Click();

@@ -9,10 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPointer>
 #include <QProgressBar>
 
 #include "documents/frmRAW.h"
 #include "documents/frmSaveAs.h"
+#include "documents/frmSaveProgress.h"
 #include "platform/audio/codecs/OutputFormat.h"
 #include "platform/os/CommonDialog.h"
 #include "platform/os/MsgBox.h"
@@ -22,7 +24,6 @@
 #include "app/FrameControls.h"
 #include "app/FrameServices.h"
 #include "app/modGlobals.h"
-#include "app/modShared.h"
 
 namespace {
 
@@ -113,19 +114,36 @@ void ShowAndUnload(T& form, QWidget* owner) {
 
 }  // namespace
 
-int32_t DocumentCommands::SaveDocumentFile(const QString& path, bool selectionOnly, int32_t fileType) {
-  w_.ProgressBar1->setRange(0, 100);
-  w_.ProgressBar1->setValue(0);
-  const bool wasVisible = w_.ProgressBar1->isVisible();
-  w_.ProgressBar1->show();
+int32_t DocumentCommands::SaveDocumentFile(const QString& path, bool selectionOnly, int32_t fileType,
+                                           SaveProgress shown) {
+  ui::AudioEditor2* editor = Editor();
+  QPointer<frmSaveProgress> window;
   QProgressBar* bar = w_.ProgressBar1;
-  const auto link = QObject::connect(Editor(), &ui::AudioEditor2::Progress, bar,
-                                     [bar](int16_t percent) { bar->setValue(percent); });
-  const int32_t rc = Editor()->SaveFile(path, selectionOnly, fileType);
+  const bool barWasVisible = bar->isVisible();
+  if (shown == SaveProgress::Window) {
+    window = &ui::Load<frmSaveProgress>();
+    window->Begin(path, Window(), [editor] { editor->Engine().Stop(); });
+  } else {
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->show();
+  }
+  const auto link = QObject::connect(editor, &ui::AudioEditor2::Progress, editor, [window, bar](int16_t percent) {
+    if (window) window->SetPercent(percent);
+    else bar->setValue(percent);
+  });
+  const int32_t rc = editor->SaveFile(path, selectionOnly, fileType);
   QObject::disconnect(link);
-  w_.ProgressBar1->setValue(0);
-  if (!wasVisible) w_.ProgressBar1->hide();
-  if (rc != ui::kEditorOk) os::MsgBox(frmSaveAs::SaveFailureText(rc, path), os::vbOKOnly | os::vbExclamation);
+  if (window) {
+    window->End();
+    ui::Unload(window);
+  } else {
+    bar->setValue(0);
+    if (!barWasVisible) bar->hide();
+  }
+  // A save the user stopped needs no report: the file and the document are as they were.
+  if (rc != ui::kEditorOk && rc != audio::kCancelled)
+    os::MsgBox(frmSaveAs::SaveFailureText(rc, path), os::vbOKOnly | os::vbExclamation);
   return rc;
 }
 
@@ -222,9 +240,8 @@ QString DocumentCommands::ShowFileDialog(int16_t mode, bool selectionOnly) {
         Window()->repaint();
         return {};
       }
-      EnableUserInput(false);
+      // The "Saving" window takes the input meanwhile; the main window stays as it is.
       const int32_t rc = SaveDocumentFile(N, selectionOnly, r.road == Road::Wav ? audio::kTypeWav : audio::kTypeChoose);
-      EnableUserInput(true);
       if (rc != ui::kEditorOk) {
         bSaveFailed = true;
         return {};
@@ -254,11 +271,10 @@ void DocumentCommands::mnuSaveNoChange_Click() {
   const QString source = frame_.SourceName();
   if (source.isEmpty()) return;
   if (!os::FileExists(source)) return;
-  EnableUserInput(false);
+  // The "Saving" window takes the input meanwhile; the main window stays as it is.
   QApplication::processEvents();
   const int32_t rc = SaveDocumentFile(source, false);
   QApplication::processEvents();
-  EnableUserInput(true);
   // A failed write was reported; the document keeps its unsaved changes.
   if (rc != ui::kEditorOk) return;
   ShowFormatPanel();

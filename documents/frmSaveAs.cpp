@@ -646,7 +646,13 @@ ui::AudioEditor2* frmSaveAs::Editor() const {
 }
 
 void frmSaveAs::cmdCancel_Click(int) {
-  if (saving_) return;
+  if (saving_) {
+    if (stopAsked_) return;
+    stopAsked_ = true;
+    for (QPushButton* b : cmdCancel) b->setEnabled(false);
+    if (ui::AudioEditor2* ed = Editor()) ed->Engine().Stop();
+    return;
+  }
   ui::Unload(this);
 }
 
@@ -656,8 +662,9 @@ void frmSaveAs::cmdSave_Click(int Index) {
   ui::AudioEditor2* ed = Editor();
   if (!ed) return;
   saving_ = true;
+  stopAsked_ = false;
   const bool selection = ed->Data()->Selected();
-  for (QPushButton* b : cmdCancel) b->setEnabled(false);
+  // Cancel stays: it stops the write.
   for (QPushButton* b : cmdSave) b->setEnabled(false);
   // The window keeps painting while the file is written, with the save's progress over the
   // description line.
@@ -677,6 +684,11 @@ void frmSaveAs::cmdSave_Click(int Index) {
   for (QPushButton* b : cmdCancel) b->setEnabled(true);
   for (QPushButton* b : cmdSave) b->setEnabled(true);
   saving_ = false;
+  // A stopped write cancels the window: nothing was stored.
+  if (stopAsked_ && !written) {
+    ui::Unload(this);
+    return;
+  }
   // A write that failed or was declined leaves the document marked as it was and the window
   // open, so that other options can be tried or the window cancelled.
   if (!written) return;
@@ -718,7 +730,8 @@ bool frmSaveAs::WriteFile(int32_t fileType) {
   ui::AudioEditor2* ed = Editor();
   if (!documents || !ed) return false;
   // The document commands show the progress and report a failure.
-  return documents->SaveDocumentFile(txtSaveFileName->text(), ed->Data()->Selected(), fileType) == ui::kEditorOk;
+  return documents->SaveDocumentFile(txtSaveFileName->text(), ed->Data()->Selected(), fileType,
+                                     DocumentCommands::SaveProgress::Bar) == ui::kEditorOk;
 }
 
 bool frmSaveAs::SavePage(int page) {

@@ -44,6 +44,8 @@ class frmSaveAs : public ui::FormWindow<QDialog> {
   // ---- handlers ----
   void SSTab1_Click();
   void cmdSave_Click(int Index);
+  // Closes the window; while a page writes its file, stops that write first (the file of that
+  // name stays as it was) and closes once it has stopped.
   void cmdCancel_Click(int Index);
 
   // ---- routines ----
@@ -104,4 +106,5 @@ class frmSaveAs : public ui::FormWindow<QDialog> {
   QWidget* BuildPage(int index);
 
   bool saving_ = false;
+  bool stopAsked_ = false;  // Cancel was pressed while the page wrote its file
 };

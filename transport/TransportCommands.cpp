@@ -62,6 +62,8 @@ void TransportCommands::SetTransportButtons(TransportButtons state) {
 }
 
 void TransportCommands::EnterState(TransportButtons state, bool menusToo) {
+  // The end of a recording: the level bars show nothing any more (no level follows).
+  if (bEditorRecording && state != tbsRecording) TimerAmpBar_Timer();
   bEditorPlaying = state == tbsPlaying;
   bEditorPaused = state == tbsPaused;
   bEditorRecording = state == tbsRecording;

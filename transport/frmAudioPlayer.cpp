@@ -533,7 +533,12 @@ bool frmAudioPlayer::StartPlaying() {
 
 void frmAudioPlayer::FeedNextBuffer() { Stream.FeedNextBuffer(); }
 
-void frmAudioPlayer::PausePlaying() { Stream.Pause(); }
+void frmAudioPlayer::PausePlaying() {
+  if (!Stream.Pause()) return;
+  // Nothing is heard while paused.
+  Meter[0]->SetLevel(0);
+  Meter[1]->SetLevel(0);
+}
 
 void frmAudioPlayer::StopPlaying() {
   Stream.Stop();

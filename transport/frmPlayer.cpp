@@ -504,10 +504,11 @@ void frmPlayer::Form_Load() {
   player.SetLine(0);
   player.SetLineVolume(65535 - slVolume[0]->value());
   VolumeButton->SetValue(slVolume[0]->maximum() - slVolume[0]->value());
-  // 17.
-  const double left = ui::ScreenWidthTwips() / 2 - windowWidth_ / 2;
-  const double top = ui::ScreenHeightTwips() / 2 - windowHeight_ / 2;
-  move(Px(this, left), Px(this, top));
+  // 17. Centred on the screen. The window's pixels carry its own scale, the screen's twips
+  // the font's: both are compared in the screen's measure.
+  const double left = ui::ScreenWidthTwips() / 2 - ui::Twips(Px(this, windowWidth_)) / 2;
+  const double top = ui::ScreenHeightTwips() / 2 - ui::Twips(Px(this, windowHeight_)) / 2;
+  move(ui::Px(left), ui::Px(top));
 }
 
 void frmPlayer::Form_Unload(bool& /*cancel*/) {

@@ -32,14 +32,16 @@ void frmPlayer::StartPlay() {
     os::MsgBox(QStringLiteral("Please select an audio file to play."));
     return;
   }
+  // A refused file stops the window; the reason then goes into the format panel, where the
+  // stop puts the closed file's format text.
   if (Core.OpenFile(path) == audio::kCannotOpen) {
-    Status(2, QStringLiteral("Access denied. File may be copy protected."));
     ActiveStop_Click();
+    Status(2, QStringLiteral("Access denied. File may be copy protected."));
     return;
   }
   if (Core.Refused()) {
-    Status(2, QStringLiteral("Unsupported file type"));
     ActiveStop_Click();
+    Status(2, QStringLiteral("Unsupported file type"));
     return;
   }
   dblFileLength = Core.AudioFile->Length();
@@ -58,7 +60,11 @@ void frmPlayer::FeedNextBuffer() { Core.FeedNextBuffer(); }
 
 void frmPlayer::TogglePause() {
   if (!bPaused) {
-    if (Core.Pause()) SetButtonState(QStringLiteral("EnablePlay"));
+    if (!Core.Pause()) return;
+    SetButtonState(QStringLiteral("EnablePlay"));
+    // Nothing is heard while paused.
+    Meter[0]->SetLevel(0);
+    Meter[1]->SetLevel(0);
   } else if (flgPlay) {
     if (Core.Resume()) SetButtonState(QStringLiteral("EnablePause"));
   }

@@ -29,6 +29,13 @@ constexpr int64_t kFrozenMs = 200;
 // A timeline starts far from the end the stream is given.
 constexpr int64_t kNoEnd = int64_t{1} << 60;
 
+// A level (100 + dBFS of the peak, 0 for silence) after a linear gain.
+int32_t LevelAfterGain(int32_t level, float gain) {
+    if (level <= 0 || !(gain > 0.0f)) return 0;
+    const double shifted = level + 20.0 * std::log10(static_cast<double>(gain));
+    return static_cast<int32_t>(std::lround(std::clamp(shifted, 0.0, 100.0)));
+}
+
 }  // namespace
 
 // The queue, the equalizer and the history of written samples: shared between the owner's
@@ -272,6 +279,11 @@ uint64_t AudioPlayer2::Underruns() const { return stream_ ? stream_->Underruns()
 
 void AudioPlayer2::OnTick(int32_t left, int32_t right) {
     if (!playing_ || !stream_) return;
+    // The levels of what is heard: the stream's own volume, balance and mute taken in.
+    if (const std::vector<float> gains = stream_->LineGains(); !gains.empty()) {
+        left = LevelAfterGain(left, gains[0]);
+        right = LevelAfterGain(right, gains[gains.size() > 1 ? 1 : 0]);
+    }
     const uint64_t run = ++runs_;  // a handler that stops or restarts output ends this tick
     int64_t pos = stream_->Position();
     const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -328,7 +340,12 @@ int32_t AudioPlayer2::DeviceCount() const { return device_.LastDevice(); }
 
 int32_t AudioPlayer2::GetDevice() const { return device_.GetDevice(); }
 
-void AudioPlayer2::SetDevice(int32_t index) { device_.SetDevice(index); }
+void AudioPlayer2::SetDevice(int32_t index) {
+    device_.SetDevice(index);
+    // What plays goes over to the chosen device at once, so that the device heard and the
+    // volume read for it agree.
+    if (playing_ && stream_) stream_->MoveTo(device_);
+}
 
 bool AudioPlayer2::DeviceAvailable() const {
     bool none = false;

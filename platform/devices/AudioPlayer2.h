@@ -14,7 +14,8 @@
 //   EndPlay            everything queued has been heard and nothing more came; also when the
 //                      device or the server went away (PlayStatus then turns negative)
 //   Timer              every 50 ms while playing: CurrentSamples and the levels of what is
-//                      heard, 0..100 (100 + dBFS of the peak, clamped)
+//                      heard, 0..100 (100 + dBFS of the peak, clamped), after this player's
+//                      volume, balance and mute
 // Stop raises nothing.
 
 #include "platform/audio/effects/EqualizerBands.h"
@@ -80,7 +81,8 @@ public:
 
     // Playback devices: 0..DeviceCount-1; DeviceCount itself and any other index select no
     // device (DeviceAvailable false, empty name); -1 follows the server's default. At first the
-    // server's default device, by its index.
+    // server's default device, by its index. A device chosen while playing takes over what
+    // plays at once (the stream is moved there, with that device's volume of this player).
     int32_t DeviceCount() const;
     int32_t GetDevice() const;
     void SetDevice(int32_t index);

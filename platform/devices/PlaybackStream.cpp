@@ -429,6 +429,36 @@ void PlaybackStream::Refill() {
     if (pa_operation* op = pa_stream_trigger(c.stream, nullptr, nullptr)) pa_operation_unref(op);
 }
 
+int32_t PlaybackStream::MoveTo(const Device& device) {
+    if (device.direction() != Direction::Playback) return kInvalidArgument;
+    bool none = false;
+    const std::string name = device.CurrentName(&none);
+    if (none) return kInvalidArgument;
+    if (!server_.mainloop()) return kFailed;
+    // The server's default device is moved to by its present name; the stream then keeps
+    // following the default, as one started there does.
+    const std::string target = name.empty() ? server_.DefaultDeviceName(Direction::Playback) : name;
+    SoundServer::Lock l(server_);
+    Core& c = *core_;
+    if (c.state != PlayState::Playing || !c.stream) {
+        c.deviceName = name;
+        return kOk;
+    }
+    if (!server_.ContextGood()) return kDisconnected;
+    if (target.empty() || !server_.MoveStream(Direction::Playback, pa_stream_get_index(c.stream), target))
+        return kFailed;
+    // Set before the server's notice of the move is handled, which checks the device.
+    c.deviceName = name;
+    return kOk;
+}
+
+std::vector<float> PlaybackStream::LineGains() const {
+    if (!server_.mainloop()) return {};
+    SoundServer::Lock l(server_);
+    if (core_->state != PlayState::Playing || !core_->stream) return {};
+    return server_.StreamGains(Direction::Playback, pa_stream_get_index(core_->stream));
+}
+
 void PlaybackStream::Stop() {
     core_->generation.fetch_add(1);
     if (!server_.mainloop()) return;

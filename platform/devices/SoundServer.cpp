@@ -389,14 +389,19 @@ bool SoundServer::SetStreamLine(Direction dir, const std::string& device, const 
     return true;
 }
 
-void SoundServer::ApplyStreamLine(uint32_t index, const Live& live, const StreamLineState& s) {
-    if (!ContextGood()) return;
+pa_cvolume SoundServer::VolumeForStream(const Live& live, const StreamLineState& s) {
     pa_cvolume v = s.volume;
     pa_channel_map from = s.map;
     if (!pa_cvolume_compatible_with_channel_map(&v, &from)) {
         pa_channel_map_init_extend(&from, v.channels, PA_CHANNEL_MAP_DEFAULT);
     }
     pa_cvolume_remap(&v, &from, &live.map);
+    return v;
+}
+
+void SoundServer::ApplyStreamLine(uint32_t index, const Live& live, const StreamLineState& s) {
+    if (!ContextGood()) return;
+    const pa_cvolume v = VolumeForStream(live, s);
     pa_operation* a = nullptr;
     pa_operation* b = nullptr;
     if (live.dir == Direction::Playback) {
@@ -419,6 +424,33 @@ void SoundServer::RegisterStream(Direction dir, const std::string& device, const
 
 void SoundServer::UnregisterStream(Direction dir, uint32_t index) {
     liveStreams_.erase({static_cast<int>(dir), index});
+}
+
+bool SoundServer::MoveStream(Direction dir, uint32_t index, const std::string& device) {
+    const auto it = liveStreams_.find({static_cast<int>(dir), index});
+    if (it == liveStreams_.end() || device.empty() || !ContextGood()) return false;
+    SuccessResult r;
+    pa_operation* op =
+        dir == Direction::Playback
+            ? pa_context_move_sink_input_by_name(context_, index, device.c_str(), &OnSuccess, &r)
+            : pa_context_move_source_output_by_name(context_, index, device.c_str(), &OnSuccess, &r);
+    if (!WaitOperation(op) || !r.ok) return false;
+    Live& live = it->second;
+    live.device = device;
+    ApplyStreamLine(index, live, LineState(dir, device, live.role));
+    return true;
+}
+
+std::vector<float> SoundServer::StreamGains(Direction dir, uint32_t index) {
+    const auto it = liveStreams_.find({static_cast<int>(dir), index});
+    if (it == liveStreams_.end()) return {};
+    const Live& live = it->second;
+    const StreamLineState& s = LineState(dir, live.device, live.role);
+    const pa_cvolume v = VolumeForStream(live, s);
+    std::vector<float> gains(v.channels, 0.0f);
+    if (!s.mute)
+        for (size_t c = 0; c < gains.size(); ++c) gains[c] = static_cast<float>(pa_sw_volume_to_linear(v.values[c]));
+    return gains;
 }
 
 }  // namespace devices

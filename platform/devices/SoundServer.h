@@ -81,6 +81,13 @@ public:
     void RegisterStream(Direction dir, const std::string& device, const std::string& role,
                         uint32_t index, const pa_channel_map& map);
     void UnregisterStream(Direction dir, uint32_t index);
+    // Moves a running stream of ours to another device (lock held); the line of that device
+    // (volume, mute) applies to it from then on. False when the server refused.
+    bool MoveStream(Direction dir, uint32_t index, const std::string& device);
+    // The linear gain per channel (in the stream's channel order) that its line puts on a
+    // running stream of ours (lock held): volume and balance, 0 when muted. Empty for a
+    // stream that is not registered.
+    std::vector<float> StreamGains(Direction dir, uint32_t index);
     // Waits (lock held) until the stream is ready or has failed; true when it is ready on a
     // working connection.
     bool WaitStreamReady(pa_stream* s);
@@ -135,6 +142,8 @@ private:
     void DropContext();  // lock held
     StreamLineState& LineState(Direction dir, const std::string& device, const std::string& role);
     void ApplyStreamLine(uint32_t index, const Live& live, const StreamLineState& s);  // lock held
+    // A line's volume in the channel order of a live stream.
+    static pa_cvolume VolumeForStream(const Live& live, const StreamLineState& s);
 
     Dispatcher dispatcher_;
     std::string address_;

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace devices {
 
@@ -64,6 +66,14 @@ public:
     int32_t Seek(int64_t frame);
     // A streaming source has new frames: write what the server takes now.
     void Refill();
+    // Goes over to the device's current device: a running stream is moved there by the server
+    // without a break, and that device's line (volume, mute) applies from then on; a paused
+    // one resumes there. kOk, kInvalidArgument (no device selected), kDisconnected or kFailed
+    // (the server refused; the stream stays where it was).
+    int32_t MoveTo(const Device& device);
+    // The linear gain per channel that the stream's line (volume, balance, mute) puts on what
+    // is heard; empty while nothing plays.
+    std::vector<float> LineGains() const;
 
     PlayState State() const;
     // The frame being heard now (latency-corrected); while paused, the pause position.

@@ -237,7 +237,12 @@ TEST_F(DocumentsOpenRoad, CommandLineOpensWithoutTouchingTheRecentList) {
     EXPECT_EQ(w->txtSource->text(), c.opens ? path : QString());
     EXPECT_EQ(w->AudioEditor1->Data()->TotalSamples(), c.opens ? 4410 : 0);
     EXPECT_EQ(w->tbPlayAndRecord->Buttons("Play")->isEnabled(), c.opens);
-    // The list, the format panel and the File Information item keep their start-up state.
+    // The format panel describes what was opened, and stays empty when nothing was; the list
+    // and the File Information item keep their start-up state.
+    EXPECT_EQ(w->StatusBar1->Panels(2)->text(), c.opens ? w->GetFormatString() : QString());
+    if (c.opens) {
+      EXPECT_FALSE(w->StatusBar1->Panels(2)->text().isEmpty());
+    }
     EXPECT_EQ(Stored("Favorites", "Menu0"), "");
     EXPECT_FALSE(w->mnuFileInformation->isVisible());
     EXPECT_FALSE(bModified);

@@ -12,9 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <csignal>
 
 #include "documents/frmRAW.h"
+#include "documents/frmSaveProgress.h"
 #include "platform/audio/codecs/OutputFormat.h"
 #include "platform/ui/MultiRowTabBar.h"
 #include "tests/documents/savecmds_fixture.h"
@@ -576,22 +580,133 @@ TEST_F(SaveCmdsFixture, TaggedFormatsCarryTheDocumentsTags) {
   }
 }
 
-// A long save shows progress while the window keeps handling events.
+// A long save shows its progress as a percentage in the "Saving" window, which takes the
+// input meanwhile; the main window keeps handling events and stays as it is.
 TEST_F(SaveCmdsFixture, ProgressIsShownWhileSaving) {
   OpenSource(44100, 20.0);
-  std::vector<int> values;
-  QObject::connect(w->ProgressBar1, &QProgressBar::valueChanged, w, [&values](int v) { values.push_back(v); });
+  QStringList texts;  // the percentages shown
+  bool modal = true, mainEnabled = true;
   int ticks = 0;
   QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    ++ticks;
+    mainEnabled = mainEnabled && w->isEnabled();
+    frmSaveProgress* f = ui::Loaded<frmSaveProgress>();
+    if (!f || !f->isVisible()) return;
+    modal = modal && f->windowModality() == Qt::ApplicationModal;
+    if (texts.isEmpty() || texts.back() != f->prgSave->text()) texts << f->prgSave->text();
+  });
   timer.start(1);
   w->AudioEditor1->OutputFormat()->SetOgg(44100, 2, 128, 0, 0, 399);
   chosen = Path(QStringLiteral("long.ogg"));
   w->mnuSave_Click();
   EXPECT_TRUE(QFile::exists(chosen));
   EXPECT_GT(ticks, 0);
-  EXPECT_NE(std::find(values.begin(), values.end(), 100), values.end());
+  ASSERT_FALSE(texts.isEmpty()) << "no progress window was seen";
+  const bool between = std::any_of(texts.begin(), texts.end(), [](const QString& t) {
+    const int percent = t.chopped(1).toInt();
+    return t.endsWith(QLatin1Char('%')) && percent > 0 && percent < 100;
+  });
+  EXPECT_TRUE(between) << texts.join(QLatin1Char(' ')).toStdString();
+  EXPECT_TRUE(modal);
+  EXPECT_TRUE(mainEnabled) << "the main window was greyed";
+  EXPECT_FALSE(ui::IsFormLoaded(QStringLiteral("frmSaveProgress")));
   EXPECT_FALSE(w->ProgressBar1->isVisible());
+}
+
+// Cancel (or Escape) in the "Saving" window stops the save: a file of that name stays as it
+// was, nothing else is left in the folder, the document keeps its name and its changes, and
+// nothing is reported.
+TEST_F(SaveCmdsFixture, CancellingASaveKeepsTheOldFileAndTheDocument) {
+  struct Case {
+    const char* name;
+    const char* file;
+    bool existing;  // a file of that name is there before
+    bool inPlace;   // the document's own file, with Save
+    bool escape;    // Escape instead of the button
+  };
+  const Case cases[] = {
+      {"new file", "new.ogg", false, false, false},
+      {"over another file", "other.ogg", true, false, true},
+      {"in place", "source.ogg", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenSource(22050, 20.0, QStringLiteral("source-%1.wav").arg(c.name).replace(u' ', u'-'));
+    w->AudioEditor1->OutputFormat()->SetOgg(22050, 2, 96, 0, 0, 399);
+    const QString target = Path(QString::fromLatin1(c.file));
+    if (c.inPlace) {
+      // The document's own file is an Ogg Vorbis file of its own making.
+      chosen = target;
+      w->mnuSave_Click();
+      ASSERT_TRUE(QFile::exists(target));
+      ASSERT_EQ(w->txtSource->text(), target);
+    } else if (c.existing) {
+      QFile f(target);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("the old contents");
+    }
+    const QByteArray before = ReadAll(target);
+    const QStringList entries = FolderEntries(dir);
+    const QString source = w->txtSource->text();
+    const int64_t samples = w->AudioEditor1->Data()->TotalSamples();
+    bModified = true;
+    messages.clear();
+    // At the first progress, while the file is being written, the user cancels.
+    bool cancelled = false;
+    const auto link = QObject::connect(w->AudioEditor1, &ui::AudioEditor2::Progress, w, [&](int16_t percent) {
+      frmSaveProgress* f = ui::Loaded<frmSaveProgress>();
+      if (cancelled || percent >= 100 || !f) return;
+      cancelled = true;
+      EXPECT_TRUE(f->cmdCancel->isEnabled());
+      if (c.escape) QTest::keyClick(f, Qt::Key_Escape);
+      else f->cmdCancel->click();
+    });
+    chosen = target;
+    if (c.inPlace) w->mnuSaveNoChange_Click();
+    else w->mnuSave_Click();
+    QObject::disconnect(link);
+    ASSERT_TRUE(cancelled) << "the save ended before it could be cancelled";
+    EXPECT_EQ(ReadAll(target), before);
+    EXPECT_EQ(FolderEntries(dir), entries);
+    EXPECT_EQ(w->txtSource->text(), source);
+    EXPECT_EQ(w->AudioEditor1->Data()->TotalSamples(), samples);
+    EXPECT_TRUE(bModified);
+    for (const QString& m : messages) EXPECT_FALSE(m.startsWith(QStringLiteral("Error"))) << m.toStdString();
+    EXPECT_FALSE(ui::IsFormLoaded(QStringLiteral("frmSaveProgress")));
+    // The next save is not stopped by the earlier Cancel.
+    chosen = target;
+    w->mnuSave_Click();
+    EXPECT_NE(ReadAll(target), before);
+  }
+}
+
+// The Cancel of a save-format page stays usable while its page writes: it stops the write and
+// closes the window, and the file is not made.
+TEST_F(SaveCmdsFixture, CancelOfAPageStopsItsSave) {
+  OpenSource(44100, 20.0);
+  bModified = true;
+  chosen = Path(QStringLiteral("long.mp3"));
+  bool cancelled = false, closed = false;
+  AnswerSaveAs([&](frmSaveAs& f) {
+    QObject::connect(w->AudioEditor1, &ui::AudioEditor2::Progress, &f, [&f, &cancelled](int16_t percent) {
+      if (cancelled || percent >= 100) return;
+      cancelled = true;
+      QPushButton* cancel = f.cmdCancel[frmSaveAs::kMP3];
+      EXPECT_TRUE(cancel->isEnabled());
+      cancel->click();
+    });
+  });
+  onModal = [&closed, next = onModal](QWidget* f) {
+    next(f);
+    closed = !ui::IsFormLoaded(QStringLiteral("frmSaveAs"));
+  };
+  w->mnuSave_Click();
+  EXPECT_TRUE(cancelled) << "the save ended before it could be cancelled";
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(QFile::exists(chosen));
+  EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+  EXPECT_TRUE(bModified);
 }
 
 // A page's save shows its progress in the save-format window, which keeps painting meanwhile.

@@ -14,6 +14,7 @@
 
 #include "platform/os/CommonDialog.h"
 #include "platform/os/Shell.h"
+#include "platform/ui/AmpBar2.h"
 #include "platform/ui/SliderA2.h"
 #include "platform/ui/Twips.h"
 #include "app/FrameControls.h"
@@ -328,6 +329,52 @@ TEST_F(PlayAndRecordTest, DeviceListVolumeAndMuteBelongToTheWindow) {
   p->chkMute->setChecked(false);
   p->sldVol->setValue(65535);
   p->sldVol_MouseUp();
+}
+
+TEST_F(PlayAndRecordTest, ADeviceChosenWhilePlayingTakesOverTheStreamWithItsVolume) {
+  ASSERT_EQ(p->DeviceCombo->count(), 2);
+  // The window's volume on B is 20000, on A full.
+  p->DeviceCombo->setCurrentIndex(1);
+  p->sldVol->setValue(20000);
+  p->sldVol_MouseUp();
+  p->DeviceCombo->setCurrentIndex(0);
+  ASSERT_EQ(p->sldVol->value(), 65535);
+  const std::string path = dir.toStdString() + "/long.wav";
+  WriteNoiseWav(path, kRate * 8, 8000);
+  p->txtFileName->setText(QString::fromStdString(path));
+  Click("Play");
+  ASSERT_TRUE(p->bPlaying);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return SinkInputSinks() == std::vector<std::string>{"sonvia_out_a"}; }, 3000));
+
+  p->DeviceCombo->setCurrentIndex(1);
+  EXPECT_EQ(p->sldVol->value(), 20000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return SinkInputSinks() == std::vector<std::string>{"sonvia_out_b"}; }, 3000))
+      << "the stream stays on A";
+  for (const int v : Volumes("list sink-inputs")) EXPECT_NEAR(v, 20000, 2) << "B's volume of the window";
+  // Playback goes on there, and back on A with A's volume.
+  const int32_t before = p->Stream.AudioPlayer->PlayedSamples();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return p->Stream.AudioPlayer->PlayedSamples() > before + 800; }, 3000));
+  EXPECT_TRUE(p->bPlaying);
+  p->DeviceCombo->setCurrentIndex(0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return SinkInputSinks() == std::vector<std::string>{"sonvia_out_a"}; }, 3000));
+  for (const int v : Volumes("list sink-inputs")) EXPECT_GE(v, 65535);
+  Click("StopPlay");
+}
+
+TEST_F(PlayAndRecordTest, PauseDarkensTheMeters) {
+  const std::string path = dir.toStdString() + "/loud.wav";
+  WriteNoiseWav(path, kRate * 6);
+  p->txtFileName->setText(QString::fromStdString(path));
+  Click("Play");
+  ASSERT_TRUE(p->bPlaying);
+  const auto lit = [&] { return p->Meter[0]->Level() > 2 || p->Meter[1]->Level() > 2; };
+  ASSERT_TRUE(QTest::qWaitFor(lit, 3000));
+  Click("Pause");
+  ASSERT_TRUE(p->bPaused);
+  EXPECT_EQ(p->Meter[0]->Level(), 0);
+  EXPECT_EQ(p->Meter[1]->Level(), 0);
+  EXPECT_FALSE(QTest::qWaitFor(lit, 300)) << "a level came after the pause";
+  Click("StopPlay");
 }
 
 // The opener, its questions answered both ways.

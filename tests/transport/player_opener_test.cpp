@@ -11,6 +11,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "platform/ui/VolumeButtonA2.h"
 #include "transport/frmPlayer.h"
 #include "tests/transport/transportui_fixture.h"
 #include "tests/common/Wait.h"
@@ -45,22 +46,25 @@ TEST_F(PlayerOpener, OneModelessWindowBesideTheEditor) {
   EXPECT_TRUE(w->isEnabled());  // the editor stays usable
 }
 
+// A file of `seconds` of a steady value, 16-bit stereo.
+void SteadyFile(const QString& path, int rate, int seconds) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr);
+  std::vector<short> data(static_cast<size_t>(2 * rate * seconds), 3000);
+  sf_writef_short(f, data.data(), rate * seconds);
+  sf_close(f);
+}
+
 TEST_F(PlayerOpener, BalanceAndMuteActOnThePlayersOwnStream) {
   w->mnuLoadPlayer_Click();
   frmPlayer& p = *ui::Loaded<frmPlayer>();
   REQUIRE_SOUND(p.DeviceCombo->count() >= 1, "no output device on the private server");
   file = QDir::temp().filePath(QStringLiteral("player-opener.wav"));
-  {
-    SF_INFO info{};
-    info.samplerate = 44100;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(file.toLocal8Bit().constData(), SFM_WRITE, &info);
-    ASSERT_NE(f, nullptr);
-    std::vector<short> data(2 * 44100 * 6, 3000);
-    sf_writef_short(f, data.data(), 44100 * 6);
-    sf_close(f);
-  }
+  SteadyFile(file, 44100, 6);
   // The devices' own volumes and mutes.
   const auto devices = [&] {
     const std::string out = Pactl("list sinks");
@@ -85,6 +89,34 @@ TEST_F(PlayerOpener, BalanceAndMuteActOnThePlayersOwnStream) {
   }));
   // The devices themselves are as they were.
   EXPECT_EQ(devices(), devicesBefore);
+  p.ActiveStop_Click();
+}
+
+TEST_F(PlayerOpener, ADeviceChosenWhilePlayingTakesOverTheStreamWithItsVolume) {
+  w->mnuLoadPlayer_Click();
+  frmPlayer& p = *ui::Loaded<frmPlayer>();
+  ASSERT_EQ(p.DeviceCombo->count(), 2);
+  file = QDir::temp().filePath(QStringLiteral("player-device.wav"));
+  SteadyFile(file, 22050, 10);
+  // The player's volume on B is 20000, on A full.
+  p.DeviceCombo->setCurrentIndex(1);
+  p.VolumeButton->SetValue(20000);
+  p.VolumeButton_Changed();
+  p.DeviceCombo->setCurrentIndex(0);
+  ASSERT_EQ(p.VolumeButton->Value(), 65535);
+  p.lblFile->setText(file);
+  p.ActivePlay_Click();
+  ASSERT_TRUE(p.flgPlay);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return SinkInputSinks() == std::vector<std::string>{"sonvia_out_a"}; }, 3000));
+
+  p.DeviceCombo->setCurrentIndex(1);
+  EXPECT_EQ(p.VolumeButton->Value(), 20000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return SinkInputSinks() == std::vector<std::string>{"sonvia_out_b"}; }, 3000))
+      << "the stream stays on A";
+  for (const int v : Volumes("list sink-inputs")) EXPECT_NEAR(v, 20000, 2) << "B's volume of the player";
+  const int32_t before = p.Core.AudioPlayer->PlayedSamples();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return p.Core.AudioPlayer->PlayedSamples() > before + 2205; }, 3000));
+  EXPECT_TRUE(p.flgPlay);
   p.ActiveStop_Click();
 }
 

@@ -8,10 +8,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSlider>
 #include <QTest>
 #include <cmath>
 #include <numbers>
 
+#include "platform/ui/AmpBar2.h"
 #include "platform/ui/AudioVisualization2.h"
 #include "platform/ui/SliderA2.h"
 #include "app/FrameControls.h"
@@ -154,6 +156,61 @@ TEST_F(PlayerStream, PadThroughPlayPauseResumeAndStop) {
   EXPECT_TRUE(p.StatusBar1->Panels(3)->text().isEmpty());
   EXPECT_TRUE(p.ActivePlay->isVisibleTo(p.Picture1));
   EXPECT_FALSE(p.ActiveStop->isVisibleTo(p.Picture1));
+}
+
+TEST_F(PlayerStream, MetersGoDarkOnPauseAndStop) {
+  frmPlayer& p = *w;
+  p.lblFile->setText(File("player-meters.wav", 48000, {440, 660}, 8, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+  p.SetButtonState(QStringLiteral("EnablePlay"));
+  const auto lit = [&] { return p.Meter[0]->Level() > 2 || p.Meter[1]->Level() > 2; };
+  struct Step {
+    const char* name;
+    void (frmPlayer::*command)();
+  };
+  for (const Step& s : {Step{"Pause", &frmPlayer::ActivePause_Click}, Step{"Stop", &frmPlayer::ActiveStop_Click}}) {
+    p.ActivePlay_Click();  // starts, or resumes after the pause
+    ASSERT_TRUE(p.flgPlay && !p.bPaused) << s.name;
+    ASSERT_TRUE(QTest::qWaitFor(lit, 3000)) << s.name;
+    (p.*s.command)();
+    EXPECT_EQ(p.Meter[0]->Level(), 0) << s.name;
+    EXPECT_EQ(p.Meter[1]->Level(), 0) << s.name;
+    EXPECT_FALSE(QTest::qWaitFor(lit, 300)) << s.name << ": a level came afterwards";
+  }
+}
+
+TEST_F(PlayerStream, MetersShowTheLevelAfterBalanceAndMute) {
+  frmPlayer& p = *w;
+  p.lblFile->setText(File("player-balance.wav", 44100, {440, 440}, 8));
+  ASSERT_TRUE(p.slBalance[0]->isEnabled());
+  struct Case {
+    const char* name;
+    int balance;
+    bool mute;
+    bool leftLit, rightLit;
+  };
+  const Case cases[] = {
+      {"centre", 0, false, true, true},
+      {"all left", -50, false, true, false},
+      {"all right", 50, false, false, true},
+      {"muted", 0, true, false, false},
+  };
+  for (const Case& c : cases) {
+    p.slBalance[0]->setValue(c.balance);
+    p.chMute[0]->setChecked(c.mute);
+    p.SetButtonState(QStringLiteral("EnablePlay"));
+    p.ActivePlay_Click();
+    ASSERT_TRUE(p.flgPlay) << c.name;
+    // Half a second heard: the meters show what is heard now.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dblElapsedSeconds >= 0.5; }, 3000)) << c.name;
+    // The tone peaks at -6 dBFS, which shows 90; a side that is silent shows the floor of 2.
+    const auto shown = [](bool on) { return on ? 90 : 2; };
+    EXPECT_NEAR(p.Meter[0]->Level(), shown(c.leftLit), 3) << c.name;
+    EXPECT_NEAR(p.Meter[1]->Level(), shown(c.rightLit), 3) << c.name;
+    p.ActiveStop_Click();
+    dblElapsedSeconds = 0;
+  }
+  p.chMute[0]->setChecked(false);
+  p.slBalance[0]->setValue(0);
 }
 
 TEST_F(PlayerStream, OpenPlaysAtOnceAndAShortFileEnds) {

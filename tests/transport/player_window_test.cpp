@@ -1,9 +1,13 @@
 // The player window: display controls, transport pad states, the seek buttons, layouts,
 // settings and the equalizer switch.
+#include <sndfile.h>
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -399,6 +403,78 @@ TEST_F(PlayerWindow, OpeningAFileTheReaderRefuses) {
   p.lblFile->setText(QString());
   p.StartPlay();
   EXPECT_EQ(prompts, QStringList{QStringLiteral("Please select an audio file to play.")});
+}
+
+TEST_F(PlayerWindow, AFileRefusedAtPlayKeepsTheReasonInTheFormatPanel) {
+  frmPlayer& p = Open();
+  const QString junk = QDir::temp().filePath(QStringLiteral("player-refused-junk.wav"));
+  {
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is no sound at all, only text that claims to be a wave file");
+  }
+  // A wave file of 8 kHz mono with a proper header and no samples: it opens, but holds nothing
+  // to play.
+  const QString empty = QDir::temp().filePath(QStringLiteral("player-refused-empty.wav"));
+  {
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    SNDFILE* f = sf_open(empty.toLocal8Bit().constData(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    sf_close(f);
+  }
+  struct Case {
+    const char* name;
+    QString path;
+    bool throughOpen;  // chosen with the Open button (which plays at once), else Play
+  };
+  const Case cases[] = {{"junk, Play", junk, false}, {"empty, Play", empty, false}, {"empty, Open", empty, true}};
+  for (const Case& c : cases) {
+    p.StatusBar1->Panels(2)->setText(QStringLiteral("before"));
+    if (c.throughOpen) {
+      dialogAnswer.ok = true;
+      dialogAnswer.fileName = c.path;
+      p.cmdOpen_Click();
+    } else {
+      p.lblFile->setText(c.path);
+      p.SetButtonState(QStringLiteral("EnablePlay"));
+      p.ActivePlay_Click();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.StatusBar1->Panels(2)->text().toStdString(), "Unsupported file type") << c.name;
+    EXPECT_FALSE(p.flgPlay) << c.name;
+    EXPECT_TRUE(p.ActivePlay->isVisibleTo(p.Picture1)) << c.name << ": the stopped look";
+  }
+  QFile::remove(junk);
+  QFile::remove(empty);
+}
+
+TEST_F(PlayerWindow, CentredOnTheScreenAtTheFontInForce) {
+  // Sizes follow the font here, as in the program; the font and the switch are put back
+  // whatever happens.
+  struct FontInForce {
+    QFont saved = QApplication::font();
+    FontInForce() { qunsetenv("SONVIA_DESIGN_SIZES"); }
+    ~FontInForce() {
+      QApplication::setFont(saved);
+      qputenv("SONVIA_DESIGN_SIZES", "1");
+    }
+  } font;
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  for (const double factor : {1.0, 1.5, 2.0}) {
+    QFont f = font.saved;
+    f.setPointSizeF(font.saved.pointSizeF() * factor);
+    QApplication::setFont(f);
+    frmPlayer& p = Open();
+    // The window's frame as it is designed, caption and border included, in its own scale.
+    const double width = p.WindowWidthTwips() * p.Scale() / ui::kTwipsPerPixel;
+    const double height = p.WindowHeightTwips() * p.Scale() / ui::kTwipsPerPixel;
+    EXPECT_NEAR(p.x() + width / 2, screen.width() / 2.0, 1.5) << "at " << factor << "x";
+    EXPECT_NEAR(p.y() + height / 2, screen.height() / 2.0, 1.5) << "at " << factor << "x";
+    Close();
+  }
 }
 
 TEST_F(PlayerWindow, CaptionsFitAtBothLayouts) {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
@@ -139,6 +140,21 @@ class TransportUiFixture : public ::testing::Test {
     for (auto it = std::sregex_iterator(out.begin(), out.end(), re); it != std::sregex_iterator(); ++it)
       v.push_back(std::stoi((*it)[1].str()));
     return v;
+  }
+
+  // The device (sink name) each stream playing on this test's server plays on.
+  std::vector<std::string> SinkInputSinks() const {
+    std::map<std::string, std::string> names;  // sink index -> name
+    const std::string sinks = Pactl("list short sinks");
+    static const std::regex sink(R"((\d+)\t(\S+))");
+    for (auto it = std::sregex_iterator(sinks.begin(), sinks.end(), sink); it != std::sregex_iterator(); ++it)
+      names[(*it)[1].str()] = (*it)[2].str();
+    const std::string inputs = Pactl("list sink-inputs");
+    static const std::regex on(R"(Sink:\s*(\d+))");
+    std::vector<std::string> out;
+    for (auto it = std::sregex_iterator(inputs.begin(), inputs.end(), on); it != std::sregex_iterator(); ++it)
+      out.push_back(names[(*it)[1].str()]);
+    return out;
   }
 
   std::unique_ptr<devtest::PrivateDaemon> daemon;

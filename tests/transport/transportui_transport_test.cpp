@@ -230,6 +230,39 @@ TEST_F(TransportUiCommands, PlayingToTheEndStopsTheTransportAndResetsTheMetersLa
   EXPECT_EQ(qobject_cast<ui::AmpBar2*>(w->AmpBar[1])->Level(), 0);
 }
 
+// The level bars go dark as soon as a recording ends, however it is ended.
+TEST_F(TransportUiCommands, TheEndOfARecordingDarkensTheMeters) {
+  Choose(w->cmbDevInput, "Sonvia Test Input (loop of A)");
+  w->AudioEditor1->RecordSettings()->SetAGCEnabled(false);
+  // Another program plays noise into sink A, whose loop is recorded.
+  devtest::BufferSource noise(devtest::Noise(44100 * 30, 0.4f), 2);
+  devices::Device sinkA(w->AudioEditor1->SoundServer(), devices::Direction::Playback);
+  sinkA.SetDevice(-1);
+  devices::PlaybackStream other(w->AudioEditor1->SoundServer());
+  ASSERT_EQ(other.Play(sinkA, &noise, 44100, 2, 0, noise.frames()), devices::kOk);
+  const auto lit = [&] {
+    for (QWidget* bar : w->AmpBar)
+      if (qobject_cast<ui::AmpBar2*>(bar)->Level() > 0) return true;
+    return false;
+  };
+  struct End {
+    const char* name;
+    void (frmMain::*command)();
+  };
+  for (const End& e : {End{"Stop Recording", &frmMain::mnuStopRecord_Click}, End{"Stop", &frmMain::mnuStopPlay_Click}}) {
+    Opened();
+    w->mnuStartRecord_Click();
+    ASSERT_TRUE(bEditorRecording) << e.name;
+    ASSERT_TRUE(QTest::qWaitFor(lit, 3000)) << e.name << ": the meters did not move";
+    (w->*e.command)();
+    ASSERT_FALSE(bEditorRecording) << e.name;
+    for (QWidget* bar : w->AmpBar) EXPECT_EQ(qobject_cast<ui::AmpBar2*>(bar)->Level(), 0) << e.name;
+    EXPECT_FALSE(QTest::qWaitFor(lit, 300)) << e.name << ": a level came afterwards";
+    bModified = false;
+  }
+  other.Stop();
+}
+
 TEST_F(TransportUiCommands, PlayWithoutSamplesStartsNothingAndEmptiesTheSourceBox) {
   Opened();
   w->txtSource->setText(QStringLiteral("/tmp/gone.wav"));
