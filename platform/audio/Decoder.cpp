@@ -29,6 +29,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/audio/codecs/HeaderlessReader.h"
+#include "platform/audio/codecs/Riff.h"
 #include "platform/audio/codecs/SplitDecoder.h"
 #include "platform/os/Ending.h"
 
@@ -847,11 +848,16 @@ Status OpenInPlace(const std::string& path, const SF_INFO& info, const FileForma
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return kFailed;
   const int64_t avail = std::max<int64_t>(0, st.st_size - f.dataOffset);
-  const int64_t bytes = f.dataSize > 0 && f.dataSize < 0xFFFFFFFFLL ? std::min<int64_t>(f.dataSize, avail) : avail;
+  // A file longer than its header says by whole multiples of 4 GiB was written past what the
+  // 32-bit size can hold: its data runs to the end (libsndfile reads only what the size says).
+  const bool wrapped = f.dataSize > 0 && riff::DataBytes(static_cast<uint32_t>(f.dataSize), static_cast<uint64_t>(f.dataOffset),
+                                                         static_cast<uint64_t>(st.st_size)) > static_cast<uint64_t>(f.dataSize);
+  const int64_t bytes =
+      !wrapped && f.dataSize > 0 && f.dataSize < 0xFFFFFFFFLL ? std::min<int64_t>(f.dataSize, avail) : avail;
   const int64_t frames = bytes / f.blockAlign;
   // A header that promises samples the file does not hold at all is broken, not empty.
   if (frames == 0 && f.dataSize > 0) return kUnsupportedFormat;
-  if (frames != info.frames) return kFailed;  // libsndfile reads the file differently: copy
+  if (frames != info.frames && !wrapped) return kFailed;  // libsndfile reads the file differently: copy
   // The work file keeps the samples should another program write into the file.
   auto src = SourceFile::Open(path, file);
   if (!src) return kFailed;
