@@ -58,6 +58,7 @@
 #include "platform/audio/EffectIO.h"
 #include "platform/audio/Metadata.h"
 #include "platform/audio/Progress.h"
+#include "platform/audio/Recovery.h"
 #include "platform/audio/Status.h"
 #include "platform/audio/codecs/OutputFormat.h"
 
@@ -337,6 +338,7 @@ class Editor {
   void KeepForRecovery(const std::shared_ptr<const Doc>& doc);
   std::mutex recoveryMutex_;
   std::weak_ptr<const Doc> savedDoc_;  // the document as opened or last saved
+  RecoveryJournal journal_;
 
   mutable std::mutex mutex_;
   std::shared_ptr<const Doc> doc_;  // null: no document
