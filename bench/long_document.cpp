@@ -109,7 +109,7 @@ int Run(const std::string& dir, double hours) {
       std::fprintf(stderr, "cannot open %s\n", input.c_str());
       return 1;
     }
-    std::printf("open: %.2f s (load %.1f)\n", Seconds(t0, Clock::now()), bench::Load());
+    std::printf("open: %.2f s, RssAnon %ld kB (load %.1f)\n", Seconds(t0, Clock::now()), bench::RssAnonKb(), bench::Load());
   }
 
   // ---- save as WAV against a flushed sox copy ----

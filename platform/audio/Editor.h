@@ -154,7 +154,9 @@ class Editor {
   // Writes the whole document, or the selected range when selectionOnly (and a selection is
   // made), in `format`: CreateEncoder(settings, type, path). The file is written beside the
   // target under a temporary name and renamed over it at the end, so a failed save leaves the
-  // old file untouched.
+  // old file untouched. A WAV longer than a RIFF header can describe (4 GiB) is written as
+  // RF64; the WAV codecs RF64 cannot hold (ADPCM, GSM) refuse it with kFileTooLarge before
+  // anything is written.
   // A save where the editor chooses the type, and a type-0 save with no WAV-family settings
   // chosen, write the document's own format instead (DirectSave); other types without chosen
   // settings use the document's own settings of that type. A save of the whole document makes

@@ -16,6 +16,8 @@ namespace {
 
 std::atomic<int64_t> riffLimit{kRiffLimit};
 
+constexpr const char* kTooLong = "the sound is too long for this format: its header can describe at most 4 GB";
+
 bool Rf64Takes(int sub) {
   switch (sub) {
     case SF_FORMAT_PCM_U8: case SF_FORMAT_PCM_16: case SF_FORMAT_PCM_24: case SF_FORMAT_PCM_32:
@@ -64,7 +66,7 @@ class SndfileEncoder final : public ConvertingEncoder {
           std::ceil(static_cast<double>(in.frames) * static_cast<double>(*rate) / static_cast<double>(in.sampleRate))) + 64;
       if (!FitsRiff(frames)) {
         if (!Rf64Takes(sub)) {
-          SetError("the sound is too long for this format: its header can describe at most 4 GB");
+          SetError(kTooLong);
           return kFileTooLarge;
         }
         info_.format = SF_FORMAT_RF64 | sub;
@@ -95,7 +97,7 @@ class SndfileEncoder final : public ConvertingEncoder {
   Status Encode(const float* data, int64_t frames) override {
     // More than the length given at the start: never past what the header can describe.
     if (checkRiff_ && !FitsRiff(outFrames_ + frames)) {
-      SetError("the sound is too long for this format: its header can describe at most 4 GB");
+      SetError(kTooLong);
       return kFileTooLarge;
     }
     if (t_.evenWrites) return EncodePairs(data, frames);
@@ -234,7 +236,7 @@ class SndfileEncoder final : public ConvertingEncoder {
   SndfileTarget t_;
   SF_INFO info_{};
   int64_t header_ = 0;
-  bool checkRiff_ = false;  // a plain WAV: its length is bounded by kRiffLimit
+  bool checkRiff_ = false;  // a plain WAV: what it may grow to is bounded by the RIFF limit
   SNDFILE* file_ = nullptr;
   std::string filePath_;
   std::vector<short> shorts_;
