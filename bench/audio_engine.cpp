@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/EditSession.h"
 #include "platform/audio/Editor.h"
 
 using bench::Clock;
+using bench::RssAnonKb;
 using bench::Seconds;
 
 namespace {
@@ -58,13 +60,6 @@ double RunSox(const std::vector<std::string>& args) {
   return Seconds(t0, Clock::now());
 }
 
-long RssAnonKb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("RssAnon:", 0) == 0) return std::strtol(line.c_str() + 8, nullptr, 10);
-  return -1;
-}
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -125,43 +120,22 @@ int Run(const std::string& dir) {
     return 1;
   }
 
-  // A long session: 5000 edits (cuts and pastes at random places) with the default undo
-  // history. Memory must grow with what the edits changed, and an edit must stay fast.
-  {
+  // A long session: 5000 edits (cuts and pastes at random places), with the default undo
+  // history and with none. Memory must grow with what the edits changed, and an edit must
+  // cost the same at the end of the session as at its start.
+  for (const int undo : {999, 0}) {
     audio::Editor e;
     e.SetTempDir(dir);
+    e.SetUndoRedoCount(undo);
     e.OpenFile(big);
     e.SetSelected(true);
     e.SetSelectionStart(0);
     e.SetSelectionEnd(44100);
     e.Copy();
     const long before = RssAnonKb();
-    std::mt19937 rng(7);
-    std::vector<double> late;
-    for (int i = 0; i < 5000; ++i) {
-      const int64_t total = e.TotalSamples();
-      const auto t = Clock::now();
-      if (i % 2 == 0) {
-        const int64_t len = 1 + static_cast<int64_t>(rng() % 441000u);
-        const int64_t at = static_cast<int64_t>(rng() % static_cast<uint32_t>(total - len));
-        e.SetSelected(true);
-        e.SetSelectionStart(at);
-        e.SetSelectionEnd(at + len);
-        e.Cut();
-      } else {
-        e.SetSelected(false);
-        e.SetCursor(static_cast<int64_t>(rng() % static_cast<uint32_t>(total)));
-        e.Paste();
-      }
-      if (i >= 4000) late.push_back(Seconds(t, Clock::now()) * 1000.0);
-    }
-    std::sort(late.begin(), late.end());
-    std::printf("5000 edits (undo history %d): RssAnon %ld kB before, %ld kB after (goal < 50 MB), edit median "
-                "%.3f ms, 95th percentile %.3f ms (goal < 0.1 ms)\n",
-                static_cast<int>(e.UndoRedoCount()), before, RssAnonKb(), late[late.size() / 2],
-                late[late.size() * 95 / 100]);
+    bench::EditSession(e, 5000, "60 min");
+    std::printf("  RssAnon %ld kB before, %ld kB after (goal < 50 MB)\n", before, RssAnonKb());
   }
-
 
   // Warm the page cache for both sides, then take the best of two runs each.
   RunSox({"sox", big, "-n"});

@@ -702,6 +702,10 @@ QString frmSaveAs::SaveFailureText(int32_t status, const QString& path) {
   QString why;
   switch (status) {
     case audio::kDiskFull: why = QStringLiteral("There is not enough free space on the disk."); break;
+    case audio::kFileTooLarge:
+      why = QStringLiteral("The sound is too long for this format, whose header can describe at most 4 GB. "
+                           "Save it as PCM WAV, or save a shorter selection.");
+      break;
     case audio::kAccessDenied: why = QStringLiteral("The folder cannot be written to (no permission, or it is read-only)."); break;
     case audio::kFileNotFound: why = QStringLiteral("The folder does not exist."); break;
     case audio::kWriteProtected: why = QStringLiteral("The file is read-only."); break;

@@ -68,6 +68,12 @@ void SourceFile::Need(int64_t from, int64_t to) {
   if (keepTried_) keptClean_ = false;
 }
 
+namespace {
+std::atomic<uint64_t> keepCount{0};
+}  // namespace
+
+uint64_t SourceFile::KeepCount() { return keepCount.load(); }
+
 bool SourceFile::KeepNeeded() {
   if (!keep_) return false;
   std::vector<std::pair<int64_t, int64_t>> ranges;
@@ -116,6 +122,7 @@ bool SourceFile::KeepNeeded() {
     std::unique_lock<std::shared_mutex> lock(readMutex_);
     kept_ = std::move(made);
   }
+  keepCount.fetch_add(1);
   std::lock_guard<std::mutex> lock(needMutex_);
   keptClean_ = clean && needed_.size() == ranges.size();
   return true;
@@ -746,6 +753,33 @@ Track Track::Replace(int64_t from, int64_t n, const Track& insert) const {
     }
   }
   return out;
+}
+
+bool Track::Difference(const Track& before, const Track& after, Change* change) {
+  const auto& a = before.leaves_;
+  const auto& b = after.leaves_;
+  size_t head = 0, tail = 0;
+  while (head < a.size() && head < b.size() && a[head].leaf == b[head].leaf) ++head;
+  while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail].leaf == b[b.size() - 1 - tail].leaf)
+    ++tail;
+  std::vector<Piece> was, now;
+  for (size_t i = head; i < a.size() - tail; ++i) was.insert(was.end(), a[i].leaf->pieces.begin(), a[i].leaf->pieces.end());
+  for (size_t i = head; i < b.size() - tail; ++i) now.insert(now.end(), b[i].leaf->pieces.begin(), b[i].leaf->pieces.end());
+  auto same = [](const Piece& x, const Piece& y) {
+    return x.block == y.block && x.offset == y.offset && x.frames == y.frames;
+  };
+  int64_t from = head < a.size() ? a[head].start : before.total_;
+  size_t first = 0, last = 0;
+  while (first < was.size() && first < now.size() && same(was[first], now[first])) from += was[first++].frames;
+  while (last < was.size() - first && last < now.size() - first &&
+         same(was[was.size() - 1 - last], now[now.size() - 1 - last]))
+    ++last;
+  if (first + last == was.size() && first + last == now.size()) return false;
+  change->from = from;
+  change->removed = 0;
+  for (size_t i = first; i < was.size() - last; ++i) change->removed += was[i].frames;
+  change->inserted.assign(now.begin() + static_cast<std::ptrdiff_t>(first), now.end() - static_cast<std::ptrdiff_t>(last));
+  return true;
 }
 
 void Track::Read(int64_t pos, int64_t n, float* dst) const {

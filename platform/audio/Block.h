@@ -75,6 +75,8 @@ class SourceFile {
     int64_t from, to, at;
   };
   std::vector<Extent> Kept() const;
+  // Counts the KeepNeeded calls that kept samples, over all source files.
+  static uint64_t KeepCount();
   const WorkFile* KeptIn() const { return keep_.get(); }
 
  private:
@@ -233,6 +235,16 @@ class Track {
   Track Slice(int64_t from, int64_t n) const;
   // This track with [from, from + n) replaced by `insert`.
   Track Replace(int64_t from, int64_t n, const Track& insert) const;
+
+  // Where `after` differs from `before`: frames [from, from + removed) of `before` became the
+  // pieces `inserted`; all else is the same pieces in the same order. Leaves both share are
+  // told apart by address alone, so this costs about what the edit that made `after` did.
+  // False when the two hold the same pieces.
+  struct Change {
+    int64_t from = 0, removed = 0;
+    std::vector<Piece> inserted;
+  };
+  static bool Difference(const Track& before, const Track& after, Change* change);
 
   // Copies frames [pos, pos + n) into dst; frames past the end read as 0.
   void Read(int64_t pos, int64_t n, float* dst) const;

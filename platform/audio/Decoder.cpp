@@ -32,6 +32,7 @@ extern "C" {
 
 #include "platform/audio/PcmLayout.h"
 #include "platform/audio/codecs/HeaderlessReader.h"
+#include "platform/audio/codecs/Riff.h"
 #include "platform/audio/codecs/SplitDecoder.h"
 #include "platform/os/Ending.h"
 
@@ -849,6 +850,17 @@ Status OpenInPlace(const std::string& path, const SF_INFO& info, const FileForma
   if (info.channels < 1 || info.channels > 2 || !HasPlainSamples(info.format)) return kFailed;
   PcmLayout layout;
   if (!FindPcmLayout(path, &layout) || layout.channels != info.channels || layout.frames != info.frames) return kFailed;
+  if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV) {
+    // A file longer than its header says by whole multiples of 4 GiB was written past what the
+    // 32-bit size can hold: its data runs to the end (libsndfile reads only what the size says).
+    const WavFacts f = ReadWavFacts(path);
+    struct stat st {};
+    if (f.dataSize > 0 && f.dataOffset == layout.offset && stat(path.c_str(), &st) == 0) {
+      const uint64_t bytes = riff::DataBytes(static_cast<uint32_t>(f.dataSize), static_cast<uint64_t>(f.dataOffset),
+                                             static_cast<uint64_t>(st.st_size));
+      if (bytes > static_cast<uint64_t>(f.dataSize)) layout.frames = static_cast<int64_t>(bytes) / layout.stride;
+    }
+  }
   // The work file keeps the samples should another program write into the file.
   auto src = SourceFile::Open(path, file);
   if (!src) return kFailed;

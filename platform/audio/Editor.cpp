@@ -342,20 +342,10 @@ void Editor::KeepForRecovery(const std::shared_ptr<const Doc>& doc) {
   }
   if (!file) return;
   const bool saved = !savedDoc_.owner_before(doc) && !doc.owner_before(savedDoc_);
-  std::string text;
-  if (doc && doc->Frames() > 0 && !saved) text = DescribeDocument(doc->rate, doc->channels, doc->tracks, doc->markers, *file);
-  const int64_t bytes = static_cast<int64_t>(text.size());
-  int64_t at = 0;
-  if (bytes > 0) {
-    at = file->Allocate(bytes);
-    if (at < 0) return;
-    if (file->Write(at, text.data(), bytes) != kOk) {
-      file->Free(at, bytes);
-      return;
-    }
-  }
-  const auto before = file->SetIndex(at, bytes);
-  if (before.second > 0 && before.first != at) file->Free(before.first, before.second);
+  if (doc && doc->Frames() > 0 && !saved)
+    journal_.Keep(file, doc->rate, doc->channels, doc->tracks, doc->markers);
+  else
+    journal_.Clear();
 }
 
 int64_t Editor::WorkBytesInUse() const {

@@ -58,6 +58,7 @@
 #include "platform/audio/EffectIO.h"
 #include "platform/audio/Metadata.h"
 #include "platform/audio/Progress.h"
+#include "platform/audio/Recovery.h"
 #include "platform/audio/Status.h"
 #include "platform/audio/codecs/OutputFormat.h"
 
@@ -153,7 +154,9 @@ class Editor {
   // Writes the whole document, or the selected range when selectionOnly (and a selection is
   // made), in `format`: CreateEncoder(settings, type, path). The file is written beside the
   // target under a temporary name and renamed over it at the end, so a failed save leaves the
-  // old file untouched.
+  // old file untouched. A WAV longer than a RIFF header can describe (4 GiB) is written as
+  // RF64; the WAV codecs RF64 cannot hold (ADPCM, GSM) refuse it with kFileTooLarge before
+  // anything is written.
   // A save where the editor chooses the type, and a type-0 save with no WAV-family settings
   // chosen, write the document's own format instead (DirectSave); other types without chosen
   // settings use the document's own settings of that type. A save of the whole document makes
@@ -337,6 +340,7 @@ class Editor {
   void KeepForRecovery(const std::shared_ptr<const Doc>& doc);
   std::mutex recoveryMutex_;
   std::weak_ptr<const Doc> savedDoc_;  // the document as opened or last saved
+  RecoveryJournal journal_;
 
   mutable std::mutex mutex_;
   std::shared_ptr<const Doc> doc_;  // null: no document

@@ -8,7 +8,12 @@ namespace audio {
 
 namespace {
 
-constexpr int64_t kVersion = 1;
+// 1: a description alone; 2: a description and a journal of records after it.
+constexpr int64_t kVersion = 2;
+constexpr int64_t kRecordMark = 0x6C616E72756F6A;  // "journal"
+// A record of more pieces than this is written as a whole description instead.
+constexpr size_t kRecordPieces = 4096;
+constexpr int64_t kMinRoom = 65536;
 // kKeptSource: samples of a source file that another program was about to write into, kept
 // in the work file (SourceFile::KeepNeeded) and listed by the extents the piece touches.
 enum PieceKind : int64_t { kInWork = 0, kInSource = 1, kSilence = 2, kKeptSource = 3 };
@@ -42,12 +47,56 @@ class In {
     return true;
   }
   bool ok() const { return ok_; }
+  size_t Remaining() const { return b_.size() - at_; }
 
  private:
   const std::string& b_;
   size_t at_ = 0;
   bool ok_ = true;
 };
+
+void PutPiece(Out& o, const Piece& p, const WorkFile& file) {
+  const Block& b = *p.block;
+  o.Num(p.frames);
+  if (const SourceFile* src = b.Source()) {
+    const int64_t from = b.StorageOffset() + p.offset * b.Stride();
+    const int64_t to = from + (p.frames - 1) * b.Stride() + BytesPerSample(b.Coding());
+    std::vector<SourceFile::Extent> kept;
+    if (src->KeptIn() == &file)
+      for (const auto& e : src->Kept())
+        if (e.to > from && e.from < to) kept.push_back(e);
+    o.Num(kept.empty() ? kInSource : kKeptSource);
+    o.Num(from);
+    o.Num(b.Stride());
+    o.Num(static_cast<int64_t>(b.Coding()));
+    if (kept.empty()) {
+      o.Text(src->Path());
+    } else {
+      o.Num(static_cast<int64_t>(kept.size()));
+      for (const auto& e : kept) o.Num(e.from), o.Num(e.to), o.Num(e.at);
+    }
+  } else if (b.Work() == &file) {
+    o.Num(kInWork);
+    o.Num(b.StorageOffset() + p.offset * static_cast<int64_t>(sizeof(float)));
+  } else {
+    o.Num(kSilence);
+  }
+}
+
+void PutMarkers(Out& o, const std::vector<Marker>& markers) {
+  o.Num(static_cast<int64_t>(markers.size()));
+  for (const Marker& m : markers) {
+    o.Num(m.position);
+    o.Num(m.length);
+    o.Text(m.name);
+  }
+}
+
+bool SameMarkers(const std::vector<Marker>& a, const std::vector<Marker>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Marker& x, const Marker& y) {
+    return x.position == y.position && x.length == y.length && x.name == y.name;
+  });
+}
 
 }  // namespace
 
@@ -59,43 +108,274 @@ std::string DescribeDocument(int rate, int channels, const std::vector<Track>& t
   o.Num(channels);
   o.Num(static_cast<int64_t>(tracks.size()));
   for (const Track& t : tracks) {
-    o.Num(static_cast<int64_t>(t.Pieces().size()));
-    for (const Piece& p : t.Pieces()) {
-      const Block& b = *p.block;
-      o.Num(p.frames);
-      if (const SourceFile* src = b.Source()) {
-        const int64_t from = b.StorageOffset() + p.offset * b.Stride();
-        const int64_t to = from + (p.frames - 1) * b.Stride() + BytesPerSample(b.Coding());
-        std::vector<SourceFile::Extent> kept;
-        if (src->KeptIn() == &file)
-          for (const auto& e : src->Kept())
-            if (e.to > from && e.from < to) kept.push_back(e);
-        o.Num(kept.empty() ? kInSource : kKeptSource);
-        o.Num(from);
-        o.Num(b.Stride());
-        o.Num(static_cast<int64_t>(b.Coding()));
-        if (kept.empty()) {
-          o.Text(src->Path());
-        } else {
-          o.Num(static_cast<int64_t>(kept.size()));
-          for (const auto& e : kept) o.Num(e.from), o.Num(e.to), o.Num(e.at);
-        }
-      } else if (b.Work() == &file) {
-        o.Num(kInWork);
-        o.Num(b.StorageOffset() + p.offset * static_cast<int64_t>(sizeof(float)));
-      } else {
-        o.Num(kSilence);
-      }
-    }
+    o.Num(static_cast<int64_t>(t.PieceCount()));
+    for (const Piece& p : t.Pieces()) PutPiece(o, p, file);
   }
-  o.Num(static_cast<int64_t>(markers.size()));
-  for (const Marker& m : markers) {
-    o.Num(m.position);
-    o.Num(m.length);
-    o.Text(m.name);
-  }
+  PutMarkers(o, markers);
   return std::move(o.bytes_);
 }
+
+// ---- the journal ----
+
+RecoveryJournal::~RecoveryJournal() = default;
+
+void RecoveryJournal::Keep(const std::shared_ptr<WorkFile>& file, int rate, int channels, const std::vector<Track>& tracks,
+                           const std::vector<Marker>& markers) {
+  if (!file) return;
+  // Samples of a source file kept in the work file since the description was written change
+  // how its pieces are described: describe them all anew.
+  const bool sameBase = file == file_ && at_ > 0 && rate == rate_ && channels == channels_ &&
+                        tracks.size() == tracks_.size() && SourceFile::KeepCount() == keepCount_;
+  if (!sameBase) return Rewrite(file, rate, channels, tracks, markers);
+  Out o;
+  o.Num(kRecordMark);
+  Out body;
+  int64_t changes = 0;
+  size_t inserted = 0;
+  Track::Change change;
+  for (size_t c = 0; c < tracks.size(); ++c) {
+    if (!Track::Difference(tracks_[c], tracks[c], &change)) continue;
+    ++changes;
+    inserted += change.inserted.size();
+    body.Num(static_cast<int64_t>(c));
+    body.Num(change.from);
+    body.Num(change.removed);
+    body.Num(static_cast<int64_t>(change.inserted.size()));
+    for (const Piece& p : change.inserted) PutPiece(body, p, *file);
+  }
+  const bool markersChanged = !SameMarkers(markers_, markers);
+  if (changes == 0 && !markersChanged) {
+    tracks_ = tracks;
+    return;
+  }
+  o.Num(changes);
+  o.bytes_ += body.bytes_;
+  o.Num(markersChanged ? 1 : 0);
+  if (markersChanged) PutMarkers(o, markers);
+  const int64_t bytes = static_cast<int64_t>(o.bytes_.size());
+  // A change of many pieces (a document made anew) is written whole, as is a journal that has
+  // filled its room.
+  if (used_ + bytes > room_ || inserted > kRecordPieces) return Rewrite(file, rate, channels, tracks, markers);
+  // What the header points to stays as it was when either write fails: the next change is
+  // then recorded against the document described.
+  if (file->Write(at_ + used_, o.bytes_.data(), bytes) != kOk) return;
+  const auto before = file->SetIndex(at_, used_ + bytes);
+  if (before.first == at_ && before.second == used_ + bytes) return;
+  used_ += bytes;
+  tracks_ = tracks;
+  markers_ = markers;
+}
+
+void RecoveryJournal::Rewrite(const std::shared_ptr<WorkFile>& file, int rate, int channels, const std::vector<Track>& tracks,
+                              const std::vector<Marker>& markers) {
+  const uint64_t keepCount = SourceFile::KeepCount();
+  const std::string text = DescribeDocument(rate, channels, tracks, markers, *file);
+  const int64_t bytes = static_cast<int64_t>(text.size());
+  // As much room again for the journal: a rewrite's cost is spread over as many bytes of
+  // records as it wrote itself.
+  const int64_t room = std::min(WorkFile::kSegmentBytes, std::max(2 * bytes, kMinRoom));
+  if (bytes > room) return;
+  const int64_t at = file->Allocate(room);
+  if (at < 0) return;
+  if (file->Write(at, text.data(), bytes) != kOk) {
+    file->Free(at, room);
+    return;
+  }
+  const auto before = file->SetIndex(at, bytes);
+  if (before.first == at && before.second == bytes) {
+    file->Free(at, room);
+    return;
+  }
+  if (file_ == file) {
+    if (at_ > 0) file_->Free(at_, room_);
+  } else {
+    Release();
+  }
+  file_ = file;
+  at_ = at;
+  used_ = bytes;
+  room_ = room;
+  rate_ = rate;
+  channels_ = channels;
+  keepCount_ = keepCount;
+  tracks_ = tracks;
+  markers_ = markers;
+}
+
+void RecoveryJournal::Release() {
+  if (file_ && at_ > 0) {
+    // Freed only once the header no longer points to it.
+    const auto before = file_->SetIndex(0, 0);
+    if (before.first != 0 || before.second != 0) file_->Free(at_, room_);
+  }
+  file_.reset();
+  at_ = used_ = room_ = 0;
+}
+
+void RecoveryJournal::Clear() {
+  Release();
+  tracks_.clear();
+  markers_.clear();
+}
+
+namespace {
+
+// A piece as the description gives it. `ref` names its source file's path (kInSource) or its
+// kept extents (kKeptSource) in the tables of the Reading.
+struct Item {
+  int64_t frames = 0, kind = 0, offset = 0, stride = 0, coding = 0;
+  int64_t ref = -1;
+};
+
+// The last `n` frames of `it` from frame `skip` on.
+Item Part(const Item& it, int64_t skip, int64_t n) {
+  Item r = it;
+  r.frames = n;
+  if (it.kind == kInWork) r.offset += skip * static_cast<int64_t>(sizeof(float));
+  else if (it.kind == kInSource || it.kind == kKeptSource) r.offset += skip * it.stride;
+  return r;
+}
+
+// A channel's pieces in runs of at most kRun, so that replaying a journal record costs about
+// the pieces it touches and a scan of the runs, not a move of every piece after it.
+class ItemList {
+ public:
+  static constexpr size_t kRun = 256;
+  int64_t Frames() const { return total_; }
+  void Append(const Item& it) {
+    if (runs_.empty() || runs_.back().size() >= kRun) {
+      runs_.emplace_back();
+      frames_.push_back(0);
+    }
+    runs_.back().push_back(it);
+    frames_.back() += it.frames;
+    total_ += it.frames;
+  }
+  // Frames [from, from + removed) become `insert`.
+  bool Replace(int64_t from, int64_t removed, const std::vector<Item>& insert) {
+    if (from < 0 || removed < 0 || from > total_ || removed > total_ - from) return false;
+    size_t first = 0;
+    int64_t base = 0;
+    while (first + 1 < runs_.size() && base + frames_[first] < from) base += frames_[first++];
+    size_t last = first;
+    int64_t end = base;
+    std::vector<Item> work;
+    while (last < runs_.size() && (last == first || end < from + removed)) {
+      work.insert(work.end(), runs_[last].begin(), runs_[last].end());
+      end += frames_[last++];
+    }
+    std::vector<Item> out;
+    out.reserve(work.size() + insert.size() + 1);
+    int64_t pos = base;
+    for (const Item& it : work) {
+      if (pos < from) out.push_back(Part(it, 0, std::min(pos + it.frames, from) - pos));
+      pos += it.frames;
+    }
+    int64_t added = 0;
+    for (const Item& it : insert) out.push_back(it), added += it.frames;
+    pos = base;
+    for (const Item& it : work) {
+      const int64_t keepFrom = std::max(pos, from + removed);
+      if (pos + it.frames > keepFrom) out.push_back(Part(it, keepFrom - pos, pos + it.frames - keepFrom));
+      pos += it.frames;
+    }
+    std::vector<std::vector<Item>> runs;
+    std::vector<int64_t> frames;
+    for (size_t i = 0; i < out.size(); i += kRun) {
+      runs.emplace_back(out.begin() + static_cast<std::ptrdiff_t>(i),
+                        out.begin() + static_cast<std::ptrdiff_t>(std::min(out.size(), i + kRun)));
+      int64_t f = 0;
+      for (const Item& it : runs.back()) f += it.frames;
+      frames.push_back(f);
+    }
+    runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(first), runs_.begin() + static_cast<std::ptrdiff_t>(last));
+    frames_.erase(frames_.begin() + static_cast<std::ptrdiff_t>(first), frames_.begin() + static_cast<std::ptrdiff_t>(last));
+    runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(first), runs.begin(), runs.end());
+    frames_.insert(frames_.begin() + static_cast<std::ptrdiff_t>(first), frames.begin(), frames.end());
+    total_ += added - removed;
+    return true;
+  }
+  template <class Fn>
+  Status ForEach(Fn&& fn) const {
+    for (const auto& run : runs_)
+      for (const Item& it : run)
+        if (const Status st = fn(it); st != kOk) return st;
+    return kOk;
+  }
+
+ private:
+  std::vector<std::vector<Item>> runs_;
+  std::vector<int64_t> frames_;
+  int64_t total_ = 0;
+};
+
+// Reads a description and its journal, checking every value before anything is copied.
+class Reading {
+ public:
+  Reading(In& in, int64_t room) : in_(in), room_(room) {}
+  std::vector<std::string> paths;
+  std::vector<std::vector<SourceFile::Extent>> kept;
+
+  bool ReadItem(Item* it) {
+    // A piece of a block of the work file is at most a block; one of a source file may span
+    // the whole file.
+    if (!in_.Num(&it->frames) || !in_.Num(&it->kind) || it->frames <= 0 || it->frames > kMaxSourceFrames) return false;
+    if (it->kind == kInWork) {
+      return it->frames <= kBlockFrames && in_.Num(&it->offset) && it->offset >= 0 && it->offset + it->frames * 4 <= room_;
+    }
+    if (it->kind == kInSource || it->kind == kKeptSource) {
+      if (!in_.Num(&it->offset) || !in_.Num(&it->stride) || !in_.Num(&it->coding)) return false;
+      if (it->offset < 0 || it->stride < 1 || it->stride > 64 || it->coding < 0 ||
+          it->coding > static_cast<int64_t>(kLastSampleCoding))
+        return false;
+      if (it->kind == kInSource) {
+        std::string path;
+        if (!in_.Text(&path)) return false;
+        // Pieces of one file follow each other: the table keeps each path once.
+        if (paths.empty() || paths.back() != path) {
+          auto found = std::find(paths.begin(), paths.end(), path);
+          if (found == paths.end()) found = paths.insert(paths.end(), std::move(path));
+          it->ref = found - paths.begin();
+        } else {
+          it->ref = static_cast<int64_t>(paths.size()) - 1;
+        }
+        return true;
+      }
+      int64_t extents = 0;
+      if (!in_.Num(&extents) || extents < 1 || extents > 100000) return false;
+      std::vector<SourceFile::Extent> list;
+      for (int64_t k = 0; k < extents; ++k) {
+        SourceFile::Extent e{};
+        if (!in_.Num(&e.from) || !in_.Num(&e.to) || !in_.Num(&e.at) || e.from < 0 || e.to <= e.from || e.at < 0 ||
+            e.at + (e.to - e.from) > room_ || (!list.empty() && e.from < list.back().to))
+          return false;
+        list.push_back(e);
+      }
+      it->ref = static_cast<int64_t>(kept.size());
+      kept.push_back(std::move(list));
+      return true;
+    }
+    return it->kind == kSilence && it->frames <= kBlockFrames;
+  }
+
+  bool ReadMarkers(std::vector<Marker>* markers) {
+    int64_t count = 0;
+    if (!in_.Num(&count) || count < 0 || count > 100000) return false;
+    markers->clear();
+    for (int64_t i = 0; i < count; ++i) {
+      Marker m;
+      if (!in_.Num(&m.position) || !in_.Num(&m.length) || !in_.Text(&m.name)) return false;
+      markers->push_back(std::move(m));
+    }
+    return true;
+  }
+
+ private:
+  In& in_;
+  int64_t room_;
+};
+
+}  // namespace
 
 Status RecoverDocument(const WorkFile& leftover, const std::shared_ptr<WorkFile>& into, Progress& progress,
                        RecoveredDocument* out) {
@@ -103,86 +383,74 @@ Status RecoverDocument(const WorkFile& leftover, const std::shared_ptr<WorkFile>
   In in(bytes);
   int64_t version = 0, rate = 0, channels = 0, trackCount = 0;
   in.Num(&version), in.Num(&rate), in.Num(&channels), in.Num(&trackCount);
-  if (!in.ok() || version != kVersion || rate < kMinSampleRate || rate > kMaxSampleRate || channels < 1 || channels > 2 ||
-      trackCount != channels)
+  if (!in.ok() || (version != 1 && version != kVersion) || rate < kMinSampleRate || rate > kMaxSampleRate || channels < 1 ||
+      channels > 2 || trackCount != channels)
     return kFailed;
 
-  // Read the whole description first, so that a damaged one is refused before any copying.
-  struct Item {
-    int64_t frames, kind, offset = 0, stride = 0, coding = 0;
-    std::string path;
-    std::vector<SourceFile::Extent> kept;
-  };
-  std::vector<std::vector<Item>> items(static_cast<size_t>(channels));
-  int64_t total = 0;
-  const int64_t room = leftover.FileBytes();
-  for (auto& list : items) {
+  // Read the whole description and replay its journal first, so that a damaged one is refused
+  // before any copying.
+  Reading reading(in, leftover.FileBytes());
+  std::vector<ItemList> lists(static_cast<size_t>(channels));
+  for (auto& list : lists) {
     int64_t count = 0;
     if (!in.Num(&count) || count < 0 || count > int64_t{1} << 24) return kFailed;
     for (int64_t i = 0; i < count; ++i) {
       Item it;
-      // A piece of a block of the work file is at most a block; one of a source file may
-      // span the whole file.
-      if (!in.Num(&it.frames) || !in.Num(&it.kind) || it.frames <= 0 || it.frames > kMaxSourceFrames) return kFailed;
-      if (it.kind == kInWork) {
-        if (it.frames > kBlockFrames || !in.Num(&it.offset) || it.offset < 0 || it.offset + it.frames * 4 > room) return kFailed;
-      } else if (it.kind == kInSource || it.kind == kKeptSource) {
-        if (!in.Num(&it.offset) || !in.Num(&it.stride) || !in.Num(&it.coding)) return kFailed;
-        if (it.offset < 0 || it.stride < 1 || it.stride > 64 || it.coding < 0 || it.coding > static_cast<int64_t>(kLastSampleCoding))
-          return kFailed;
-        if (it.kind == kInSource && !in.Text(&it.path)) return kFailed;
-        int64_t extents = 0;
-        if (it.kind == kKeptSource && (!in.Num(&extents) || extents < 1 || extents > 100000)) return kFailed;
-        for (int64_t k = 0; k < extents; ++k) {
-          SourceFile::Extent e{};
-          if (!in.Num(&e.from) || !in.Num(&e.to) || !in.Num(&e.at) || e.from < 0 || e.to <= e.from || e.at < 0 ||
-              e.at + (e.to - e.from) > room || (!it.kept.empty() && e.from < it.kept.back().to))
-            return kFailed;
-          it.kept.push_back(e);
-        }
-      } else if (it.kind != kSilence || it.frames > kBlockFrames) {
-        return kFailed;
-      }
-      total += it.frames;
-      if (total > kMaxSourceFrames) return kFailed;
-      list.push_back(std::move(it));
+      if (!reading.ReadItem(&it)) return kFailed;
+      list.Append(it);
+      if (list.Frames() > kMaxSourceFrames) return kFailed;
     }
   }
-  int64_t markerCount = 0;
-  if (!in.Num(&markerCount) || markerCount < 0 || markerCount > 100000) return kFailed;
-  out->markers.clear();
-  for (int64_t i = 0; i < markerCount; ++i) {
-    Marker m;
-    if (!in.Num(&m.position) || !in.Num(&m.length) || !in.Text(&m.name)) return kFailed;
-    out->markers.push_back(std::move(m));
+  if (!reading.ReadMarkers(&out->markers)) return kFailed;
+  while (in.Remaining() > 0) {
+    int64_t mark = 0, changes = 0;
+    if (version == 1 || !in.Num(&mark) || mark != kRecordMark || !in.Num(&changes) || changes < 0 || changes > channels)
+      return kFailed;
+    for (int64_t k = 0; k < changes; ++k) {
+      int64_t channel = 0, from = 0, removed = 0, count = 0;
+      if (!in.Num(&channel) || !in.Num(&from) || !in.Num(&removed) || !in.Num(&count) || channel < 0 ||
+          channel >= channels || count < 0 || count > int64_t{1} << 24)
+        return kFailed;
+      std::vector<Item> insert(static_cast<size_t>(count));
+      for (Item& it : insert)
+        if (!reading.ReadItem(&it)) return kFailed;
+      ItemList& list = lists[static_cast<size_t>(channel)];
+      if (!list.Replace(from, removed, insert) || list.Frames() > kMaxSourceFrames) return kFailed;
+    }
+    int64_t markersChanged = 0;
+    if (!in.Num(&markersChanged) || (markersChanged == 1 && !reading.ReadMarkers(&out->markers)) ||
+        (markersChanged != 0 && markersChanged != 1))
+      return kFailed;
   }
+  int64_t total = 0;
+  for (const auto& list : lists) total += list.Frames();
 
-  std::map<std::string, std::shared_ptr<SourceFile>> sources;
+  std::vector<std::shared_ptr<SourceFile>> sources(reading.paths.size());
   std::vector<float> samples;
   std::vector<char> raw;
   int64_t done = 0;
   out->tracks.clear();
-  for (const auto& list : items) {
+  for (const auto& list : lists) {
     TrackBuilder builder(into);
-    for (const Item& it : list) {
+    const Status copied = list.ForEach([&](const Item& it) -> Status {
       // In steps of a block at most: a piece of a source file may be the whole file.
       for (int64_t at = 0; at < it.frames; at += kBlockFrames) {
         const int64_t n = std::min(kBlockFrames, it.frames - at);
         samples.assign(static_cast<size_t>(n), 0.0f);
         if (it.kind == kInWork) {
-          if (!leftover.ReadAt(it.offset, samples.data(), n * 4)) std::fill(samples.begin(), samples.end(), 0.0f);
+          if (!leftover.ReadAt(it.offset + at * 4, samples.data(), n * 4)) std::fill(samples.begin(), samples.end(), 0.0f);
         } else if (it.kind == kInSource || it.kind == kKeptSource) {
           const auto coding = static_cast<SampleCoding>(it.coding);
           const int64_t from = it.offset + at * it.stride;
           raw.resize(static_cast<size_t>((n - 1) * it.stride + BytesPerSample(coding)));
-          const int64_t bytes = static_cast<int64_t>(raw.size());
+          const int64_t rawBytes = static_cast<int64_t>(raw.size());
           bool have = true;
           if (it.kind == kKeptSource) {
-            ReadKeptBytes(it.kept, leftover, from, bytes, raw.data());
+            ReadKeptBytes(reading.kept[static_cast<size_t>(it.ref)], leftover, from, rawBytes, raw.data());
           } else {
-            auto& src = sources[it.path];
-            if (!src) src = SourceFile::Open(it.path);
-            if (src) src->ReadBytes(from, bytes, raw.data());
+            auto& src = sources[static_cast<size_t>(it.ref)];
+            if (!src) src = SourceFile::Open(reading.paths[static_cast<size_t>(it.ref)]);
+            if (src) src->ReadBytes(from, rawBytes, raw.data());
             have = src != nullptr;
           }
           if (have) DecodeSamples(raw.data(), n, static_cast<int>(it.stride), coding, samples.data());
@@ -192,7 +460,9 @@ Status RecoverDocument(const WorkFile& leftover, const std::shared_ptr<WorkFile>
         done += n;
         if (!progress.Report(total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1.0)) return kCancelled;
       }
-    }
+      return kOk;
+    });
+    if (copied != kOk) return copied;
     Track t;
     const Status st = builder.Finish(&t);
     if (st != kOk) return st;

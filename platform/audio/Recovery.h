@@ -29,6 +29,39 @@ struct RecoveredDocument {
 std::string DescribeDocument(int rate, int channels, const std::vector<Track>& tracks, const std::vector<Marker>& markers,
                              const WorkFile& file);
 
+// Keeps the description of the current document in step in the work file at a cost that
+// follows what each change touched, not how long the session has been: a full description,
+// then a journal appended after it, one record a change (which frames of which channel became
+// which pieces, and the markers when they changed). The header's length covers only whole
+// records, so a run that ends in the middle of one leaves the state before it. When the
+// journal has filled the room kept after the description, a new full description replaces
+// both. Not thread-safe: the caller serialises Keep and Clear.
+class RecoveryJournal {
+ public:
+  ~RecoveryJournal();
+  // Describes the document in `file`: appends a record of what differs from the last call,
+  // or writes it whole.
+  void Keep(const std::shared_ptr<WorkFile>& file, int rate, int channels, const std::vector<Track>& tracks,
+            const std::vector<Marker>& markers);
+  // Leaves no description (the document is empty, or saved as it is).
+  void Clear();
+  // The room kept for the description and its journal, from offset 0 of its region.
+  int64_t RoomBytes() const { return room_; }
+
+ private:
+  void Rewrite(const std::shared_ptr<WorkFile>& file, int rate, int channels, const std::vector<Track>& tracks,
+               const std::vector<Marker>& markers);
+  void Release();
+
+  std::shared_ptr<WorkFile> file_;
+  int64_t at_ = 0, used_ = 0, room_ = 0;  // the region: where, bytes described, bytes kept
+  int rate_ = 0, channels_ = 0;
+  uint64_t keepCount_ = 0;  // SourceFile::KeepCount() when the description was written
+  // The document the description is of: its leaves tell what the next change touched.
+  std::vector<Track> tracks_;
+  std::vector<Marker> markers_;
+};
+
 // Rebuilds the document a leftover work file describes, copying its samples into `into`.
 // kFailed when the description is damaged; samples of a source file that has gone read as
 // silence.

@@ -18,6 +18,7 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <random>
 #include <thread>
 
 #include "platform/audio/codecs/Encoder.h"
@@ -486,6 +487,65 @@ TEST(CrashRecovery, PiecesOfEveryCodingReadInPlaceComeBack) {
 
     ASSERT_EQ(ref.TotalSamples(), 50000);
     ExpectRecoveredAs(dir, ref);
+  }
+}
+
+// A session of many edits of every kind, ended at different points: the description kept in
+// step with each of them (a whole one, then records of the changes, rewritten whole when they
+// have filled their room) brings back exactly the last document.
+TEST(CrashRecovery, LongSessionsComeBackExactlyWhereverTheyEnd) {
+  const std::string dir = sonvia::test::MakeTempDir("crash4");
+  const std::string wav = dir + "/take.wav";
+  ASSERT_TRUE(enginetest::WriteSndfile(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 2, Signal(400000, 2, 8000)));
+  for (const int edits : {1, 60, 900}) {
+    SCOPED_TRACE(std::to_string(edits) + " edits");
+    const std::string work = sonvia::test::MakeTempDir("w");
+    const std::string expected = work + "/expected.f32";
+    ASSERT_TRUE(RunAndDie(work, [&](Editor& e, Steps& step) {
+      step("OpenFile", e.OpenFile(wav));
+      if (!step.Failed().empty()) return;
+      std::mt19937 rng(static_cast<unsigned>(edits));
+      auto pick = [&](int64_t n) { return n > 0 ? static_cast<int64_t>(rng() % static_cast<uint32_t>(n)) : 0; };
+      auto select = [&](int64_t longest) {
+        const int64_t total = e.TotalSamples();
+        const int64_t at = pick(total - 1), len = 1 + pick(std::min(longest, total - at - 1));
+        e.SetSelected(true);
+        e.SetSelectionStart(at);
+        e.SetSelectionEnd(at + len);
+      };
+      for (int i = 0; i < edits; ++i) {
+        switch (i == 0 ? 3 : rng() % 8) {
+          case 0: select(20000), e.Cut(); break;
+          case 1: e.SetSelected(false), e.SetCursor(pick(e.TotalSamples())), e.Paste(); break;
+          case 2: select(5000), e.Delete(); break;
+          case 3: select(3000), e.ApplyEffect([](auto& in, auto& out, auto& p) { return effects::Invert(in, out, p); }); break;
+          case 4: e.Undo(); break;
+          case 5: e.Redo(); break;
+          case 6: e.AddMarker(pick(e.TotalSamples()), pick(100), "m" + std::to_string(i)); break;
+          default: select(8000), e.Copy(); break;
+        }
+      }
+      std::ofstream out(expected, std::ios::binary);
+      for (int c = 0; c < 2; ++c) {
+        const auto samples = Channel(e, c);
+        out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
+      }
+      for (const Marker& m : e.Markers()) out << m.position << ' ' << m.length << ' ' << m.name << '\n';
+    }));
+    const std::string want = enginetest::ReadBytes(expected);
+    ASSERT_FALSE(want.empty()) << "the session did not run";
+    Editor next;
+    ASSERT_EQ(next.SetTempDir(work), kOk);
+    ASSERT_TRUE(next.HasLeftoverDocument());
+    ASSERT_EQ(next.RecoverLeftoverDocument(), kOk);
+    std::string got;
+    for (int c = 0; c < 2; ++c) {
+      const auto samples = Channel(next, c);
+      got.append(reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(float));
+    }
+    for (const Marker& m : next.Markers()) got += std::to_string(m.position) + ' ' + std::to_string(m.length) + ' ' + m.name + '\n';
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want);
   }
 }
 

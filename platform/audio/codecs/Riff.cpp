@@ -20,6 +20,13 @@ uint32_t Le32(const unsigned char* p) {
 
 }  // namespace
 
+uint64_t DataBytes(uint32_t declared, uint64_t offset, uint64_t fileBytes) {
+  if (fileBytes <= offset) return 0;
+  const uint64_t held = fileBytes - offset;
+  if (held > declared && ((held - declared) & 0xFFFFFFFFull) == 0) return held;
+  return declared;
+}
+
 std::vector<Chunk> ListChunks(const std::string& path) {
   std::vector<Chunk> chunks;
   FilePtr f(std::fopen(path.c_str(), "rb"));
@@ -55,9 +62,12 @@ bool ExtractData(const std::string& wavPath, const std::string& rawPath) {
     if (c.id != "data") continue;
     FilePtr in(std::fopen(wavPath.c_str(), "rb"));
     FilePtr out(std::fopen(rawPath.c_str(), "wb"));
-    if (!in || !out || std::fseek(in.get(), static_cast<long>(c.offset), SEEK_SET) != 0) return false;
+    if (!in || !out || std::fseek(in.get(), 0, SEEK_END) != 0) return false;
+    const long fileBytes = std::ftell(in.get());
+    if (fileBytes < 0 || std::fseek(in.get(), static_cast<long>(c.offset), SEEK_SET) != 0) return false;
     std::vector<char> buf(1 << 16);
-    uint64_t left = c.size;
+    // The data of a file past 4 GiB runs to its end.
+    uint64_t left = DataBytes(c.size, c.offset, static_cast<uint64_t>(fileBytes));
     while (left > 0) {
       const size_t want = static_cast<size_t>(std::min<uint64_t>(left, buf.size()));
       const size_t got = std::fread(buf.data(), 1, want, in.get());

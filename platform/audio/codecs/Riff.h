@@ -16,6 +16,12 @@ struct Chunk {
 // The top-level chunks of a RIFF/WAVE file; empty when it is not one.
 std::vector<Chunk> ListChunks(const std::string& path);
 
+// The bytes of a "data" chunk that says `declared` bytes, starts at `offset` and lies in a
+// file of `fileBytes`: when the file holds more than that by a whole multiple of 4 GiB, the
+// chunk runs to the end of the file and its 32-bit size wrapped (what writers without RF64
+// leave in a WAV past 4 GiB).
+uint64_t DataBytes(uint32_t declared, uint64_t offset, uint64_t fileBytes);
+
 // Writes `frames` into the "fact" chunk (nothing to do when there is none).
 bool PatchFact(const std::string& path, uint32_t frames);
 

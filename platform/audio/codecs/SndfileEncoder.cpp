@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -12,6 +13,27 @@
 
 namespace audio {
 namespace {
+
+std::atomic<int64_t> riffLimit{kRiffLimit};
+
+constexpr const char* kTooLong = "the sound is too long for this format: its header can describe at most 4 GB";
+
+bool Rf64Takes(int sub) {
+  switch (sub) {
+    case SF_FORMAT_PCM_U8: case SF_FORMAT_PCM_16: case SF_FORMAT_PCM_24: case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT: case SF_FORMAT_DOUBLE: case SF_FORMAT_ALAW: case SF_FORMAT_ULAW: return true;
+    default: return false;
+  }
+}
+
+// Room the header may take besides the fixed chunks: the tags' texts and the cue points.
+int64_t HeaderAllowance(const EncodeInput& in) {
+  const Tags& t = in.tags;
+  int64_t bytes = 65536;
+  for (const std::string* s : {&t.title, &t.artist, &t.album, &t.copyright, &t.comment, &t.encodedBy})
+    bytes += static_cast<int64_t>(s->size()) + 16;
+  return bytes;
+}
 
 class SndfileEncoder final : public ConvertingEncoder {
  public:
@@ -35,7 +57,27 @@ class SndfileEncoder final : public ConvertingEncoder {
                " channels");
       return kInvalidArg;
     }
+    // A plain WAV holds what its 32-bit header fields can describe; beyond, the sizes would
+    // wrap and every reader would see only part of the audio.
+    const int sub = t_.format & SF_FORMAT_SUBMASK;
+    if ((t_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && !t_.extractData) {
+      header_ = HeaderAllowance(in);
+      const int64_t frames = static_cast<int64_t>(
+          std::ceil(static_cast<double>(in.frames) * static_cast<double>(*rate) / static_cast<double>(in.sampleRate))) + 64;
+      if (!FitsRiff(frames)) {
+        if (!Rf64Takes(sub)) {
+          SetError(kTooLong);
+          return kFileTooLarge;
+        }
+        info_.format = SF_FORMAT_RF64 | sub;
+      }
+      checkRiff_ = (info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV;
+    }
     return kOk;
+  }
+
+  bool FitsRiff(int64_t frames) const {
+    return frames <= kRiffLimit && ExpectedWavBytes(info_.format, info_.channels, frames, header_) <= riffLimit.load();
   }
 
   Status OpenTarget(const std::string& path, int, int) override {
@@ -45,14 +87,19 @@ class SndfileEncoder final : public ConvertingEncoder {
       SetError(std::string("cannot write the file: ") + sf_strerror(nullptr));
       return kFailed;
     }
-    const int major = t_.format & SF_FORMAT_TYPEMASK;
-    const int sub = t_.format & SF_FORMAT_SUBMASK;
+    const int major = info_.format & SF_FORMAT_TYPEMASK;
+    const int sub = info_.format & SF_FORMAT_SUBMASK;
     if (sub != SF_FORMAT_FLOAT && sub != SF_FORMAT_DOUBLE) sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    if (major == SF_FORMAT_WAV && !t_.extractData && input_.saveExtraInfo) WriteInfo();
+    if ((major == SF_FORMAT_WAV || major == SF_FORMAT_RF64) && !t_.extractData && input_.saveExtraInfo) WriteInfo();
     return kOk;
   }
 
   Status Encode(const float* data, int64_t frames) override {
+    // More than the length given at the start: never past what the header can describe.
+    if (checkRiff_ && !FitsRiff(outFrames_ + frames)) {
+      SetError(kTooLong);
+      return kFileTooLarge;
+    }
     if (t_.evenWrites) return EncodePairs(data, frames);
     return EncodeDirect(data, frames);
   }
@@ -188,6 +235,8 @@ class SndfileEncoder final : public ConvertingEncoder {
 
   SndfileTarget t_;
   SF_INFO info_{};
+  int64_t header_ = 0;
+  bool checkRiff_ = false;  // a plain WAV: what it may grow to is bounded by the RIFF limit
   SNDFILE* file_ = nullptr;
   std::string filePath_;
   std::vector<short> shorts_;
@@ -200,5 +249,26 @@ class SndfileEncoder final : public ConvertingEncoder {
 std::unique_ptr<Encoder> MakeSndfileEncoder(const SndfileTarget& target) {
   return std::make_unique<SndfileEncoder>(target);
 }
+
+int64_t ExpectedWavBytes(int format, int channels, int64_t frames, int64_t headerBytes) {
+  const int64_t samples = frames * channels;
+  int64_t data;
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_U8: case SF_FORMAT_PCM_S8: case SF_FORMAT_ALAW: case SF_FORMAT_ULAW: data = samples; break;
+    case SF_FORMAT_PCM_16: data = 2 * samples; break;
+    case SF_FORMAT_PCM_24: data = 3 * samples; break;
+    case SF_FORMAT_DOUBLE: data = 8 * samples; break;
+    // 4 bits a sample and a small header per channel and block of at least 500 samples;
+    // one block more for the last, partial one.
+    case SF_FORMAT_IMA_ADPCM:
+    case SF_FORMAT_MS_ADPCM: data = samples / 50 * 26 + 26 + 2048 * int64_t{channels}; break;
+    case SF_FORMAT_GSM610: data = (frames + 319) / 320 * 65 * channels; break;
+    default: data = 4 * samples; break;
+  }
+  return data + headerBytes;
+}
+
+ScopedRiffLimit::ScopedRiffLimit(int64_t bytes) : before_(riffLimit.exchange(bytes)) {}
+ScopedRiffLimit::~ScopedRiffLimit() { riffLimit.store(before_); }
 
 }  // namespace audio

@@ -1,0 +1,171 @@
+// A ten-hour document (44.1 kHz stereo 16-bit, 6.35 GB): open, a long editing session, memory,
+// and saving as WAV side by side with a flushed sox copy, with the saved file read back by sox
+// and ffprobe. Run by hand: bench_long_document [scratch folder] [hours]. It writes its input
+// (and at most one copy of it at a time) in the scratch folder and removes both at the end.
+//
+// Each measure is a section of Run; further measures of the same file go beside them.
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "bench/EditSession.h"
+#include "platform/audio/Editor.h"
+
+using bench::Clock;
+using bench::Seconds;
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// A tone with a little noise, so that nothing compresses it away; fast enough that writing
+// 6 GB is bound by the disk.
+bool MakeWav(const std::string& path, int64_t frames) {
+  SF_INFO info{};
+  info.samplerate = kRate;
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  // libsndfile writes RF64 when asked only; past 4 GiB a WAV header cannot say the size.
+  if (frames * 4 + 44 > 0xFFFFFFFFLL) info.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
+  SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!sf) return false;
+  constexpr int64_t kPeriod = 44100;  // one second of a 440 Hz tone repeats exactly
+  std::vector<short> tone(kPeriod);
+  for (int64_t i = 0; i < kPeriod; ++i) tone[static_cast<size_t>(i)] = static_cast<short>(12000 * std::sin(2 * M_PI * 440 * i / kRate));
+  std::vector<short> buf(2 * kPeriod);
+  uint32_t noise = 1;
+  for (int64_t pos = 0; pos < frames; pos += kPeriod) {
+    const int64_t n = std::min(kPeriod, frames - pos);
+    for (int64_t i = 0; i < n; ++i) {
+      noise = noise * 1664525u + 1013904223u;
+      const short v = static_cast<short>(tone[static_cast<size_t>(i)] + static_cast<int>(noise >> 22) - 512);
+      buf[static_cast<size_t>(2 * i)] = v;
+      buf[static_cast<size_t>(2 * i + 1)] = static_cast<short>(-v);
+    }
+    if (sf_writef_short(sf, buf.data(), n) != n) {
+      sf_close(sf);
+      return false;
+    }
+  }
+  return sf_close(sf) == 0;
+}
+
+void Flush(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+// The first line a command prints, empty when it fails.
+std::string FirstLine(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char line[256];
+    if (std::fgets(line, sizeof line, p)) out = line;
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+bool ReadWhole(const std::string& path, int64_t frames) {
+  const std::string sox = FirstLine("soxi -s '" + path + "' 2>/dev/null");
+  const std::string ffprobe =
+      FirstLine("ffprobe -v error -select_streams a:0 -show_entries stream=duration_ts -of csv=p=0 '" + path + "' 2>/dev/null");
+  const bool ok = sox == std::to_string(frames) && ffprobe == std::to_string(frames);
+  std::printf("  read back: sox %s frames, ffprobe %s frames, expected %lld: %s\n", sox.c_str(), ffprobe.c_str(),
+              static_cast<long long>(frames), ok ? "whole" : "NOT WHOLE");
+  return ok;
+}
+
+int Run(const std::string& dir, double hours) {
+  const std::string input = dir + "/long.wav", saved = dir + "/saved.wav", soxOut = dir + "/sox.wav";
+  const int64_t frames = static_cast<int64_t>(hours * 3600 * kRate);
+  int missed = 0;
+  std::printf("writing %.1f hours (%.2f GB) in %s ...\n", hours, static_cast<double>(frames) * 4 / 1e9, dir.c_str());
+  if (!MakeWav(input, frames)) {
+    std::fprintf(stderr, "cannot write %s\n", input.c_str());
+    return 1;
+  }
+
+  // One document for every measure: its work file may be twice the input until RF64 is read
+  // in place.
+  audio::Editor e;
+  e.SetTempDir(dir);
+  {
+    const auto t0 = Clock::now();
+    if (e.OpenFile(input) != audio::kOk) {
+      std::fprintf(stderr, "cannot open %s\n", input.c_str());
+      return 1;
+    }
+    std::printf("open: %.2f s, RssAnon %ld kB (load %.1f)\n", Seconds(t0, Clock::now()), bench::RssAnonKb(), bench::Load());
+  }
+
+  // ---- save as WAV against a flushed sox copy ----
+  {
+    std::system("sync");
+    auto t0 = Clock::now();
+    const bool soxOk = bench::RunTool({"sox", input, soxOut});
+    Flush(soxOut);
+    const double sox = Seconds(t0, Clock::now());
+    std::filesystem::remove(soxOut);
+    std::system("sync");
+    t0 = Clock::now();
+    const audio::Status st = e.SaveFile(saved, audio::SaveFormat{audio::kTypeWav}, false);
+    const double save = Seconds(t0, Clock::now());
+    std::printf("save as WAV: %.2f s, sox copy flushed: %.2f s%s, ratio %.2f (target <= 1.0, load %.1f)\n", save, sox,
+                soxOk ? "" : " (sox failed)", sox > 0 ? save / sox : 0.0, bench::Load());
+    if (st != audio::kOk) {
+      std::fprintf(stderr, "save failed: %x\n", static_cast<unsigned>(st));
+      ++missed;
+    } else {
+      if (!ReadWhole(saved, frames)) ++missed;
+      if (save > sox) ++missed;
+    }
+    std::filesystem::remove(saved);
+  }
+
+  // ---- a long editing session ----
+  {
+    e.SetSelected(true);
+    e.SetSelectionStart(0);
+    e.SetSelectionEnd(kRate);
+    e.Copy();
+    const auto r = bench::EditSession(e, 5000, "long document");
+    const long rss = bench::RssAnonKb();
+    std::printf("  RssAnon after 5000 edits: %ld kB (goal < 100 MB)\n", rss);
+    if (r.worstMedian >= 0.1 || r.worst95 >= 1.0 || rss >= 100 * 1024) ++missed;
+  }
+
+  std::filesystem::remove(input);
+  return missed > 0 ? 2 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  const std::string base = bench::ScratchDir(argc > 1 ? argv[1] : nullptr);
+  const double hours = argc > 2 ? std::atof(argv[2]) : 10.0;
+  if (base.empty() || hours <= 0) {
+    std::fprintf(stderr, "usage: bench_long_document [scratch folder] [hours]\n");
+    return 1;
+  }
+  const std::string dir = base + "/sonvia-long-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  const int rc = Run(dir, hours);
+  std::filesystem::remove_all(dir);
+  if (argc <= 1) std::filesystem::remove_all(base);
+  return rc;
+}
