@@ -100,8 +100,12 @@ TEST(EffectRanges, TheWindowsValuesReachTheEffectsAsTheRecordsSay) {
     EXPECT_DOUBLE_EQ(r.Use(c.lo, kRate), usedLo) << r.name << ": the lowest value handed over";
     EXPECT_DOUBLE_EQ(r.Use(c.hi, kRate), usedHi) << r.name << ": the highest value handed over";
     // Nothing beyond the narrower end either.
-    if (!std::isnan(c.usedLo)) EXPECT_DOUBLE_EQ(r.Use(c.usedLo - 1, kRate), c.usedLo) << r.name;
-    if (!std::isnan(c.usedHi)) EXPECT_DOUBLE_EQ(r.Use(c.usedHi + 1, kRate), c.usedHi) << r.name;
+    if (!std::isnan(c.usedLo)) {
+      EXPECT_DOUBLE_EQ(r.Use(c.usedLo - 1, kRate), c.usedLo) << r.name;
+    }
+    if (!std::isnan(c.usedHi)) {
+      EXPECT_DOUBLE_EQ(r.Use(c.usedHi + 1, kRate), c.usedHi) << r.name;
+    }
     if (!std::isnan(c.def)) {
       EXPECT_DOUBLE_EQ(r.Use(kNone, kRate), c.def) << r.name << ": what a value that is no number counts as";
     }

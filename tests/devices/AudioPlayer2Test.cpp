@@ -117,7 +117,9 @@ TEST_F(AudioPlayer2Test, ClearArraysGoesOnWithTheNextArrayOnANewTimeline) {
     // of the streaming player adds it to the frame it seeked to).
     EXPECT_LE(player.PlayedSamples(), static_cast<int32_t>(b.size() / 2)) << "counted from the stream's start";
     queue.PumpUntil([&] { return !ticks.empty() || !player.Playing(); }, 5000ms);
-    if (player.Playing()) EXPECT_LE(player.PlayedSamples(), static_cast<int32_t>(b.size() / 2));
+    if (player.Playing()) {
+      EXPECT_LE(player.PlayedSamples(), static_cast<int32_t>(b.size() / 2));
+    }
     ASSERT_TRUE(WaitEnd());
     StopRecording();
 
