@@ -291,8 +291,20 @@ TEST_F(FileTest, LargePcmOpensInPiecesCorrectly) {
   for (int64_t i = 0; i < frames * 2; ++i) src[static_cast<size_t>(i)] = static_cast<float>((i * 7919) % 65536 - 32768) / 32768.0f;
   for (const char* ext : {"wav", "flac"}) {
     const std::string path = dir + "/big." + ext;
-    const int format = std::string(ext) == "wav" ? SF_FORMAT_WAV | SF_FORMAT_FLOAT : SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-    ASSERT_TRUE(enginetest::WriteSndfile(path, format, 48000, 2, src));
+    if (std::string(ext) == "wav") {
+      ASSERT_TRUE(enginetest::WriteSndfile(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2, src));
+    } else {
+      // Written as the 16-bit values themselves: libsndfile scales floats by 32767 on the way
+      // into integers but reads them back over 32768.
+      SF_INFO info{};
+      info.samplerate = 48000, info.channels = 2, info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+      SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
+      ASSERT_NE(sf, nullptr);
+      std::vector<short> values(src.size());
+      for (size_t i = 0; i < src.size(); ++i) values[i] = static_cast<short>(std::lrint(src[i] * 32768.0f));
+      ASSERT_EQ(sf_writef_short(sf, values.data(), frames), frames);
+      sf_close(sf);
+    }
     ASSERT_EQ(e.OpenFile(path), kOk);
     ASSERT_EQ(e.TotalSamples(), frames);
     EXPECT_EQ(MaxError(e, src, 2, frames), 0.0) << ext;
