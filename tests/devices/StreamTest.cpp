@@ -239,12 +239,14 @@ TEST_F(StreamTest, MasterVolumeAndBalanceAreHeardOnTheLoop) {
 TEST_F(StreamTest, ProgramLineMuteSilencesOnlyOurStream) {
     play.Lines().SetLine(1);
     ASSERT_TRUE(play.Lines().SetLineSelected(false));
-    BufferSource src(Noise(kRate * 3 / 10, 0.5f), 2);
+    // Long enough that the unmute, given once the stream has played a little muted, lands well
+    // before its end.
+    BufferSource src(Noise(kRate * 2, 0.5f), 2);
     StartRecording();
     ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
-    queue.PumpFor(100ms);
+    ASSERT_TRUE(queue.PumpUntil([&] { return player.Position() >= kRate / 10; }, 10000ms)) << "the stream never played";
     ASSERT_TRUE(play.Lines().SetLineSelected(true));  // reaches the running stream
-    ASSERT_TRUE(WaitEnded());
+    ASSERT_TRUE(WaitEnded(20000ms));
     recorder.Stop();
     const int64_t heard = CountSound(sink.samples);
     EXPECT_GT(heard, 0);
