@@ -3,8 +3,8 @@
 //
 //   ASSERT_TRUE(sonvia::test::WaitFor([&] { return w.Done(); })) << "what differs";
 //
-// Qt's own waiting checks (QTRY_VERIFY and the like) only return from the function when they
-// fail, which a GoogleTest body takes for a pass; they are not used in the tests.
+// QtTest's own waiting checks only return from the function when they fail, which a GoogleTest
+// body takes for a pass; scripts/check-tests keeps them out of the tests.
 #include <chrono>
 #include <functional>
 
