@@ -266,6 +266,13 @@ class SndfileDecoder final : public Decoder {
     return info_.frames > 0 && info_.frames < (int64_t{1} << 40) ? std::max<int64_t>(0, info_.frames - skip_) : 0;
   }
   int64_t Read(float* dst, int64_t frames) override {
+    if (through_) {
+      frames = std::min(frames, remaining_);
+      if (frames <= 0) return 0;
+      const int64_t n = through_->Read(dst, frames);
+      if (n > 0) remaining_ -= n;
+      return n;
+    }
     while (skip_ > 0) {
       const sf_count_t n = sf_readf_float(sf_, dst, std::min<int64_t>(skip_, frames));
       if (n <= 0) return n < 0 ? -1 : 0;
@@ -290,6 +297,13 @@ class SndfileDecoder final : public Decoder {
     return at - delay_;
   }
 
+  // Reads the samples through `d` from now on, at most as many as libsndfile counts; the
+  // format, tags and count stay libsndfile's.
+  void ReadThrough(std::unique_ptr<Decoder> d) {
+    through_ = std::move(d);
+    remaining_ = info_.frames;
+  }
+
   bool Splittable() const {
     return info_.seekable && IsPlainSubtype(info_.format) && info_.frames > 0 && remaining_ < 0;
   }
@@ -306,6 +320,7 @@ class SndfileDecoder final : public Decoder {
   int64_t skip_ = 0;
   int64_t delay_ = 0;         // decoder delay dropped at the start
   int64_t factFrames_ = -1;   // the true length, when shorter than libsndfile's count
+  std::unique_ptr<Decoder> through_;
 };
 
 // ---- FFmpeg ----
@@ -898,6 +913,14 @@ Status OpenAnyDecoder(const std::string& path, const std::atomic<bool>* stop, st
   }
   if (st.st_size == 0) return kUnsupportedFormat;
   if (auto d = SndfileDecoder::Open(path)) {
+    // Vorbis is decoded by FFmpeg's decoder, at a third of libvorbis's processor time; the
+    // stretches of a split decode use the same decoder (see codecs/SplitDecoder.h), so both
+    // give the same samples.
+    std::unique_ptr<FfmpegDecoder> vorbis;
+    if ((d->Info().format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS && FfmpegDecoder::Open(path, stop, &vorbis) == kOk &&
+        vorbis->Format().coding == Coding::Vorbis && vorbis->Format().channels == d->Info().channels &&
+        vorbis->Format().sampleRate == d->Info().samplerate && vorbis->FramesHint() == d->Info().frames)
+      d->ReadThrough(std::move(vorbis));
     *out = std::move(d);
     return kOk;
   }

@@ -7,10 +7,15 @@
 #include <unistd.h>
 #include <vorbis/codec.h>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -181,7 +186,7 @@ bool ParseMpegHeader(const uint8_t* h, MpegHeader* out) {
 namespace {
 
 // Bytes [begin, begin + size) of the file handed to the library as a file of its own, after
-// a few bytes of our own in front (`lead`).
+// bytes held in memory in front (`lead`).
 struct FileReader {
   const SourceBytes* file;
   int64_t begin, size;
@@ -259,8 +264,13 @@ class MpegSplit final : public SplitDecoder {
     mpg123_param(m.h, MPG123_REMOVE_FLAGS, MPG123_AUTO_RESAMPLE | MPG123_GAPLESS, 0.0);
     mpg123_param(m.h, MPG123_ADD_FLAGS,
                  MPG123_FORCE_FLOAT | MPG123_NO_FRANKENSTEIN | MPG123_QUIET | MPG123_NO_PEEK_END | MPG123_IGNORE_INFOFRAME, 0.0);
-    FileReader reader{file_.get(), offsets_[static_cast<size_t>(start)],
-                      offsets_[static_cast<size_t>(last + 1)] - offsets_[static_cast<size_t>(start)], 0, std::move(lead)};
+    // The stretch's frames are read in one piece and handed to the library from memory: it
+    // asks for a few bytes at a time, a call into the kernel each when read from the file.
+    const int64_t at = offsets_[static_cast<size_t>(start)], bytes = offsets_[static_cast<size_t>(last + 1)] - at;
+    const size_t leadBytes = lead.size();
+    lead.resize(leadBytes + static_cast<size_t>(bytes));
+    if (file_->Read(at, bytes, lead.data() + leadBytes) != bytes) return kFailed;
+    FileReader reader{file_.get(), at + bytes, 0, 0, std::move(lead)};
     if (mpg123_replace_reader_handle(m.h, ReadFile, SeekFile, nullptr) != MPG123_OK ||
         mpg123_open_handle(m.h, &reader) != MPG123_OK)
       return kFailed;
@@ -501,13 +511,52 @@ struct VorbisState {
   }
 };
 
+// FFmpeg's Vorbis decoder, set up from the three header packets. It decodes as libvorbis does
+// (the same count of frames per packet, nothing from the first) at a third of its processor
+// time, and a decode that starts in the middle gives, from its second packet on, the very
+// samples of a decode from the start: each packet's output depends on itself and the one
+// before it only.
+struct AvVorbis {
+  AVCodecContext* codec = nullptr;
+  AVPacket* packet = nullptr;
+  AVFrame* frame = nullptr;
+  ~AvVorbis() {
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+  }
+  bool Open(const std::vector<uint8_t>& extradata) {
+    const AVCodec* c = avcodec_find_decoder(AV_CODEC_ID_VORBIS);
+    if (!c || !(codec = avcodec_alloc_context3(c)) || !(packet = av_packet_alloc()) || !(frame = av_frame_alloc()))
+      return false;
+    codec->extradata = static_cast<uint8_t*>(av_mallocz(extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (!codec->extradata) return false;
+    std::memcpy(codec->extradata, extradata.data(), extradata.size());
+    codec->extradata_size = static_cast<int>(extradata.size());
+    return avcodec_open2(codec, c, nullptr) == 0 && codec->sample_fmt == AV_SAMPLE_FMT_FLTP;
+  }
+};
+
+// The three header packets as FFmpeg's Vorbis decoder takes them: a count, the sizes of the
+// first two in Xiph lacing, then the packets one after another.
+std::vector<uint8_t> XiphHeaders(const std::vector<std::vector<unsigned char>>& packets) {
+  std::vector<uint8_t> out{2};
+  for (size_t i = 0; i + 1 < packets.size(); ++i) {
+    size_t n = packets[i].size();
+    for (; n >= 255; n -= 255) out.push_back(255);
+    out.push_back(static_cast<uint8_t>(n));
+  }
+  for (const auto& p : packets) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
 class VorbisSplit final : public SplitDecoder {
  public:
   int Channels() const override { return channels_; }
   int64_t Frames() const override { return total_; }
 
   Status Decode(int64_t from, int64_t to, const Sink& sink, const std::atomic<bool>& abort) const override {
-    to = std::min(to, limit_);
+    to = std::min(to, total_);
     if (from >= to) return kOk;
     // The page whose end the output is counted from, and the page decoding starts at: a page
     // that begins with a whole packet, with a packet ending on it or after it before the
@@ -526,12 +575,23 @@ class VorbisSplit final : public SplitDecoder {
     const bool fromStart = start == 0;
 
     VorbisState v;
-    if (!v.Headers(headers_)) return kFailed;
-    if (vorbis_synthesis_init(&v.dsp, &v.info) != 0) return kFailed;
-    vorbis_block_init(&v.dsp, &v.block);
-    v.dspReady = true;
     ogg_stream_init(&v.stream, serial_);
     v.streamReady = true;
+    // A decoder set up earlier is taken again (setting one up builds its code books); it goes
+    // back, flushed, when the stretch decoded whole.
+    std::unique_ptr<AvVorbis> held;
+    {
+      std::lock_guard<std::mutex> lock(spareMutex_);
+      if (!spare_.empty()) {
+        held = std::move(spare_.back());
+        spare_.pop_back();
+      }
+    }
+    if (!held) {
+      held = std::make_unique<AvVorbis>();
+      if (!held->Open(extradata_) || held->codec->ch_layout.nb_channels != channels_) return kFailed;
+    }
+    AvVorbis& dec = *held;
 
     Batch batch(sink, channels_);
     int64_t pos = fromStart ? 0 : -1;  // frame of the next sample decoded; -1 before the count starts
@@ -566,31 +626,46 @@ class VorbisSplit final : public SplitDecoder {
           --headersLeft;
           continue;
         }
-        if (vorbis_synthesis(&v.block, &op) == 0) vorbis_synthesis_blockin(&v.dsp, &v.block);
-        float** pcm = nullptr;
-        int n;
-        while ((n = vorbis_synthesis_pcmout(&v.dsp, &pcm)) > 0) {
+        // A packet the decoder refuses gives nothing, as in a decode from the start; the
+        // count then differs from the survey's and the stretch fails below.
+        dec.packet->data = op.packet;
+        dec.packet->size = static_cast<int>(op.bytes);
+        if (avcodec_send_packet(dec.codec, dec.packet) < 0) continue;
+        while (avcodec_receive_frame(dec.codec, dec.frame) == 0) {
+          const int64_t n = dec.frame->nb_samples;
           if (pos >= 0) {
             const int64_t a = std::max(pos, from), b = std::min(pos + n, to);
             if (a < b) {
+              auto** pcm = reinterpret_cast<float**>(dec.frame->extended_data);
               float* at[2] = {pcm[0] + (a - pos), channels_ > 1 ? pcm[1] + (a - pos) : nullptr};
               const Status s = batch.AddPlanar(at, b - a);
-              if (s != kOk) return s;
+              if (s != kOk) {
+                av_frame_unref(dec.frame);
+                return s;
+              }
             }
             pos += n;
           }
-          vorbis_synthesis_read(&v.dsp, n);
+          av_frame_unref(dec.frame);
         }
       }
-      // The count starts after the sync page, and must agree with the survey at every page.
+      // The count starts after the sync page, and must agree with the survey at every page
+      // (the decoder does not cut the last packet short where the last page's position says
+      // so: the end is cut at the survey's count instead).
+      const bool last = page + 1 == pages_.size();
       if (!fromStart && page == sync) {
         pos = pages_[page].out;
-      } else if (pos >= 0 && pages_[page].completes > 0 && page >= audioStart_ && pos != pages_[page].out) {
+      } else if (pos >= 0 && pages_[page].completes > 0 && page >= audioStart_ &&
+                 (last ? pos < pages_[page].out : pos != pages_[page].out)) {
         return kFailed;
       }
       ++page;
     }
-    return batch.Flush();
+    const Status s = batch.Flush();
+    avcodec_flush_buffers(dec.codec);
+    std::lock_guard<std::mutex> lock(spareMutex_);
+    spare_.push_back(std::move(held));
+    return s;
   }
 
   static std::unique_ptr<VorbisSplit> Open(const std::string& path, int64_t limit);
@@ -600,10 +675,13 @@ class VorbisSplit final : public SplitDecoder {
   std::shared_ptr<SourceBytes> file_;
   std::vector<OggPageInfo> pages_;
   std::vector<std::vector<unsigned char>> headers_;
+  std::vector<uint8_t> extradata_;  // the headers as the decoder takes them
+  mutable std::mutex spareMutex_;
+  mutable std::vector<std::unique_ptr<AvVorbis>> spare_;
   size_t audioStart_ = 0;  // the first page on which an audio packet ends
   int serial_ = 0;
   int channels_ = 2;
-  int64_t limit_ = 0, total_ = 0;
+  int64_t total_ = 0;
 };
 
 uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
@@ -696,7 +774,13 @@ std::unique_ptr<VorbisSplit> VorbisSplit::Open(const std::string& path, int64_t 
           if (granule == -1) {
             if (packetGranule != -1) {
               granule = packetGranule;
-              if (sampleCount > granule) out -= std::min(sampleCount - granule, produced);
+              // A stream cut from a longer one, whose start libvorbis drops: FFmpeg's decoder
+              // does not, so it is left to the decoder from the start. (On the last page this
+              // is the end cut short.)
+              if (sampleCount > granule) {
+                if (!eos) return nullptr;
+                out -= std::min(sampleCount - granule, produced);
+              }
             }
           } else {
             granule += produced;
@@ -723,8 +807,8 @@ std::unique_ptr<VorbisSplit> VorbisSplit::Open(const std::string& path, int64_t 
     pos += 27 + segments + body;
   }
   if (!haveInfo || v->audioStart_ == 0 || v->pages_.size() < 3) return nullptr;
-  v->limit_ = limit;
   v->total_ = std::min(out, limit);
+  v->extradata_ = XiphHeaders(v->headers_);
   v->file_ = std::move(file);
   return v;
 }
