@@ -191,17 +191,17 @@ struct FileReader {
   const SourceBytes* file;
   int64_t begin, size;
   int64_t pos;
-  std::vector<uint8_t> lead;
+  const std::vector<uint8_t>* lead;  // may be null
 };
 
 mpg123_ssize_t ReadFile(void* handle, void* dst, size_t bytes) {
   auto* r = static_cast<FileReader*>(handle);
-  const auto leadBytes = static_cast<int64_t>(r->lead.size());
+  const auto leadBytes = r->lead ? static_cast<int64_t>(r->lead->size()) : 0;
   auto* out = static_cast<uint8_t*>(dst);
   int64_t done = 0;
   if (r->pos < leadBytes) {
     done = std::min(static_cast<int64_t>(bytes), leadBytes - r->pos);
-    std::memcpy(out, r->lead.data() + r->pos, static_cast<size_t>(done));
+    std::memcpy(out, r->lead->data() + r->pos, static_cast<size_t>(done));
     r->pos += done;
   }
   const int64_t n = std::min(static_cast<int64_t>(bytes) - done, leadBytes + r->size - r->pos);
@@ -215,7 +215,7 @@ mpg123_ssize_t ReadFile(void* handle, void* dst, size_t bytes) {
 
 off_t SeekFile(void* handle, off_t offset, int whence) {
   auto* r = static_cast<FileReader*>(handle);
-  const int64_t end = static_cast<int64_t>(r->lead.size()) + r->size;
+  const int64_t end = (r->lead ? static_cast<int64_t>(r->lead->size()) : 0) + r->size;
   const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? r->pos : end;
   const int64_t to = base + offset;
   if (to < 0 || to > end) return -1;
@@ -248,12 +248,12 @@ class MpegSplit final : public SplitDecoder {
     // Layer III frames reach back into the bytes of the frames before them (the bit
     // reservoir). A stretch from the middle starts with a silent frame of our own that
     // carries those bytes, so that its first frames decode as they do in the whole stream.
-    std::vector<uint8_t> lead;
+    std::vector<uint8_t> reservoir;
     if (layer_ == 3 && start > 0) {
-      lead = ReservoirFrame(start);
-      if (lead.empty()) return kFailed;
+      reservoir = ReservoirFrame(start);
+      if (reservoir.empty()) return kFailed;
     }
-    const int64_t opened = start - (lead.empty() ? 0 : 1);  // the first frame the library sees
+    const int64_t opened = start - (reservoir.empty() ? 0 : 1);  // the first frame the library sees
 
     Mpg123Handle m;
     int err = 0;
@@ -267,10 +267,13 @@ class MpegSplit final : public SplitDecoder {
     // The stretch's frames are read in one piece and handed to the library from memory: it
     // asks for a few bytes at a time, a call into the kernel each when read from the file.
     const int64_t at = offsets_[static_cast<size_t>(start)], bytes = offsets_[static_cast<size_t>(last + 1)] - at;
-    const size_t leadBytes = lead.size();
-    lead.resize(leadBytes + static_cast<size_t>(bytes));
-    if (file_->Read(at, bytes, lead.data() + leadBytes) != bytes) return kFailed;
-    FileReader reader{file_.get(), at + bytes, 0, 0, std::move(lead)};
+    // The buffer stays with the thread: new memory costs a fault per page.
+    thread_local std::vector<uint8_t> lead;
+    if (lead.capacity() > (size_t{16} << 20)) std::vector<uint8_t>().swap(lead);
+    lead.assign(reservoir.begin(), reservoir.end());
+    lead.resize(reservoir.size() + static_cast<size_t>(bytes));
+    if (file_->Read(at, bytes, lead.data() + reservoir.size()) != bytes) return kFailed;
+    FileReader reader{file_.get(), at + bytes, 0, 0, &lead};
     if (mpg123_replace_reader_handle(m.h, ReadFile, SeekFile, nullptr) != MPG123_OK ||
         mpg123_open_handle(m.h, &reader) != MPG123_OK)
       return kFailed;
@@ -437,7 +440,7 @@ std::unique_ptr<MpegSplit> MpegSplit::Open(const std::string& path, int64_t limi
   if (!probe.h) return nullptr;
   mpg123_param(probe.h, MPG123_REMOVE_FLAGS, MPG123_AUTO_RESAMPLE, 0.0);
   mpg123_param(probe.h, MPG123_ADD_FLAGS, MPG123_FORCE_FLOAT | MPG123_GAPLESS | MPG123_NO_FRANKENSTEIN | MPG123_QUIET, 0.0);
-  FileReader reader{file.get(), 0, size, 0, {}};
+  FileReader reader{file.get(), 0, size, 0, nullptr};
   if (mpg123_replace_reader_handle(probe.h, ReadFile, SeekFile, nullptr) != MPG123_OK ||
       mpg123_open_handle(probe.h, &reader) != MPG123_OK)
     return nullptr;
