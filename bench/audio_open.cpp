@@ -2,8 +2,11 @@
 // the document's work file, as the user waits for it) against FFmpeg decoding the same file
 // to nothing (`ffmpeg -i X -f null -`). The files hold N minutes (default 60) of 44.1 kHz
 // stereo noise and a sweep, made by SoX and encoded by LAME (128 kbit/s CBR and VBR -V 2) and
-// oggenc (-q 4). Each side runs twice, alternating, and the faster run counts, so that a
-// burst of other work on the machine weighs on both alike.
+// oggenc (-q 4). Each side runs twice, alternating, and the faster run counts (the wall time
+// and the processor time each), so that a burst of other work on the machine weighs on both
+// alike. A case meets its target when the open takes at most half of FFmpeg's wall time and
+// no more processor time (user + system, all threads) than FFmpeg: the lead must not come
+// only from cores that happen to be idle.
 //
 //   bench_audio_open [minutes] [work folder]
 
@@ -90,11 +93,11 @@ int main(int argc, char** argv) {
               static_cast<unsigned>(sysconf(_SC_NPROCESSORS_ONLN)));
   // The processor time of both sides is printed too: it does not depend on how many cores
   // the other work on the machine leaves free.
-  std::printf("\n| file | ours: open (s) | ffmpeg -f null (s) | ratio | target | ours CPU (s) | ffmpeg CPU (s) | frames |\n");
-  std::printf("|---|---|---|---|---|---|---|---|\n");
+  std::printf("\n| file | ours: open (s) | ffmpeg -f null (s) | ratio | ours CPU (s) | ffmpeg CPU (s) | CPU ratio | target | frames |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
   bool allMet = true;
   for (const Case& c : cases) {
-    double ours = 1e30, peer = 1e30, oursCpu = 0, peerCpu = 0;
+    double ours = 1e30, peer = 1e30, oursCpu = 1e30, peerCpu = 1e30;
     int64_t frames = 0;
     for (int run = 0; run < 2; ++run) {
       double cpu1 = 0, cpu2 = 0;
@@ -104,14 +107,15 @@ int main(int argc, char** argv) {
         ours = peer = -1;
         break;
       }
-      if (t1 < ours) ours = t1, oursCpu = cpu1;
-      if (t2 < peer) peer = t2, peerCpu = cpu2;
+      ours = std::min(ours, t1), oursCpu = std::min(oursCpu, cpu1);
+      peer = std::min(peer, t2), peerCpu = std::min(peerCpu, cpu2);
     }
     const double ratio = ours > 0 && peer > 0 ? ours / peer : -1;
-    const bool met = ratio > 0 && ratio <= kTarget;
+    const double cpuRatio = ours > 0 && peerCpu > 0 ? oursCpu / peerCpu : -1;
+    const bool met = ratio > 0 && ratio <= kTarget && cpuRatio > 0 && cpuRatio <= 1.0;
     allMet = allMet && met;
-    std::printf("| %s | %.2f | %.2f | %.2f | <= %.1f %s | %.2f | %.2f | %lld |\n", c.name, ours, peer, ratio, kTarget,
-                met ? "met" : "MISSED", oursCpu, peerCpu, static_cast<long long>(frames));
+    std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | <= %.1f, CPU <= 1.0 %s | %lld |\n", c.name, ours, peer,
+                ratio, oursCpu, peerCpu, cpuRatio, kTarget, met ? "met" : "MISSED", static_cast<long long>(frames));
     std::fflush(stdout);
   }
   if (getloadavg(load, 3) < 0) load[0] = -1;
