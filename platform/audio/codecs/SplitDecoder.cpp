@@ -478,24 +478,19 @@ struct OggPageInfo {
   int64_t out = 0;         // frames decoded once the last packet ending here is in
 };
 
+// libogg's reading state, and libvorbis's view of the headers (for the blocks' sizes).
 struct VorbisState {
   vorbis_info info;
   vorbis_comment comment;
-  vorbis_dsp_state dsp;
-  vorbis_block block;
   ogg_sync_state sync;
   ogg_stream_state stream;
-  bool dspReady = false, streamReady = false;
+  bool streamReady = false;
   VorbisState() {
     vorbis_info_init(&info);
     vorbis_comment_init(&comment);
     ogg_sync_init(&sync);
   }
   ~VorbisState() {
-    if (dspReady) {
-      vorbis_block_clear(&block);
-      vorbis_dsp_clear(&dsp);
-    }
     if (streamReady) ogg_stream_clear(&stream);
     ogg_sync_clear(&sync);
     vorbis_comment_clear(&comment);
@@ -630,7 +625,9 @@ class VorbisSplit final : public SplitDecoder {
           continue;
         }
         // A packet the decoder refuses gives nothing, as in a decode from the start; the
-        // count then differs from the survey's and the stretch fails below.
+        // count then differs from the survey's and the stretch fails below. (An empty one
+        // would tell the decoder that the stream ended.)
+        if (op.bytes <= 0) continue;
         dec.packet->data = op.packet;
         dec.packet->size = static_cast<int>(op.bytes);
         if (avcodec_send_packet(dec.codec, dec.packet) < 0) continue;

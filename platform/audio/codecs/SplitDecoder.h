@@ -2,8 +2,9 @@
 // Compressed streams cut into stretches that decode on their own, so that several threads can
 // open one long file. Each stretch starts decoding early enough before its first sample (the
 // bit reservoir and filter bank of MPEG audio, the lapped blocks of Vorbis) that the stretches
-// joined equal one decode from the start through libsndfile, sample for sample, and the whole
-// keeps the length that decode has (encoder delay and padding dropped, libsndfile's count).
+// joined equal one decode from the start as OpenDecoder reads the file (MPEG audio through
+// libsndfile, Vorbis through FFmpeg's decoder), sample for sample, and the whole keeps the
+// length that decode has (encoder delay and padding dropped, libsndfile's count).
 //
 // The file is surveyed once (every frame or page); a file whose structure is not plain (junk
 // between frames, changing formats, holes, chained streams) gets no split decoder and is
@@ -56,8 +57,8 @@ bool ParseMpegHeader(const uint8_t* h, MpegHeader* out);
 // nullptr when the file is not one this applies to.
 std::unique_ptr<SplitDecoder> OpenSplitMpeg(const std::string& path, int64_t limit, int64_t skip);
 
-// A split decoder for a mono or stereo Ogg Vorbis file as libsndfile reads it (at most
-// `limit` frames).
+// A split decoder for a mono or stereo Ogg Vorbis file, decoded by FFmpeg's Vorbis decoder
+// to the length libvorbis gives it (at most `limit` frames).
 std::unique_ptr<SplitDecoder> OpenSplitVorbis(const std::string& path, int64_t limit);
 
 }  // namespace audio
