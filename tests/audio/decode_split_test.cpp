@@ -180,6 +180,35 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"ogg_short", "ogg", kTypeOgg, [](OutputFormat& f) { f.SetOgg(44100, 2, 0, 0, 0, 399); }, 44100, 2, 0.05, false}),
     [](const ::testing::TestParamInfo<SplitCase>& i) { return std::string(i.param.name); });
 
+// Vorbis is decoded by FFmpeg's decoder: the same length as libvorbis gives, the same
+// samples but for rounding, none moved in time.
+TEST(VorbisDecoder, AgreesWithLibvorbis) {
+  struct Case {
+    const char* name;
+    int rate, channels, quality;
+    double seconds;
+  };
+  for (const Case& c : {Case{"q4_stereo", 44100, 2, 399, 4.0}, Case{"8k_mono_lowest", 8000, 1, 999, 6.0},
+                        Case{"short", 44100, 2, 399, 0.05}}) {
+    const std::string path = sonvia::test::MakeTempDir("vorbis") + "/" + c.name + ".ogg";
+    OutputFormat f;
+    f.SetOgg(c.rate, c.channels, 0, 0, 0, c.quality);
+    ASSERT_EQ(codecs_test::Encode(f, kTypeOgg, path, Music(c.rate, c.channels, c.seconds)), kOk) << c.name;
+    int channels = 0;
+    const std::vector<float> got = SerialDecode(path, &channels);
+    SF_INFO info{};
+    SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
+    ASSERT_TRUE(sf) << c.name;
+    std::vector<float> want(static_cast<size_t>(info.frames * info.channels));
+    EXPECT_EQ(sf_readf_float(sf, want.data(), info.frames), info.frames) << c.name;
+    sf_close(sf);
+    ASSERT_EQ(got.size(), want.size()) << c.name;
+    float worst = 0;
+    for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(got[i] - want[i]));
+    EXPECT_LT(worst, 1e-5f) << c.name;
+  }
+}
+
 class OpenTest : public ::testing::Test {
  protected:
   void SetUp() override {
