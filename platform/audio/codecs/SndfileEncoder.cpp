@@ -152,6 +152,27 @@ class SndfileEncoder final : public ConvertingEncoder {
     return kOk;
   }
 
+  bool StoresPcm16Le() const override {
+    const int major = info_.format & SF_FORMAT_TYPEMASK;
+    const int endian = info_.format & SF_FORMAT_ENDMASK;
+    return file_ && !t_.quantBits && !t_.evenWrites && !t_.extractData && (info_.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 &&
+           (major == SF_FORMAT_WAV || major == SF_FORMAT_RF64 || major == SF_FORMAT_W64 || major == SF_FORMAT_WAVEX) &&
+           (endian == SF_ENDIAN_FILE || endian == SF_ENDIAN_LITTLE);
+  }
+
+  Status EncodeRaw(const char* bytes, int64_t frames) override {
+    if (checkRiff_ && !FitsRiff(outFrames_ + frames)) {
+      SetError(kTooLong);
+      return kFileTooLarge;
+    }
+    const sf_count_t len = frames * info_.channels * 2;
+    if (sf_write_raw(file_, bytes, len) != len || sf_error(file_) != SF_ERR_NO_ERROR) {
+      SetError(std::string("cannot write the file: ") + sf_strerror(file_));
+      return kDiskFull;
+    }
+    return kOk;
+  }
+
   Status Close() override {
     if (held_) {
       const float pair[2] = {heldValue_, 0.0f};
