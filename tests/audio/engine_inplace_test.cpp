@@ -148,18 +148,6 @@ std::vector<short> Pcm16Samples(int64_t frames, int channels, uint32_t seed) {
   return v;
 }
 
-bool WriteShorts(const std::string& path, int format, int rate, int channels, const std::vector<short>& data) {
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = channels;
-  info.format = format;
-  SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!sf) return false;
-  const sf_count_t frames = static_cast<sf_count_t>(data.size()) / channels;
-  const bool ok = sf_writef_short(sf, data.data(), frames) == frames;
-  return sf_close(sf) == 0 && ok;
-}
-
 std::vector<short> ReadShorts(const std::string& path, SF_INFO* info) {
   *info = {};
   SNDFILE* f = sf_open(path.c_str(), SFM_READ, info);
@@ -181,8 +169,8 @@ TEST_P(Pcm16Saves, UntouchedAndEditedSamplesComeOutExactly) {
   const std::string path = dir + "/source." + c.ext, other = dir + "/other.wav";
   std::vector<short> model = Pcm16Samples(300001, ch, 1);  // several save chunks, the last one partial
   const std::vector<short> pasted = Pcm16Samples(7001, ch, 2);
-  ASSERT_TRUE(WriteShorts(path, c.format, c.rate, ch, model));
-  ASSERT_TRUE(WriteShorts(other, SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.rate, ch, pasted));
+  ASSERT_TRUE(enginetest::WriteSndfile(path, c.format, c.rate, ch, model));
+  ASSERT_TRUE(enginetest::WriteSndfile(other, SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.rate, ch, pasted));
   ASSERT_EQ(e.OpenFile(path), kOk);
   ASSERT_LT(e.WorkBytesInUse(), e.TotalSamples()) << "not read in place";
 
