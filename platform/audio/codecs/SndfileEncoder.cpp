@@ -94,12 +94,17 @@ class SndfileEncoder final : public ConvertingEncoder {
     return kOk;
   }
 
-  Status Encode(const float* data, int64_t frames) override {
-    // More than the length given at the start: never past what the header can describe.
+  // More than the length given at the start: never past what the header can describe.
+  Status Room(int64_t frames) {
     if (checkRiff_ && !FitsRiff(outFrames_ + frames)) {
       SetError(kTooLong);
       return kFileTooLarge;
     }
+    return kOk;
+  }
+
+  Status Encode(const float* data, int64_t frames) override {
+    if (const Status s = Room(frames); s != kOk) return s;
     if (t_.evenWrites) return EncodePairs(data, frames);
     return EncodeDirect(data, frames);
   }
@@ -161,10 +166,7 @@ class SndfileEncoder final : public ConvertingEncoder {
   }
 
   Status EncodeRaw(const char* bytes, int64_t frames) override {
-    if (checkRiff_ && !FitsRiff(outFrames_ + frames)) {
-      SetError(kTooLong);
-      return kFileTooLarge;
-    }
+    if (const Status s = Room(frames); s != kOk) return s;
     const sf_count_t len = frames * info_.channels * 2;
     if (sf_write_raw(file_, bytes, len) != len || sf_error(file_) != SF_ERR_NO_ERROR) {
       SetError(std::string("cannot write the file: ") + sf_strerror(file_));
