@@ -199,18 +199,25 @@ TEST_P(Pcm16Saves, UntouchedAndEditedSamplesComeOutExactly) {
   model.erase(frameAt(model, 200000), frameAt(model, 200100));
   model.insert(frameAt(model, 200000), pasted.begin(), pasted.end());
 
-  const std::string saved = dir + "/saved.wav";
-  ASSERT_EQ(e.SaveFile(saved, SaveFormat{kTypeWav}, false), kOk);
-  SF_INFO info{};
-  const std::vector<short> back = ReadShorts(saved, &info);
-  EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_16);
-  EXPECT_EQ(info.channels, ch);
-  EXPECT_EQ(info.samplerate, c.rate);
-  ASSERT_EQ(back.size(), model.size());
-  const auto diff = std::mismatch(back.begin(), back.end(), model.begin());
-  EXPECT_TRUE(diff.first == back.end()) << "first difference at frame " << (diff.first - back.begin()) / ch << ", channel "
-                                        << (diff.first - back.begin()) % ch << ": " << *diff.first << " instead of "
-                                        << *diff.second;
+  // Saved elsewhere, then over the very file the untouched stretches are copied from.
+  for (const std::string& saved : {dir + "/saved.wav", path}) {
+    SCOPED_TRACE(saved);
+    ASSERT_EQ(e.SaveFile(saved, SaveFormat{kTypeWav}, false), kOk);
+    SF_INFO info{};
+    const std::vector<short> back = ReadShorts(saved, &info);
+    EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_16);
+    EXPECT_EQ(info.channels, ch);
+    EXPECT_EQ(info.samplerate, c.rate);
+    ASSERT_EQ(back.size(), model.size());
+    const auto diff = std::mismatch(back.begin(), back.end(), model.begin());
+    EXPECT_TRUE(diff.first == back.end()) << "first difference at frame " << (diff.first - back.begin()) / ch << ", channel "
+                                          << (diff.first - back.begin()) % ch << ": " << *diff.first << " instead of "
+                                          << *diff.second;
+  }
+  // The document still reads what it held.
+  std::vector<float> last;
+  for (size_t i = static_cast<size_t>(ch - 1); i < model.size(); i += static_cast<size_t>(ch)) last.push_back(model[i] / 32768.0f);
+  EXPECT_EQ(enginetest::FirstDifference(Channel(e, ch - 1), last), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
