@@ -132,9 +132,12 @@ bool WriteTestFile(const std::string& path, int minutes) {
   info.samplerate = 44100;
   info.channels = 2;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  const int64_t total = static_cast<int64_t>(minutes) * 60 * 44100;
+  // Past 4 GiB (about 6.7 hours) a plain WAV header cannot say the size: libsndfile writes
+  // RF64 only when asked.
+  if (total * 4 + 44 > 0xFFFFFFFFLL) info.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
   SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
   if (!f) return false;
-  const int64_t total = static_cast<int64_t>(minutes) * 60 * 44100;
   std::mt19937 rng(1);
   std::normal_distribution<float> noise(0.0f, 0.02f);
   std::vector<float> buf(2 * 44100);

@@ -115,17 +115,21 @@ int Run(const std::string& dir, double hours) {
   // ---- save as WAV against a flushed sox copy ----
   {
     std::system("sync");
+    double cpu0 = bench::CpuSeconds(RUSAGE_CHILDREN);
     auto t0 = Clock::now();
     const bool soxOk = bench::RunTool({"sox", input, soxOut});
     Flush(soxOut);
     const double sox = Seconds(t0, Clock::now());
+    const double soxCpu = bench::CpuSeconds(RUSAGE_CHILDREN) - cpu0;
     std::filesystem::remove(soxOut);
     std::system("sync");
+    cpu0 = bench::CpuSeconds();
     t0 = Clock::now();
     const audio::Status st = e.SaveFile(saved, audio::SaveFormat{audio::kTypeWav}, false);
     const double save = Seconds(t0, Clock::now());
-    std::printf("save as WAV: %.2f s, sox copy flushed: %.2f s%s, ratio %.2f (target <= 1.0, load %.1f)\n", save, sox,
-                soxOk ? "" : " (sox failed)", sox > 0 ? save / sox : 0.0, bench::Load());
+    const double saveCpu = bench::CpuSeconds() - cpu0;
+    std::printf("save as WAV: %.2f s (cpu %.2f s), sox copy flushed: %.2f s (cpu %.2f s)%s, ratio %.2f (target <= 1.0, load %.1f)\n",
+                save, saveCpu, sox, soxCpu, soxOk ? "" : " (sox failed)", sox > 0 ? save / sox : 0.0, bench::Load());
     if (st != audio::kOk) {
       std::fprintf(stderr, "save failed: %x\n", static_cast<unsigned>(st));
       ++missed;

@@ -44,6 +44,34 @@ namespace {
 
 constexpr int64_t kChunk = 65536;
 
+// Frames [pos, pos + n) of the tracks as a 16-bit little-endian file stores them, interleaved,
+// read straight from the file the document is read from in place: where every channel's
+// samples there are unchanged 16-bit ones of one such file, in one run of whole frames that
+// holds the channels in the document's order. False otherwise (then nothing is read).
+bool ReadPcm16Le(const std::vector<Track>& tracks, int64_t pos, int64_t n, std::vector<char>* out) {
+  const int64_t stride = 2 * static_cast<int64_t>(tracks.size());
+  const SourceFile* file = nullptr;
+  int64_t first = 0;  // byte of channel 0's first sample
+  for (size_t c = 0; c < tracks.size(); ++c) {
+    int64_t expected = -1;  // where the next piece's first sample must lie
+    for (const Piece& p : tracks[c].Slice(pos, n).Pieces()) {
+      const Block& b = *p.block;
+      if (!b.Source() || b.Coding() != SampleCoding::S16 || b.Stride() != stride) return false;
+      const int64_t at = b.StorageOffset() + p.offset * stride;
+      if (expected < 0) {
+        if (c == 0) file = b.Source(), first = at;
+        expected = first + 2 * static_cast<int64_t>(c);
+      }
+      if (b.Source() != file || at != expected) return false;
+      expected = at + p.frames * stride;
+    }
+    if (expected != first + 2 * static_cast<int64_t>(c) + n * stride) return false;
+  }
+  out->resize(static_cast<size_t>(n * stride));
+  file->ReadBytes(first, n * stride, out->data());
+  return true;
+}
+
 // Moves markers for an edit that removes `removed` frames at `from` and puts `inserted`
 // frames there.
 void AdjustMarkers(std::vector<Marker>& markers, int64_t from, int64_t removed, int64_t inserted) {
@@ -696,12 +724,15 @@ Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const 
   // Reading and interleaving run ahead on helper threads; the encoder takes the chunks in
   // order on this thread.
   const int ch = doc->channels;
+  // An untouched stretch of a 16-bit file read in place goes to a 16-bit file as it is.
+  const bool copyPcm16 = enc->TakesPcm16Le();
   const int64_t chunks = (to - from + kChunk - 1) / kChunk;
   const int helpers = static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 2, 5) - 1);
   const int64_t slots = 2 * helpers;
   struct Slot {
     std::vector<float> data;
-    int64_t index = -1;  // chunk held, -1 none
+    std::vector<char> pcm16;  // the chunk as 16-bit samples instead, where not empty
+    int64_t index = -1;       // chunk held, -1 none
   };
   std::vector<Slot> ring(static_cast<size_t>(slots));
   std::mutex m;
@@ -720,13 +751,22 @@ Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const 
       }
       const int64_t pos = from + i * kChunk;
       const int64_t n = std::min(kChunk, to - pos);
+      Slot& slot = ring[static_cast<size_t>(i % slots)];
+      slot.pcm16.clear();
+      if (copyPcm16 && ReadPcm16Le(doc->tracks, pos, n, &slot.pcm16)) {
+        {
+          std::lock_guard<std::mutex> lock(m);
+          slot.index = i;
+        }
+        cv.notify_all();
+        continue;
+      }
       for (int c = 0; c < ch; ++c) {
         const Track& t = doc->tracks[static_cast<size_t>(c)];
         t.WillRead(pos, pos + n);
         t.Read(pos, n, planes[static_cast<size_t>(c)].data());
         t.DoneReading(pos, pos + n);
       }
-      Slot& slot = ring[static_cast<size_t>(i % slots)];
       slot.data.resize(static_cast<size_t>(n * ch));
       float* out = slot.data.data();
       if (ch == 1) {
@@ -790,7 +830,8 @@ Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const 
     }
     // The helpers must be stopped before an exception may leave.
     try {
-      st = enc->Write(slot.data.data(), static_cast<int64_t>(slot.data.size()) / ch);
+      st = slot.pcm16.empty() ? enc->Write(slot.data.data(), static_cast<int64_t>(slot.data.size()) / ch)
+                              : enc->WriteRaw(slot.pcm16.data(), static_cast<int64_t>(slot.pcm16.size()) / (2 * ch));
     } catch (const std::bad_alloc&) {
       st = kOutOfMemory;
     }

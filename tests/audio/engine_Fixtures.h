@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/audio/Editor.h"
@@ -24,7 +25,9 @@ inline std::vector<float> Signal(int64_t frames, int channels, int rate = 44100)
   return v;
 }
 
-inline bool WriteSndfile(const std::string& path, int format, int rate, int channels, const std::vector<float>& data) {
+// Interleaved float samples, or 16-bit ones written as they are.
+template <class Sample>
+inline bool WriteSndfile(const std::string& path, int format, int rate, int channels, const std::vector<Sample>& data) {
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = channels;
@@ -32,7 +35,11 @@ inline bool WriteSndfile(const std::string& path, int format, int rate, int chan
   SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
   if (!sf) return false;
   const sf_count_t frames = static_cast<sf_count_t>(data.size()) / channels;
-  const bool ok = sf_writef_float(sf, data.data(), frames) == frames;
+  bool ok;
+  if constexpr (std::is_same_v<Sample, short>)
+    ok = sf_writef_short(sf, data.data(), frames) == frames;
+  else
+    ok = sf_writef_float(sf, data.data(), frames) == frames;
   sf_close(sf);
   return ok;
 }

@@ -123,4 +123,115 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+// A 16-bit document read in place and saved as a 16-bit WAV: the untouched stretches are
+// copied from the file as they are, the edited ones converted; every sample must come out as
+// the edits made it, whichever way it went, with full-scale values at both ends intact.
+struct Pcm16Case {
+  const char* name;
+  const char* ext;
+  int format;
+  int rate, channels;
+};
+
+void PrintTo(const Pcm16Case& c, std::ostream* os) { *os << c.name; }
+
+// Pseudo-random samples, different in every channel, with the extremes among them.
+std::vector<short> Pcm16Samples(int64_t frames, int channels, uint32_t seed) {
+  std::vector<short> v(static_cast<size_t>(frames * channels));
+  for (auto& s : v) {
+    seed = seed * 1664525u + 1013904223u;
+    s = static_cast<short>(seed >> 16);
+  }
+  v[0] = -32768;
+  v[v.size() / 2] = 32767;
+  v.back() = -32768;
+  return v;
+}
+
+std::vector<short> ReadShorts(const std::string& path, SF_INFO* info) {
+  *info = {};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, info);
+  if (!f) return {};
+  std::vector<short> v(static_cast<size_t>(info->frames * info->channels));
+  v.resize(static_cast<size_t>(sf_readf_short(f, v.data(), info->frames) * info->channels));
+  sf_close(f);
+  return v;
+}
+
+class Pcm16Saves : public ::testing::TestWithParam<Pcm16Case> {};
+
+TEST_P(Pcm16Saves, UntouchedAndEditedSamplesComeOutExactly) {
+  const Pcm16Case& c = GetParam();
+  const std::string dir = sonvia::test::MakeTempDir("pcm16save");
+  Editor e;
+  ASSERT_EQ(e.SetTempDir(dir + "/w.tmp"), kOk);
+  const int ch = c.channels;
+  const std::string path = dir + "/source." + c.ext, other = dir + "/other.wav";
+  std::vector<short> model = Pcm16Samples(300001, ch, 1);  // several save chunks, the last one partial
+  const std::vector<short> pasted = Pcm16Samples(7001, ch, 2);
+  ASSERT_TRUE(enginetest::WriteSndfile(path, c.format, c.rate, ch, model));
+  ASSERT_TRUE(enginetest::WriteSndfile(other, SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.rate, ch, pasted));
+  ASSERT_EQ(e.OpenFile(path), kOk);
+  ASSERT_LT(e.WorkBytesInUse(), e.TotalSamples()) << "not read in place";
+
+  const auto frameAt = [&](std::vector<short>& v, int64_t f) { return v.begin() + static_cast<std::ptrdiff_t>(f * ch); };
+  const auto select = [&](int64_t from, int64_t to) {
+    e.SetSelected(true);
+    e.SetSelectionStart(from);
+    e.SetSelectionEnd(to);
+  };
+  // A cut that leaves no chunk of the save on its old frame borders.
+  select(70000, 90001);
+  ASSERT_EQ(e.Delete(), kOk);
+  model.erase(frameAt(model, 70000), frameAt(model, 90001));
+  // Frames of the same file again, elsewhere: a chunk joins two runs that are not one after
+  // the other in the file.
+  select(10000, 30000);
+  ASSERT_EQ(e.Copy(), kOk);
+  std::vector<short> copied(frameAt(model, 10000), frameAt(model, 30000));
+  select(150000, 155000);
+  ASSERT_EQ(e.Paste(), kOk);
+  model.erase(frameAt(model, 150000), frameAt(model, 155000));
+  model.insert(frameAt(model, 150000), copied.begin(), copied.end());
+  // Frames of another file.
+  select(200000, 200100);
+  ASSERT_EQ(e.PasteFromFile(other), kOk);
+  model.erase(frameAt(model, 200000), frameAt(model, 200100));
+  model.insert(frameAt(model, 200000), pasted.begin(), pasted.end());
+
+  // Saved elsewhere, then over the very file the untouched stretches are copied from.
+  for (const std::string& saved : {dir + "/saved.wav", path}) {
+    SCOPED_TRACE(saved);
+    ASSERT_EQ(e.SaveFile(saved, SaveFormat{kTypeWav}, false), kOk);
+    SF_INFO info{};
+    const std::vector<short> back = ReadShorts(saved, &info);
+    EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_16);
+    EXPECT_EQ(info.channels, ch);
+    EXPECT_EQ(info.samplerate, c.rate);
+    ASSERT_EQ(back.size(), model.size());
+    const auto diff = std::mismatch(back.begin(), back.end(), model.begin());
+    EXPECT_TRUE(diff.first == back.end()) << "first difference at frame " << (diff.first - back.begin()) / ch << ", channel "
+                                          << (diff.first - back.begin()) % ch << ": " << *diff.first << " instead of "
+                                          << *diff.second;
+  }
+  // The document still reads what it held.
+  std::vector<float> last;
+  for (size_t i = static_cast<size_t>(ch - 1); i < model.size(); i += static_cast<size_t>(ch)) last.push_back(model[i] / 32768.0f);
+  EXPECT_EQ(enginetest::FirstDifference(Channel(e, ch - 1), last), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, Pcm16Saves,
+    ::testing::Values(Pcm16Case{"WAV stereo", "wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2},
+                      Pcm16Case{"RF64 mono 8 kHz", "wav", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 8000, 1},
+                      Pcm16Case{"W64 stereo 48 kHz", "w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 48000, 2},
+                      // Big-endian samples are not the WAV's bytes: they go the converting way.
+                      Pcm16Case{"AIFF big-endian stereo", "aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 2}),
+    [](const ::testing::TestParamInfo<Pcm16Case>& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
 }  // namespace

@@ -30,6 +30,14 @@ class Encoder {
   virtual Status Open(const std::string& path, const EncodeInput& input) = 0;
   // Interleaved float samples in -1..1 (values beyond are clipped by the encoder).
   virtual Status Write(const float* interleaved, int64_t frames) = 0;
+  // Whether the file stores exactly what WriteRaw takes: 16-bit little-endian PCM at the
+  // rate and channel count given to Open, with nothing converted or coded on the way. A
+  // document read in place from such a file is then saved by copying its bytes. Only known
+  // after Open.
+  virtual bool TakesPcm16Le() const { return false; }
+  // Interleaved 16-bit little-endian samples, written as they are (where TakesPcm16Le);
+  // mixed freely with Write.
+  virtual Status WriteRaw(const char* /*bytes*/, int64_t /*frames*/) { return kFailed; }
   // Completes and closes the file.
   virtual Status Finish() = 0;
   virtual std::string Error() const { return {}; }

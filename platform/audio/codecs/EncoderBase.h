@@ -41,6 +41,17 @@ class ConvertingEncoder : public Encoder {
     return s;
   }
 
+  bool TakesPcm16Le() const final { return opened_ && converter_.Identity() && StoresPcm16Le(); }
+
+  Status WriteRaw(const char* bytes, int64_t frames) final {
+    if (!TakesPcm16Le() || status_ != kOk) return status_ != kOk ? status_ : kFailed;
+    if (frames <= 0) return kOk;
+    const Status s = EncodeRaw(bytes, frames);
+    if (s != kOk) return Fail(s, error_);
+    outFrames_ += frames;
+    return kOk;
+  }
+
   Status Finish() final {
     if (!opened_ || finished_) return kFailed;
     finished_ = true;
@@ -67,6 +78,10 @@ class ConvertingEncoder : public Encoder {
   virtual Status OpenTarget(const std::string& path, int rate, int channels) = 0;
   virtual Status Encode(const float* interleaved, int64_t frames) = 0;
   virtual Status Close() = 0;
+  // Where the file holds plain 16-bit little-endian PCM: EncodeRaw writes such samples as
+  // they are.
+  virtual bool StoresPcm16Le() const { return false; }
+  virtual Status EncodeRaw(const char* /*bytes*/, int64_t /*frames*/) { return kFailed; }
   // Releases whatever is open after a failure.
   virtual void Abort() {}
 

@@ -108,11 +108,13 @@ class SyncingEncoder final : public Encoder {
   }
   Status Write(const float* interleaved, int64_t frames) override {
     const Status s = Told(inner_->Write(interleaved, frames));
-    pending_ += frames;
-    if (fd_ >= 0 && pending_ >= kWritebackFrames) {
-      ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
-      pending_ = 0;
-    }
+    Written(frames);
+    return s;
+  }
+  bool TakesPcm16Le() const override { return inner_->TakesPcm16Le(); }
+  Status WriteRaw(const char* bytes, int64_t frames) override {
+    const Status s = Told(inner_->WriteRaw(bytes, frames));
+    Written(frames);
     return s;
   }
   Status Finish() override {
@@ -150,6 +152,14 @@ class SyncingEncoder final : public Encoder {
     const bool full = ::write(fd, &zero, 1) < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG);
     ::close(fd);
     return full;
+  }
+
+  void Written(int64_t frames) {
+    pending_ += frames;
+    if (fd_ >= 0 && pending_ >= kWritebackFrames) {
+      ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+      pending_ = 0;
+    }
   }
 
   static constexpr int64_t kWritebackFrames = 1 << 20;  // about 24 s of audio at 44.1 kHz

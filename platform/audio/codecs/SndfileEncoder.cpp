@@ -94,12 +94,17 @@ class SndfileEncoder final : public ConvertingEncoder {
     return kOk;
   }
 
-  Status Encode(const float* data, int64_t frames) override {
-    // More than the length given at the start: never past what the header can describe.
+  // More than the length given at the start: never past what the header can describe.
+  Status Room(int64_t frames) {
     if (checkRiff_ && !FitsRiff(outFrames_ + frames)) {
       SetError(kTooLong);
       return kFileTooLarge;
     }
+    return kOk;
+  }
+
+  Status Encode(const float* data, int64_t frames) override {
+    if (const Status s = Room(frames); s != kOk) return s;
     if (t_.evenWrites) return EncodePairs(data, frames);
     return EncodeDirect(data, frames);
   }
@@ -146,6 +151,24 @@ class SndfileEncoder final : public ConvertingEncoder {
     // The block codecs (IMA/MS ADPCM, GSM, VOX) take every frame into their buffer and report
     // a failed write of a full block only through sf_error().
     if (written != frames || sf_error(file_) != SF_ERR_NO_ERROR) {
+      SetError(std::string("cannot write the file: ") + sf_strerror(file_));
+      return kDiskFull;
+    }
+    return kOk;
+  }
+
+  bool StoresPcm16Le() const override {
+    const int major = info_.format & SF_FORMAT_TYPEMASK;
+    const int endian = info_.format & SF_FORMAT_ENDMASK;
+    return file_ && !t_.quantBits && !t_.evenWrites && !t_.extractData && (info_.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 &&
+           (major == SF_FORMAT_WAV || major == SF_FORMAT_RF64 || major == SF_FORMAT_W64 || major == SF_FORMAT_WAVEX) &&
+           (endian == SF_ENDIAN_FILE || endian == SF_ENDIAN_LITTLE);
+  }
+
+  Status EncodeRaw(const char* bytes, int64_t frames) override {
+    if (const Status s = Room(frames); s != kOk) return s;
+    const sf_count_t len = frames * info_.channels * 2;
+    if (sf_write_raw(file_, bytes, len) != len || sf_error(file_) != SF_ERR_NO_ERROR) {
       SetError(std::string("cannot write the file: ") + sf_strerror(file_));
       return kDiskFull;
     }
