@@ -452,6 +452,30 @@ inline F4 Load4(const float* p) {
 
 }  // namespace
 
+void MinMaxOf(const float* s, int64_t n, float& mn, float& mx) {
+  float lo = mn, hi = mx;
+  int64_t i = 0;
+  if (n >= 8) {
+    F4 mn0 = {lo, lo, lo, lo}, mn1 = mn0, mx0 = {hi, hi, hi, hi}, mx1 = mx0;
+    for (; i + 8 <= n; i += 8) {
+      const F4 a = Load4(s + i), c = Load4(s + i + 4);
+      mn0 = a < mn0 ? a : mn0;
+      mx0 = a > mx0 ? a : mx0;
+      mn1 = c < mn1 ? c : mn1;
+      mx1 = c > mx1 ? c : mx1;
+    }
+    const F4 l = mn0 < mn1 ? mn0 : mn1, h = mx0 > mx1 ? mx0 : mx1;
+    lo = std::min(std::min(l[0], l[1]), std::min(l[2], l[3]));
+    hi = std::max(std::max(h[0], h[1]), std::max(h[2], h[3]));
+  }
+  for (; i < n; ++i) {
+    lo = std::min(lo, s[i]);
+    hi = std::max(hi, s[i]);
+  }
+  mn = lo;
+  mx = hi;
+}
+
 bool SummarizeFine(const float* s, int64_t bins, Bin* out) {
   constexpr float kHigh = std::numeric_limits<float>::max(), kLow = std::numeric_limits<float>::lowest();
   bool ok = true;
@@ -610,10 +634,7 @@ int Block::MinMaxBins(int64_t from, int64_t to, int64_t lo, int64_t hi, bool nea
     for (; a < b; a += kFineStep) {
       const int64_t n = std::min(b - a, kFineStep);
       Read(a, n, s);
-      for (int64_t k = 0; k < n; ++k) {
-        mn = std::min(mn, s[k]);
-        mx = std::max(mx, s[k]);
-      }
+      MinMaxOf(s, n, mn, mx);
     }
   };
   int found = 0;
@@ -670,10 +691,7 @@ void Block::MinMaxEdge(int64_t from, int64_t to, float& mn, float& mx) const {
   if (b.min >= mn && b.max <= mx) return;
   float s[kFineStep];
   Read(from, to - from, s);
-  for (int64_t k = 0; k < to - from; ++k) {
-    mn = std::min(mn, s[k]);
-    mx = std::max(mx, s[k]);
-  }
+  MinMaxOf(s, to - from, mn, mx);
 }
 
 // ---- Track ----

@@ -128,6 +128,9 @@ inline float FiniteSample(float v) {
 // Whether every one of `n` samples is already what FiniteSample makes of it.
 bool AllFinite(const float* v, int64_t n);
 
+// Lowers mn and raises mx to the lowest and highest of `n` finite samples.
+void MinMaxOf(const float* s, int64_t n, float& mn, float& mx);
+
 // Fills `bins` summaries, one for each kFineStep samples of `s`. Returns AllFinite of the
 // samples.
 bool SummarizeFine(const float* s, int64_t bins, Bin* out);
