@@ -1,7 +1,10 @@
 #pragma once
 // A long editing session for the engine benchmarks: cuts and pastes of up to ten seconds at
 // random places, timed one by one, with the median and 95th percentile printed per 500 edits
-// so that any growth with the session shows.
+// so that any growth with the session shows, and the page faults an edit took on average
+// (an edit that touches memory fresh from the system is one of the slowest).
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,6 +46,12 @@ inline SessionResult EditSession(audio::Editor& e, int edits, const char* label)
   std::mt19937 rng(7);
   std::vector<double> group;
   SessionResult r;
+  auto faults = [] {
+    struct rusage u {};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt + u.ru_majflt;
+  };
+  long groupFaults = faults();
   std::printf("%s: %d edits, undo history %d (per %d edits: median / 95th percentile ms; goals < 0.1 / < 1)\n", label,
               edits, static_cast<int>(e.UndoRedoCount()), kGroup);
   for (int i = 0; i < edits; ++i) {
@@ -63,7 +72,10 @@ inline SessionResult EditSession(audio::Editor& e, int edits, const char* label)
     group.push_back(Seconds(t, Clock::now()) * 1000.0);
     if (static_cast<int>(group.size()) == kGroup || i + 1 == edits) {
       const double med = Percentile(group, 0.5), p95 = Percentile(group, 0.95);
-      std::printf("  edits %5d-%5d: %.3f / %.3f ms\n", i + 2 - static_cast<int>(group.size()), i + 1, med, p95);
+      const long now = faults();
+      std::printf("  edits %5d-%5d: %.3f / %.3f ms, %.1f page faults an edit\n", i + 2 - static_cast<int>(group.size()), i + 1,
+                  med, p95, static_cast<double>(now - groupFaults) / static_cast<double>(group.size()));
+      groupFaults = now;
       if (i + 1 == static_cast<int>(group.size())) r.firstMedian = med;
       r.lastMedian = med;
       r.worstMedian = std::max(r.worstMedian, med);

@@ -285,6 +285,53 @@ void DecodeSamples(const char* src, int64_t n, int stride, SampleCoding coding, 
   }
 }
 
+namespace {
+
+// Bins for the summaries of `frames` frames at each step.
+struct BinCounts {
+  int64_t fine, mid, coarse;
+  int64_t Total() const { return fine + mid + coarse; }
+};
+BinCounts BinsFor(int64_t frames) { return {frames / kFineStep, frames / kMidStep, frames / kCoarseStep}; }
+
+// Summaries smaller than this stay on the heap: room in the work file comes in whole units.
+constexpr int64_t kBinsInFileBytes = WorkFile::kUnitBytes / 4;
+
+int64_t WholeUnits(int64_t bytes) { return (bytes + WorkFile::kUnitBytes - 1) / WorkFile::kUnitBytes * WorkFile::kUnitBytes; }
+
+}  // namespace
+
+void Block::PlaceBins(const std::shared_ptr<WorkFile>& file, int64_t frames) {
+  const BinCounts n = BinsFor(frames);
+  const int64_t bytes = n.Total() * static_cast<int64_t>(sizeof(Bin));
+  if (bytes == 0) return;
+  Bin* at = nullptr;
+  if (file && bytes >= kBinsInFileBytes) {
+    const int64_t offset = file->AllocateBacked(bytes);
+    if (offset >= 0) {
+      binsFile_ = file;
+      binsOffset_ = offset;
+      binsBytes_ = bytes;
+      at = reinterpret_cast<Bin*>(file->MutableData(offset));
+    }
+  }
+  if (!at) {
+    heapBins_.reset(new Bin[static_cast<size_t>(n.Total())]);
+    at = heapBins_.get();
+  }
+  // The fine bins last: a block that ends short gives back the end of their room.
+  coarse_.data = at;
+  mid_.data = at + n.coarse;
+  fine_.data = at + n.coarse + n.mid;
+}
+
+void Block::ReleaseBins() {
+  if (binsFile_) binsFile_->Free(binsOffset_, binsBytes_);
+  binsFile_.reset();
+  binsOffset_ = -1;
+  binsBytes_ = 0;
+}
+
 std::shared_ptr<Block> Block::Make(const std::shared_ptr<WorkFile>& file, int64_t capacity) {
   if (!file || capacity <= 0) return nullptr;
   const int64_t offset = file->Allocate(capacity * static_cast<int64_t>(sizeof(float)));
@@ -293,15 +340,13 @@ std::shared_ptr<Block> Block::Make(const std::shared_ptr<WorkFile>& file, int64_
   b->file_ = file;
   b->offset_ = offset;
   b->capacity_ = capacity;
-  b->fine_.reserve(static_cast<size_t>(capacity / kFineStep + 1));
-  b->mid_.reserve(static_cast<size_t>(capacity / kMidStep + 1));
-  b->coarse_.reserve(static_cast<size_t>(capacity / kCoarseStep + 1));
+  b->PlaceBins(file, capacity);
   return b;
 }
 
 std::shared_ptr<Block> Block::MakeSource(std::shared_ptr<SourceFile> source, int64_t offset, int stride,
-                                         SampleCoding coding, int64_t frames) {
-  if (!source || frames <= 0 || stride <= 0) return nullptr;
+                                         SampleCoding coding, int64_t frames, const std::shared_ptr<WorkFile>& summaries) {
+  if (!source || frames <= 0 || frames > kSourceBlockFrames || stride <= 0) return nullptr;
   std::shared_ptr<Block> b(new Block());
   b->source_ = std::move(source);
   b->offset_ = offset;
@@ -310,16 +355,17 @@ std::shared_ptr<Block> Block::MakeSource(std::shared_ptr<SourceFile> source, int
   b->capacity_ = frames;
   b->frames_ = frames;
   b->source_->Need(offset, offset + (frames - 1) * stride + BytesPerSample(coding));
-  b->fine_.resize(static_cast<size_t>(frames / kFineStep));
-  b->mid_.reserve(static_cast<size_t>(frames / kMidStep + 1));
-  b->coarse_.resize(static_cast<size_t>(frames / kCoarseStep));
+  b->PlaceBins(summaries, frames);
+  // The caller fills every whole fine and coarse bin.
+  b->fine_.size = frames / kFineStep;
+  b->coarse_.size = frames / kCoarseStep;
   return b;
 }
 
 void Block::SummariesDone() {
   AddMidBins();
-  fineDone_.store(static_cast<int64_t>(fine_.size()), std::memory_order_release);
-  coarseDone_.store(static_cast<int64_t>(coarse_.size()), std::memory_order_release);
+  fineDone_.store(fine_.size, std::memory_order_release);
+  coarseDone_.store(coarse_.size, std::memory_order_release);
 }
 
 void Block::Read(int64_t from, int64_t n, float* dst) const {
@@ -363,11 +409,18 @@ void Block::Read(int64_t from, int64_t n, float* dst) const {
 void Block::ShrinkToFit() {
   if (!file_ || offset_ < 0) return;
   const int64_t used = frames_.load() * static_cast<int64_t>(sizeof(float));
-  const int64_t keep = std::max<int64_t>(WorkFile::kUnitBytes, (used + WorkFile::kUnitBytes - 1) / WorkFile::kUnitBytes * WorkFile::kUnitBytes);
+  const int64_t keep = std::max<int64_t>(WorkFile::kUnitBytes, WholeUnits(used));
   const int64_t have = capacity_ * static_cast<int64_t>(sizeof(float));
   if (have <= keep) return;
   file_->Free(offset_ + keep, have - keep);
   capacity_ = keep / static_cast<int64_t>(sizeof(float));
+  // The end of the fine bins' room goes back too; no bin moves (readers may be looking).
+  if (!binsFile_) return;
+  const int64_t bytes = (fine_.data - coarse_.data + capacity_ / kFineStep) * static_cast<int64_t>(sizeof(Bin));
+  if (WholeUnits(bytes) < WholeUnits(binsBytes_)) {
+    binsFile_->Free(binsOffset_ + WholeUnits(bytes), WholeUnits(binsBytes_) - WholeUnits(bytes));
+    binsBytes_ = bytes;
+  }
 }
 
 void Block::Complete() const {
@@ -376,6 +429,7 @@ void Block::Complete() const {
 
 Block::~Block() {
   if (file_ && offset_ >= 0) file_->Free(offset_, capacity_ * static_cast<int64_t>(sizeof(float)));
+  ReleaseBins();
 }
 
 bool AllFinite(const float* v, int64_t n) {
@@ -397,6 +451,30 @@ inline F4 Load4(const float* p) {
 }
 
 }  // namespace
+
+void MinMaxOf(const float* s, int64_t n, float& mn, float& mx) {
+  float lo = mn, hi = mx;
+  int64_t i = 0;
+  if (n >= 8) {
+    F4 mn0 = {lo, lo, lo, lo}, mn1 = mn0, mx0 = {hi, hi, hi, hi}, mx1 = mx0;
+    for (; i + 8 <= n; i += 8) {
+      const F4 a = Load4(s + i), c = Load4(s + i + 4);
+      mn0 = a < mn0 ? a : mn0;
+      mx0 = a > mx0 ? a : mx0;
+      mn1 = c < mn1 ? c : mn1;
+      mx1 = c > mx1 ? c : mx1;
+    }
+    const F4 l = mn0 < mn1 ? mn0 : mn1, h = mx0 > mx1 ? mx0 : mx1;
+    lo = std::min(std::min(l[0], l[1]), std::min(l[2], l[3]));
+    hi = std::max(std::max(h[0], h[1]), std::max(h[2], h[3]));
+  }
+  for (; i < n; ++i) {
+    lo = std::min(lo, s[i]);
+    hi = std::max(hi, s[i]);
+  }
+  mn = lo;
+  mx = hi;
+}
 
 bool SummarizeFine(const float* s, int64_t bins, Bin* out) {
   constexpr float kHigh = std::numeric_limits<float>::max(), kLow = std::numeric_limits<float>::lowest();
@@ -471,10 +549,11 @@ Status Block::Append(const float* src, int64_t n) {
     }
     fine_.push_back(bin);
   }
-  fine_.insert(fine_.end(), bins.begin(), bins.end());
-  fineDone_.store(static_cast<int64_t>(fine_.size()), std::memory_order_release);
+  std::copy(bins.begin(), bins.end(), fine_.data + fine_.size);
+  fine_.size += whole;
+  fineDone_.store(fine_.size, std::memory_order_release);
   AddMidBins();
-  for (int64_t b = static_cast<int64_t>(coarse_.size()); (b + 1) * kCoarseStep <= after; ++b) {
+  for (int64_t b = coarse_.size; (b + 1) * kCoarseStep <= after; ++b) {
     Bin bin{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), 0.0};
     const int64_t per = kCoarseStep / kFineStep;
     for (int64_t k = b * per; k < (b + 1) * per; ++k) {
@@ -484,7 +563,7 @@ Status Block::Append(const float* src, int64_t n) {
     }
     coarse_.push_back(bin);
   }
-  coarseDone_.store(static_cast<int64_t>(coarse_.size()), std::memory_order_release);
+  coarseDone_.store(coarse_.size, std::memory_order_release);
   frames_.store(after, std::memory_order_release);
   return kOk;
 }
@@ -496,13 +575,13 @@ void Block::Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& s
   const int64_t coarseDone = coarseDone_.load(std::memory_order_acquire);
   while (i < to) {
     if (i % kCoarseStep == 0 && i + kCoarseStep <= to && i / kCoarseStep < coarseDone) {
-      const Bin& b = coarse_[static_cast<size_t>(i / kCoarseStep)];
+      const Bin& b = coarse_[i / kCoarseStep];
       mn = std::min(mn, b.min);
       mx = std::max(mx, b.max);
       sumSq += b.sumSq;
       i += kCoarseStep;
     } else if (i % kFineStep == 0 && i + kFineStep <= to && i / kFineStep < fineDone) {
-      const Bin& b = fine_[static_cast<size_t>(i / kFineStep)];
+      const Bin& b = fine_[i / kFineStep];
       mn = std::min(mn, b.min);
       mx = std::max(mx, b.max);
       sumSq += b.sumSq;
@@ -522,17 +601,17 @@ void Block::Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& s
 
 void Block::AddMidBins() {
   constexpr int64_t per = kMidStep / kFineStep;
-  const int64_t fine = static_cast<int64_t>(fine_.size());
-  for (int64_t m = static_cast<int64_t>(mid_.size()); (m + 1) * per <= fine; ++m) {
+  const int64_t fine = fine_.size;
+  for (int64_t m = mid_.size; (m + 1) * per <= fine; ++m) {
     Bin bin{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), 0.0};
     for (int64_t k = m * per; k < (m + 1) * per; ++k) {
-      bin.min = std::min(bin.min, fine_[static_cast<size_t>(k)].min);
-      bin.max = std::max(bin.max, fine_[static_cast<size_t>(k)].max);
-      bin.sumSq += fine_[static_cast<size_t>(k)].sumSq;
+      bin.min = std::min(bin.min, fine_[k].min);
+      bin.max = std::max(bin.max, fine_[k].max);
+      bin.sumSq += fine_[k].sumSq;
     }
     mid_.push_back(bin);
   }
-  midDone_.store(static_cast<int64_t>(mid_.size()), std::memory_order_release);
+  midDone_.store(mid_.size, std::memory_order_release);
 }
 
 int Block::MinMaxBins(int64_t from, int64_t to, int64_t lo, int64_t hi, bool nearest, float& mn, float& mx,
@@ -555,10 +634,7 @@ int Block::MinMaxBins(int64_t from, int64_t to, int64_t lo, int64_t hi, bool nea
     for (; a < b; a += kFineStep) {
       const int64_t n = std::min(b - a, kFineStep);
       Read(a, n, s);
-      for (int64_t k = 0; k < n; ++k) {
-        mn = std::min(mn, s[k]);
-        mx = std::max(mx, s[k]);
-      }
+      MinMaxOf(s, n, mn, mx);
     }
   };
   int found = 0;
@@ -568,7 +644,7 @@ int Block::MinMaxBins(int64_t from, int64_t to, int64_t lo, int64_t hi, bool nea
     if (bin >= fineDone) {
       read(a, b);
     } else if (nearest && start >= lo && start + kFineStep <= hi) {
-      if (2 * (b - a) > kFineStep || (2 * (b - a) == kFineStep && a > start)) take(&fine_[static_cast<size_t>(bin)], 1);
+      if (2 * (b - a) > kFineStep || (2 * (b - a) == kFineStep && a > start)) take(&fine_[bin], 1);
     } else {
       edges[found][0] = a;
       edges[found][1] = b;
@@ -592,18 +668,18 @@ int Block::MinMaxBins(int64_t from, int64_t to, int64_t lo, int64_t hi, bool nea
   constexpr int64_t finePerMid = kMidStep / kFineStep, midPerCoarse = kCoarseStep / kMidStep;
   const int64_t m0 = (f0 + finePerMid - 1) / finePerMid, m1 = std::min(f2 / finePerMid, midDone);
   if (m0 < m1) {
-    take(fine_.data() + f0, m0 * finePerMid - f0);
+    take(fine_.data + f0, m0 * finePerMid - f0);
     const int64_t c0 = (m0 + midPerCoarse - 1) / midPerCoarse, c1 = std::min(m1 / midPerCoarse, coarseDone);
     if (c0 < c1) {
-      take(mid_.data() + m0, c0 * midPerCoarse - m0);
-      take(coarse_.data() + c0, c1 - c0);
-      take(mid_.data() + c1 * midPerCoarse, m1 - c1 * midPerCoarse);
+      take(mid_.data + m0, c0 * midPerCoarse - m0);
+      take(coarse_.data + c0, c1 - c0);
+      take(mid_.data + c1 * midPerCoarse, m1 - c1 * midPerCoarse);
     } else {
-      take(mid_.data() + m0, m1 - m0);
+      take(mid_.data + m0, m1 - m0);
     }
-    take(fine_.data() + m1 * finePerMid, f2 - m1 * finePerMid);
+    take(fine_.data + m1 * finePerMid, f2 - m1 * finePerMid);
   } else {
-    take(fine_.data() + f0, f2 - f0);
+    take(fine_.data + f0, f2 - f0);
   }
   read(f2 * kFineStep, f1 * kFineStep);
   if (f1 * kFineStep < to) cut(f1 * kFineStep, to);
@@ -611,14 +687,11 @@ int Block::MinMaxBins(int64_t from, int64_t to, int64_t lo, int64_t hi, bool nea
 }
 
 void Block::MinMaxEdge(int64_t from, int64_t to, float& mn, float& mx) const {
-  const Bin& b = fine_[static_cast<size_t>(from / kFineStep)];
+  const Bin& b = fine_[from / kFineStep];
   if (b.min >= mn && b.max <= mx) return;
   float s[kFineStep];
   Read(from, to - from, s);
-  for (int64_t k = 0; k < to - from; ++k) {
-    mn = std::min(mn, s[k]);
-    mx = std::max(mx, s[k]);
-  }
+  MinMaxOf(s, to - from, mn, mx);
 }
 
 // ---- Track ----

@@ -6,6 +6,11 @@
 // appends past what it has published) and reference counted; the last owner gives the room
 // back to the work file.
 //
+// The summaries of a block lie in the work file too, read and written through its mapping:
+// pages the system writes out and drops like those of any file, so that a long document's
+// summaries (16 bytes for every 256 samples) do not stay in the process's own memory. Those
+// of a short block, and any the work file has no room for, are kept on the heap.
+//
 // A Track is one channel: a list of pieces, each a window onto a block. Edits build new
 // tracks that share all pieces they do not change.
 
@@ -28,6 +33,9 @@ constexpr int64_t kMidStep = 4096;
 constexpr int64_t kCoarseStep = 65536;
 // Frames in a full block (4 MB of floats).
 constexpr int64_t kBlockFrames = int64_t{1} << 20;
+// The most frames of one channel a block of a file read in place covers (so that its
+// summaries fit in one region of the work file); a whole number of coarse bins.
+constexpr int64_t kSourceBlockFrames = int64_t{1} << 28;
 
 struct Bin {
   float min = 0, max = 0;
@@ -120,6 +128,9 @@ inline float FiniteSample(float v) {
 // Whether every one of `n` samples is already what FiniteSample makes of it.
 bool AllFinite(const float* v, int64_t n);
 
+// Lowers mn and raises mx to the lowest and highest of `n` finite samples.
+void MinMaxOf(const float* s, int64_t n, float& mn, float& mx);
+
 // Fills `bins` summaries, one for each kFineStep samples of `s`. Returns AllFinite of the
 // samples.
 bool SummarizeFine(const float* s, int64_t bins, Bin* out);
@@ -137,11 +148,13 @@ class Block {
  public:
   // Room for `capacity` frames; nullptr when the work file cannot grow.
   static std::shared_ptr<Block> Make(const std::shared_ptr<WorkFile>& file, int64_t capacity);
-  // `frames` samples of one channel of a source file: the first at byte `offset`, each next
-  // one `stride` bytes further. Its summaries are filled in by the caller through
+  // `frames` (at most kSourceBlockFrames) samples of one channel of a source file: the first
+  // at byte `offset`, each next one `stride` bytes further. Its summaries are kept in
+  // `summaries` (on the heap without one) and filled in by the caller through
   // MutableFine/MutableCoarse, then published with SummariesDone.
   static std::shared_ptr<Block> MakeSource(std::shared_ptr<SourceFile> source, int64_t offset, int stride,
-                                           SampleCoding coding, int64_t frames);
+                                           SampleCoding coding, int64_t frames,
+                                           const std::shared_ptr<WorkFile>& summaries);
   ~Block();
   Block(const Block&) = delete;
   Block& operator=(const Block&) = delete;
@@ -173,10 +186,11 @@ class Block {
   // already lies within mn..mx (then none of its samples can change them).
   void MinMaxEdge(int64_t from, int64_t to, float& mn, float& mx) const;
 
-  Bin* MutableFine() { return fine_.data(); }
-  Bin* MutableCoarse() { return coarse_.data(); }
+  Bin* MutableFine() { return fine_.data; }
+  Bin* MutableCoarse() { return coarse_.data; }
   void SummariesDone();
-  // Gives the unused end of a work-file block back (before the block is shared).
+  // Gives the unused end of a work-file block, and of its summaries' room, back; nothing
+  // written moves.
   void ShrinkToFit();
   // Tells that nothing more is appended: the samples go to the disk in the background
   // (WorkFile::WriteBehind).
@@ -200,10 +214,24 @@ class Block {
   int64_t offset_ = -1;
   int64_t capacity_ = 0;
   std::atomic<int64_t> frames_{0};
-  // Bins are reserved up front and counted separately, so readers never see a vector move.
-  std::vector<Bin> fine_, mid_, coarse_;
+  // Bins of one step, room for all of them made up front: they never move while readers
+  // look. `size` counts those written (by the one writer); readers go by the *Done_ counts.
+  struct Bins {
+    Bin* data = nullptr;
+    int64_t size = 0;
+    const Bin& operator[](int64_t i) const { return data[i]; }
+    void push_back(const Bin& b) { data[size++] = b; }
+  };
+  // Makes room for the summaries of `frames` frames: in `file` when they take a fair part of
+  // one of its units, else (or when it has no room) on the heap.
+  void PlaceBins(const std::shared_ptr<WorkFile>& file, int64_t frames);
+  void ReleaseBins();
+  Bins fine_, mid_, coarse_;
+  std::shared_ptr<WorkFile> binsFile_;  // where the bins lie, unless on the heap
+  int64_t binsOffset_ = -1, binsBytes_ = 0;
+  std::unique_ptr<Bin[]> heapBins_;
   std::atomic<int64_t> fineDone_{0}, midDone_{0}, coarseDone_{0};
-  // Makes the mid bins that fine bins up to fine_.size() complete.
+  // Makes the mid bins that fine bins up to fine_.size complete.
   void AddMidBins();
 };
 

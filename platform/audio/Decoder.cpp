@@ -811,10 +811,12 @@ Status DecodeStretches(const SplitDecoder& split, int64_t stretch, const std::sh
 
 // ---- uncompressed files read in place ----
 
-// Fills the summaries of source blocks (one per channel, all over the same frames) with
-// several threads. `progress` is called from this thread; false cancels.
-Status BuildSourceSummaries(const SourceFile& src, const PcmLayout& layout, std::vector<std::shared_ptr<Block>>& blocks,
-                            const std::atomic<bool>* stop, const std::function<bool(double)>& progress) {
+// Fills the summaries of source blocks with several threads: blocks[k][c] holds channel c
+// of frames [k * kSourceBlockFrames, ...). `progress` is called from this thread; false
+// cancels.
+Status BuildSourceSummaries(const SourceFile& src, const PcmLayout& layout,
+                            std::vector<std::vector<std::shared_ptr<Block>>>& blocks, const std::atomic<bool>* stop,
+                            const std::function<bool(double)>& progress) {
   const int64_t frames = layout.frames;
   const int64_t coarseBins = (frames + kCoarseStep - 1) / kCoarseStep;
   const int threads = static_cast<int>(std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, 8));
@@ -829,10 +831,12 @@ Status BuildSourceSummaries(const SourceFile& src, const PcmLayout& layout, std:
       const int64_t from = cb * kCoarseStep;
       const int64_t n = std::min(kCoarseStep, frames - from);
       src.ReadBytes(layout.offset + from * layout.stride, n * layout.stride, bytes.data());
-      for (size_t c = 0; c < blocks.size(); ++c) {
+      const auto& row = blocks[static_cast<size_t>(from / kSourceBlockFrames)];
+      const int64_t within = from % kSourceBlockFrames;
+      for (size_t c = 0; c < row.size(); ++c) {
         DecodeSamples(bytes.data() + static_cast<int64_t>(c) * BytesPerSample(layout.coding), n, layout.stride, layout.coding,
                       samples.data());
-        Bin* fine = blocks[c]->MutableFine() + from / kFineStep;
+        Bin* fine = row[c]->MutableFine() + within / kFineStep;
         const int64_t bins = n / kFineStep;
         SummarizeFine(samples.data(), bins, fine);
         if (n == kCoarseStep) {
@@ -842,7 +846,7 @@ Status BuildSourceSummaries(const SourceFile& src, const PcmLayout& layout, std:
             total.max = std::max(total.max, fine[b].max);
             total.sumSq += fine[b].sumSq;
           }
-          blocks[c]->MutableCoarse()[cb] = total;
+          row[c]->MutableCoarse()[within / kCoarseStep] = total;
         }
       }
       done += n;
@@ -852,7 +856,8 @@ Status BuildSourceSummaries(const SourceFile& src, const PcmLayout& layout, std:
         return (stop && stop->load()) || (progress && !progress(static_cast<double>(done.load()) / static_cast<double>(frames)));
       }))
     return kCancelled;
-  for (auto& b : blocks) b->SummariesDone();
+  for (auto& row : blocks)
+    for (auto& b : row) b->SummariesDone();
   return kOk;
 }
 
@@ -879,17 +884,25 @@ Status OpenInPlace(const std::string& path, const SF_INFO& info, const FileForma
   // The work file keeps the samples should another program write into the file.
   auto src = SourceFile::Open(path, file);
   if (!src) return kFailed;
-  std::vector<std::shared_ptr<Block>> blocks;
-  for (int c = 0; c < info.channels; ++c)
-    blocks.push_back(Block::MakeSource(src, layout.offset + c * BytesPerSample(layout.coding), layout.stride, layout.coding,
-                                       layout.frames));
+  // A block per channel for each stretch of kSourceBlockFrames.
+  std::vector<std::vector<std::shared_ptr<Block>>> blocks;
+  for (int64_t from = 0; from < layout.frames; from += kSourceBlockFrames) {
+    const int64_t n = std::min(kSourceBlockFrames, layout.frames - from);
+    auto& row = blocks.emplace_back();
+    for (int c = 0; c < info.channels; ++c) {
+      row.push_back(Block::MakeSource(src, layout.offset + from * layout.stride + c * BytesPerSample(layout.coding),
+                                      layout.stride, layout.coding, n, file));
+      if (!row.back()) return kFailed;
+    }
+  }
   const Status s = BuildSourceSummaries(*src, layout, blocks, stop, progress);
   if (s != kOk) return s;
   out->format = fmt;
   out->sampleRate = fmt.sampleRate;
   out->tracks.assign(static_cast<size_t>(info.channels), Track());
-  for (int c = 0; c < info.channels; ++c)
-    out->tracks[static_cast<size_t>(c)].Append(Piece{blocks[static_cast<size_t>(c)], 0, layout.frames});
+  for (const auto& row : blocks)
+    for (int c = 0; c < info.channels; ++c)
+      out->tracks[static_cast<size_t>(c)].Append(Piece{row[static_cast<size_t>(c)], 0, row[static_cast<size_t>(c)]->Frames()});
   return kOk;
 }
 

@@ -1531,10 +1531,7 @@ void Editor::Peaks(int channel, int64_t start, int64_t frames, int pixels, float
     if (!samples) {
       t.MinMax(ca, cb, nearest, mn, mx);
     } else {
-      for (int64_t i = 0; i < cb - ca; ++i) {
-        mn = std::min(mn, samples[i]);
-        mx = std::max(mx, samples[i]);
-      }
+      MinMaxOf(samples, cb - ca, mn, mx);
     }
     mins[p] = mn;
     maxs[p] = mx;

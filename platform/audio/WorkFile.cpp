@@ -334,6 +334,21 @@ int64_t WorkFile::Allocate(int64_t bytes) {
   return -1;
 }
 
+int64_t WorkFile::AllocateBacked(int64_t bytes) {
+  const int64_t offset = Allocate(bytes);
+  if (offset < 0) return -1;
+  const int64_t whole = (bytes + kUnitBytes - 1) / kUnitBytes * kUnitBytes;
+  int rc;
+  while ((rc = fallocate(fd_, 0, offset, whole)) != 0 && errno == EINTR) {
+  }
+  if (rc != 0 && errno == ENOSPC && ReleaseKept()) rc = fallocate(fd_, 0, offset, whole);
+  if (rc != 0) {
+    Free(offset, bytes);
+    return -1;
+  }
+  return offset;
+}
+
 void WorkFile::Free(int64_t offset, int64_t bytes) {
   if (offset < 0 || bytes <= 0) return;
   const int64_t freed = (bytes + kUnitBytes - 1) / kUnitBytes * kUnitBytes;

@@ -61,6 +61,10 @@ class WorkFile : public std::enable_shared_from_this<WorkFile> {
   // Reserves room for `bytes`; returns the byte offset or -1 when the file cannot grow.
   int64_t Allocate(int64_t bytes);
   void Free(int64_t offset, int64_t bytes);
+  // Reserves room like Allocate, with its disk space taken at once, so that the room may be
+  // written through its mapping (MutableData): a store into a mapped page the disk has no
+  // space for would end the process instead of failing. -1 when either cannot be had.
+  int64_t AllocateBacked(int64_t bytes);
 
   // Gives back the disk space of freed regions kept in memory for reuse (see Free); false
   // when there was none. A write that found the disk full may succeed after it.

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "platform/audio/Fftw.h"
@@ -411,6 +412,7 @@ void PaintView(QPainter& p, const QRect& r, const WaveSource* src, const ViewSta
         std::vector<int> top(w, 1), bottom(w, 0);
         std::vector<uint32_t> colour(w, 0);
         const uint32_t cNormal = digital.rgba() | 0xFF000000u, cSel = selDigital.rgba() | 0xFF000000u;
+        int rowsFrom = h, rowsTo = -1;  // the rows some bar reaches
         for (int x = 0; x < w; ++x) {
           if (m.start + x * spp >= total) break;
           const double y0 = yOf(maxs[x]) - lane.top(), y1 = yOf(mins[x]) - lane.top();
@@ -424,14 +426,34 @@ void PaintView(QPainter& p, const QRect& r, const WaveSource* src, const ViewSta
           }
           const int px = m.left + x;
           colour[x] = px >= selX0 && px <= selX1 ? cSel : cNormal;
+          rowsFrom = std::min(rowsFrom, top[x]);
+          rowsTo = std::max(rowsTo, bottom[x]);
         }
+        if (rowsTo < rowsFrom) continue;
+        // Only the rows some bar reaches are written and drawn: the others would be wholly
+        // transparent. A pixel is the column's colour where its row lies within the bar: row
+        // - top, as an unsigned number, is at most bottom - top (a column without a bar has
+        // no colour, whatever the comparison says).
+        std::vector<uint32_t> extent(w);
+        for (int x = 0; x < w; ++x) extent[x] = static_cast<uint32_t>(bottom[x] - top[x]);
+        using U4 = uint32_t __attribute__((vector_size(16)));
         uchar* const pixels = bars.bits();
         const qsizetype stride = bars.bytesPerLine();
-        for (int y = 0; y < h; ++y) {
+        for (int y = rowsFrom; y <= rowsTo; ++y) {
           auto* row = reinterpret_cast<uint32_t*>(pixels + y * stride);
-          for (int x = 0; x < w; ++x) row[x] = (y >= top[x] && y <= bottom[x]) ? colour[x] : 0u;
+          const U4 row4 = {static_cast<uint32_t>(y), static_cast<uint32_t>(y), static_cast<uint32_t>(y), static_cast<uint32_t>(y)};
+          int x = 0;
+          for (; x + 4 <= w; x += 4) {
+            U4 t, e, c;
+            std::memcpy(&t, top.data() + x, sizeof t);
+            std::memcpy(&e, extent.data() + x, sizeof e);
+            std::memcpy(&c, colour.data() + x, sizeof c);
+            const U4 out = c & reinterpret_cast<U4>(row4 - t <= e);
+            std::memcpy(row + x, &out, sizeof out);
+          }
+          for (; x < w; ++x) row[x] = static_cast<uint32_t>(y - top[x]) <= extent[x] ? colour[x] : 0u;
         }
-        p.drawImage(QPoint(m.left, lane.top()), bars, QRect(0, 0, w, h));
+        p.drawImage(QPoint(m.left, lane.top() + rowsFrom), bars, QRect(0, rowsFrom, w, rowsTo - rowsFrom + 1));
       } else {
         // Zoomed in: the analog line joins the samples, the digital points mark them.
         const int64_t a = std::max<int64_t>(m.start - 1, 0), b = std::min<int64_t>(m.end + 1, total);

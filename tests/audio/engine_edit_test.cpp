@@ -277,6 +277,54 @@ TEST(BlockTest, UnevenAppendsStoreFiniteSamplesAndTrueSummaries) {
   for (int64_t a : {int64_t{0}, kFineStep, kCoarseStep - 1, 2 * kCoarseStep}) check(a, a + kCoarseStep);
 }
 
+// A block that ends short (the last of a recording or an effect) gives back the end of its
+// room for samples and summaries. Blocks made afterwards take that room; the short block's
+// samples and summaries must stay its own.
+TEST(BlockTest, ShortBlocksKeepTheirSummariesWhenTheirRoomIsReused) {
+  Status st = kOk;
+  auto file = WorkFile::Create(sonvia::test::MakeTempDir("shrink") + "/", &st);
+  ASSERT_TRUE(file) << st;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> d(-0.5f, 0.5f);
+  // Less than a bin, a few bins, most of the room, all but the last bin.
+  for (const int64_t frames : {int64_t{100}, int64_t{5000}, int64_t{300000}, kBlockFrames - kFineStep}) {
+    SCOPED_TRACE(frames);
+    std::vector<float> in(static_cast<size_t>(frames));
+    for (auto& x : in) x = d(rng);
+    auto blk = Block::Make(file, kBlockFrames);
+    ASSERT_TRUE(blk);
+    ASSERT_EQ(blk->Append(in.data(), frames), kOk);
+    blk->ShrinkToFit();
+    // Enough short blocks of louder samples to fill every hole the first left.
+    std::vector<std::shared_ptr<Block>> later;
+    const std::vector<float> loud(70000, 0.9f);
+    for (int i = 0; i < 64; ++i) {
+      later.push_back(Block::Make(file, 70000));
+      ASSERT_TRUE(later.back());
+      ASSERT_EQ(later.back()->Append(loud.data(), 70000), kOk);
+    }
+    std::vector<float> got(static_cast<size_t>(frames));
+    blk->Read(0, frames, got.data());
+    ASSERT_EQ(got, in);
+    for (const auto& [a, b] : {std::pair<int64_t, int64_t>{0, frames}, {frames / 3, frames}, {0, frames / 2 + 1}}) {
+      float mn = 2, mx = -2;
+      double sq = 0;
+      blk->Accumulate(a, b, mn, mx, sq);
+      double want = 0;
+      for (int64_t i = a; i < b; ++i) want += static_cast<double>(in[static_cast<size_t>(i)]) * in[static_cast<size_t>(i)];
+      EXPECT_EQ(mn, *std::min_element(in.begin() + a, in.begin() + b)) << a << ".." << b;
+      EXPECT_EQ(mx, *std::max_element(in.begin() + a, in.begin() + b)) << a << ".." << b;
+      EXPECT_NEAR(sq, want, 1e-9 * want) << a << ".." << b;
+      float lo = 2, hi = -2;
+      int64_t edges[2][2];
+      const int cut = blk->MinMaxBins(a, b, 0, frames, false, lo, hi, edges);
+      for (int k = 0; k < cut; ++k) blk->MinMaxEdge(edges[k][0], edges[k][1], lo, hi);
+      EXPECT_EQ(lo, mn) << a << ".." << b;
+      EXPECT_EQ(hi, mx) << a << ".." << b;
+    }
+  }
+}
+
 // 16-bit samples of mono, stereo and wider files come out exact at every length (the common
 // layouts are converted several at a time, the rest one by one).
 TEST(BlockTest, SixteenBitSamplesDecodeExactly) {

@@ -1,11 +1,13 @@
 // Uncompressed files of every container are read where they lie: no sample is copied into the
 // work file, and the document holds exactly what libsndfile reads from the file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "tests/audio/engine_Fixtures.h"
@@ -233,5 +235,91 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return n;
     });
+
+
+// A file longer than one block read in place is several blocks a channel, each with summaries
+// of its own. An 8-bit mono WAV of that length, sparse (its zeros read as -1), with marks on
+// either side of the first block's end and at the last frame: the samples and the summaries
+// around them must be the file's.
+TEST(LongInPlace, SamplesAndSummariesAcrossTheBlocksOfOneChannel) {
+  const std::string dir = sonvia::test::MakeTempDir("inplace-long");
+  const std::string path = dir + "/long.wav";
+  const int64_t frames = kSourceBlockFrames + 70000;
+  const int64_t edge = kSourceBlockFrames;  // the first frame of the second block
+  {
+    auto le = [](std::string& s, uint32_t v, int bytes) {
+      for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    std::string head = "RIFF";
+    le(head, static_cast<uint32_t>(36 + frames), 4);
+    head += "WAVEfmt ";
+    le(head, 16, 4);
+    le(head, 1, 2);     // PCM
+    le(head, 1, 2);     // mono
+    le(head, 8000, 4);  // rate
+    le(head, 8000, 4);  // bytes a second
+    le(head, 1, 2);     // bytes a frame
+    le(head, 8, 2);     // bits
+    head += "data";
+    le(head, static_cast<uint32_t>(frames), 4);
+    std::ofstream out(path, std::ios::binary);
+    out.write(head.data(), static_cast<std::streamsize>(head.size()));
+    ASSERT_TRUE(out.good());
+  }
+  if (truncate(path.c_str(), static_cast<off_t>(44 + frames)) != 0) GTEST_SKIP() << "no room for a sparse 256 MB file here";
+  const std::pair<int64_t, unsigned char> marks[] = {{edge - 1, 0xFF}, {edge, 0xC0}, {frames - 1, 0x90}};
+  {
+    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+    for (const auto& [at, v] : marks) {
+      f.seekp(44 + at);
+      f.put(static_cast<char>(v));
+    }
+    ASSERT_TRUE(f.good());
+  }
+  auto value = [](unsigned char v) { return (static_cast<float>(v) - 128.0f) / 128.0f; };
+
+  Editor e;
+  ASSERT_EQ(e.SetTempDir(dir + "/w.tmp"), kOk);
+  ASSERT_EQ(e.OpenFile(path), kOk);
+  ASSERT_EQ(e.TotalSamples(), frames);
+  EXPECT_LT(e.WorkBytesInUse(), frames) << "samples were copied into the work file";
+  std::vector<float> got(4);
+  float* dst[1] = {got.data()};
+  e.Read(edge - 2, 4, dst);
+  EXPECT_EQ(got, (std::vector<float>{-1.0f, value(0xFF), value(0xC0), -1.0f}));
+  e.Read(frames - 2, 2, dst);
+  EXPECT_EQ(got[0], -1.0f);
+  EXPECT_EQ(got[1], value(0x90));
+
+  // Columns from coarse bins down to single samples, on either side of the blocks' border,
+  // and the whole document in one.
+  struct Column {
+    int64_t from, to;
+    float max;
+  };
+  const Column columns[] = {
+      {0, frames, value(0xFF)},
+      {0, edge, value(0xFF)},
+      {edge, frames, value(0xC0)},
+      {edge - 3 * kCoarseStep, edge - 1, -1.0f},
+      {edge + 1, frames - 1, -1.0f},
+      {edge - kFineStep, edge + kFineStep, value(0xFF)},
+      {edge + 1, frames, value(0x90)},
+      {frames - kCoarseStep, frames - 1, -1.0f},
+  };
+  for (const Column& c : columns) {
+    SCOPED_TRACE(testing::Message() << c.from << ".." << c.to);
+    Peak pk{};
+    e.Summary(0, c.from, c.to - c.from, 1, &pk);
+    EXPECT_EQ(pk.min, -1.0f);
+    EXPECT_EQ(pk.max, c.max);
+    float mn = 0, mx = 0;
+    e.Peaks(0, c.from, c.to - c.from, 1, &mn, &mx);
+    EXPECT_EQ(mn, -1.0f);
+    if (c.to - c.from < Editor::kNearestBins * kFineStep) {
+      EXPECT_EQ(mx, c.max);
+    }
+  }
+}
 
 }  // namespace
