@@ -398,8 +398,8 @@ std::vector<EffectDescription> Build() {
        .dialog = {.caption = "Mix", .width = 4590, .height = 2835, .section = "Mix", .optionPair = true,
                   .layout = EffectLayout::Stacked,
                   .sliders = {{.name = "sldMixPercent", .min = 1, .max = 100, .initial = 50,
-                               .readout = "lblSelected", .designText = "50 %", .format = Plain(), .key = "MixPercent", .fallback = "50",
-                               .def = 50, .target = &lMixSelectionPercent}}},
+                               .readout = "lblSelected", .designText = "50 %", .format = Plain(), .key = "MixPercent",
+                               .fallback = "50", .def = 50, .target = &lMixSelectionPercent}}},
        .presets = {{&lMixSelectionPercent, 50}, {&lMixSecondaryPercent, 50}}},
   };
 }

@@ -39,8 +39,10 @@ using audio::RangeWriter;
 #define SONVIA_ARGS_6 SONVIA_ARGS_5, v6
 
 // Each member hands its values to its record.
-#define SONVIA_EDITOR_EFFECT(NAME, ...) \
-  int32_t IEditorEffects::NAME(SONVIA_PARAMS(__VA_ARGS__)) { return Apply(fx::params::k##NAME SONVIA_ARGS(__VA_ARGS__)); }
+#define SONVIA_EDITOR_EFFECT(NAME, ...)                          \
+  int32_t IEditorEffects::NAME(SONVIA_PARAMS(__VA_ARGS__)) {     \
+    return Apply(fx::params::k##NAME SONVIA_ARGS(__VA_ARGS__)); \
+  }
 SONVIA_EFFECTS(SONVIA_EDITOR_EFFECT)
 #undef SONVIA_EDITOR_EFFECT
 

@@ -137,57 +137,80 @@ namespace params {
 
 // A negative gain would be a polarity change (that is Invert); +80 dB is more than any
 // material needs.
-inline constexpr EffectParams kAmplify = Record<&Amplify>("Amplify", EffectSpan::Selection, {{"percent", "%", 0, 10000, 100}});
+inline constexpr EffectParams kAmplify =
+    Record<&Amplify>("Amplify", EffectSpan::Selection, {{"percent", "%", 0, 10000, 100}});
 // A fade is not a booster, but a ramp up to +20 dB is allowed.
-inline constexpr EffectParams kFade = Record<&Fade>("Fade", EffectSpan::Selection, {{"fromPercent", "%", 0, 1000, 100}, {"toPercent", "%", 0, 1000, 100}});
+inline constexpr EffectParams kFade = Record<&Fade>(
+    "Fade", EffectSpan::Selection, {{"fromPercent", "%", 0, 1000, 100}, {"toPercent", "%", 0, 1000, 100}});
 // Above full scale would only clip.
-inline constexpr EffectParams kNormalize = Record<&Normalize>("Normalize", EffectSpan::Selection, {{"percent", "%", 0, 100, 100}, {"leveling", "truth", 0, 1, 0}});
+inline constexpr EffectParams kNormalize = Record<&Normalize>(
+    "Normalize", EffectSpan::Selection, {{"percent", "%", 0, 100, 100}, {"leveling", "truth", 0, 1, 0}});
 inline constexpr EffectParams kInvert = Record<&Invert>("Invert", EffectSpan::Selection);
 inline constexpr EffectParams kReverse = Record<&Reverse>("Reverse", EffectSpan::Selection);
 inline constexpr EffectParams kSilence = Record<&Silence>("Silence", EffectSpan::Selection);
 // One hour per call keeps a mistyped script value from filling the disk.
-inline constexpr EffectParams kInsertSilence = Record<&InsertSilence>("InsertSilence", EffectSpan::Cursor, {{"lengthMs", "ms", 0, 3600000, 0}});
+inline constexpr EffectParams kInsertSilence =
+    Record<&InsertSilence>("InsertSilence", EffectSpan::Cursor, {{"lengthMs", "ms", 0, 3600000, 0}});
 // delayRate: beyond 20 ms a flanger turns into an echo. feedbackGain: 100 % would ring for
 // ever and build up. sweepDepth: a delay cannot go below 0. sweepRate in tenths of a hertz:
 // faster is a vibrato-like warble, not a sweep. sweepPhase: any value, taken modulo 2 pi.
-inline constexpr EffectParams kFlanger = Record<&Flanger>("Flanger", EffectSpan::Selection, {{"delayRate", "ms", 0, 20, 10},
-     {"mixDepth", "%", 0, 100, 30},
-     {"feedbackGain", "%", 0, 95, 10},
-     {"sweepDepth", "%", 0, 100, 50},
-     {"sweepRate", "0.1 Hz", 0, 100, 5},
-     {"sweepPhase", "rad", -INFINITY, INFINITY, 0}});
+inline constexpr EffectParams kFlanger = Record<&Flanger>("Flanger", EffectSpan::Selection,
+                                                          {{"delayRate", "ms", 0, 20, 10},
+                                                           {"mixDepth", "%", 0, 100, 30},
+                                                           {"feedbackGain", "%", 0, 95, 10},
+                                                           {"sweepDepth", "%", 0, 100, 50},
+                                                           {"sweepRate", "0.1 Hz", 0, 100, 5},
+                                                           {"sweepPhase", "rad", -INFINITY, INFINITY, 0}});
 // sweepDepth in % of 10 ms: 100 % swings the pitch by about +-9 % at 3 Hz, more is a siren.
 // sweepFrequency: above 20 Hz it is heard as a rough tone, not a vibrato.
-inline constexpr EffectParams kVibrato = Record<&Vibrato>("Vibrato", EffectSpan::Selection, {{"sweepDepth", "%", 0, 100, 40}, {"sweepFrequency", "Hz", 0, 20, 3}, {"sweepPhase", "rad", -INFINITY, INFINITY, 0}});
+inline constexpr EffectParams kVibrato = Record<&Vibrato>("Vibrato", EffectSpan::Selection,
+                                                          {{"sweepDepth", "%", 0, 100, 40},
+                                                           {"sweepFrequency", "Hz", 0, 20, 3},
+                                                           {"sweepPhase", "rad", -INFINITY, INFINITY, 0}});
 // delayRate 0..100 spans the centre delays of a chorus (5..30 ms); sweepDepth in % of 3 ms:
 // a wider swing detunes the voice audibly; sweepRate in hundredths of a hertz (0..1 Hz).
-inline constexpr EffectParams kChorus = Record<&Chorus>("Chorus", EffectSpan::Selection, {{"delayRate", "", 0, 100, 50},
-     {"mixDepth", "%", 0, 100, 40},
-     {"feedbackGain", "%", 0, 95, 2},
-     {"sweepDepth", "%", 0, 100, 100},
-     {"sweepRate", "0.01 Hz", 0, 100, 100},
-     {"sweepPhase", "deg", -INFINITY, INFINITY, 0}});
+inline constexpr EffectParams kChorus = Record<&Chorus>("Chorus", EffectSpan::Selection,
+                                                        {{"delayRate", "", 0, 100, 50},
+                                                         {"mixDepth", "%", 0, 100, 40},
+                                                         {"feedbackGain", "%", 0, 95, 2},
+                                                         {"sweepDepth", "%", 0, 100, 100},
+                                                         {"sweepRate", "0.01 Hz", 0, 100, 100},
+                                                         {"sweepPhase", "deg", -INFINITY, INFINITY, 0}});
 // delayTime: the delay line stays below a megabyte per channel at 96 kHz; feedbackGain:
 // 100 % would never die away.
-inline constexpr EffectParams kDelay = Record<&Delay>("Delay", EffectSpan::Selection, {{"delayTime", "ms", 1, 10000, 120}, {"mixDepth", "%", 0, 100, 50}, {"feedbackGain", "%", 0, 95, 10}});
+inline constexpr EffectParams kDelay = Record<&Delay>(
+    "Delay", EffectSpan::Selection,
+    {{"delayTime", "ms", 1, 10000, 120}, {"mixDepth", "%", 0, 100, 50}, {"feedbackGain", "%", 0, 95, 10}});
 // A tenfold stretch either way is already far beyond what a stretcher does cleanly.
-inline constexpr EffectParams kChangeSpeed = Record<&ChangeSpeed>("ChangeSpeed", EffectSpan::Stretch, {{"percent", "%", 10, 1000, 100}});
+inline constexpr EffectParams kChangeSpeed =
+    Record<&ChangeSpeed>("ChangeSpeed", EffectSpan::Stretch, {{"percent", "%", 10, 1000, 100}});
 // Three octaves either way.
-inline constexpr EffectParams kPitchShift = Record<&PitchShift>("PitchShift", EffectSpan::Selection, {{"percent", "%", 12.5, 800, 100}});
+inline constexpr EffectParams kPitchShift =
+    Record<&PitchShift>("PitchShift", EffectSpan::Selection, {{"percent", "%", 12.5, 800, 100}});
 // At most ten times as long.
-inline constexpr EffectParams kResample = Record<&Resample>("Resample", EffectSpan::Stretch, {{"percent", "%", 1, 1000, 100}});
+inline constexpr EffectParams kResample =
+    Record<&Resample>("Resample", EffectSpan::Stretch, {{"percent", "%", 1, 1000, 100}});
 // Below -150 dB the noise is below even 24-bit resolution, above 0 it would only clip. Type 1
 // Gaussian, 2 white; other types are refused.
-inline constexpr EffectParams kAddNoise = Record<&AddNoise>("AddNoise", EffectSpan::Selection, {{"levelDb", "dB", -150, 0, -30}, {"type", "choice", 1, 2, 1}});
+inline constexpr EffectParams kAddNoise = Record<&AddNoise>(
+    "AddNoise", EffectSpan::Selection, {{"levelDb", "dB", -150, 0, -30}, {"type", "choice", 1, 2, 1}});
 // The threshold as AddNoise's level; a minute for attack or release is far beyond what the
 // dialog offers and keeps the scan's memory bounded.
-inline constexpr EffectParams kRemoveSilence = Record<&RemoveSilence>("RemoveSilence", EffectSpan::Cut, {{"thresholdDb", "dB", -150, 0, -40}, {"attackMs", "ms", 0, 60000, 1}, {"releaseMs", "ms", 0, 60000, 10}});
+inline constexpr EffectParams kRemoveSilence = Record<&RemoveSilence>(
+    "RemoveSilence", EffectSpan::Cut,
+    {{"thresholdDb", "dB", -150, 0, -40}, {"attackMs", "ms", 0, 60000, 1}, {"releaseMs", "ms", 0, 60000, 10}});
 // side 0 start, 1 end, 2 both; other sides are refused.
-inline constexpr EffectParams kTrim = Record<&Trim>("Trim", EffectSpan::Cut, {{"amplitudeDb", "dB", -150, 0, -20}, {"fadeTime", "ms", 0, 10000, 100}, {"side", "choice", 0, 2, 2}});
+inline constexpr EffectParams kTrim = Record<&Trim>(
+    "Trim", EffectSpan::Cut,
+    {{"amplitudeDb", "dB", -150, 0, -20}, {"fadeTime", "ms", 0, 10000, 100}, {"side", "choice", 0, 2, 2}});
 // rmsTime: shorter follows single waveform cycles (distortion), longer no longer reacts.
 // rate: ratio = 1 + rate / 10, 1:1 to 101:1.
-inline constexpr EffectParams kCompressor = Record<&Compressor>("Compressor", EffectSpan::Selection, {{"thresholdDb", "dB", -150, 0, -40}, {"rate", "", 0, 1000, 50}, {"rmsTimeMs", "ms", 0.1, 1000, 100}});
-inline constexpr EffectParams kExpander = Record<&Expander>("Expander", EffectSpan::Selection, {{"thresholdDb", "dB", -150, 0, -50}, {"rate", "", 0, 1000, 4}, {"rmsTimeMs", "ms", 0.1, 1000, 100}});
+inline constexpr EffectParams kCompressor = Record<&Compressor>(
+    "Compressor", EffectSpan::Selection,
+    {{"thresholdDb", "dB", -150, 0, -40}, {"rate", "", 0, 1000, 50}, {"rmsTimeMs", "ms", 0.1, 1000, 100}});
+inline constexpr EffectParams kExpander = Record<&Expander>(
+    "Expander", EffectSpan::Selection,
+    {{"thresholdDb", "dB", -150, 0, -50}, {"rate", "", 0, 1000, 4}, {"rmsTimeMs", "ms", 0.1, 1000, 100}});
 
 // The filters' corner or centre frequency: the formulas break down at and above the Nyquist
 // frequency. Steepness is Q in hundredths: below 0.05 the filter does nearly nothing, above 50
@@ -200,40 +223,44 @@ inline constexpr ParamRange kShelfGain{"gainDb", "dB", -92, 92, 0};
 inline constexpr ParamRange kShelfSlope{"steepness", "", 5, 1e6, 100};
 
 inline constexpr EffectParams kNotch = Record<&Notch>("Notch", EffectSpan::Selection, {kFrequency, kSteepness});
-inline constexpr EffectParams kBandPass = Record<&BandPass>("BandPass", EffectSpan::Selection, {kFrequency, kSteepness});
+inline constexpr EffectParams kBandPass =
+    Record<&BandPass>("BandPass", EffectSpan::Selection, {kFrequency, kSteepness});
 inline constexpr EffectParams kLowPass = Record<&LowPass>("LowPass", EffectSpan::Selection, {kFrequency, kSteepness});
-inline constexpr EffectParams kHighPass = Record<&HighPass>("HighPass", EffectSpan::Selection, {kFrequency, kSteepness});
-inline constexpr EffectParams kLowShelf = Record<&LowShelf>("LowShelf", EffectSpan::Selection, {kFrequency, kShelfGain, kShelfSlope});
-inline constexpr EffectParams kHighShelf = Record<&HighShelf>("HighShelf", EffectSpan::Selection, {kFrequency, kShelfGain, kShelfSlope});
+inline constexpr EffectParams kHighPass =
+    Record<&HighPass>("HighPass", EffectSpan::Selection, {kFrequency, kSteepness});
+inline constexpr EffectParams kLowShelf =
+    Record<&LowShelf>("LowShelf", EffectSpan::Selection, {kFrequency, kShelfGain, kShelfSlope});
+inline constexpr EffectParams kHighShelf =
+    Record<&HighShelf>("HighShelf", EffectSpan::Selection, {kFrequency, kShelfGain, kShelfSlope});
 
 // Every record above, as X(name, the types of its values in order). The record is
 // params::k<name>, its function <name> (Effects.h); the editor control's member <name> (in
 // platform/ui/EditorEffects.h) takes the values with these types and runs the record.
-#define SONVIA_EFFECTS(X)                             \
-  X(Amplify, float)                                   \
-  X(Fade, float, float)                               \
-  X(Normalize, float, bool)                           \
-  X(Invert)                                           \
-  X(Reverse)                                          \
-  X(Silence)                                          \
-  X(InsertSilence, int32_t)                           \
+#define SONVIA_EFFECTS(X)                              \
+  X(Amplify, float)                                    \
+  X(Fade, float, float)                                \
+  X(Normalize, float, bool)                            \
+  X(Invert)                                            \
+  X(Reverse)                                           \
+  X(Silence)                                           \
+  X(InsertSilence, int32_t)                            \
   X(Flanger, float, float, float, float, float, float) \
-  X(Vibrato, float, float, float)                     \
-  X(Chorus, float, float, float, float, float, float) \
-  X(Delay, float, float, float)                       \
-  X(ChangeSpeed, float)                               \
-  X(PitchShift, float)                                \
-  X(Resample, float)                                  \
-  X(AddNoise, float, int32_t)                         \
-  X(RemoveSilence, float, float, float)               \
-  X(Trim, float, float, int32_t)                      \
-  X(Compressor, float, float, float)                  \
-  X(Expander, float, float, float)                    \
-  X(Notch, float, float)                              \
-  X(BandPass, float, float)                           \
-  X(LowPass, float, float)                            \
-  X(HighPass, float, float)                           \
-  X(LowShelf, float, float, float)                    \
+  X(Vibrato, float, float, float)                      \
+  X(Chorus, float, float, float, float, float, float)  \
+  X(Delay, float, float, float)                        \
+  X(ChangeSpeed, float)                                \
+  X(PitchShift, float)                                 \
+  X(Resample, float)                                   \
+  X(AddNoise, float, int32_t)                          \
+  X(RemoveSilence, float, float, float)                \
+  X(Trim, float, float, int32_t)                       \
+  X(Compressor, float, float, float)                   \
+  X(Expander, float, float, float)                     \
+  X(Notch, float, float)                               \
+  X(BandPass, float, float)                            \
+  X(LowPass, float, float)                             \
+  X(HighPass, float, float)                            \
+  X(LowShelf, float, float, float)                     \
   X(HighShelf, float, float, float)
 
 // Curves: each point of the equalizer's twelve bands in dB, of an envelope as a linear
