@@ -417,7 +417,7 @@ const EffectDescription* FindEffectKey(const QString& key) {
   return nullptr;
 }
 
-const EffectDialogSpec& DialogOf(const char* key) {
+const EffectDialogDesign& DialogOf(const char* key) {
   const EffectDescription* e = FindEffectKey(QString::fromLatin1(key));
   if (!e) qFatal("No effect is described under the key %s", key);
   return e->dialog;

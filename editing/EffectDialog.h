@@ -68,7 +68,7 @@ enum class EffectLayout {
   Stacked  // caption above the slider, read-out below it, one under the other
 };
 
-struct EffectDialogSpec {
+struct EffectDialogDesign {
   const char* caption;
   int width, height;               // twips
   const char* section = nullptr;   // settings section; nullptr stores nothing
@@ -95,7 +95,7 @@ int StoredWhole(const QString& text);
 class EffectDialog : public ui::FormWindow<QDialog> {
   Q_OBJECT
  public:
-  explicit EffectDialog(const EffectDialogSpec& spec, QWidget* parent = nullptr);
+  explicit EffectDialog(const EffectDialogDesign& design, QWidget* parent = nullptr);
 
   void Form_Load() override;
   void Form_QueryUnload(bool& cancel, int unloadMode) override;
@@ -105,7 +105,7 @@ class EffectDialog : public ui::FormWindow<QDialog> {
   // Index 0 "Use last settings", 1 "Use default settings".
   void optSettings_Click(int Index);
 
-  const EffectDialogSpec& Spec() const { return spec_; }
+  const EffectDialogDesign& Design() const { return design_; }
   QSlider* Slider(const QString& name) const;
   // The read-out label of a slider (or any label of the window by name).
   QLabel* Label(const QString& name) const;
@@ -156,7 +156,7 @@ class EffectDialog : public ui::FormWindow<QDialog> {
   void Build();
   QWidget* BuildSliderRow(const EffectSlider& s, int i, QWidget* parent);
 
-  const EffectDialogSpec& spec_;
+  const EffectDialogDesign& design_;
   std::vector<QSlider*> sliders_;
   std::vector<QLabel*> readouts_;
   std::array<QFrame*, 2> pages_{};

@@ -77,7 +77,7 @@ struct EffectDescription {
   const char* key;        // the button's key on its toolbar ("Flanger", "HiPass", "AddNoise")
   const char* operation;  // the engine record's key; nullptr: the dialog only gathers values
   EffectDialog& (*load)() = nullptr;  // loads the dialog; nullptr: the key runs at once
-  EffectDialogSpec dialog = {};
+  EffectDialogDesign dialog = {};
   std::vector<EffectPreset> presets = {};
   // What the opener writes into the loaded dialog besides, from the document's sample rate.
   void (*prepare)(EffectDialog& dialog, double rate) = nullptr;
@@ -102,7 +102,7 @@ const std::vector<EffectDescription>& EffectDescriptions();
 // The description under this key, or nullptr.
 const EffectDescription* FindEffectKey(const QString& key);
 // The dialog of the description under this key (the dialogs' constructors ask for theirs).
-const EffectDialogSpec& DialogOf(const char* key);
+const EffectDialogDesign& DialogOf(const char* key);
 
 // Writes the presets, shows the dialog with `owner` as owner; false when it was left without
 // Apply. `rate` is the document's sample rate.

@@ -56,7 +56,7 @@ void SelfApplyingDialog::TakeRange() {
 std::vector<double> SelfApplyingDialog::Positions(const EffectDescription& effect) const {
   const audio::effects::EffectParams* e = EngineOf(effect.operation);
   std::vector<double> values(e ? e->count : 0, 0.0);
-  const auto& sliders = Spec().sliders;
+  const auto& sliders = Design().sliders;
   for (int i = 0; i < static_cast<int>(sliders.size()); ++i) {
     const EffectSlider& s = sliders[i];
     if (s.param < 0 || s.param >= static_cast<int>(values.size())) continue;

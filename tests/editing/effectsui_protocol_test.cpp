@@ -242,7 +242,7 @@ TEST_F(EffectsUiProtocol, EveryDescriptionsDialogSlidersAndOperationAgree) {
     keys << QString::fromLatin1(e.key);
     if (e.load) {
       EffectDialog& d = e.load();
-      EXPECT_EQ(&d.Spec(), &e.dialog);
+      EXPECT_EQ(&d.Design(), &e.dialog);
       d.cmdExit_Click();
       Gone();
     }
