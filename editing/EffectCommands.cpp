@@ -5,9 +5,7 @@
 
 #include "app/FrameControls.h"
 #include "app/FrameServices.h"
-#include "editing/EffectDialogs.h"
 #include "editing/EffectTable.h"
-#include "editing/SelfApplyingDialogs.h"
 #include "editing/frmFFTFilter.h"
 #include "platform/audio/effects/EqualizerBands.h"
 #include "platform/os/MousePointer.h"
@@ -18,8 +16,6 @@
 #include "app/modShared.h"
 
 namespace {
-
-using ui::IEditorEffects;
 
 // Busy state of the effects toolbar: window disabled, hourglass.
 struct InputDisabled {
@@ -100,40 +96,29 @@ void EffectCommands::tbTools_ButtonClick(QAction* Button) {
 void EffectCommands::tbProTools_ButtonClick(QAction* Button) {
   if (Total(frame_) == 0) return;
   frame_.StopTransport();
-  const QString key = KeyedToolBar::Key(Button);
-  IEditorEffects& fx = *frame_.Editor()->Effects();
-  int32_t result = -1;
-  const EffectDescription* e = FindEffectKey(key);
-  if (key == QLatin1String("Amplify")) {
-    if (!AskEffect(*e, frame_.Window(), Rate(frame_))) return;
-    if (lAmpType != 0 && lAmpType != 1) return;
-    BusyPointer busy(frame_.Window());
-    result = RunOperation(lAmpType == 0 ? e->operation : e->operation2, fx, EffectValues(*e, Rate(frame_)));
-  } else if (key == QLatin1String("AudioEnvelope")) {
-    ui::ShowModal(&ui::Load<frmEnvelope>(), frame_.Window());
-  } else if (key == QLatin1String("Chorus") || key == QLatin1String("Trim")) {
-    AskEffect(*e, frame_.Window(), Rate(frame_));
-  } else if (key == QLatin1String("AddNoise") || key == QLatin1String("Pitch")) {
-    if (!AskEffect(*e, frame_.Window(), Rate(frame_))) return;
-    BusyPointer busy(frame_.Window());
-    result = RunOperation(e->operation, fx, EffectValues(*e, Rate(frame_)));
-  } else if (key == QLatin1String("Reverse")) {
-    BusyPointer busy(frame_.Window());
-    result = RunOperation("Reverse", fx, {});
-  } else if (key == QLatin1String("Resample")) {
-    ui::IEditorData* data = frame_.Editor()->Data();
-    const bool hadSelection = data->Selected();
+  const EffectDescription* e = FindEffectKey(KeyedToolBar::Key(Button));
+  if (!e) return;
+  ui::IEditorData* data = frame_.Editor()->Data();
+  const bool hadSelection = data->Selected();
+  if (e->load) {
     const bool applied = AskEffect(*e, frame_.Window(), Rate(frame_));
-    frame_.Window()->repaint();
-    if (lResamplePercent == 100 || !applied) return;
-    if (!hadSelection) {
-      data->SetSelected(true);
-      data->SetSelectionStart(0);
-      data->SetSelectionEnd(data->TotalSamples());
-    }
+    if (e->wholeDocument) frame_.Window()->repaint();
+    if (!applied || e->appliesItself) return;
+  }
+  if (e->unchanged && e->unchanged()) return;
+  const char* effect = OperationToRun(*e);
+  if (!effect) return;
+  const bool selectAll = e->wholeDocument && !hadSelection;
+  if (selectAll) {
+    data->SetSelected(true);
+    data->SetSelectionStart(0);
+    data->SetSelectionEnd(data->TotalSamples());
+  }
+  int32_t result = 0;
+  {
     BusyPointer busy(frame_.Window());
-    result = RunOperation(e->operation, fx, EffectValues(*e, Rate(frame_)));
-    if (!hadSelection) data->SetSelected(false);
+    result = RunOperation(effect, *frame_.Editor()->Effects(), EffectValues(*e, Rate(frame_)));
+    if (selectAll) data->SetSelected(false);
   }
   if (result == 0) bModified = true;
 }

@@ -50,14 +50,14 @@ int StoredWhole(const QString& text) {
   return static_cast<int>(std::nearbyint(std::clamp(v, -limit, limit)));
 }
 
-EffectDialog::EffectDialog(const EffectDialogSpec& spec, QWidget* parent) : FormWindow(parent), spec_(spec) {
+EffectDialog::EffectDialog(const EffectDialogDesign& design, QWidget* parent) : FormWindow(parent), design_(design) {
   Build();
 }
 
 void EffectDialog::Build() {
-  setWindowTitle(QString::fromUtf8(spec_.caption));
+  setWindowTitle(QString::fromUtf8(design_.caption));
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setFixedSize(ui::Px(spec_.width), ui::Px(spec_.height));
+  setFixedSize(ui::Px(design_.width), ui::Px(design_.height));
   setFont(ui::FontPt(QStringLiteral("Sans Serif"), 8.25));
 
   auto* main = new QVBoxLayout(this);
@@ -66,27 +66,27 @@ void EffectDialog::Build() {
   top_ = new QVBoxLayout;
   main->addLayout(top_);
 
-  const int n = static_cast<int>(spec_.sliders.size());
+  const int n = static_cast<int>(design_.sliders.size());
   sliders_.assign(n, nullptr);
   readouts_.assign(n, nullptr);
 
   // Sliders that are always shown, and the two panels in one place.
   QWidget* area = new QWidget(this);
   QLayout* areaLayout = nullptr;
-  if (spec_.layout == EffectLayout::Groups)
+  if (design_.layout == EffectLayout::Groups)
     areaLayout = new QHBoxLayout(area);
   else
     areaLayout = new QVBoxLayout(area);
   areaLayout->setContentsMargins(0, 0, 0, 0);
   // Rows of sliders one under the other keep apart from each other and from the window's top.
-  if (spec_.layout == EffectLayout::Rows) {
+  if (design_.layout == EffectLayout::Rows) {
     areaLayout->setContentsMargins(0, ui::Px(60), 0, 0);
     areaLayout->setSpacing(ui::Px(90));
   }
   main->addWidget(area);
 
   bool paged = false;
-  for (int i = 0; i < n; ++i) paged = paged || spec_.sliders[i].page >= 0;
+  for (int i = 0; i < n; ++i) paged = paged || design_.sliders[i].page >= 0;
   QWidget* pageHolder = nullptr;
   if (paged) {
     pageHolder = new QWidget(this);
@@ -103,7 +103,7 @@ void EffectDialog::Build() {
   }
 
   for (int i = 0; i < n; ++i) {
-    const EffectSlider& s = spec_.sliders[i];
+    const EffectSlider& s = design_.sliders[i];
     if (s.page >= 0) {
       pages_[s.page]->layout()->addWidget(BuildSliderRow(s, i, pages_[s.page]));
     } else {
@@ -132,7 +132,7 @@ void EffectDialog::Build() {
     connect(optSettings[k], &QRadioButton::toggled, this, [this, k](bool on) {
       if (on) optSettings_Click(k);
     });
-  optionPanel_->setVisible(spec_.optionPair);
+  optionPanel_->setVisible(design_.optionPair);
   bar->addWidget(optionPanel_);
   bar->addStretch(1);
 
@@ -175,7 +175,7 @@ QWidget* EffectDialog::BuildSliderRow(const EffectSlider& s, int i, QWidget* par
   }
 
   QWidget* holder = nullptr;
-  if (spec_.layout == EffectLayout::Groups && s.page < 0) {
+  if (design_.layout == EffectLayout::Groups && s.page < 0) {
     auto* box = new QGroupBox(parent);
     auto* l = new QVBoxLayout(box);
     l->addWidget(slider);
@@ -188,7 +188,7 @@ QWidget* EffectDialog::BuildSliderRow(const EffectSlider& s, int i, QWidget* par
       l->addWidget(readout);
     }
     holder = box;
-  } else if (spec_.layout == EffectLayout::Stacked) {
+  } else if (design_.layout == EffectLayout::Stacked) {
     holder = new QWidget(parent);
     auto* l = new QVBoxLayout(holder);
     l->setContentsMargins(0, 0, 0, 0);
@@ -247,25 +247,25 @@ void EffectDialog::cmdExit_Click() {
 void EffectDialog::optSettings_Click(int) { LoadSettings(optSettings[1]->isChecked()); }
 
 void EffectDialog::LoadSettings(bool defaults) {
-  for (int i = 0; i < static_cast<int>(spec_.sliders.size()); ++i) {
-    const EffectSlider& s = spec_.sliders[i];
+  for (int i = 0; i < static_cast<int>(design_.sliders.size()); ++i) {
+    const EffectSlider& s = design_.sliders[i];
     if (!s.key) continue;
     SetPosition(i, defaults ? s.def : ReadStored(s));
   }
-  if (spec_.copyOnOption) CopyToVariables();
+  if (design_.copyOnOption) CopyToVariables();
 }
 
 void EffectDialog::LoadIntoVariables(bool defaults) {
-  for (int i = 0; i < static_cast<int>(spec_.sliders.size()); ++i) {
-    const EffectSlider& s = spec_.sliders[i];
+  for (int i = 0; i < static_cast<int>(design_.sliders.size()); ++i) {
+    const EffectSlider& s = design_.sliders[i];
     *s.target = defaults ? s.def : ReadStored(s);
     SetPosition(i, *s.target);
   }
 }
 
 void EffectDialog::CopyToVariables() {
-  for (int i = 0; i < static_cast<int>(spec_.sliders.size()); ++i) {
-    const EffectSlider& s = spec_.sliders[i];
+  for (int i = 0; i < static_cast<int>(design_.sliders.size()); ++i) {
+    const EffectSlider& s = design_.sliders[i];
     if (!s.target) continue;
     const int v = sliders_[i]->value();
     *s.target = s.convert ? s.convert(v) : v;
@@ -273,20 +273,20 @@ void EffectDialog::CopyToVariables() {
 }
 
 void EffectDialog::StoreSettings() {
-  for (int i = 0; i < static_cast<int>(spec_.sliders.size()); ++i) {
-    const EffectSlider& s = spec_.sliders[i];
+  for (int i = 0; i < static_cast<int>(design_.sliders.size()); ++i) {
+    const EffectSlider& s = design_.sliders[i];
     if (s.key) Store(s, QString::number(sliders_[i]->value()));
   }
 }
 
 void EffectDialog::Scrolled(int i) {
-  const EffectSlider& s = spec_.sliders[i];
+  const EffectSlider& s = design_.sliders[i];
   if (readouts_[i] && s.format) readouts_[i]->setText(s.format(sliders_[i]->value()));
 }
 
 int EffectDialog::SliderIndex(const QString& name) const {
-  for (int i = 0; i < static_cast<int>(spec_.sliders.size()); ++i)
-    if (name == QLatin1String(spec_.sliders[i].name)) return i;
+  for (int i = 0; i < static_cast<int>(design_.sliders.size()); ++i)
+    if (name == QLatin1String(design_.sliders[i].name)) return i;
   return -1;
 }
 
@@ -319,7 +319,7 @@ void EffectDialog::SetPosition(int i, int value) {
 }
 
 QString EffectDialog::SectionOf(const EffectSlider& s) const {
-  return QString::fromUtf8(s.section ? s.section : (spec_.section ? spec_.section : ""));
+  return QString::fromUtf8(s.section ? s.section : (design_.section ? design_.section : ""));
 }
 
 int EffectDialog::ReadStored(const EffectSlider& s) const {

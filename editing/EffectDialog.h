@@ -43,22 +43,23 @@ class EffectDialog;
 // Read-out text of a position.
 using ReadoutFormat = std::function<QString(int value)>;
 
+// A slider row, written with designated initializers; what a row leaves out is none.
 struct EffectSlider {
-  const char* name;            // "sldDelayRate"
-  const char* caption;         // caption label, nullptr for none
-  int min, max, initial;       // range and design position
-  const char* readout;         // read-out label, nullptr for none
-  const char* designText;      // the read-out's text when the window opens
-  ReadoutFormat format;        // the read-out's text after a scroll
-  const char* section;         // nullptr: the dialog's own section
-  const char* key;             // nullptr: not stored
-  const char* fallback;        // the text a missing key reads as
-  int def;                     // "Use default settings"
-  int32_t* target;             // the application-state variable Apply fills; nullptr: none
-  int param = -1;              // the operation's parameter (0-based) the variable is handed
-                               // on as; -1: none
-  int (*convert)(int) = nullptr;  // the value is convert(position); nullptr: the position
-  int page = -1;               // -1 always shown; 0 or 1: one of two panels in one place
+  const char* name;                // "sldDelayRate"
+  const char* caption = nullptr;   // caption label, nullptr for none
+  int min, max, initial;           // range and design position
+  const char* readout = nullptr;   // read-out label, nullptr for none
+  const char* designText = nullptr;  // the read-out's text when the window opens
+  ReadoutFormat format = {};       // the read-out's text after a scroll
+  const char* section = nullptr;   // nullptr: the dialog's own section
+  const char* key = nullptr;       // nullptr: not stored
+  const char* fallback = nullptr;  // the text a missing key reads as
+  int def;                         // "Use default settings"
+  int32_t* target = nullptr;       // the application-state variable Apply fills; nullptr: none
+  int param = -1;                  // the engine record's parameter (0-based) the variable is
+                                   // handed on as; -1: none
+  int (*convert)(int) = nullptr;   // the value is convert(position); nullptr: the position
+  int page = -1;                   // -1 always shown; 0 or 1: one of two panels in one place
 };
 
 enum class EffectLayout {
@@ -67,14 +68,14 @@ enum class EffectLayout {
   Stacked  // caption above the slider, read-out below it, one under the other
 };
 
-struct EffectDialogSpec {
+struct EffectDialogDesign {
   const char* caption;
-  int width, height;        // twips
-  const char* section;      // settings section; nullptr stores nothing
-  bool optionPair;          // "Use last settings" / "Use default settings"
-  bool copyOnOption;        // the option choice copies the positions into the variables
-  EffectLayout layout;
-  std::vector<EffectSlider> sliders;
+  int width, height;               // twips
+  const char* section = nullptr;   // settings section; nullptr stores nothing
+  bool optionPair = false;         // "Use last settings" / "Use default settings"
+  bool copyOnOption = false;       // the option choice copies the positions into the variables
+  EffectLayout layout = EffectLayout::Rows;
+  std::vector<EffectSlider> sliders = {};
 };
 
 // Read-out formats.
@@ -94,7 +95,7 @@ int StoredWhole(const QString& text);
 class EffectDialog : public ui::FormWindow<QDialog> {
   Q_OBJECT
  public:
-  explicit EffectDialog(const EffectDialogSpec& spec, QWidget* parent = nullptr);
+  explicit EffectDialog(const EffectDialogDesign& design, QWidget* parent = nullptr);
 
   void Form_Load() override;
   void Form_QueryUnload(bool& cancel, int unloadMode) override;
@@ -104,7 +105,7 @@ class EffectDialog : public ui::FormWindow<QDialog> {
   // Index 0 "Use last settings", 1 "Use default settings".
   void optSettings_Click(int Index);
 
-  const EffectDialogSpec& Spec() const { return spec_; }
+  const EffectDialogDesign& Design() const { return design_; }
   QSlider* Slider(const QString& name) const;
   // The read-out label of a slider (or any label of the window by name).
   QLabel* Label(const QString& name) const;
@@ -155,7 +156,7 @@ class EffectDialog : public ui::FormWindow<QDialog> {
   void Build();
   QWidget* BuildSliderRow(const EffectSlider& s, int i, QWidget* parent);
 
-  const EffectDialogSpec& spec_;
+  const EffectDialogDesign& design_;
   std::vector<QSlider*> sliders_;
   std::vector<QLabel*> readouts_;
   std::array<QFrame*, 2> pages_{};

@@ -251,7 +251,7 @@ void frmAmplifier::LoadAmplifierSettings() {
   const int mode = optAmp[1]->isChecked() ? 1 : 0;
   pnlExpander->setVisible(mode == 1);
   pnlCompress->setVisible(mode == 0);
-  const auto& s = Spec().sliders;
+  const auto& s = Design().sliders;
   const int n = static_cast<int>(s.size());
   if (optSettings[1]->isChecked()) {
     for (int i = 0; i < n; ++i)
@@ -266,13 +266,13 @@ void frmAmplifier::LoadAmplifierSettings() {
 void frmAmplifier::CopyToVariables() {
   const int mode = optAmp[0]->isChecked() ? 0 : 1;
   lAmpType = mode;
-  const auto& s = Spec().sliders;
+  const auto& s = Design().sliders;
   for (int i = 0; i < static_cast<int>(s.size()); ++i)
     if (s[i].page == mode) *s[i].target = SliderAt(i)->value();
 }
 
 void frmAmplifier::StoreSettings() {
-  const auto& s = Spec().sliders;
+  const auto& s = Design().sliders;
   for (int page : {1, 0})
     for (int i = 0; i < static_cast<int>(s.size()); ++i)
       if (s[i].page == page) Store(s[i], QString::number(SliderAt(i)->value()));
@@ -297,7 +297,7 @@ frmNoise::frmNoise() : EffectDialog(DialogOf("AddNoise")) {
 }
 
 void frmNoise::LoadSettings(bool defaults) {
-  const EffectSlider& s = Spec().sliders[0];
+  const EffectSlider& s = Design().sliders[0];
   SetPosition(0, defaults ? s.def : ReadStored(s));
   lNoiseType = defaults ? 1
                         : StoredWhole(ReadSetting(kAppSonvia, QStringLiteral("Noise"), QStringLiteral("NoiseType"),

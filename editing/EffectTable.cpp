@@ -3,69 +3,28 @@
 #include "platform/audio/effects/EffectParams.h"
 #include "platform/ui/AudioEditor2.h"
 
+using ui::IEditorEffects;
+
 namespace {
 
-using ui::IEditorEffects;
 using Values = std::vector<double>;
 
-float F(const Values& v, size_t i) { return static_cast<float>(v[i]); }
-
-// ---- Operations ----
-
-namespace ep = audio::effects::params;
+// ---- The tool box's names ----
 
 const EffectOperation kOperations[] = {
-    {"Invert", "Effect", &ep::kInvert, [](IEditorEffects& fx, const Values&) { return fx.Invert(); }},
-    {"Amplify", "Effect", &ep::kAmplify, [](IEditorEffects& fx, const Values& v) { return fx.Amplify(F(v, 0)); },
-     "Volume"},
-    {"Normalize", "Effect", &ep::kNormalize,
-     [](IEditorEffects& fx, const Values& v) { return fx.Normalize(F(v, 0), v[1] != 0); }},
-    {"Flanger", "Effect", &ep::kFlanger,
-     [](IEditorEffects& fx, const Values& v) {
-       return fx.Flanger(F(v, 0), F(v, 1), F(v, 2), F(v, 3), F(v, 4), F(v, 5));
-     }},
-    {"Vibrato", "Effect", &ep::kVibrato,
-     [](IEditorEffects& fx, const Values& v) { return fx.Vibrato(F(v, 0), F(v, 1), F(v, 2)); }},
-    {"Delay", "Effect", &ep::kDelay,
-     [](IEditorEffects& fx, const Values& v) { return fx.Delay(F(v, 0), F(v, 1), F(v, 2)); }},
-    {"Notch Filter", "Filter", &ep::kNotch,
-     [](IEditorEffects& fx, const Values& v) { return fx.Notch(F(v, 0), F(v, 1)); }, "Notch"},
-    {"Band Pass Filter", "Filter", &ep::kBandPass,
-     [](IEditorEffects& fx, const Values& v) { return fx.BandPass(F(v, 0), F(v, 1)); }},
-    {"High Pass Filter", "Filter", &ep::kHighPass,
-     [](IEditorEffects& fx, const Values& v) { return fx.HighPass(F(v, 0), F(v, 1)); }},
-    {"Low Pass Filter", "Filter", &ep::kLowPass,
-     [](IEditorEffects& fx, const Values& v) { return fx.LowPass(F(v, 0), F(v, 1)); }},
-    {"Low Shelf Filter", "Filter", &ep::kLowShelf,
-     [](IEditorEffects& fx, const Values& v) { return fx.LowShelf(F(v, 0), F(v, 1), F(v, 2)); }},
-    {"High Shelf Filter", "Filter", &ep::kHighShelf,
-     [](IEditorEffects& fx, const Values& v) { return fx.HighShelf(F(v, 0), F(v, 1), F(v, 2)); },
-     "HighShelfFilter"},
-    {"Pitch Shift", "Effect", &ep::kPitchShift,
-     [](IEditorEffects& fx, const Values& v) { return fx.PitchShift(F(v, 0)); }},
-    // Run by the menus and toolbars only.
-    {"Fade", nullptr, &ep::kFade, [](IEditorEffects& fx, const Values& v) { return fx.Fade(F(v, 0), F(v, 1)); }},
-    {"Silence", nullptr, &ep::kSilence, [](IEditorEffects& fx, const Values&) { return fx.Silence(); }},
-    {"Insert Silence", nullptr, &ep::kInsertSilence,
-     [](IEditorEffects& fx, const Values& v) { return fx.InsertSilence(static_cast<int32_t>(v[0])); }},
-    {"Reverse", nullptr, &ep::kReverse, [](IEditorEffects& fx, const Values&) { return fx.Reverse(); }},
-    {"Change Speed", nullptr, &ep::kChangeSpeed,
-     [](IEditorEffects& fx, const Values& v) { return fx.ChangeSpeed(F(v, 0)); }},
-    {"Resample", nullptr, &ep::kResample, [](IEditorEffects& fx, const Values& v) { return fx.Resample(F(v, 0)); }},
-    {"Add Noise", nullptr, &ep::kAddNoise,
-     [](IEditorEffects& fx, const Values& v) { return fx.AddNoise(F(v, 0), static_cast<int32_t>(v[1])); }},
-    {"Remove Silence", nullptr, &ep::kRemoveSilence,
-     [](IEditorEffects& fx, const Values& v) { return fx.RemoveSilence(F(v, 0), F(v, 1), F(v, 2)); }},
-    {"Chorus", nullptr, &ep::kChorus,
-     [](IEditorEffects& fx, const Values& v) {
-       return fx.Chorus(F(v, 0), F(v, 1), F(v, 2), F(v, 3), F(v, 4), F(v, 5));
-     }},
-    {"Trim", nullptr, &ep::kTrim,
-     [](IEditorEffects& fx, const Values& v) { return fx.Trim(F(v, 0), F(v, 1), static_cast<int32_t>(v[2])); }},
-    {"Compressor", nullptr, &ep::kCompressor,
-     [](IEditorEffects& fx, const Values& v) { return fx.Compressor(F(v, 0), F(v, 1), F(v, 2)); }},
-    {"Expander", nullptr, &ep::kExpander,
-     [](IEditorEffects& fx, const Values& v) { return fx.Expander(F(v, 0), F(v, 1), F(v, 2)); }},
+    {"Invert", "Effect", "Invert"},
+    {"Amplify", "Effect", "Amplify", "Volume"},
+    {"Normalize", "Effect", "Normalize"},
+    {"Flanger", "Effect", "Flanger"},
+    {"Vibrato", "Effect", "Vibrato"},
+    {"Delay", "Effect", "Delay"},
+    {"Notch Filter", "Filter", "Notch", "Notch"},
+    {"Band Pass Filter", "Filter", "BandPass"},
+    {"High Pass Filter", "Filter", "HighPass"},
+    {"Low Pass Filter", "Filter", "LowPass"},
+    {"Low Shelf Filter", "Filter", "LowShelf"},
+    {"High Shelf Filter", "Filter", "HighShelf", "HighShelfFilter"},
+    {"Pitch Shift", "Effect", "PitchShift"},
 };
 
 // ---- One-click menu items ----
@@ -80,13 +39,13 @@ const MenuPreset kMenuPresets[] = {
     {"mnuFlanger", "Flanger", [](double) { return Values{50, 30, 10, 50, 5, 0}; }},
     {"mnuDelay", "Delay", [](double) { return Values{120, 50, 10}; }},
     {"mnuVibrato", "Vibrato", [](double) { return Values{25, 3, 0}; }},
-    {"mnuStretch", "Change Speed", [](double) { return Values{80}; }},
-    {"mnuShrink", "Change Speed", [](double) { return Values{120}; }},
-    {"mnuBandPass", "Band Pass Filter", [](double rate) { return Values{rate / 200, 100}; }},
-    {"mnuLowPass", "Low Pass Filter", [](double rate) { return Values{rate / 100, 50}; }},
-    {"mnuHighPass", "High Pass Filter", [](double rate) { return Values{rate / 50, 100}; }},
-    {"mnuLowShelf", "Low Shelf Filter", [](double rate) { return Values{rate / 400, -10, 100}; }},
-    {"mnuHighShelf", "High Shelf Filter", [](double rate) { return Values{rate / 50, -10, 100}; }},
+    {"mnuStretch", "ChangeSpeed", [](double) { return Values{80}; }},
+    {"mnuShrink", "ChangeSpeed", [](double) { return Values{120}; }},
+    {"mnuBandPass", "BandPass", [](double rate) { return Values{rate / 200, 100}; }},
+    {"mnuLowPass", "LowPass", [](double rate) { return Values{rate / 100, 50}; }},
+    {"mnuHighPass", "HighPass", [](double rate) { return Values{rate / 50, 100}; }},
+    {"mnuLowShelf", "LowShelf", [](double rate) { return Values{rate / 400, -10, 100}; }},
+    {"mnuHighShelf", "HighShelf", [](double rate) { return Values{rate / 50, -10, 100}; }},
 };
 
 // The digits of a decimal cell: sign, whole part, fraction; false when the text is no such
@@ -110,19 +69,30 @@ bool SplitDecimal(const QString& text, bool& negative, QString& whole, QString& 
 
 }  // namespace
 
-int EffectOperation::Params() const { return engine->count; }
+const audio::effects::EffectParams* EngineOf(const char* effect) {
+  return effect ? audio::effects::FindEffectParams(effect) : nullptr;
+}
 
-int EffectOperation::TruthParam() const { return engine->TruthParam(); }
+const audio::effects::EffectParams& EffectOperation::Engine() const {
+  const audio::effects::EffectParams* e = EngineOf(effect);
+  if (!e) qFatal("The tool box names an effect the engine does not have: %s", effect);
+  return *e;
+}
 
-const EffectOperation* FindAnyOperation(const QString& name) {
+int EffectOperation::Params() const { return Engine().count; }
+
+int EffectOperation::TruthParam() const { return Engine().TruthParam(); }
+
+const EffectOperation* FindOperation(const QString& name) {
   for (const EffectOperation& op : kOperations)
     if (name == QLatin1String(op.name) || (op.alias && name == QLatin1String(op.alias))) return &op;
   return nullptr;
 }
 
-const EffectOperation* FindOperation(const QString& name) {
-  const EffectOperation* op = FindAnyOperation(name);
-  return op && op->type ? op : nullptr;
+const EffectOperation* OperationOf(const char* effect) {
+  for (const EffectOperation& op : kOperations)
+    if (effect && qstrcmp(effect, op.effect) == 0) return &op;
+  return nullptr;
 }
 
 const MenuPreset* FindMenuPreset(const char* item) {
@@ -131,14 +101,9 @@ const MenuPreset* FindMenuPreset(const char* item) {
   return nullptr;
 }
 
-int32_t RunOperation(const EffectOperation& op, IEditorEffects& fx, const std::vector<double>& values) {
-  if (static_cast<int>(values.size()) < op.Params()) return ui::kEditorFailed;
-  return op.call(fx, values);
-}
-
-int32_t RunOperation(const char* name, IEditorEffects& fx, const std::vector<double>& values) {
-  const EffectOperation* op = FindAnyOperation(QString::fromLatin1(name));
-  return op ? RunOperation(*op, fx, values) : ui::kEditorFailed;
+int32_t RunOperation(const char* effect, IEditorEffects& fx, const std::vector<double>& values) {
+  const audio::effects::EffectParams* e = EngineOf(effect);
+  return e ? fx.Run(*e, values) : ui::kEditorFailed;
 }
 
 QString ValueText(const EffectOperation& op, int param, double value) {

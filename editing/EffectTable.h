@@ -1,20 +1,19 @@
 #pragma once
-// The effects as the main window and the tool box run them, written down once:
+// The effects as the main window and the tool box run them. Each effect is the engine's record
+// (platform/audio/effects/EffectParams.h: its key, its parameters with their ranges, defaults
+// and units, and the call that runs it); the windows name it by the record's key:
 //
-//   operations  by name ("Amplify", "Notch Filter", their aliases): the type a tool box row
-//               shows, the engine's description of the effect (how many parameters its call
-//               takes, their ranges, defaults and units, which one is a truth value) and the
-//               editor call. Only operations with a type can be queued in the tool box and its
-//               script files; the others are run by the menus and toolbars alone.
 //   effects     by the key of their button ("Volume", "Notch", "AddNoise"): one description
-//               each (below), the dialog and its parameters, the presets, the operation the key
-//               runs and how the values it hands that operation come from the application
-//               state once the dialog has closed.
-//   menu items  the one-click items of the Effects and Filters menus: the operation and the
+//               each (below), the dialog and its parameters, the presets, the record the key
+//               runs and how the values it hands that record come from the application state
+//               once the dialog has closed, and how its toolbar runs it.
+//   menu items  the one-click items of the Effects and Filters menus: the record and the
 //               values they run it with.
+//   tool box    the names and types its rows carry ("Notch Filter", "Filter") for the records
+//               it can queue; only these can be queued in the tool box and its script files.
 //
-// The effects toolbar runs a key's operation at once on the selection; the tool box keeps it
-// as a row of texts and runs it later on the whole document.
+// The effects toolbar runs a key's record at once on the selection; the tool box keeps it as a
+// row of texts and runs it later on the whole document.
 
 #include <QString>
 #include <cstdint>
@@ -32,24 +31,25 @@ struct EffectParams;
 struct ParamRange;
 }
 
+// A record as the tool box's rows name it.
 struct EffectOperation {
-  const char* name;  // the name a row carries
-  const char* type;  // "Effect" or "Filter"; nullptr: never queued in the tool box
-  const audio::effects::EffectParams* engine;  // parameters with their ranges, defaults and units
-  int32_t (*call)(ui::IEditorEffects& fx, const std::vector<double>& values);
+  const char* name;    // the name a row carries
+  const char* type;    // "Effect" or "Filter"
+  const char* effect;  // the engine record's key
   const char* alias = nullptr;  // another name that runs it ("Volume" for "Amplify")
 
-  // Parameters the call takes (at most six).
+  const audio::effects::EffectParams& Engine() const;
+  // Parameters the record takes (at most six).
   int Params() const;
   // 0-based index of the parameter that is a truth value, -1 for none.
   int TruthParam() const;
 };
 
-// The operation a tool box row of this name (or alias) runs, exact letter case, or nullptr for
-// a name no queueable operation has.
+// The operation a tool box row of this name (or alias) runs, exact letter case, or nullptr.
 const EffectOperation* FindOperation(const QString& name);
-// Any operation by name, queueable or not (the menus' and toolbars' own), or nullptr.
-const EffectOperation* FindAnyOperation(const QString& name);
+// The tool box's operation for the engine record of this key, or nullptr when the tool box
+// cannot queue it.
+const EffectOperation* OperationOf(const char* effect);
 
 // What an opener writes before its dialog is shown: the variable and, where `slider` says so,
 // the slider that fills that variable.
@@ -60,28 +60,41 @@ struct EffectPreset {
 };
 
 // One effect or filter as the windows run it, under the key of its button:
-//   - the operation its values go to (and for a dialog of two panels, the second panel's);
+//   - the engine record its values go to (and for a dialog of two panels, the second panel's);
 //   - the parameter dialog: caption, size, settings section and layout, and for each
 //     parameter its slider (range, design position, read-out, settings key and stored
-//     default), the application-state variable it fills and the operation's parameter that
+//     default), the application-state variable it fills and the record's parameter that
 //     variable is handed on as; the engine's range, default and unit of that parameter are
-//     the operation's (`ParamOf`);
+//     the record's (`ParamOf`);
 //   - the presets the opener writes, and what else it shows;
-//   - how the variables become the operation's values where a slider's variable is not the
-//     value itself (a frequency from the sample rate, a check box's truth).
+//   - how the variables become the record's values where a slider's variable is not the
+//     value itself (a frequency from the sample rate, a check box's truth);
+//   - how its toolbar runs it where it departs from "ask, then run on the selection";
+//   - the tool box's button for it, where the tool box can queue it.
 // The dialogs are built from it; the toolbars, the edit commands and the tool box open the
 // dialog and read the values through it.
 struct EffectDescription {
   const char* key;        // the button's key on its toolbar ("Flanger", "HiPass", "AddNoise")
-  const char* operation;  // nullptr: the dialog only gathers values (the mix shares)
+  const char* operation;  // the engine record's key; nullptr: the dialog only gathers values
   EffectDialog& (*load)() = nullptr;  // loads the dialog; nullptr: the key runs at once
-  EffectDialogSpec dialog = {};
+  EffectDialogDesign dialog = {};
   std::vector<EffectPreset> presets = {};
   // What the opener writes into the loaded dialog besides, from the document's sample rate.
   void (*prepare)(EffectDialog& dialog, double rate) = nullptr;
-  // Turns the variables into the operation's values; nullptr: they are the values.
+  // Turns the variables into the record's values; nullptr: they are the values.
   void (*convert)(std::vector<double>& values, double rate) = nullptr;
-  const char* operation2 = nullptr;  // the operation of the dialog's second panel
+  const char* operation2 = nullptr;  // the record of the dialog's second panel
+  // The variable that says which panel's record runs: 0 the first, 1 the second, any other
+  // value none. nullptr: the first.
+  const int32_t* panel = nullptr;
+  bool appliesItself = false;  // the dialog runs the record itself; nothing follows it
+  // Without a selection the whole document is selected for the run and the selection dropped
+  // again afterwards; the main window is repainted once the dialog has closed.
+  bool wholeDocument = false;
+  // After the dialog: true when the values would leave the document as it is, so nothing runs.
+  bool (*unchanged)() = nullptr;
+  const char* image = nullptr;       // the main window's picture of the key; nullptr: the key
+  const char* toolBoxTip = nullptr;  // the tool box's button for the key, its tooltip
 };
 
 // Every description: the effects toolbar's keys, then the pro-tools and edit toolbars' own.
@@ -89,25 +102,28 @@ const std::vector<EffectDescription>& EffectDescriptions();
 // The description under this key, or nullptr.
 const EffectDescription* FindEffectKey(const QString& key);
 // The dialog of the description under this key (the dialogs' constructors ask for theirs).
-const EffectDialogSpec& DialogOf(const char* key);
+const EffectDialogDesign& DialogOf(const char* key);
 
 // Writes the presets, shows the dialog with `owner` as owner; false when it was left without
 // Apply. `rate` is the document's sample rate.
 bool AskEffect(const EffectDescription& effect, QWidget* owner, double rate);
-// The operation's values from the variables the dialog left, as many as the operation takes.
+// The record's values from the variables the dialog left, as many as the record takes.
 std::vector<double> EffectValues(const EffectDescription& effect, double rate);
+// The record that runs once the dialog has closed (by the panel variable), or nullptr.
+const char* OperationToRun(const EffectDescription& effect);
 // The engine's description of the parameter a slider's variable is handed on as (range,
 // default, unit), or nullptr when it feeds none.
 const audio::effects::ParamRange* ParamOf(const EffectDescription& effect, const EffectSlider& slider);
 
-// Runs an operation with its values (a truth value is any value but 0). The editor's result.
-int32_t RunOperation(const EffectOperation& op, ui::IEditorEffects& fx, const std::vector<double>& values);
-// Runs the operation of this name; kEditorFailed for a name no operation has.
-int32_t RunOperation(const char* name, ui::IEditorEffects& fx, const std::vector<double>& values);
+// The engine record of this key, or nullptr.
+const audio::effects::EffectParams* EngineOf(const char* effect);
+// Runs the engine record of this key with its values (a truth value is any value but 0). The
+// editor's result; kEditorFailed for a key no record has.
+int32_t RunOperation(const char* effect, ui::IEditorEffects& fx, const std::vector<double>& values);
 
 struct MenuPreset {
   const char* item;       // the menu item ("mnuFlanger")
-  const char* operation;  // the operation it runs
+  const char* operation;  // the engine record it runs
   // The values, from the document's sample rate.
   std::vector<double> (*values)(double rate);
 };

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "editing/EffectTable.h"
+#include "platform/audio/effects/EffectParams.h"
 #include "platform/os/MousePointer.h"
 #include "platform/os/Numeric.h"
 #include "platform/ui/Twips.h"
@@ -53,9 +54,9 @@ void SelfApplyingDialog::TakeRange() {
 }
 
 std::vector<double> SelfApplyingDialog::Positions(const EffectDescription& effect) const {
-  const EffectOperation* op = FindAnyOperation(QString::fromLatin1(effect.operation));
-  std::vector<double> values(op ? op->Params() : 0, 0.0);
-  const auto& sliders = Spec().sliders;
+  const audio::effects::EffectParams* e = EngineOf(effect.operation);
+  std::vector<double> values(e ? e->count : 0, 0.0);
+  const auto& sliders = Design().sliders;
   for (int i = 0; i < static_cast<int>(sliders.size()); ++i) {
     const EffectSlider& s = sliders[i];
     if (s.param < 0 || s.param >= static_cast<int>(values.size())) continue;
@@ -104,11 +105,6 @@ const QColor kChosen(0xFF, 0x80, 0x80);
 const QColor kOther(0x80, 0xFF, 0x80);
 const QColor kGrey(0xC0, 0xC0, 0xC0);
 
-const EffectDialogSpec& EnvelopeSpec() {
-  static const EffectDialogSpec s{"Envelope", 3750, 2775, "Envelope", true, false, EffectLayout::Rows, {}};
-  return s;
-}
-
 }  // namespace
 
 // ---- Envelope ----
@@ -116,7 +112,7 @@ const EffectDialogSpec& EnvelopeSpec() {
 double frmEnvelope::LabelValue(int index) { return -2.0 + 0.5 * index; }
 int frmEnvelope::LabelLeft(int index) { return kFirstLabel + kLabelStep * index; }
 
-frmEnvelope::frmEnvelope() : SelfApplyingDialog(EnvelopeSpec()) {
+frmEnvelope::frmEnvelope() : SelfApplyingDialog(DialogOf("AudioEnvelope")) {
   picScale = new QFrame(this);
   picScale->setObjectName(QStringLiteral("picScale"));
   picScale->setFixedSize(ui::Px(kScaleWidth), ui::Px(kScaleHeight));

@@ -30,7 +30,7 @@ class SelfApplyingDialog : public EffectDialog {
   void Applied() override;
   // The editor call; its result code.
   virtual int32_t ApplyEffect() = 0;
-  // The values of the effect's operation: each slider's position (converted where the slider
+  // The values of the effect's record: each slider's position (converted where the slider
   // says so) as the parameter it feeds.
   std::vector<double> Positions(const EffectDescription& effect) const;
   // The selection, or the whole document selected when there is none, into lRangeStart and

@@ -11,8 +11,8 @@
 
 namespace {
 
-const EffectDialogSpec& FFTFilterSpec() {
-  static const EffectDialogSpec s{"FFT Filter", 6960, 4770, nullptr, false, false, EffectLayout::Rows, {}};
+const EffectDialogDesign& FFTFilterDesign() {
+  static const EffectDialogDesign s{"FFT Filter", 6960, 4770, nullptr, false, false, EffectLayout::Rows, {}};
   return s;
 }
 
@@ -22,7 +22,7 @@ void DbToLinear(std::vector<float>& gains) {
   for (float& g : gains) g = static_cast<float>(std::pow(10.0, static_cast<double>(g) / 20.0));
 }
 
-frmFFTFilter::frmFFTFilter() : EffectDialog(FFTFilterSpec()) {
+frmFFTFilter::frmFFTFilter() : EffectDialog(FFTFilterDesign()) {
   auto* heading = new QLabel(QStringLiteral("Fast Fourier Filter"), this);
   heading->setFont(ui::FontPt(QStringLiteral("Sans Serif"), 9.75, true));
   Top()->addWidget(heading);

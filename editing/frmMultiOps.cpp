@@ -36,27 +36,6 @@ QIcon FrameImage(const QString& key) {
   return frame ? frame->FrameImage(key) : QIcon();
 }
 
-struct ToolButton {
-  const char* key;
-  const char* toolTip;
-  const char* image;  // the main window's picture for it
-};
-
-const ToolButton kButtons[] = {
-    {"Invert", "Invert tracks in the clip", "Invert"},
-    {"Volume", "Increase or decrease volume of the clip", "Volume"},
-    {"Normalize", "Normalize the clip", "Normalize"},
-    {"Flanger", "Apply flanger filter to the clip", "Flanger"},
-    {"Vibrato", "Apply vibrato filter to the clip", "Vibrato"},
-    {"Delay", "Apply delay filter to the clip", "Delay"},
-    {"Notch", "Apply notch filter to the clip", "Notch"},
-    {"BandPass", "Apply band pass filter to the clip", "BandPass"},
-    {"HiPass", "Apply a Hi Pass filter to the clip", "HighPass"},
-    {"LowPass", "Apply a Low Pass filter to the clip", "LowPass"},
-    {"LowShelf", "Apply a low shelf filter to the clip", "LowShelf"},
-    {"HighShelf", "Apply a high shelf filter to the clip", "HighShelf"},
-};
-
 const char* const kColumns[8] = {"Effect/Filter Name", "Type",        "Parameter 1", "Parameter 2",
                                  "Parameter 3",        "Parameter 4", "Parameter 5", "Parameter 6"};
 
@@ -141,9 +120,11 @@ void frmMultiOps::Build() {
   top->addLayout(left, 1);
 
   tbTools = new KeyedToolBar(QStringLiteral("tbTools"), this);
-  for (const ToolButton& b : kButtons) {
-    QAction* a = tbTools->AddButton(QString::fromLatin1(b.key), QString::fromLatin1(b.toolTip));
-    a->setIcon(FrameImage(QString::fromLatin1(b.image)));
+  // A button for each effect the tool box can queue, in the effects toolbar's order.
+  for (const EffectDescription& e : EffectDescriptions()) {
+    if (!e.toolBoxTip) continue;
+    QAction* a = tbTools->AddButton(QString::fromLatin1(e.key), QString::fromLatin1(e.toolBoxTip));
+    a->setIcon(FrameImage(QString::fromLatin1(e.image ? e.image : e.key)));
   }
   tbTools->setIconSize(QSize(16, 16));
   top->addWidget(tbTools, 0, Qt::AlignTop);
@@ -235,7 +216,7 @@ void frmMultiOps::RemoveSelectedRow() {
 void frmMultiOps::tbTools_ButtonClick(QAction* Button) {
   const EffectDescription* key = FindEffectKey(KeyedToolBar::Key(Button));
   if (!key) return;
-  const EffectOperation* op = FindOperation(QString::fromLatin1(key->operation));
+  const EffectOperation* op = OperationOf(key->operation);
   if (!op) return;
   ui::AudioEditor2* ed = app::Frame()->Editor();
   if (key->load && !AskEffect(*key, this, ed->FileInfo()->SampleRate())) return;
@@ -406,7 +387,7 @@ void frmMultiOps::cmdApply_Click() {
         continue;
       }
       progress.Row(r, count, rows[r][0]);
-      if (RunOperation(*op, *ed->Effects(), values) != ui::kEditorOk) {
+      if (ed->Effects()->Run(op->Engine(), values) != ui::kEditorOk) {
         notApplied << rowName(r) + QStringLiteral(": the effect failed.");
         if (r + 1 < count)
           notApplied << (r + 2 == count ? QStringLiteral("Row %1 was not run.").arg(count)

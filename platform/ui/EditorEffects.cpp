@@ -1,6 +1,8 @@
 #include "platform/ui/EditorEffects.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "platform/audio/effects/Effects.h"
 #include "platform/audio/effects/EqualizerBands.h"
@@ -13,9 +15,88 @@ using audio::Progress;
 using audio::RangeReader;
 using audio::RangeWriter;
 
-// Each effect: the engine's effect hook with the effect's values bound.
-#define SONVIA_EFFECT(call) \
-  o_->RunEffect([=](const RangeReader& in, RangeWriter& out, Progress& p) { return call; })
+// The types of a member's values as its parameters (float, bool: float v1, bool v2) and as
+// the arguments that follow the record (, v1, v2).
+#define SONVIA_NTH(_1, _2, _3, _4, _5, _6, N, ...) N
+#define SONVIA_COUNT(...) SONVIA_NTH(__VA_ARGS__ __VA_OPT__(, ) 6, 5, 4, 3, 2, 1, 0)
+#define SONVIA_JOIN(a, b) SONVIA_JOIN_(a, b)
+#define SONVIA_JOIN_(a, b) a##b
+#define SONVIA_PARAMS(...) SONVIA_JOIN(SONVIA_PARAMS_, SONVIA_COUNT(__VA_ARGS__))(__VA_ARGS__)
+#define SONVIA_PARAMS_0()
+#define SONVIA_PARAMS_1(a) a v1
+#define SONVIA_PARAMS_2(a, b) SONVIA_PARAMS_1(a), b v2
+#define SONVIA_PARAMS_3(a, b, c) SONVIA_PARAMS_2(a, b), c v3
+#define SONVIA_PARAMS_4(a, b, c, d) SONVIA_PARAMS_3(a, b, c), d v4
+#define SONVIA_PARAMS_5(a, b, c, d, e) SONVIA_PARAMS_4(a, b, c, d), e v5
+#define SONVIA_PARAMS_6(a, b, c, d, e, f) SONVIA_PARAMS_5(a, b, c, d, e), f v6
+#define SONVIA_ARGS(...) SONVIA_JOIN(SONVIA_ARGS_, SONVIA_COUNT(__VA_ARGS__))
+#define SONVIA_ARGS_0
+#define SONVIA_ARGS_1 , v1
+#define SONVIA_ARGS_2 SONVIA_ARGS_1, v2
+#define SONVIA_ARGS_3 SONVIA_ARGS_2, v3
+#define SONVIA_ARGS_4 SONVIA_ARGS_3, v4
+#define SONVIA_ARGS_5 SONVIA_ARGS_4, v5
+#define SONVIA_ARGS_6 SONVIA_ARGS_5, v6
+
+// Each member hands its values to its record.
+#define SONVIA_EDITOR_EFFECT(NAME, ...)                          \
+  int32_t IEditorEffects::NAME(SONVIA_PARAMS(__VA_ARGS__)) {     \
+    return Apply(fx::params::k##NAME SONVIA_ARGS(__VA_ARGS__)); \
+  }
+SONVIA_EFFECTS(SONVIA_EDITOR_EFFECT)
+#undef SONVIA_EDITOR_EFFECT
+
+namespace {
+
+// A member reached with a list of values, each as the member's type takes it.
+template <class... A, size_t... I>
+int32_t Reach(IEditorEffects& effects, int32_t (IEditorEffects::*member)(A...), [[maybe_unused]] const double* values,
+              std::index_sequence<I...>) {
+  return (effects.*member)(fx::detail::ValueAs<A>(values[I])...);
+}
+
+template <class... A>
+int32_t Reach(IEditorEffects& effects, int32_t (IEditorEffects::*member)(A...), const double* values) {
+  return Reach(effects, member, values, std::index_sequence_for<A...>{});
+}
+
+}  // namespace
+
+int32_t IEditorEffects::Run(const fx::EffectParams& effect, const std::vector<double>& values) {
+  if (static_cast<int>(values.size()) < effect.count) return kEditorFailed;
+#define SONVIA_REACH(NAME, ...) \
+  if (&effect == &fx::params::k##NAME) return Reach(*this, &IEditorEffects::NAME, values.data());
+  SONVIA_EFFECTS(SONVIA_REACH)
+#undef SONVIA_REACH
+  return kEditorFailed;
+}
+
+int32_t IEditorEffects::ApplyList(const fx::EffectParams& effect, const double* values) {
+  std::array<double, 6> v{};
+  std::copy(values, values + effect.count, v.begin());
+  const fx::EffectCall call = effect.call;
+  switch (effect.span) {
+    case fx::EffectSpan::Selection:
+      return o_->RunEffect([=](const RangeReader& in, RangeWriter& out, Progress& p) {
+        return call(in, out, p, v.data(), nullptr);
+      });
+    case fx::EffectSpan::Cursor:
+      return o_->RunEffectAtCursor([=](const RangeReader& in, RangeWriter& out, Progress& p) {
+        return call(in, out, p, v.data(), nullptr);
+      });
+    case fx::EffectSpan::Stretch:
+      return Stretching([=](const RangeReader& in, RangeWriter& out, Progress& p) {
+        return call(in, out, p, v.data(), nullptr);
+      });
+    case fx::EffectSpan::Cut: {
+      auto cuts = std::make_shared<fx::Cuts>();
+      return Cutting(cuts, [=](const RangeReader& in, RangeWriter& out, Progress& p) {
+        return call(in, out, p, v.data(), cuts.get());
+      });
+    }
+  }
+  return kEditorFailed;
+}
 
 void IEditorEffects::SetSmoothEnabled(bool v) {
   smoothEnabled_ = v;
@@ -27,82 +108,9 @@ void IEditorEffects::SetSmoothTime(int32_t ms) {
   o_->Engine().SetSmoothing(smoothEnabled_, smoothTime_);
 }
 
-int32_t IEditorEffects::Amplify(float percent) { return SONVIA_EFFECT(fx::Amplify(in, out, p, percent)); }
-int32_t IEditorEffects::Fade(float from, float to) { return SONVIA_EFFECT(fx::Fade(in, out, p, from, to)); }
-int32_t IEditorEffects::Normalize(float percent, bool leveling) {
-  return SONVIA_EFFECT(fx::Normalize(in, out, p, percent, leveling));
-}
-int32_t IEditorEffects::Invert() { return SONVIA_EFFECT(fx::Invert(in, out, p)); }
-int32_t IEditorEffects::Reverse() { return SONVIA_EFFECT(fx::Reverse(in, out, p)); }
-int32_t IEditorEffects::Silence() { return SONVIA_EFFECT(fx::Silence(in, out, p)); }
-
-int32_t IEditorEffects::InsertSilence(int32_t lengthMs) {
-  return o_->RunEffectAtCursor(
-      [=](const RangeReader& in, RangeWriter& out, Progress& p) { return fx::InsertSilence(in, out, p, lengthMs); });
-}
-
-int32_t IEditorEffects::Flanger(float delayRate, float mixDepth, float feedbackGain, float sweepDepth, float sweepRate,
-                                float sweepPhase) {
-  return SONVIA_EFFECT(fx::Flanger(in, out, p, delayRate, mixDepth, feedbackGain, sweepDepth, sweepRate, sweepPhase));
-}
-int32_t IEditorEffects::Vibrato(float sweepDepth, float sweepFrequency, float sweepPhase) {
-  return SONVIA_EFFECT(fx::Vibrato(in, out, p, sweepDepth, sweepFrequency, sweepPhase));
-}
-int32_t IEditorEffects::Delay(float delayTime, float mixDepth, float feedbackGain) {
-  return SONVIA_EFFECT(fx::Delay(in, out, p, delayTime, mixDepth, feedbackGain));
-}
-int32_t IEditorEffects::Chorus(float delayRate, float mixDepth, float feedbackGain, float sweepDepth, float sweepRate,
-                               float sweepPhase) {
-  return SONVIA_EFFECT(fx::Chorus(in, out, p, delayRate, mixDepth, feedbackGain, sweepDepth, sweepRate, sweepPhase));
-}
 int32_t IEditorEffects::Envelope(const std::vector<float>& gains) {
-  return SONVIA_EFFECT(fx::Envelope(in, out, p, gains));
-}
-int32_t IEditorEffects::ChangeSpeed(float percent) {
-  return Stretching([=](const RangeReader& in, RangeWriter& out, Progress& p) {
-    return fx::ChangeSpeed(in, out, p, percent);
-  });
-}
-int32_t IEditorEffects::PitchShift(float percent) { return SONVIA_EFFECT(fx::PitchShift(in, out, p, percent)); }
-int32_t IEditorEffects::Resample(float percent) {
-  return Stretching([=](const RangeReader& in, RangeWriter& out, Progress& p) {
-    return fx::Resample(in, out, p, percent);
-  });
-}
-int32_t IEditorEffects::AddNoise(float levelDb, int32_t noiseType) {
-  return SONVIA_EFFECT(fx::AddNoise(in, out, p, levelDb, noiseType));
-}
-int32_t IEditorEffects::RemoveSilence(float thresholdDb, float attackMs, float releaseMs) {
-  auto cuts = std::make_shared<fx::Cuts>();
-  return Cutting(cuts, [=](const RangeReader& in, RangeWriter& out, Progress& p) {
-    return fx::RemoveSilence(in, out, p, thresholdDb, attackMs, releaseMs, cuts.get());
-  });
-}
-int32_t IEditorEffects::Trim(float amplitudeDb, float fadeTime, int32_t side) {
-  auto cuts = std::make_shared<fx::Cuts>();
-  return Cutting(cuts, [=](const RangeReader& in, RangeWriter& out, Progress& p) {
-    return fx::Trim(in, out, p, amplitudeDb, fadeTime, side, cuts.get());
-  });
-}
-int32_t IEditorEffects::Compressor(float thresholdDb, float rate, float rmsTimeMs) {
-  return SONVIA_EFFECT(fx::Compressor(in, out, p, thresholdDb, rate, rmsTimeMs));
-}
-int32_t IEditorEffects::Expander(float thresholdDb, float rate, float rmsTimeMs) {
-  return SONVIA_EFFECT(fx::Expander(in, out, p, thresholdDb, rate, rmsTimeMs));
-}
-int32_t IEditorEffects::Notch(float hz, float steepness) { return SONVIA_EFFECT(fx::Notch(in, out, p, hz, steepness)); }
-int32_t IEditorEffects::BandPass(float hz, float steepness) {
-  return SONVIA_EFFECT(fx::BandPass(in, out, p, hz, steepness));
-}
-int32_t IEditorEffects::LowPass(float hz, float steepness) { return SONVIA_EFFECT(fx::LowPass(in, out, p, hz, steepness)); }
-int32_t IEditorEffects::HighPass(float hz, float steepness) {
-  return SONVIA_EFFECT(fx::HighPass(in, out, p, hz, steepness));
-}
-int32_t IEditorEffects::LowShelf(float hz, float gainDb, float steepness) {
-  return SONVIA_EFFECT(fx::LowShelf(in, out, p, hz, gainDb, steepness));
-}
-int32_t IEditorEffects::HighShelf(float hz, float gainDb, float steepness) {
-  return SONVIA_EFFECT(fx::HighShelf(in, out, p, hz, gainDb, steepness));
+  return o_->RunEffect(
+      [=](const RangeReader& in, RangeWriter& out, Progress& p) { return fx::Envelope(in, out, p, gains); });
 }
 
 int32_t IEditorEffects::Equalizer(const std::vector<float>& gains, const std::vector<float>& frequencies) {
@@ -119,12 +127,11 @@ int32_t IEditorEffects::Equalizer(const std::vector<float>& gains, const std::ve
 }
 
 int32_t IEditorEffects::FftFilter(const std::vector<float>& linearGains) {
-  return SONVIA_EFFECT(fx::FftFilter(in, out, p, linearGains));
+  return o_->RunEffect(
+      [=](const RangeReader& in, RangeWriter& out, Progress& p) { return fx::FftFilter(in, out, p, linearGains); });
 }
 
-#undef SONVIA_EFFECT
-
-int32_t IEditorEffects::Run(const audio::EffectFunction& f, const audio::EffectOptions& options) {
+int32_t IEditorEffects::Launch(const audio::EffectFunction& f, const audio::EffectOptions& options) {
   if (o_->Status() != 0) return kEditorBusy;
   return o_->RunLong([&] { return o_->Engine().ApplyEffect(f, options); });
 }
@@ -134,7 +141,7 @@ int32_t IEditorEffects::Run(const audio::EffectFunction& f, const audio::EffectO
 int32_t IEditorEffects::Stretching(const audio::EffectFunction& f) {
   audio::EffectOptions o;
   o.allChannels = true;
-  return Run(f, o);
+  return Launch(f, o);
 }
 
 // Effects that leave stretches out: every channel at once, and what pointed into a removed
@@ -143,7 +150,7 @@ int32_t IEditorEffects::Cutting(const std::shared_ptr<audio::effects::Cuts>& cut
   audio::EffectOptions o;
   o.allChannels = true;
   o.map = [cuts](int64_t pos, int64_t, int64_t) { return fx::PositionAfterCuts(*cuts, pos); };
-  return Run(f, o);
+  return Launch(f, o);
 }
 
 }  // namespace ui

@@ -9,6 +9,7 @@
 
 #include "platform/audio/Editor.h"
 #include "platform/audio/codecs/LameEncoderSettings.h"
+#include "platform/audio/effects/EffectParams.h"
 #include "platform/audio/effects/Effects.h"
 
 namespace ui {
@@ -27,40 +28,35 @@ class IEditorEffects {
   int32_t SmoothTime() const { return smoothTime_; }
   void SetSmoothTime(int32_t ms);
 
-  virtual int32_t Amplify(float percent);
-  virtual int32_t Fade(float fromPercent, float toPercent);
-  virtual int32_t Normalize(float percent, bool leveling);
-  virtual int32_t Invert();
-  virtual int32_t Reverse();
-  virtual int32_t Silence();
-  // Inserts silence at the cursor.
-  virtual int32_t InsertSilence(int32_t lengthMs);
-  virtual int32_t Flanger(float delayRate, float mixDepth, float feedbackGain, float sweepDepth, float sweepRate,
-                  float sweepPhase);
-  virtual int32_t Vibrato(float sweepDepth, float sweepFrequency, float sweepPhase);
-  virtual int32_t Delay(float delayTime, float mixDepth, float feedbackGain);
-  virtual int32_t Chorus(float delayRate, float mixDepth, float feedbackGain, float sweepDepth, float sweepRate,
-                 float sweepPhase);
+  // One member for each effect of the engine's list (platform/audio/effects/EffectParams.h),
+  // named as the effect and taking its values with the list's types, in the record's order:
+  // Amplify(percent), Fade(fromPercent, toPercent), Normalize(percent, leveling), Invert(),
+  // Reverse(), Silence(), InsertSilence(lengthMs) (at the cursor), Flanger, Vibrato, Chorus,
+  // Delay, ChangeSpeed, PitchShift, Resample, AddNoise(levelDb, noiseType), RemoveSilence,
+  // Trim, Compressor, Expander, Notch, BandPass, LowPass, HighPass, LowShelf, HighShelf.
+#define SONVIA_EDITOR_EFFECT(NAME, ...) virtual int32_t NAME(__VA_ARGS__);
+  SONVIA_EFFECTS(SONVIA_EDITOR_EFFECT)
+#undef SONVIA_EDITOR_EFFECT
+
+  // The effects that take curves.
   virtual int32_t Envelope(const std::vector<float>& gains);
-  virtual int32_t ChangeSpeed(float percent);
-  virtual int32_t PitchShift(float percent);
-  virtual int32_t Resample(float percent);
-  virtual int32_t AddNoise(float levelDb, int32_t noiseType);
-  virtual int32_t RemoveSilence(float thresholdDb, float attackMs, float releaseMs);
-  virtual int32_t Trim(float amplitudeDb, float fadeTime, int32_t side);
-  virtual int32_t Compressor(float thresholdDb, float rate, float rmsTimeMs);
-  virtual int32_t Expander(float thresholdDb, float rate, float rmsTimeMs);
-  virtual int32_t Notch(float frequencyHz, float steepness);
-  virtual int32_t BandPass(float frequencyHz, float steepness);
-  virtual int32_t LowPass(float frequencyHz, float steepness);
-  virtual int32_t HighPass(float frequencyHz, float steepness);
-  virtual int32_t LowShelf(float frequencyHz, float gainDb, float steepness);
-  virtual int32_t HighShelf(float frequencyHz, float gainDb, float steepness);
   virtual int32_t Equalizer(const std::vector<float>& gains, const std::vector<float>& frequencies);
   virtual int32_t FftFilter(const std::vector<float>& linearGains);
 
+  // Runs an effect of the engine's list with a list of values through its member above;
+  // kEditorFailed when fewer values are given than the effect takes.
+  int32_t Run(const audio::effects::EffectParams& effect, const std::vector<double>& values);
+
  private:
-  int32_t Run(const audio::EffectFunction& f, const audio::EffectOptions& options);
+  // The record's call with the values, over the span the record names.
+  int32_t ApplyList(const audio::effects::EffectParams& effect, const double* values);
+  // The same with the values a member was given.
+  template <class... A>
+  int32_t Apply(const audio::effects::EffectParams& effect, A... values) {
+    const double list[] = {static_cast<double>(values)..., 0.0};
+    return ApplyList(effect, list);
+  }
+  int32_t Launch(const audio::EffectFunction& f, const audio::EffectOptions& options);
   int32_t Stretching(const audio::EffectFunction& f);
   int32_t Cutting(const std::shared_ptr<audio::effects::Cuts>& cuts, const audio::EffectFunction& f);
   AudioEditor2* o_;

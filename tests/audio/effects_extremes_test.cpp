@@ -152,7 +152,7 @@ TEST(EffectsExtremes, ValuesOutsideTheDescribedRangeActAsItsEnds) {
       double v[6];
       for (int i = 0; i < d.count; ++i) v[i] = d[i].perRate ? d[i].def * kRate : d[i].def;
       v[param] = value;
-      return Apply(in, kRate, [&](auto& i, auto& o, auto& p) { return d.call(i, o, p, v); });
+      return Apply(in, kRate, [&](auto& i, auto& o, auto& p) { return d.call(i, o, p, v, nullptr); });
     };
     for (int i = 0; i < d.count; ++i) {
       const fx::ParamRange& r = d[i];

@@ -7,12 +7,40 @@
 #include "editing/EffectDialogs.h"
 #include "editing/SelfApplyingDialogs.h"
 #include "editing/frmFFTFilter.h"
+#include "platform/audio/effects/EffectParams.h"
 #include "platform/ui/AudioTransformDisplay2.h"
 #include "platform/ui/Equalizer2.h"
 #include "tests/editing/effectsui_fixture.h"
 
 namespace effectsui {
 namespace {
+
+// Each record of the engine's list runs the editor member of its name with the list's values
+// in order, a truth value as any value but 0; a list shorter than the record's is refused
+// without a call.
+TEST(EffectRecords, EachRunsTheEditorMemberOfItsNameWithItsValuesInOrder) {
+  int count = 0;
+  const audio::effects::EffectParams* const* all = audio::effects::AllEffectParams(&count);
+  for (int i = 0; i < count; ++i) {
+    const audio::effects::EffectParams& e = *all[i];
+    SCOPED_TRACE(e.key);
+    RecordingEffects fx;
+    std::vector<double> values;
+    std::string expected = std::string(e.key) + "(";
+    for (int k = 0; k < e.count; ++k) {
+      const bool truth = k == e.TruthParam();
+      values.push_back(truth ? 7 : k + 2);
+      expected += (k ? "," : "") + std::to_string(truth ? 1 : k + 2);
+    }
+    expected += ")";
+    EXPECT_EQ(fx.Run(e, values), 0);
+    EXPECT_EQ(fx.calls, std::vector<std::string>{expected});
+    if (e.count == 0) continue;
+    values.pop_back();
+    EXPECT_EQ(fx.Run(e, values), ui::kEditorFailed);
+    EXPECT_EQ(fx.calls.size(), 1u);
+  }
+}
 
 struct ToolCase {
   const char* key;

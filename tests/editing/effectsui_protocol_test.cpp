@@ -10,6 +10,7 @@
 
 #include "editing/EffectDialogs.h"
 #include "editing/EffectTable.h"
+#include "platform/audio/effects/EffectParams.h"
 #include "app/modSettings.h"
 #include "tests/editing/effectsui_fixture.h"
 
@@ -241,7 +242,7 @@ TEST_F(EffectsUiProtocol, EveryDescriptionsDialogSlidersAndOperationAgree) {
     keys << QString::fromLatin1(e.key);
     if (e.load) {
       EffectDialog& d = e.load();
-      EXPECT_EQ(&d.Spec(), &e.dialog);
+      EXPECT_EQ(&d.Design(), &e.dialog);
       d.cmdExit_Click();
       Gone();
     }
@@ -257,16 +258,16 @@ TEST_F(EffectsUiProtocol, EveryDescriptionsDialogSlidersAndOperationAgree) {
     if (!e.operation) continue;
     for (const char* name : {e.operation, e.operation2}) {
       if (!name) continue;
-      const EffectOperation* op = FindAnyOperation(QString::fromLatin1(name));
+      const audio::effects::EffectParams* op = EngineOf(name);
       ASSERT_NE(op, nullptr) << name;
       const int page = name == e.operation2 ? 1 : 0;
-      std::vector<int> fed(op->Params(), 0);
+      std::vector<int> fed(op->count, 0);
       for (const EffectSlider& s : e.dialog.sliders) {
         if (s.page >= 0 && s.page != page) continue;
         ASSERT_NE(ParamOf(e, s), nullptr) << s.name;
         ++fed[s.param];
       }
-      for (int i = 0; i < op->Params(); ++i) {
+      for (int i = 0; i < op->count; ++i) {
         EXPECT_LE(fed[i], 1) << name << " " << i;
         // The trim's side is its option buttons', handed on by the dialog itself.
         if (!e.convert && std::string_view(e.key) != "Trim") {

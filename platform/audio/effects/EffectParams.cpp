@@ -1,16 +1,23 @@
 #include "platform/audio/effects/EffectParams.h"
 
+#include <iterator>
+#include <tuple>
+
 namespace audio::effects {
 
 namespace {
 
-using namespace params;
+// Each record carries its own name as its key, and its values have the list's types.
+#define SONVIA_CHECK(NAME, ...)                                                                   \
+  static_assert(std::string_view(params::k##NAME.key) == #NAME, "a record's key is its name");  \
+  static_assert(std::is_same_v<detail::Binding<&NAME>::Values, std::tuple<__VA_ARGS__>>,        \
+                "the list gives the types of the values " #NAME " takes");
+SONVIA_EFFECTS(SONVIA_CHECK)
+#undef SONVIA_CHECK
 
-const EffectParams* const kAll[] = {&kAmplify,   &kFade,       &kNormalize,     &kInvert,   &kReverse,    &kSilence,
-                                    &kInsertSilence, &kFlanger, &kVibrato,     &kChorus,   &kDelay,      &kChangeSpeed,
-                                    &kPitchShift, &kResample,   &kAddNoise,      &kRemoveSilence, &kTrim, &kCompressor,
-                                    &kExpander,  &kNotch,      &kBandPass,      &kLowPass,  &kHighPass,   &kLowShelf,
-                                    &kHighShelf};
+#define SONVIA_ENTRY(NAME, ...) &params::k##NAME,
+const EffectParams* const kAll[] = {SONVIA_EFFECTS(SONVIA_ENTRY)};
+#undef SONVIA_ENTRY
 
 }  // namespace
 

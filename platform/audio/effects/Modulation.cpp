@@ -18,7 +18,7 @@ constexpr double kTwoPi = 6.283185307179586;
 // The delay of channel c at time t is centre + swing * cos(2 pi rate t + phase + c * offset)
 // (in ms). The delay line's input is the dry signal plus feedback times its output; the
 // channel's output is dry * input + wet * delayed.
-struct ModSpec {
+struct SweptDelay {
   double centreMs = 0;
   double swingMs = 0;
   double rateHz = 0;
@@ -31,22 +31,22 @@ struct ModSpec {
 
 class ModDelayLine {
  public:
-  ModDelayLine(const ModSpec& spec, int rate, int channel) {
+  ModDelayLine(const SweptDelay& delay, int rate, int channel) {
     const double msToSamples = rate / 1000.0;
-    centre_ = spec.centreMs * msToSamples;
-    swing_ = spec.swingMs * msToSamples;
+    centre_ = delay.centreMs * msToSamples;
+    swing_ = delay.swingMs * msToSamples;
     const double longest = std::fabs(centre_) + std::fabs(swing_) + 4.0;
     size_t size = 16;
     while (static_cast<double>(size) < longest) size <<= 1;
     line_.assign(size, 0.0f);
     mask_ = static_cast<int64_t>(size) - 1;
-    feedback_ = spec.feedback;
-    dry_ = spec.dry;
-    wet_ = spec.wet;
-    const double step = kTwoPi * spec.rateHz / rate;
+    feedback_ = delay.feedback;
+    dry_ = delay.dry;
+    wet_ = delay.wet;
+    const double step = kTwoPi * delay.rateHz / rate;
     stepCos_ = std::cos(step);
     stepSin_ = std::sin(step);
-    const double theta = std::fmod(spec.phase + channel * spec.phaseOffset, kTwoPi);
+    const double theta = std::fmod(delay.phase + channel * delay.phaseOffset, kTwoPi);
     cos_ = std::cos(theta);
     sin_ = std::sin(theta);
     modulated_ = swing_ != 0.0;
@@ -177,12 +177,12 @@ class ModDelayLine {
 };
 
 Status RunModDelay(const RangeReader& in, RangeWriter& out, Progress& progress,
-                   const ModSpec& spec) {
+                   const SweptDelay& delay) {
   return Guarded([&]() -> Status {
     Status s = CheckRange(in);
     if (!Succeeded(s)) return s;
     std::vector<ModDelayLine> lines;
-    for (int c = 0; c < in.Channels(); ++c) lines.emplace_back(spec, in.SampleRate(), c);
+    for (int c = 0; c < in.Channels(); ++c) lines.emplace_back(delay, in.SampleRate(), c);
     PipelineOptions o;
     // Lines that go in runs keep a core busy each; sample by sample, a stereo pair shares one.
     const bool pair = in.Channels() == 2 && !lines[0].Runs();
@@ -203,7 +203,7 @@ double Phase(double radians) { return std::fmod(Finite(radians, 0.0), kTwoPi); }
 
 Status Delay(const RangeReader& in, RangeWriter& out, Progress& progress, float delayTime,
              float mixDepth, float feedbackGain) {
-  ModSpec s;
+  SweptDelay s;
   s.centreMs = params::kDelay[0].Use(delayTime);
   const double mix = params::kDelay[1].Use(mixDepth) / 100.0;
   s.dry = 1.0 - mix;
@@ -217,7 +217,7 @@ Status Flanger(const RangeReader& in, RangeWriter& out, Progress& progress, floa
                float sweepPhase) {
   const double longest = params::kFlanger[0].Use(delayRate);
   const double swept = longest * params::kFlanger[3].Use(sweepDepth) / 100.0;
-  ModSpec s;
+  SweptDelay s;
   // From the longest delay down by `swept` and back: centre - swing * cos.
   s.centreMs = longest - swept / 2.0;
   s.swingMs = swept / 2.0;
@@ -234,7 +234,7 @@ Status Flanger(const RangeReader& in, RangeWriter& out, Progress& progress, floa
 Status Vibrato(const RangeReader& in, RangeWriter& out, Progress& progress, float sweepDepth,
                float sweepFrequency, float sweepPhase) {
   const double swept = 10.0 * params::kVibrato[0].Use(sweepDepth) / 100.0;
-  ModSpec s;
+  SweptDelay s;
   s.centreMs = swept / 2.0;
   s.swingMs = -swept / 2.0;  // starts at the shortest delay
   s.rateHz = params::kVibrato[1].Use(sweepFrequency);
@@ -247,7 +247,7 @@ Status Vibrato(const RangeReader& in, RangeWriter& out, Progress& progress, floa
 Status Chorus(const RangeReader& in, RangeWriter& out, Progress& progress, float delayRate,
               float mixDepth, float feedbackGain, float sweepDepth, float sweepRate,
               float sweepPhase) {
-  ModSpec s;
+  SweptDelay s;
   s.centreMs = 5.0 + 0.25 * params::kChorus[0].Use(delayRate);
   s.swingMs = 3.0 * params::kChorus[3].Use(sweepDepth) / 100.0;
   s.rateHz = params::kChorus[4].Use(sweepRate) / 100.0;
