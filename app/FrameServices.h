@@ -50,7 +50,9 @@ class FrameServices {
   virtual void SetStatusText(int panel, const QString& text) = 0;
 
   // ---- The document (documents/) ----
-  virtual void NewFile() = 0;
+  // A new empty document, asking first when unsaved changes would go; false when the user
+  // kept the old one.
+  virtual bool NewFile() = 0;
   // Status bar panels 1 to 3 and the level bars for the document as it is.
   virtual void ShowFileStatus() = 0;
   // The common file dialog: mode 1 open, 2 save (then the document, or only the selection, is

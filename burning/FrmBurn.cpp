@@ -373,8 +373,9 @@ void FrmBurn::Form_QueryUnload(bool& cancel, int) {
 void FrmBurn::Form_Unload(bool&) { m_CurDir = nullptr; }
 
 void FrmBurn::keyPressEvent(QKeyEvent* e) {
+  // Escape is the toolbar's Exit button; it does nothing while a burn runs.
   if (burnlayout::IsEscape(e)) {
-    if (!burning_) TBMain_ButtonClick(QStringLiteral("Exit"));
+    if (!burning_) Button(QStringLiteral("Exit"))->trigger();
     return;
   }
   ui::FormWindow<QDialog>::keyPressEvent(e);

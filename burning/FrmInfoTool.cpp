@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -124,10 +123,4 @@ void FrmInfoTool::SetForm() {
 
 void FrmInfoTool::cmdExit_Click() { ui::Unload(this); }
 
-void FrmInfoTool::keyPressEvent(QKeyEvent* e) {
-  if (burnlayout::IsEscape(e)) {
-    cmdExit_Click();
-    return;
-  }
-  ui::FormWindow<QDialog>::keyPressEvent(e);
-}
+QWidget* FrmInfoTool::CancelButton() { return cmdExit; }

@@ -15,6 +15,8 @@ class FrmInfoTool : public ui::FormWindow<QDialog> {
   Q_OBJECT
  public:
   FrmInfoTool();
+  // The button that Escape clicks.
+  QWidget* CancelButton() override;
   void Form_Load() override;
 
   // Fills the dialog from the burner's writer.
@@ -27,7 +29,4 @@ class FrmInfoTool : public ui::FormWindow<QDialog> {
   kelButton* cmdExit;
 
   void cmdExit_Click();
-
- protected:
-  void keyPressEvent(QKeyEvent* e) override;
 };

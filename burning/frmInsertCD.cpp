@@ -1,7 +1,6 @@
 #include "burning/frmInsertCD.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 
@@ -76,10 +75,4 @@ void frmInsertCD::cmdCancelWait_Click() {
   hide();
 }
 
-void frmInsertCD::keyPressEvent(QKeyEvent* e) {
-  if (burnlayout::IsEscape(e)) {
-    cmdCancelWait_Click();
-    return;
-  }
-  ui::FormWindow<QDialog>::keyPressEvent(e);
-}
+QWidget* frmInsertCD::CancelButton() { return cmdCancelWait; }

@@ -15,6 +15,8 @@ class frmInsertCD : public ui::FormWindow<QDialog> {
   Q_OBJECT
  public:
   frmInsertCD();
+  // The button that Escape clicks.
+  QWidget* CancelButton() override;
   void Form_Load() override;
 
   QLabel *Label1, *lblType, *lblSize, *lblAvailable;
@@ -25,9 +27,6 @@ class frmInsertCD : public ui::FormWindow<QDialog> {
 
   void Timer1_Timer();
   void cmdCancelWait_Click();
-
- protected:
-  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void CopyTexts();

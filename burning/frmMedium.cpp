@@ -1,7 +1,6 @@
 #include "burning/frmMedium.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 
@@ -49,10 +48,4 @@ void frmMedium::Timer1_Timer() {
 
 void frmMedium::cmdExit_Click() { ui::Unload(this); }
 
-void frmMedium::keyPressEvent(QKeyEvent* e) {
-  if (burnlayout::IsEscape(e)) {
-    cmdExit_Click();
-    return;
-  }
-  ui::FormWindow<QDialog>::keyPressEvent(e);
-}
+QWidget* frmMedium::CancelButton() { return cmdExit; }

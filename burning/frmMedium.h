@@ -13,6 +13,8 @@ class frmMedium : public ui::FormWindow<QDialog> {
   Q_OBJECT
  public:
   frmMedium();
+  // The button that Escape clicks.
+  QWidget* CancelButton() override;
   void Form_Load() override;
 
   QLabel *lblSize, *lblType, *lblAvailable;
@@ -21,7 +23,4 @@ class frmMedium : public ui::FormWindow<QDialog> {
 
   void Timer1_Timer();
   void cmdExit_Click();
-
- protected:
-  void keyPressEvent(QKeyEvent* e) override;
 };

@@ -730,11 +730,10 @@ QString frmSaveAs::SaveFailureText(int32_t status, const QString& path) {
 }
 
 bool frmSaveAs::WriteFile(int32_t fileType) {
-  DocumentCommands* documents = DocumentCommands::Running();
   ui::AudioEditor2* ed = Editor();
-  if (!documents || !ed) return false;
+  if (!opener_ || !ed) return false;
   // The document commands show the progress and report a failure.
-  return documents->SaveDocumentFile(txtSaveFileName->text(), ed->Data()->Selected(), fileType,
+  return opener_->SaveDocumentFile(txtSaveFileName->text(), ed->Data()->Selected(), fileType,
                                      DocumentCommands::SaveProgress::Bar) == ui::kEditorOk;
 }
 
@@ -747,3 +746,5 @@ bool frmSaveAs::SavePage(int page) {
 }
 
 bool frmSaveAs::SaveADPCM() { return SavePage(kADPCM); }
+
+QWidget* frmSaveAs::CancelButton() { return cmdCancel[SSTab1->currentIndex()]; }

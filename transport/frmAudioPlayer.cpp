@@ -281,14 +281,6 @@ void frmAudioPlayer::resizeEvent(QResizeEvent* e) {
   Panel1->move(Panel1->x(), height() - statusHeight - Panel1->height());
 }
 
-void frmAudioPlayer::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-    ui::Unload(this, ui::vbFormControlMenu);
-    return;
-  }
-  ui::FormWindow<QDialog>::keyPressEvent(e);
-}
-
 void frmAudioPlayer::SetButton(const char* key, bool enabled) {
   if (QAction* b = Toolbar1->Buttons(QString::fromLatin1(key))) b->setEnabled(enabled);
 }
