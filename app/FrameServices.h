@@ -8,8 +8,8 @@
 // creates asks Frame() for them.
 //
 // The members are grouped by what they offer. A command of one folder that another folder
-// starts (New from the recorder, the graphic equalizer from the side panel) is offered here by
-// the frame, which hands it to the folder that owns it.
+// starts (New from the recorder, say) is offered here by the frame, which hands it to the
+// folder that owns it.
 
 #include <QIcon>
 #include <QString>
@@ -64,8 +64,6 @@ class FrameServices {
   virtual void ShowSelectionInfo() = 0;
   // Enables the editing commands by whether a selection exists and the document is empty.
   virtual void EnableCommands(bool hasSelection, bool isEmpty) = 0;
-  // The graphic equalizer's twelve bands over the selection.
-  virtual void ApplyGraphicEqualizer() = 0;
 
   // ---- The transport (transport/) ----
   // The transport's keys (KeyAscii set to 0 when the key was taken).

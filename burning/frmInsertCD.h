@@ -1,10 +1,12 @@
 #pragma once
 // "Waiting for medium...": shown while a burn waits for a usable disc. Every tick it has the
-// burner read the disc again and closes itself once the status asked for is there; Cancel
+// burner read the disc again (as the burner hands it the means to) and closes itself once the status asked for is there; Cancel
 // tells the waiting burner to give up.
 
 #include <QDialog>
+#include <functional>
 
+#include "burning/MediumTexts.h"
 #include "platform/ui/Forms.h"
 
 class QLabel;
@@ -18,6 +20,9 @@ class frmInsertCD : public ui::FormWindow<QDialog> {
   // The button that Escape clicks.
   QWidget* CancelButton() override;
   void Form_Load() override;
+  // What the dialog shows, the burner's last reading of the disc, and how it has the burner
+  // read the disc again on each tick. Shows the texts at once.
+  void Follow(std::function<MediumTexts()> medium, std::function<void()> readDisc);
 
   QLabel *Label1, *lblType, *lblSize, *lblAvailable;
   kelButton* cmdCancelWait;
@@ -30,4 +35,7 @@ class frmInsertCD : public ui::FormWindow<QDialog> {
 
  private:
   void CopyTexts();
+
+  std::function<MediumTexts()> medium_;
+  std::function<void()> readDisc_;
 };

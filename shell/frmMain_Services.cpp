@@ -62,7 +62,6 @@ class MainFrameServices final : public app::FrameServices {
   // ---- Editing ----
   void ShowSelectionInfo() override { m_.ShowSelectionInfo(); }
   void EnableCommands(bool hasSelection, bool isEmpty) override { m_.EnableCommands(hasSelection, isEmpty); }
-  void ApplyGraphicEqualizer() override { m_.ApplyGraphicEqualizer(); }
 
   // ---- The transport ----
   void TransportKeyPress(int& KeyAscii) override { m_.Form_KeyPress(KeyAscii); }

@@ -298,7 +298,7 @@ void frmAudioPlayer::Form_Load() {
   }
   // 3.
   if (!frame) return;
-  Stream.Create(frame->Editor()->SoundServer(), "PlayAndRecord");
+  Stream.Create(frame->Editor()->SoundServer(), "PlayAndRecord", transport::HeaderlessOf(frame->Editor()));
   devices::AudioPlayer2& player = *Stream.AudioPlayer;
   player.SetEvents({[this] { AudioPlayer_EndArrayPlay(); }, [this] { AudioPlayer_RequestOnLoadArray(); },
                     [this] { AudioPlayer_EndPlay(); },
