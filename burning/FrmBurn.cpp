@@ -765,7 +765,7 @@ bool FrmBurn::WaitForCD(int lRequiredStatus, int lSecondStatus, const QString& s
   wait->Timer1->setInterval(1000);
   bWaitCancelled = false;
   wait->Label1->setText(sTitle.isEmpty() ? QStringLiteral("Please insert a writable CD.")
-                                        : QStringLiteral("Please insert a ") + sTitle + QStringLiteral(" CD."));
+                                         : QStringLiteral("Please insert a ") + sTitle + QStringLiteral(" CD."));
   const auto reached = [&] {
     return lDiskStatus == lRequiredStatus || (lSecondStatus != 0 && lDiskStatus == lSecondStatus);
   };

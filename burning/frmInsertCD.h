@@ -1,7 +1,7 @@
 #pragma once
 // "Waiting for medium...": shown while a burn waits for a usable disc. Every tick it has the
-// burner read the disc again (as the burner hands it the means to) and closes itself once the status asked for is there; Cancel
-// tells the waiting burner to give up.
+// burner read the disc again, by the means the burner hands it, and closes itself once the
+// status asked for is there; Cancel tells the waiting burner to give up.
 
 #include <QDialog>
 #include <functional>

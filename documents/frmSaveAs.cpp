@@ -734,7 +734,7 @@ bool frmSaveAs::WriteFile(int32_t fileType) {
   if (!opener_ || !ed) return false;
   // The document commands show the progress and report a failure.
   return opener_->SaveDocumentFile(txtSaveFileName->text(), ed->Data()->Selected(), fileType,
-                                     DocumentCommands::SaveProgress::Bar) == ui::kEditorOk;
+                                   DocumentCommands::SaveProgress::Bar) == ui::kEditorOk;
 }
 
 bool frmSaveAs::SavePage(int page) {
@@ -747,4 +747,8 @@ bool frmSaveAs::SavePage(int page) {
 
 bool frmSaveAs::SaveADPCM() { return SavePage(kADPCM); }
 
-QWidget* frmSaveAs::CancelButton() { return cmdCancel[SSTab1->currentIndex()]; }
+// Each page has its own Cancel: the one of the page shown.
+QWidget* frmSaveAs::CancelButton() {
+  const int page = SSTab1->currentIndex();
+  return page >= 0 && page < kPageCount ? cmdCancel[page] : nullptr;
+}
