@@ -8,8 +8,8 @@
 // creates asks Frame() for them.
 //
 // The members are grouped by what they offer. A command of one folder that another folder
-// starts (New from the recorder, the graphic equalizer from the side panel) is offered here by
-// the frame, which hands it to the folder that owns it.
+// starts (New from the recorder, say) is offered here by the frame, which hands it to the
+// folder that owns it.
 
 #include <QIcon>
 #include <QString>
@@ -50,7 +50,9 @@ class FrameServices {
   virtual void SetStatusText(int panel, const QString& text) = 0;
 
   // ---- The document (documents/) ----
-  virtual void NewFile() = 0;
+  // A new empty document, asking first when unsaved changes would go; false when the user
+  // kept the old one.
+  virtual bool NewFile() = 0;
   // Status bar panels 1 to 3 and the level bars for the document as it is.
   virtual void ShowFileStatus() = 0;
   // The common file dialog: mode 1 open, 2 save (then the document, or only the selection, is
@@ -62,8 +64,6 @@ class FrameServices {
   virtual void ShowSelectionInfo() = 0;
   // Enables the editing commands by whether a selection exists and the document is empty.
   virtual void EnableCommands(bool hasSelection, bool isEmpty) = 0;
-  // The graphic equalizer's twelve bands over the selection.
-  virtual void ApplyGraphicEqualizer() = 0;
 
   // ---- The transport (transport/) ----
   // The transport's keys (KeyAscii set to 0 when the key was taken).

@@ -109,7 +109,7 @@ FrmBurn::FrmBurn() : DiscRecord1_(std::make_unique<disc::DiscRecord>()) {
   typeGrid->addWidget(picMP3, 0, 1, 2, 1, Qt::AlignCenter);
   typeGrid->addWidget(lblCDType, 2, 0, 1, 2);
 
-  // Medium facts that the medium dialogs read; never shown here.
+  // Medium facts that the medium dialogs are handed; never shown here.
   lblType = Value(this, "lblType", "");
   lblSize = Value(this, "lblSize", "");
   lblAvailable = Value(this, "lblAvailable", "");
@@ -373,8 +373,9 @@ void FrmBurn::Form_QueryUnload(bool& cancel, int) {
 void FrmBurn::Form_Unload(bool&) { m_CurDir = nullptr; }
 
 void FrmBurn::keyPressEvent(QKeyEvent* e) {
+  // Escape is the toolbar's Exit button; it does nothing while a burn runs.
   if (burnlayout::IsEscape(e)) {
-    if (!burning_) TBMain_ButtonClick(QStringLiteral("Exit"));
+    if (!burning_) Button(QStringLiteral("Exit"))->trigger();
     return;
   }
   ui::FormWindow<QDialog>::keyPressEvent(e);
@@ -705,7 +706,7 @@ void FrmBurn::FillSpeeds() {
 void FrmBurn::CmbDevice_Click() {
   DiscRecord1_->SetDevice(CmbDevice->currentIndex() - 1);
   FillSpeeds();
-  if (FrmInfoTool* info = ui::Loaded<FrmInfoTool>()) info->SetForm();
+  if (info_) info_->SetForm();
 }
 
 void FrmBurn::CmbComm_Click() { DiscRecord1_->Transport = CmbComm->currentText() == QLatin1String("ASPI") ? 0 : 1; }
@@ -715,7 +716,11 @@ void FrmBurn::DiscRecord_WriteSpeedFound(int, const std::string& text) {
 }
 
 void FrmBurn::DiscRecord_ReadSpeedFound(int, const std::string& text) {
-  if (FrmInfoTool* info = ui::Loaded<FrmInfoTool>()) info->CmbReadSpeed->addItem(QString::fromStdString(text));
+  if (info_) info_->CmbReadSpeed->addItem(QString::fromStdString(text));
+}
+
+MediumTexts FrmBurn::Medium() const {
+  return {StatusPanel[2]->text(), lblType->text(), lblSize->text(), lblAvailable->text()};
 }
 
 void FrmBurn::DiscRecord_DiscStatusChanged() {
@@ -753,22 +758,22 @@ void FrmBurn::DiscRecord_DiscStatusChanged() {
 }
 
 bool FrmBurn::WaitForCD(int lRequiredStatus, int lSecondStatus, const QString& sTitle) {
-  frmInsertCD& wait = ui::Load<frmInsertCD>();
-  wait.lRequiredDiskStatus = lRequiredStatus;
-  wait.lSecondDiskStatus = lSecondStatus;
-  wait.Timer1->setInterval(1000);
+  QPointer<frmInsertCD> wait = &ui::Load<frmInsertCD>();
+  wait->Follow([this] { return Medium(); }, [this] { DiscRecord_DiscStatusChanged(); });
+  wait->lRequiredDiskStatus = lRequiredStatus;
+  wait->lSecondDiskStatus = lSecondStatus;
+  wait->Timer1->setInterval(1000);
   bWaitCancelled = false;
-  wait.Label1->setText(sTitle.isEmpty() ? QStringLiteral("Please insert a writable CD.")
-                                        : QStringLiteral("Please insert a ") + sTitle + QStringLiteral(" CD."));
+  wait->Label1->setText(sTitle.isEmpty() ? QStringLiteral("Please insert a writable CD.")
+                                         : QStringLiteral("Please insert a ") + sTitle + QStringLiteral(" CD."));
   const auto reached = [&] {
     return lDiskStatus == lRequiredStatus || (lSecondStatus != 0 && lDiskStatus == lSecondStatus);
   };
-  ui::ShowModal(&wait, this);
+  ui::ShowModal(wait, this);
   // The dialog has closed itself or was cancelled; one that vanished in another way counts as
   // cancelled, since nothing would refresh the status any more.
   while (!reached() && !bWaitCancelled) {
-    frmInsertCD* still = ui::Loaded<frmInsertCD>();
-    if (!still || !still->isVisible()) break;
+    if (!wait || !wait->isVisible()) break;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
   }
   WaitSeconds(2);
@@ -798,9 +803,16 @@ void FrmBurn::TBMain_ButtonClick(const QString& key) {
   } else if (key == QLatin1String("RemoveAudio")) {
     RemoveSelectedItems();
   } else if (key == QLatin1String("Medium")) {
-    ui::ShowModal(&ui::Load<frmMedium>(), this);
+    ui::RunDialog<frmMedium>(this, [this](frmMedium& medium) { medium.Follow([this] { return Medium(); }); });
   } else if (key == QLatin1String("Info")) {
-    ui::ShowModal(&ui::Load<FrmInfoTool>(), this);
+    ui::RunDialog<FrmInfoTool>(this, [this](FrmInfoTool& info) {
+      info_ = &info;
+      info.Describe(DiscRecord1_.get(), [this] {
+        QStringList speeds;
+        for (int i = 0; i < CmbSpeeds->count(); ++i) speeds << CmbSpeeds->itemText(i);
+        return speeds;
+      });
+    });
   } else if (key == QLatin1String("Eject")) {
     if (Button(QStringLiteral("Burn"))->text() != kStopBurn) DiscRecord1_->Eject(true);
   } else if (key == QLatin1String("Exit")) {

@@ -5,11 +5,13 @@
 // ends. The compilation itself lives in the recording control; the list is a view of it.
 
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
 #include <array>
 #include <memory>
 #include <string>
 
+#include "burning/MediumTexts.h"
 #include "platform/disc/DiscRecord.h"
 #include "platform/ui/Forms.h"
 
@@ -26,6 +28,7 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
+class FrmInfoTool;
 namespace ui {
 class TimeScale;
 }
@@ -77,8 +80,10 @@ class FrmBurn : public ui::FormWindow<QDialog> {
   void DiscRecord_StatusMessage(const std::string& text, int code, int kind);
   void DiscRecord_BurnFinished();
 
-  // The control; public for the dialogs that read the writer's facts.
+  // The control.
   disc::DiscRecord* DiscRecord1() { return DiscRecord1_.get(); }
+  // The disc as DiscRecord_DiscStatusChanged last read it, as the medium dialogs show it.
+  MediumTexts Medium() const;
 
   // Controls.
   QToolBar* TBMain;
@@ -101,7 +106,7 @@ class FrmBurn : public ui::FormWindow<QDialog> {
   QLabel *LabelPercent, *LabelBytes, *LabelTime, *LabelElapsed, *LabelFileBuf, *LabelDriveBuffer, *LabelLBA,
       *LabelTrack, *LabelStatus;
 
-  QLabel *lblType, *lblSize, *lblAvailable;  // hidden: read by the medium dialogs
+  QLabel *lblType, *lblSize, *lblAvailable;  // hidden: what Medium() hands the medium dialogs
   QTimer* TimerBurnProgress;
 
   // Whether a path ends like an audio file the burner converts to CD audio (".wav", ".mp3",
@@ -140,6 +145,8 @@ class FrmBurn : public ui::FormWindow<QDialog> {
   void EndBurn(const QString& why);
 
   std::unique_ptr<disc::DiscRecord> DiscRecord1_;
+  // The drive-information dialog while it is open: the writer's read speeds go to its list.
+  QPointer<FrmInfoTool> info_;
   bool burning_ = false;
   bool stopping_ = false;
   bool imageCancelled_ = false;

@@ -5,14 +5,13 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "burning/BurnLayout.h"
-#include "burning/FrmBurn.h"
 #include "burning/modBurn.h"
 #include "controls/kelbutton/kelButton.h"
+#include "platform/disc/DiscRecord.h"
 #include "platform/ui/Twips.h"
 
 namespace {
@@ -91,13 +90,18 @@ void FrmInfoTool::Form_Load() {
   SetForm();
 }
 
+void FrmInfoTool::Describe(disc::DiscRecord* writer, std::function<QStringList()> writeSpeeds) {
+  writer_ = writer;
+  writeSpeeds_ = std::move(writeSpeeds);
+  SetForm();
+}
+
 void FrmInfoTool::SetForm() {
-  FrmBurn* burner = ui::Loaded<FrmBurn>();
-  if (!burner) return;
-  disc::DiscRecord* d = burner->DiscRecord1();
+  disc::DiscRecord* d = writer_;
+  if (!d) return;
 
   CmbWriteSpeeds->clear();
-  for (int i = 0; i < burner->CmbSpeeds->count(); ++i) CmbWriteSpeeds->addItem(burner->CmbSpeeds->itemText(i));
+  if (writeSpeeds_) CmbWriteSpeeds->addItems(writeSpeeds_());
   if (CmbWriteSpeeds->count() > 0) CmbWriteSpeeds->setCurrentIndex(0);
 
   std::string name, firmware, date, serial;
@@ -124,10 +128,4 @@ void FrmInfoTool::SetForm() {
 
 void FrmInfoTool::cmdExit_Click() { ui::Unload(this); }
 
-void FrmInfoTool::keyPressEvent(QKeyEvent* e) {
-  if (burnlayout::IsEscape(e)) {
-    cmdExit_Click();
-    return;
-  }
-  ui::FormWindow<QDialog>::keyPressEvent(e);
-}
+QWidget* FrmInfoTool::CancelButton() { return cmdExit; }

@@ -1,12 +1,10 @@
 #include "burning/frmInsertCD.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 
 #include "burning/BurnLayout.h"
-#include "burning/FrmBurn.h"
 #include "burning/modBurn.h"
 #include "controls/kelbutton/kelButton.h"
 #include "platform/ui/Twips.h"
@@ -47,22 +45,26 @@ void frmInsertCD::Form_Load() {
   adjustSize();
   ui::CentreOnScreen(this);
   EnableCloseButton(this, false);
-  CopyTexts();
   Timer1->start();
 }
 
+void frmInsertCD::Follow(std::function<MediumTexts()> medium, std::function<void()> readDisc) {
+  medium_ = std::move(medium);
+  readDisc_ = std::move(readDisc);
+  CopyTexts();
+}
+
 void frmInsertCD::CopyTexts() {
-  FrmBurn* burner = ui::Loaded<FrmBurn>();
-  if (!burner) return;
-  lblType->setText(burner->StatusPanel[2]->text());
-  lblSize->setText(burner->lblSize->text());
-  lblAvailable->setText(burner->lblAvailable->text());
+  if (!medium_) return;
+  const MediumTexts m = medium_();
+  lblType->setText(m.status);
+  lblSize->setText(m.size);
+  lblAvailable->setText(m.available);
 }
 
 void frmInsertCD::Timer1_Timer() {
-  FrmBurn* burner = ui::Loaded<FrmBurn>();
-  if (!burner) return;
-  burner->DiscRecord_DiscStatusChanged();
+  if (!readDisc_) return;
+  readDisc_();
   CopyTexts();
   if (lDiskStatus == lRequiredDiskStatus || (lSecondDiskStatus != 0 && lDiskStatus == lSecondDiskStatus)) {
     Timer1->stop();
@@ -76,10 +78,4 @@ void frmInsertCD::cmdCancelWait_Click() {
   hide();
 }
 
-void frmInsertCD::keyPressEvent(QKeyEvent* e) {
-  if (burnlayout::IsEscape(e)) {
-    cmdCancelWait_Click();
-    return;
-  }
-  ui::FormWindow<QDialog>::keyPressEvent(e);
-}
+QWidget* frmInsertCD::CancelButton() { return cmdCancelWait; }

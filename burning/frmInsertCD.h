@@ -1,10 +1,12 @@
 #pragma once
 // "Waiting for medium...": shown while a burn waits for a usable disc. Every tick it has the
-// burner read the disc again and closes itself once the status asked for is there; Cancel
-// tells the waiting burner to give up.
+// burner read the disc again, by the means the burner hands it, and closes itself once the
+// status asked for is there; Cancel tells the waiting burner to give up.
 
 #include <QDialog>
+#include <functional>
 
+#include "burning/MediumTexts.h"
 #include "platform/ui/Forms.h"
 
 class QLabel;
@@ -15,7 +17,12 @@ class frmInsertCD : public ui::FormWindow<QDialog> {
   Q_OBJECT
  public:
   frmInsertCD();
+  // The button that Escape clicks.
+  QWidget* CancelButton() override;
   void Form_Load() override;
+  // What the dialog shows, the burner's last reading of the disc, and how it has the burner
+  // read the disc again on each tick. Shows the texts at once.
+  void Follow(std::function<MediumTexts()> medium, std::function<void()> readDisc);
 
   QLabel *Label1, *lblType, *lblSize, *lblAvailable;
   kelButton* cmdCancelWait;
@@ -26,9 +33,9 @@ class frmInsertCD : public ui::FormWindow<QDialog> {
   void Timer1_Timer();
   void cmdCancelWait_Click();
 
- protected:
-  void keyPressEvent(QKeyEvent* e) override;
-
  private:
   void CopyTexts();
+
+  std::function<MediumTexts()> medium_;
+  std::function<void()> readDisc_;
 };

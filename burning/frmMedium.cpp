@@ -1,12 +1,10 @@
 #include "burning/frmMedium.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 
 #include "burning/BurnLayout.h"
-#include "burning/FrmBurn.h"
 #include "controls/kelbutton/kelButton.h"
 #include "platform/ui/Twips.h"
 
@@ -39,20 +37,19 @@ void frmMedium::Form_Load() {
   Timer1->start();
 }
 
+void frmMedium::Follow(std::function<MediumTexts()> medium) {
+  medium_ = std::move(medium);
+  Timer1_Timer();
+}
+
 void frmMedium::Timer1_Timer() {
-  FrmBurn* burner = ui::Loaded<FrmBurn>();
-  if (!burner) return;
-  lblAvailable->setText(burner->lblAvailable->text());
-  lblSize->setText(burner->lblSize->text());
-  lblType->setText(burner->lblType->text());
+  if (!medium_) return;
+  const MediumTexts m = medium_();
+  lblAvailable->setText(m.available);
+  lblSize->setText(m.size);
+  lblType->setText(m.type);
 }
 
 void frmMedium::cmdExit_Click() { ui::Unload(this); }
 
-void frmMedium::keyPressEvent(QKeyEvent* e) {
-  if (burnlayout::IsEscape(e)) {
-    cmdExit_Click();
-    return;
-  }
-  ui::FormWindow<QDialog>::keyPressEvent(e);
-}
+QWidget* frmMedium::CancelButton() { return cmdExit; }

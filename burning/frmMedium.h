@@ -2,7 +2,9 @@
 // "Medium": the disc in the burner's writer, as the burner last read it.
 
 #include <QDialog>
+#include <functional>
 
+#include "burning/MediumTexts.h"
 #include "platform/ui/Forms.h"
 
 class QLabel;
@@ -13,7 +15,12 @@ class frmMedium : public ui::FormWindow<QDialog> {
   Q_OBJECT
  public:
   frmMedium();
+  // The button that Escape clicks.
+  QWidget* CancelButton() override;
   void Form_Load() override;
+  // Where the texts come from: the burner's last reading of the disc, asked again on every
+  // tick. Shows them at once.
+  void Follow(std::function<MediumTexts()> medium);
 
   QLabel *lblSize, *lblType, *lblAvailable;
   kelButton* cmdExit;
@@ -22,6 +29,6 @@ class frmMedium : public ui::FormWindow<QDialog> {
   void Timer1_Timer();
   void cmdExit_Click();
 
- protected:
-  void keyPressEvent(QKeyEvent* e) override;
+ private:
+  std::function<MediumTexts()> medium_;
 };

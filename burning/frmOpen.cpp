@@ -273,13 +273,11 @@ void frmOpen::Command1_Click() { hide(); }
 void frmOpen::Command2_Click() { ui::Unload(this); }
 
 void frmOpen::keyPressEvent(QKeyEvent* e) {
-  if (burnlayout::IsEscape(e)) {
-    Command2_Click();
-    return;
-  }
   if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && File1->hasFocus()) {
     Command1_Click();
     return;
   }
   ui::FormWindow<QDialog>::keyPressEvent(e);
 }
+
+QWidget* frmOpen::CancelButton() { return Command2; }

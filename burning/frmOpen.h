@@ -22,6 +22,8 @@ class frmOpen : public ui::FormWindow<QDialog> {
   Q_OBJECT
  public:
   frmOpen();
+  // The button that Escape clicks.
+  QWidget* CancelButton() override;
   void Form_Load() override;
 
   // The type lists callers put in Combo1: each entry as shown and the pattern it selects.

@@ -26,8 +26,6 @@
 
 namespace {
 
-DocumentCommands* g_running = nullptr;
-
 const char* const kAbandonPrompt = "Do you want to abandon the loaded file without saving?";
 const char* const kEmptyResult = "An error has occurred loading your source file. You may not have the required codec.";
 
@@ -99,15 +97,9 @@ QString StoredFavorite(int slot) { return ReadSetting(kAppSonvia, kSectionFavori
 // ---- The class
 
 DocumentCommands::DocumentCommands(app::FrameServices& frame, const DocumentWidgets& widgets)
-    : frame_(frame), w_(widgets) {
-  g_running = this;
-}
+    : frame_(frame), w_(widgets) {}
 
-DocumentCommands::~DocumentCommands() {
-  if (g_running == this) g_running = nullptr;
-}
-
-DocumentCommands* DocumentCommands::Running() { return g_running; }
+DocumentCommands::~DocumentCommands() = default;
 
 ui::AudioEditor2* DocumentCommands::Editor() const { return frame_.Editor(); }
 
@@ -404,11 +396,10 @@ void DocumentCommands::mnuOpenWith_Click() {
   const bool detecting = settings->AccuEnabled();
   settings->SetAccuEnabled(true);
   frame_.StopTransport();
-  QPointer<frmOpensWith> dialog = &ui::Load<frmOpensWith>();
   const QString source = frame_.SourceName();
-  if (!source.isEmpty() && os::FileExists(source)) dialog->txtFileName->setText(source);
-  ui::ShowModal(dialog, Window());
-  ui::Unload<frmOpensWith>();
+  ui::RunDialog<frmOpensWith>(Window(), [&](frmOpensWith& dialog) {
+    if (!source.isEmpty() && os::FileExists(source)) dialog.txtFileName->setText(source);
+  });
   settings->SetAccuEnabled(detecting);
   // A recording started from the dialog kept this window on top for a moment; it goes back
   // to the normal order of windows after the same pause as on the open road.
@@ -428,15 +419,8 @@ void DocumentCommands::mnuInfo_Click() {
   }
   frame_.StopTransport();
   if (os::Ending(path.toStdString()) == "wma") {
-    if (frmWMAInfo* old = ui::Loaded<frmWMAInfo>()) ui::Unload(old);
-    frmWMAInfo& w = ui::Load<frmWMAInfo>();
-    w.aFile->setText(path);
-    ui::ShowModal(&w);
-    if (frmWMAInfo* still = ui::Loaded<frmWMAInfo>()) ui::Unload(still);
+    ui::RunDialog<frmWMAInfo>(nullptr, [&](frmWMAInfo& w) { w.aFile->setText(path); });
     return;
   }
-  if (frmInfo* old = ui::Loaded<frmInfo>()) ui::Unload(old);
-  frmInfo& info = ui::Load<frmInfo>();
-  ui::ShowModal(&info, Window());
-  if (frmInfo* still = ui::Loaded<frmInfo>()) ui::Unload(still);
+  ui::RunDialog<frmInfo>(Window());
 }

@@ -43,10 +43,6 @@ class DocumentCommands {
   DocumentCommands(const DocumentCommands&) = delete;
   DocumentCommands& operator=(const DocumentCommands&) = delete;
 
-  // The running main window's document commands, for the dialogs of this folder that the
-  // window registry creates; nullptr while there is no main window.
-  static DocumentCommands* Running();
-
   // ---- New, Close, Exit
   void NewFile();
   void mnuNew_Click();

@@ -105,13 +105,6 @@ Routing RoadOf(const QString& name) {
   return {Road::Editor, nullptr};
 }
 
-// Shows a dialog window modally and makes sure it is gone afterwards.
-template <class T>
-void ShowAndUnload(T& form, QWidget* owner) {
-  ui::ShowModal(&form, owner);
-  if (ui::Loaded<T>()) ui::Unload<T>();
-}
-
 }  // namespace
 
 int32_t DocumentCommands::SaveDocumentFile(const QString& path, bool selectionOnly, int32_t fileType,
@@ -189,32 +182,33 @@ QString DocumentCommands::ShowFileDialog(int16_t mode, bool selectionOnly) {
   const Routing r = RoadOf(N);
   switch (r.road) {
     case Road::Page: {
-      frmSaveAs& f = ui::Load<frmSaveAs>();
-      f.txtSaveFileName->setText(N);
-      const QString caption = QString::fromLatin1(r.page);
-      int shown = -1;
-      for (int i = 0; i < frmSaveAs::kPageCount; ++i) {
-        if (f.SSTab1->tabText(i) == caption) {
-          f.SSTab1->setTabVisible(i, true);
-          f.lblDescription->setText(f.Label1[i]->text());
-          shown = i;
-        }
-      }
-      for (int i = 0; i < frmSaveAs::kPageCount; ++i)
-        if (i != shown) f.SSTab1->setTabVisible(i, false);
-      if (shown >= 0) f.SSTab1->setCurrentIndex(shown);
-      if (shown == frmSaveAs::kMP3 && frame_.SourceName().toLower() == N.toLower()) {
-        // Saved over its own file: keep the document's rate where the list has it.
-        const QString rate = QString::number(Editor()->FileInfo()->SampleRate());
-        QComboBox* list = f.cboFrequency[7];
-        for (int i = 0; i < list->count(); ++i) {
-          if (list->itemText(i).left(2) == rate.left(2)) {
-            list->setCurrentIndex(i);
-            break;
+      ui::RunDialog<frmSaveAs>(Window(), [&](frmSaveAs& f) {
+        f.SetOpener(this);
+        f.txtSaveFileName->setText(N);
+        const QString caption = QString::fromLatin1(r.page);
+        int shown = -1;
+        for (int i = 0; i < frmSaveAs::kPageCount; ++i) {
+          if (f.SSTab1->tabText(i) == caption) {
+            f.SSTab1->setTabVisible(i, true);
+            f.lblDescription->setText(f.Label1[i]->text());
+            shown = i;
           }
         }
-      }
-      ShowAndUnload(f, Window());
+        for (int i = 0; i < frmSaveAs::kPageCount; ++i)
+          if (i != shown) f.SSTab1->setTabVisible(i, false);
+        if (shown >= 0) f.SSTab1->setCurrentIndex(shown);
+        if (shown == frmSaveAs::kMP3 && frame_.SourceName().toLower() == N.toLower()) {
+          // Saved over its own file: keep the document's rate where the list has it.
+          const QString rate = QString::number(Editor()->FileInfo()->SampleRate());
+          QComboBox* list = f.cboFrequency[7];
+          for (int i = 0; i < list->count(); ++i) {
+            if (list->itemText(i).left(2) == rate.left(2)) {
+              list->setCurrentIndex(i);
+              break;
+            }
+          }
+        }
+      });
       Window()->repaint();
       // A page that wrote nothing (cancelled, closed, or its write failed) stored nothing.
       if (bDialogCancelled) return {};
@@ -224,8 +218,7 @@ QString DocumentCommands::ShowFileDialog(int16_t mode, bool selectionOnly) {
       break;
     }
     case Road::Raw: {
-      frmRAW& f = ui::Load<frmRAW>();
-      ShowAndUnload(f, Window());
+      ui::RunDialog<frmRAW>(Window());
       Window()->repaint();
       if (bDialogCancelled) return {};
       if (SaveDocumentFile(N, selectionOnly, audio::kTypeRaw) != ui::kEditorOk) {
@@ -326,15 +319,16 @@ void DocumentCommands::mnuConvert_Click() {
                                   os::vbYesNo);
     if (answer != os::vbYes) return ShowFormatPanel();
   }
-  frmSaveAs& f = ui::Load<frmSaveAs>();
-  f.setWindowTitle(selected ? QStringLiteral("Save selection as...") : QStringLiteral("Save file as..."));
-  f.SSTab1->setCurrentIndex(CustomPage(title));
-  f.txtSaveFileName->setText(res.fileName);
-  f.txtSaveFileName->setReadOnly(false);
-  QPalette pal = f.txtSaveFileName->palette();
-  pal.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
-  f.txtSaveFileName->setPalette(pal);
-  ShowAndUnload(f, Window());
+  ui::RunDialog<frmSaveAs>(Window(), [&](frmSaveAs& f) {
+    f.SetOpener(this);
+    f.setWindowTitle(selected ? QStringLiteral("Save selection as...") : QStringLiteral("Save file as..."));
+    f.SSTab1->setCurrentIndex(CustomPage(title));
+    f.txtSaveFileName->setText(res.fileName);
+    f.txtSaveFileName->setReadOnly(false);
+    QPalette pal = f.txtSaveFileName->palette();
+    pal.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
+    f.txtSaveFileName->setPalette(pal);
+  });
   ShowFormatPanel();
   w_.mnuFileInformation->setVisible(true);
 }

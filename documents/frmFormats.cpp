@@ -119,3 +119,5 @@ void frmFormats::cmdOk_Click() {
 }
 
 void frmFormats::cmdCancel_Click() { ui::Unload(this); }
+
+QWidget* frmFormats::CancelButton() { return cmdCancel; }

@@ -17,6 +17,8 @@ class frmFormats : public ui::FormWindow<QDialog> {
   Q_OBJECT
  public:
   frmFormats();
+  // The button that Escape clicks.
+  QWidget* CancelButton() override;
   void Form_Load() override;
 
   void F_Click(int Index);      // 1..8

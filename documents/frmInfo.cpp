@@ -118,3 +118,5 @@ void frmInfo::cmdOK_Click() {
 }
 
 void frmInfo::cmdCancel_Click() { ui::Unload(this); }
+
+QWidget* frmInfo::CancelButton() { return cmdCancel; }

@@ -18,6 +18,8 @@ class frmInfo : public ui::FormWindow<QDialog> {
   Q_OBJECT
  public:
   frmInfo();
+  // The button that Escape clicks.
+  QWidget* CancelButton() override;
   void Form_Load() override;
   void Form_Unload(bool& cancel) override;
 

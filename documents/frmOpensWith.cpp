@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
-#include "documents/DocumentCommands.h"
 #include "platform/os/CommonDialog.h"
 #include "platform/os/MsgBox.h"
 #include "platform/os/OpenWith.h"
@@ -164,13 +163,11 @@ void frmOpensWith::cmdPlayWithDefault_Click() {
   QApplication::processEvents();
   if (!chkPlayRecord->isChecked()) return;
   app::FrameServices* frame = app::Frame();
-  DocumentCommands* documents = DocumentCommands::Running();
-  if (!frame || !documents) return;
+  if (!frame) return;
   // The recording needs an empty document. One with unsaved changes is only dropped when the
   // opener already asked; otherwise NewFile asks, and keeping it keeps this window open.
   if (bMayDropDocument) bModified = false;
-  documents->NewFile();
-  if (!documents->bNewFileDone) return;
+  if (!frame->NewFile()) return;
   QApplication::processEvents();
   frame->Editor()->RecordSettings()->SetAccuEnabled(true);
   frame->Run(app::FrameServices::Command::StartRecord);
@@ -179,7 +176,7 @@ void frmOpensWith::cmdPlayWithDefault_Click() {
   WaitSeconds(2);
   hide();
   frame->Window()->update();
-  documents->SetTopMost(true);
+  os::SetWindowTopMost(frame->Window(), true);
   WaitSeconds(2);
   QApplication::processEvents();
   frame->Window()->update();
@@ -195,24 +192,21 @@ void frmOpensWith::cmdAnother_Click() {
                  os::vbOKCancel) == os::vbCancel)
     return;
   app::FrameServices* frame = app::Frame();
-  DocumentCommands* documents = DocumentCommands::Running();
-  if (!frame || !documents) return;
-  documents->NewFile();
+  if (!frame) return;
+  frame->NewFile();
   QApplication::processEvents();
   frame->Run(app::FrameServices::Command::StartRecord);
   QApplication::processEvents();
   SetTopMost(false);
   QApplication::processEvents();
-  documents->SetTopMost(true);
+  os::SetWindowTopMost(frame->Window(), true);
   QApplication::processEvents();
   ui::Unload(this);
 }
 
 void frmOpensWith::cmdRecord_Click() {
-  app::FrameServices* frame = app::Frame();
-  DocumentCommands* documents = DocumentCommands::Running();
-  if (frame && documents) {
-    documents->NewFile();
+  if (app::FrameServices* frame = app::Frame()) {
+    frame->NewFile();
     QApplication::processEvents();
     frame->Run(app::FrameServices::Command::StartRecord);
   }
@@ -225,3 +219,5 @@ void frmOpensWith::cmdCancel_Click() {
   SetTopMost(false);
   ui::Unload(this);
 }
+
+QWidget* frmOpensWith::CancelButton() { return cmdCancel; }

@@ -17,6 +17,8 @@ class frmOpensWith : public ui::FormWindow<QDialog> {
   Q_OBJECT
  public:
   frmOpensWith();
+  // The button that Escape clicks.
+  QWidget* CancelButton() override;
 
   void Form_Load() override;
 

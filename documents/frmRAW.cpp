@@ -87,3 +87,5 @@ void frmRAW::cmdCancel_Click() {
   bDialogCancelled = true;
   ui::Unload(this);
 }
+
+QWidget* frmRAW::CancelButton() { return cmdCancel; }

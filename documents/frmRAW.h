@@ -18,6 +18,8 @@ class frmRAW : public ui::FormWindow<QDialog> {
   Q_OBJECT
  public:
   frmRAW();
+  // The button that Escape clicks.
+  QWidget* CancelButton() override;
   void Form_Load() override;
 
   void F_Click(int Index);  // 1..10

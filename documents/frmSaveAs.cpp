@@ -730,12 +730,11 @@ QString frmSaveAs::SaveFailureText(int32_t status, const QString& path) {
 }
 
 bool frmSaveAs::WriteFile(int32_t fileType) {
-  DocumentCommands* documents = DocumentCommands::Running();
   ui::AudioEditor2* ed = Editor();
-  if (!documents || !ed) return false;
+  if (!opener_ || !ed) return false;
   // The document commands show the progress and report a failure.
-  return documents->SaveDocumentFile(txtSaveFileName->text(), ed->Data()->Selected(), fileType,
-                                     DocumentCommands::SaveProgress::Bar) == ui::kEditorOk;
+  return opener_->SaveDocumentFile(txtSaveFileName->text(), ed->Data()->Selected(), fileType,
+                                   DocumentCommands::SaveProgress::Bar) == ui::kEditorOk;
 }
 
 bool frmSaveAs::SavePage(int page) {
@@ -747,3 +746,9 @@ bool frmSaveAs::SavePage(int page) {
 }
 
 bool frmSaveAs::SaveADPCM() { return SavePage(kADPCM); }
+
+// Each page has its own Cancel: the one of the page shown.
+QWidget* frmSaveAs::CancelButton() {
+  const int page = SSTab1->currentIndex();
+  return page >= 0 && page < kPageCount ? cmdCancel[page] : nullptr;
+}

@@ -4,7 +4,8 @@
 // txtSaveFileName with that page's options; "Cancel" closes without writing.
 //
 // Openers set the caption, the path, which tabs are visible and the current page after
-// loading the window and before showing it; every opening starts from the defaults.
+// loading the window and before showing it, and hand it the document commands that write the
+// file; every opening starts from the defaults.
 //
 // After the window has closed, bDialogCancelled tells the opener whether a file was written
 // (False) or not (True: cancelled, closed, or the write failed and the user gave up).
@@ -21,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class DocumentCommands;
 
 namespace ui {
 class AudioEditor2;
@@ -37,9 +39,15 @@ class frmSaveAs : public ui::FormWindow<QDialog> {
   };
 
   frmSaveAs();
+  // The button that Escape clicks.
+  QWidget* CancelButton() override;
 
   void Form_Load() override;
   void Form_QueryUnload(bool& cancel, int unloadMode) override;
+
+  // The document commands that opened the window: a page's Save writes through them, with
+  // the progress in the main window's bar. Without them Save writes nothing.
+  void SetOpener(DocumentCommands* opener) { opener_ = opener; }
 
   // ---- handlers ----
   void SSTab1_Click();
@@ -105,6 +113,7 @@ class frmSaveAs : public ui::FormWindow<QDialog> {
   void BuildPages();
   QWidget* BuildPage(int index);
 
+  DocumentCommands* opener_ = nullptr;
   bool saving_ = false;
   bool stopAsked_ = false;  // Cancel was pressed while the page wrote its file
 };

@@ -92,3 +92,5 @@ void frmSaveProgress::cmdCancel_Click() {
   lblFile->setText(QStringLiteral("Stopping..."));
   if (stop_) stop_();
 }
+
+QWidget* frmSaveProgress::CancelButton() { return cmdCancel; }

@@ -17,6 +17,8 @@ class frmSaveProgress : public ui::FormWindow<QDialog> {
   Q_OBJECT
  public:
   frmSaveProgress();
+  // The button that Escape clicks.
+  QWidget* CancelButton() override;
 
   void Form_QueryUnload(bool& cancel, int unloadMode) override;
 

@@ -143,3 +143,5 @@ void frmWMAInfo::cmdSetInfo_Click() {
 }
 
 void frmWMAInfo::Command1_Click() { ui::Unload(this); }
+
+QWidget* frmWMAInfo::CancelButton() { return Command1; }

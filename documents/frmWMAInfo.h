@@ -15,6 +15,8 @@ class frmWMAInfo : public ui::FormWindow<QDialog> {
   Q_OBJECT
  public:
   frmWMAInfo();
+  // The button that Escape clicks.
+  QWidget* CancelButton() override;
   void Form_Load() override;
   void Form_Unload(bool& cancel) override;
   void Form_Activate();

@@ -594,18 +594,12 @@ void EditCommands::mnuConvertSampleType_Click() {
     os::MsgBox(QStringLiteral("Error: The workspace is empty."), os::vbOKOnly);
     return;
   }
-  if (frmConvert* old = ui::Loaded<frmConvert>()) ui::Unload(old);
-  frmConvert& dialog = ui::Load<frmConvert>();
-  ui::ShowModal(&dialog, frame_.Window());
-  if (frmConvert* still = ui::Loaded<frmConvert>()) ui::Unload(still);
+  ui::RunDialog<frmConvert>(frame_.Window());
 }
 
 void EditCommands::mnuFileInformation_Click() {
   if (frame_.Editor()->Data()->TotalSamples() <= 0) return;
-  if (frmFileInfo* old = ui::Loaded<frmFileInfo>()) ui::Unload(old);
-  frmFileInfo& info = ui::Load<frmFileInfo>();
-  ui::ShowModal(&info, frame_.Window());
-  if (frmFileInfo* still = ui::Loaded<frmFileInfo>()) ui::Unload(still);
+  ui::RunDialog<frmFileInfo>(frame_.Window());
 }
 
 void EditCommands::ShowToolBox(const QString& source) {

@@ -330,3 +330,5 @@ void EffectDialog::Store(const EffectSlider& s, const QString& text) const {
   const QString section = SectionOf(s);
   if (!section.isEmpty()) WriteSetting(kAppSonvia, section, QString::fromUtf8(s.key), text);
 }
+
+QWidget* EffectDialog::CancelButton() { return cmdExit; }

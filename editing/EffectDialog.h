@@ -96,6 +96,8 @@ class EffectDialog : public ui::FormWindow<QDialog> {
   Q_OBJECT
  public:
   explicit EffectDialog(const EffectDialogDesign& design, QWidget* parent = nullptr);
+  // The button that Escape clicks.
+  QWidget* CancelButton() override;
 
   void Form_Load() override;
   void Form_QueryUnload(bool& cancel, int unloadMode) override;

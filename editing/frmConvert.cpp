@@ -95,3 +95,5 @@ void frmConvert::cmdOk_Click() {
 }
 
 void frmConvert::cmdCancel_Click() { ui::Unload(this); }
+
+QWidget* frmConvert::CancelButton() { return cmdCancel; }

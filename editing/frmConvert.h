@@ -15,6 +15,8 @@ class frmConvert : public ui::FormWindow<QDialog> {
   Q_OBJECT
  public:
   frmConvert();
+  // The button that Escape clicks.
+  QWidget* CancelButton() override;
   void Form_Load() override;
 
   void cboFrequency_Click();

@@ -98,3 +98,5 @@ bool frmFileInfo::eventFilter(QObject* watched, QEvent* event) {
   }
   return QDialog::eventFilter(watched, event);
 }
+
+QWidget* frmFileInfo::CancelButton() { return cmdExit; }

@@ -13,6 +13,8 @@ class frmFileInfo : public ui::FormWindow<QDialog> {
   Q_OBJECT
  public:
   frmFileInfo();
+  // The button that Escape clicks.
+  QWidget* CancelButton() override;
   void Form_Load() override;
 
   void txtFileName_Change();

@@ -111,3 +111,5 @@ bool frmMarkers::eventFilter(QObject* watched, QEvent* event) {
   }
   return ui::FormWindow<QDialog>::eventFilter(watched, event);
 }
+
+QWidget* frmMarkers::CancelButton() { return Command1; }

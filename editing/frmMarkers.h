@@ -17,6 +17,8 @@ class frmMarkers : public ui::FormWindow<QDialog> {
   Q_OBJECT
  public:
   frmMarkers();
+  // The button that Escape clicks.
+  QWidget* CancelButton() override;
   void Form_Load() override;
 
   QTreeWidget* Cue;  // columns "ID", "Position", "Label"

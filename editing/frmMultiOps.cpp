@@ -248,15 +248,6 @@ bool frmMultiOps::eventFilter(QObject* watched, QEvent* event) {
   return FormWindow::eventFilter(watched, event);
 }
 
-void frmMultiOps::keyPressEvent(QKeyEvent* e) {
-  // Escape leaves the window as Exit does.
-  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-    cmdExit_Click();
-    return;
-  }
-  FormWindow::keyPressEvent(e);
-}
-
 void frmMultiOps::cmdExit_Click() {
   bDialogCancelled = true;
   ui::Unload(this);
@@ -409,3 +400,5 @@ void frmMultiOps::cmdApply_Click() {
                os::vbOKOnly | os::vbExclamation, QStringLiteral("Tool Box"));
   ui::Unload(this);
 }
+
+QWidget* frmMultiOps::CancelButton() { return cmdExit; }

@@ -27,6 +27,8 @@ class frmMultiOps : public ui::FormWindow<QDialog> {
   Q_OBJECT
  public:
   frmMultiOps();
+  // The button that Escape clicks.
+  QWidget* CancelButton() override;
   void Form_Load() override;
   // Any close but Apply's says that nothing was applied, whatever the parameter dialogs left.
   void Form_QueryUnload(bool& cancel, int unloadMode) override;
@@ -58,7 +60,6 @@ class frmMultiOps : public ui::FormWindow<QDialog> {
   QAction* mnuRemove = nullptr;
 
  protected:
-  void keyPressEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

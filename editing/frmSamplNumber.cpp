@@ -137,3 +137,5 @@ bool frmSamplNumber::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Text1 && event->type() == QEvent::FocusOut) Text1_LostFocus();
   return ApplyExitDialog::eventFilter(watched, event);
 }
+
+QWidget* frmSamplNumber::CancelButton() { return cmdExit; }

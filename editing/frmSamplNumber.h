@@ -16,6 +16,8 @@ class frmSamplNumber : public ApplyExitDialog {
   Q_OBJECT
  public:
   frmSamplNumber();
+  // The button that Escape clicks.
+  QWidget* CancelButton() override;
   void Form_Load() override;
 
   QLineEdit* Text1;

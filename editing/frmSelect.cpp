@@ -268,3 +268,4 @@ void frmSelect::cmdApply_Click() {
   ui::Unload(this);
 }
 
+QWidget* frmSelect::CancelButton() { return cmdExit; }

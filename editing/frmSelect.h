@@ -43,6 +43,8 @@ class frmSelect : public ApplyExitDialog {
   Q_OBJECT
  public:
   frmSelect();
+  // The button that Escape clicks.
+  QWidget* CancelButton() override;
   void Form_Load() override;
 
   // Samples in one second of the document; the opener sets it before showing the dialog.

@@ -60,3 +60,5 @@ void frmHelp::resizeEvent(QResizeEvent* e) {
   cmdBack->setGeometry(2 * margin + bw, buttonsTop, bw, bh);
   cmdClose->setGeometry(width() - margin - bw, buttonsTop, bw, bh);
 }
+
+QWidget* frmHelp::CancelButton() { return cmdClose; }

@@ -12,6 +12,8 @@ class frmHelp : public ui::FormWindow<QDialog> {
   Q_OBJECT
  public:
   frmHelp();
+  // The button that Escape clicks.
+  QWidget* CancelButton() override;
 
   void Form_Load() override;
   void cmdContents_Click();

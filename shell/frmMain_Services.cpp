@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/FrameServices.h"
+#include "documents/DocumentCommands.h"
 #include "platform/os/MousePointer.h"
 #include "shell/frmMain.h"
 
@@ -49,7 +50,10 @@ class MainFrameServices final : public app::FrameServices {
   }
 
   // ---- The document ----
-  void NewFile() override { m_.NewFile(); }
+  bool NewFile() override {
+    m_.Documents().NewFile();
+    return m_.Documents().bNewFileDone;
+  }
   void ShowFileStatus() override { m_.ShowFileStatus(); }
   QString ShowFileDialog(int16_t mode, bool selectionOnly) override {
     return m_.ShowFileDialog(mode, selectionOnly);
@@ -58,7 +62,6 @@ class MainFrameServices final : public app::FrameServices {
   // ---- Editing ----
   void ShowSelectionInfo() override { m_.ShowSelectionInfo(); }
   void EnableCommands(bool hasSelection, bool isEmpty) override { m_.EnableCommands(hasSelection, isEmpty); }
-  void ApplyGraphicEqualizer() override { m_.ApplyGraphicEqualizer(); }
 
   // ---- The transport ----
   void TransportKeyPress(int& KeyAscii) override { m_.Form_KeyPress(KeyAscii); }

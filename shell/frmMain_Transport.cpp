@@ -1,5 +1,6 @@
 // The transport's handlers of the main window, answered by the transport's commands.
 #include "app/FrameServices.h"
+#include "editing/EffectCommands.h"
 #include "shell/frmMain.h"
 #include "transport/TransportCommands.h"
 
@@ -22,6 +23,7 @@ void frmMain::MakeTransport() {
   c.picEqualizer = picEqualizer;
   c.GraphicEqualizer = GraphicEqualizer;
   c.sldEqualizer = sldEqualizer;
+  c.ApplyGraphicEqualizer = [this] { m_Effects->ApplyGraphicEqualizer(); };
   c.cmdDevices = cmdDevices;
   c.cmbDevOutput = cmbDevOutput;
   c.cmbDevInput = cmbDevInput;

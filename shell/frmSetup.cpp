@@ -737,3 +737,5 @@ void frmSetup::cmdDefaults_Click() {
 }
 
 void frmSetup::Command2_Click() { ui::Unload(this); }
+
+QWidget* frmSetup::CancelButton() { return Command2; }

@@ -32,6 +32,8 @@ class frmSetup : public ui::FormWindow<QDialog> {
   Q_OBJECT
  public:
   frmSetup();
+  // The button that Escape clicks.
+  QWidget* CancelButton() override;
 
   void Form_Load() override;
 

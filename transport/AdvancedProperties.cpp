@@ -114,3 +114,5 @@ void AdvancedProperties::Slider1_Click() {
 }
 
 void AdvancedProperties::cmdExit_Click() { ui::Unload(this); }
+
+QWidget* AdvancedProperties::CancelButton() { return cmdExit; }

@@ -38,6 +38,8 @@ class AdvancedProperties : public ui::FormWindow<QDialog> {
   // checkWidth: the dialog's width (twips) while the check box shows; designWidth and
   // designHeight: its size in the window design.
   AdvancedProperties(int checkWidth, int designWidth, int designHeight);
+  // The button that Escape clicks.
+  QWidget* CancelButton() override;
   // The device whose current line is shown; null when there is none.
   virtual devices::Device* TheDevice() const = 0;
 

@@ -1,10 +1,9 @@
 #include "transport/StreamingCore.h"
 
 #include "platform/ui/AudioEditor2.h"
-#include "platform/ui/Forms.h"
-#include "app/FrameServices.h"
 
 #include <QLocale>
+#include <QPointer>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -12,12 +11,20 @@
 
 namespace transport {
 
+HeaderlessSource HeaderlessOf(ui::AudioEditor2* editor) {
+  if (!editor) return {};
+  return [editor = QPointer<ui::AudioEditor2>(editor)] {
+    return editor ? editor->Engine().HeaderlessParameters() : audio::HeaderlessFormat{};
+  };
+}
+
 StreamingCore::StreamingCore(int32_t blockMs) : blockMs_(blockMs) {}
 
 StreamingCore::~StreamingCore() { Release(); }
 
-void StreamingCore::Create(devices::SoundServer& server, const std::string& role) {
+void StreamingCore::Create(devices::SoundServer& server, const std::string& role, HeaderlessSource headerless) {
   Release();
+  headerless_ = std::move(headerless);
   AudioPlayer = std::make_unique<devices::AudioPlayer2>(server, role);
   AudioFile = std::make_unique<audio::AudioFile2>();
 }
@@ -32,9 +39,8 @@ void StreamingCore::Release() {
 
 audio::Status StreamingCore::OpenFile(const QString& path) {
   if (!AudioFile) return audio::kFailed;
-  // Files without a header are read as the editor reads them ("Set Formats").
-  if (app::FrameServices* frame = app::Frame())
-    AudioFile->SetHeaderless(frame->Editor()->Engine().HeaderlessParameters());
+  // Files without a header are read as the window's source says ("Set Formats").
+  if (headerless_) AudioFile->SetHeaderless(headerless_());
   return AudioFile->Open(path.toStdString(), 0, 1);
 }
 

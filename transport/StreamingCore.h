@@ -11,13 +11,24 @@
 #include <QComboBox>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/audio/AudioFile2.h"
 #include "platform/devices/AudioPlayer2.h"
 
+namespace ui {
+class AudioEditor2;
+}
+
 namespace transport {
+
+// The format that files without a header are read with, asked at each open.
+using HeaderlessSource = std::function<audio::HeaderlessFormat()>;
+// The editor's format ("Set Formats"), so that a player reads such files as the editor does;
+// for no editor, an empty source (the reader keeps its own).
+HeaderlessSource HeaderlessOf(ui::AudioEditor2* editor);
 
 class StreamingCore {
  public:
@@ -28,8 +39,9 @@ class StreamingCore {
   StreamingCore& operator=(const StreamingCore&) = delete;
 
   // Creates both objects on `server` (a window's load); `role` names whose volume the player
-  // keeps. Release stops and drops them (a window's unload).
-  void Create(devices::SoundServer& server, const std::string& role);
+  // keeps; `headerless` gives the format of files without a header. Release stops and drops
+  // them (a window's unload).
+  void Create(devices::SoundServer& server, const std::string& role, HeaderlessSource headerless = {});
   void Release();
 
   std::unique_ptr<devices::AudioPlayer2> AudioPlayer;
@@ -83,6 +95,7 @@ class StreamingCore {
 
  private:
   int32_t blockMs_;
+  HeaderlessSource headerless_;
 };
 
 // Fills `list` with the player's available output devices, each with its index, and selects

@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class KeyedToolBar;
 class QAction;
@@ -43,6 +44,8 @@ struct TransportControls {
   QWidget* picEqualizer = nullptr;
   QWidget* GraphicEqualizer = nullptr;
   QSlider* sldEqualizer = nullptr;
+  // What the strip's Apply does: the editing commands' graphic equalizer over the selection.
+  std::function<void()> ApplyGraphicEqualizer;
   // Side panel: "Sound Devices" (FlatButton2), devices, lines, knobs (VolumeButtonB2), balance
   // sliders (FlatSlider2), line selection and advanced properties.
   QWidget* cmdDevices = nullptr;

@@ -48,7 +48,9 @@ void TransportCommands::cmdSetZero_Click() {
   for (int band = 1; band <= ui::Equalizer2::kBands; ++band) eq->SetBand(band, 0.0);
 }
 
-void TransportCommands::cmdApplyGraphic_Click() { frame_.ApplyGraphicEqualizer(); }
+void TransportCommands::cmdApplyGraphic_Click() {
+  if (c_.ApplyGraphicEqualizer) c_.ApplyGraphicEqualizer();
+}
 
 void TransportCommands::mnuViewEqualizer_Click() {
   const bool wasChecked = c_.mnuViewEqualizer->isChecked();

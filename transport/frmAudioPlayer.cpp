@@ -281,14 +281,6 @@ void frmAudioPlayer::resizeEvent(QResizeEvent* e) {
   Panel1->move(Panel1->x(), height() - statusHeight - Panel1->height());
 }
 
-void frmAudioPlayer::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-    ui::Unload(this, ui::vbFormControlMenu);
-    return;
-  }
-  ui::FormWindow<QDialog>::keyPressEvent(e);
-}
-
 void frmAudioPlayer::SetButton(const char* key, bool enabled) {
   if (QAction* b = Toolbar1->Buttons(QString::fromLatin1(key))) b->setEnabled(enabled);
 }
@@ -306,7 +298,7 @@ void frmAudioPlayer::Form_Load() {
   }
   // 3.
   if (!frame) return;
-  Stream.Create(frame->Editor()->SoundServer(), "PlayAndRecord");
+  Stream.Create(frame->Editor()->SoundServer(), "PlayAndRecord", transport::HeaderlessOf(frame->Editor()));
   devices::AudioPlayer2& player = *Stream.AudioPlayer;
   player.SetEvents({[this] { AudioPlayer_EndArrayPlay(); }, [this] { AudioPlayer_RequestOnLoadArray(); },
                     [this] { AudioPlayer_EndPlay(); },

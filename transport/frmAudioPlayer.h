@@ -103,8 +103,6 @@ class frmAudioPlayer : public ui::FormWindow<QDialog> {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
-  // Escape closes the window, as its close box does.
-  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void SetButton(const char* key, bool enabled);

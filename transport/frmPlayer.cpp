@@ -456,7 +456,9 @@ void frmPlayer::Form_Load() {
         Qt::QueuedConnection);
   });
   server_->Connect();
-  Core.Create(*server_, "player");
+  // Files without a header are read as the main window's editor reads them.
+  app::FrameServices* frame = app::Frame();
+  Core.Create(*server_, "player", transport::HeaderlessOf(frame ? frame->Editor() : nullptr));
   Splitter = &splitter_;
   Core.AudioPlayer->SetEvents({[this] { AudioPlayer_EndArrayPlay(); }, [this] { AudioPlayer_RequestOnLoadArray(); },
                                [this] { AudioPlayer_EndPlay(); },

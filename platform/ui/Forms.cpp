@@ -85,27 +85,15 @@ bool UnloadWidget(QWidget* w, int unloadMode) {
   return true;
 }
 
-void CancelDialog(QWidget* dialog) {
-  static const QStringList kNames = {QStringLiteral("cancel"), QStringLiteral("exit"), QStringLiteral("close")};
-  const auto isCancel = [](QString caption, const QString& name) {
-    caption.remove(QLatin1Char('&'));
-    caption = caption.trimmed().toLower();
-    QString n = name.toLower();
-    if (n.startsWith(QLatin1String("cmd"))) n = n.mid(3);
-    return kNames.contains(caption) || kNames.contains(n);
-  };
-  for (QWidget* w : dialog->findChildren<QWidget*>()) {
-    if (!w->isVisibleTo(dialog) || !w->isEnabled()) continue;
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-      if (!isCancel(b->text(), b->objectName())) continue;
+void CancelDialog(QWidget* dialog, QWidget* cancelButton) {
+  if (cancelButton && cancelButton->isVisibleTo(dialog) && cancelButton->isEnabled()) {
+    if (auto* b = qobject_cast<QAbstractButton*>(cancelButton)) {
       b->click();
       return;
     }
-    // The flat button control is no QAbstractButton: it shows its Caption and raises Click.
-    const QVariant caption = w->property("Caption");
-    if (caption.isValid() && w->metaObject()->indexOfSignal("Click()") >= 0 &&
-        isCancel(caption.toString(), w->objectName())) {
-      QMetaObject::invokeMethod(w, "Click");
+    // The flat button control is no QAbstractButton: it raises Click.
+    if (cancelButton->metaObject()->indexOfSignal("Click()") >= 0) {
+      QMetaObject::invokeMethod(cancelButton, "Click");
       return;
     }
   }

@@ -33,6 +33,10 @@ class Form {
   virtual void Form_Load() {}
   virtual void Form_QueryUnload(bool& /*cancel*/, int /*unloadMode*/) {}
   virtual void Form_Unload(bool& /*cancel*/) {}
+  // The button that Escape clicks in a dialog: its Cancel, Exit or Close button, whose handler
+  // then runs as if the user had clicked it. nullptr for a dialog without one; Escape closes
+  // such a dialog as its close box does, and so it does while the button is hidden or disabled.
+  virtual QWidget* CancelButton() { return nullptr; }
 };
 
 namespace detail {
@@ -40,14 +44,14 @@ void Register(const QString& name, QWidget* w, Form* f);
 QWidget* Find(const QString& name);
 // Runs the unload protocol on a registered window; false when it was cancelled.
 bool UnloadWidget(QWidget* w, int unloadMode);
-// Escape on a dialog: clicks its visible Cancel, Exit or Close button, or closes it as the
-// close box does when it has none.
-void CancelDialog(QWidget* dialog);
+// Escape on a dialog: clicks its cancel button when that is visible and enabled, or closes
+// the dialog as the close box does.
+void CancelDialog(QWidget* dialog, QWidget* cancelButton);
 }  // namespace detail
 
 // Base of a window class: Base is QDialog, QWidget or QMainWindow. The close box runs the
-// unload protocol; Escape cancels a dialog through its own Cancel (or Exit/Close) button, so
-// that the dialog's handlers run, or through the close box when it has none.
+// unload protocol; Escape cancels a dialog through the button it names (CancelButton), so that
+// the dialog's handlers run, or through the close box when it names none.
 template <class Base>
 class FormWindow : public Base, public Form {
  public:
@@ -67,7 +71,7 @@ class FormWindow : public Base, public Form {
     if constexpr (std::is_base_of_v<QDialog, Base>) {
       if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
         e->accept();
-        detail::CancelDialog(this);
+        detail::CancelDialog(this, this->CancelButton());
         return;
       }
     }
@@ -143,5 +147,17 @@ void ShowModal(QWidget* form, QWidget* owner = nullptr);
 // when the responder returns, ShowModal returns. An empty function restores real modal loops.
 using ModalResponder = std::function<void(QWidget* form)>;
 void SetModalResponder(ModalResponder responder);
+
+// How a command shows a dialog that keeps nothing between openings: a loaded instance is
+// unloaded first, so that this opening loads afresh; `prime` sets the loaded dialog up; it is
+// shown modally with `owner` and unloaded once it has closed, unless it went already.
+template <class T>
+void RunDialog(QWidget* owner, const std::function<void(T&)>& prime = {}) {
+  Unload<T>();
+  T& dialog = Load<T>();
+  if (prime) prime(dialog);
+  ShowModal(&dialog, owner);
+  Unload<T>();
+}
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QRadioButton>
 
+#include "controls/kelbutton/kelButton.h"
 #include "editing/EffectDialogs.h"
 #include "editing/SelfApplyingDialogs.h"
 #include "editing/frmFFTFilter.h"
@@ -360,6 +361,15 @@ TEST_F(EffectsUiEqualizer, OneBandAppliesGainsAndCentres) {
   EXPECT_EQ(fx.pointerDuringCall, os::vbArrowHourglass);
   EXPECT_FALSE(fx.windowEnabledDuringCall);
   EXPECT_TRUE(w->isEnabled());
+  EXPECT_TRUE(bModified);
+}
+
+// The strip's Apply button reaches the editing commands' equalizer.
+TEST_F(EffectsUiEqualizer, TheStripsApplyButtonAppliesIt) {
+  eq->SetBand(3, -4);
+  emit w->cmdApplyGraphic->Click();
+  ASSERT_EQ(Last(fx), "Equalizer(12,12)");
+  EXPECT_FLOAT_EQ(fx.lastArray[2], -4.0f);
   EXPECT_TRUE(bModified);
 }
 

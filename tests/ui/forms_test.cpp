@@ -50,6 +50,7 @@ class frmGamma : public ui::FormWindow<QDialog> {
       ui::Unload(this);
     });
   }
+  QWidget* CancelButton() override { return cmdCancel; }
   QPushButton* cmdCancel;
 };
 
