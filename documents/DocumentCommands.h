@@ -3,10 +3,11 @@
 // close, exit, save in its four forms with the common file dialog, tag information, "Opens
 // With", the recent-files list, the status bar's document panels and the source path.
 //
-// The main window keeps the handler names and forwards to this class. It reaches the rest of
-// the window only through the frame's services and the few frame widgets it works on, which
-// the frame hands it in DocumentWidgets.
+// The main window connects its items to these handlers through Rows(). The commands reach the
+// rest of the window only through the frame's services and the few frame widgets they work on,
+// which the frame hands them in DocumentWidgets.
 
+#include "app/CommandRows.h"
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -46,6 +47,9 @@ class DocumentCommands {
   // The running main window's document commands, for the dialogs of this folder that the
   // window registry creates; nullptr while there is no main window.
   static DocumentCommands* Running();
+
+  // The items of the main window these commands answer.
+  app::CommandRows Rows();
 
   // ---- New, Close, Exit
   void NewFile();

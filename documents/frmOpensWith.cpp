@@ -173,7 +173,7 @@ void frmOpensWith::cmdPlayWithDefault_Click() {
   if (!documents->bNewFileDone) return;
   QApplication::processEvents();
   frame->Editor()->RecordSettings()->SetAccuEnabled(true);
-  frame->Run(app::FrameServices::Command::StartRecord);
+  frame->Run(QStringLiteral("mnuStartRecord"));
   QApplication::processEvents();
   SetTopMost(false);
   WaitSeconds(2);
@@ -199,7 +199,7 @@ void frmOpensWith::cmdAnother_Click() {
   if (!frame || !documents) return;
   documents->NewFile();
   QApplication::processEvents();
-  frame->Run(app::FrameServices::Command::StartRecord);
+  frame->Run(QStringLiteral("mnuStartRecord"));
   QApplication::processEvents();
   SetTopMost(false);
   QApplication::processEvents();
@@ -214,7 +214,7 @@ void frmOpensWith::cmdRecord_Click() {
   if (frame && documents) {
     documents->NewFile();
     QApplication::processEvents();
-    frame->Run(app::FrameServices::Command::StartRecord);
+    frame->Run(QStringLiteral("mnuStartRecord"));
   }
   WaitSeconds(0.5f);
   SetTopMost(false);

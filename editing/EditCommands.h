@@ -8,6 +8,7 @@
 // abandoning it asks first. The commands reach the rest of the main window through the
 // frame's services, and the frame's widgets they work on through EditWidgets.
 
+#include "app/CommandRows.h"
 #include <QString>
 #include <cstdint>
 
@@ -46,6 +47,9 @@ struct EditWidgets {
 class EditCommands {
  public:
   EditCommands(app::FrameServices& frame, const EditWidgets& widgets);
+
+  // The items of the main window these commands answer.
+  app::CommandRows Rows();
 
   // ---- Edit and clipboard ----
   void mnuCut_Click();

@@ -8,6 +8,7 @@
 // after an effect asks before the change is lost. The window is enabled again and the
 // pointer restored after every call, whether the editor reported success or failure.
 
+#include "app/CommandRows.h"
 #include <cstdint>
 
 namespace app {
@@ -27,6 +28,9 @@ struct EffectWidgets {
 class EffectCommands {
  public:
   EffectCommands(app::FrameServices& frame, const EffectWidgets& widgets);
+
+  // The items of the main window these commands answer.
+  app::CommandRows Rows();
 
   void tbTools_ButtonClick(QAction* Button);
   void tbProTools_ButtonClick(QAction* Button);

@@ -7,6 +7,7 @@
 //
 // The frame builds the widgets and hands them over in TransportControls; everything else of
 // the main window is reached through the frame's services.
+#include "app/CommandRows.h"
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -58,6 +59,9 @@ class TransportCommands {
   TransportCommands(app::FrameServices& frame, const TransportControls& controls);
   TransportCommands(const TransportCommands&) = delete;
   TransportCommands& operator=(const TransportCommands&) = delete;
+
+  // The items of the main window these commands answer.
+  app::CommandRows Rows();
 
   // Enabled states of the six transport buttons, set together in the order Play, Record,
   // StopRecord, ResumePlay, PausePlay, StopPlay.
