@@ -7,10 +7,11 @@
 // rest of the window only through the frame's services and the few frame widgets they work on,
 // which the frame hands them in DocumentWidgets.
 
-#include "app/CommandRows.h"
 #include <QString>
 #include <array>
 #include <cstdint>
+
+#include "app/CommandRows.h"
 
 class KeyedToolBar;
 class PanelStatusBar;
@@ -47,9 +48,6 @@ class DocumentCommands {
   // The running main window's document commands, for the dialogs of this folder that the
   // window registry creates; nullptr while there is no main window.
   static DocumentCommands* Running();
-
-  // The items of the main window these commands answer.
-  app::CommandRows Rows();
 
   // ---- New, Close, Exit
   void NewFile();
@@ -101,6 +99,9 @@ class DocumentCommands {
 
   // ---- Tag information ("Tag Info...")
   void mnuInfo_Click();
+
+  // The items of the main window these commands answer.
+  app::CommandRows Rows();
 
   // The name last chosen in the file dialog.
   QString sDialogFileName;

@@ -8,9 +8,10 @@
 // abandoning it asks first. The commands reach the rest of the main window through the
 // frame's services, and the frame's widgets they work on through EditWidgets.
 
-#include "app/CommandRows.h"
 #include <QString>
 #include <cstdint>
+
+#include "app/CommandRows.h"
 
 namespace app {
 class FrameServices;

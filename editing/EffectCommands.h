@@ -8,8 +8,9 @@
 // after an effect asks before the change is lost. The window is enabled again and the
 // pointer restored after every call, whether the editor reported success or failure.
 
-#include "app/CommandRows.h"
 #include <cstdint>
+
+#include "app/CommandRows.h"
 
 namespace app {
 class FrameServices;

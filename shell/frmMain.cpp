@@ -1,3 +1,5 @@
+// The main window's construction, the stop step of the transport, the controls on the edges
+// of the client area and the key preview.
 #include "shell/frmMain.h"
 
 #include <QApplication>

@@ -7,10 +7,11 @@
 //
 // The frame builds the widgets and hands them over in TransportControls; everything else of
 // the main window is reached through the frame's services.
-#include "app/CommandRows.h"
 #include <QString>
 #include <array>
 #include <cstdint>
+
+#include "app/CommandRows.h"
 
 class KeyedToolBar;
 class QAction;
