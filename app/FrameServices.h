@@ -8,8 +8,7 @@
 // creates asks Frame() for them.
 //
 // The members are grouped by what they offer. A command of one folder that another folder
-// starts (New from the recorder, say) is offered here by the frame, which hands it to the
-// folder that owns it.
+// starts (New from the recorder, Help from the burner) is started by its item's name.
 
 #include <QIcon>
 #include <QString>
@@ -72,18 +71,10 @@ class FrameServices {
   virtual QString RecordDeviceName() = 0;
 
   // ---- Commands one folder starts in another, as the user would from the menus ----
-  enum class Command {
-    New,             // File, New
-    StartRecord,     // Recorder, Start
-    StopRecord,      // Recorder, Stop
-    Setup,           // Tools, Options
-    ToolBox,         // Tools, ToolBox
-    PlayAndRecord,   // Tools, Play and Record
-    Burn,            // Tools, Burn
-    Help,            // Help, Contents
-    LoadPlayer,      // Tools, Player
-  };
-  virtual void Run(Command command) = 0;
+  // Runs the command of the main window's item with that object name ("mnuNew",
+  // "mnuStartRecord", "mnuHelp"), whichever folder answers it (app/CommandRows.h); false when
+  // no item of that name has a command.
+  virtual bool Run(const QString& item) = 0;
 };
 
 // The running main window's services; nullptr while there is no main window.

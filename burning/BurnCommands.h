@@ -2,6 +2,8 @@
 // The editor's Burn command: opens the built-in burner with the document's file, starts the
 // external burner program, or hides the command when no burner is set.
 
+#include "app/CommandRows.h"
+
 class QAction;
 class QString;
 
@@ -18,6 +20,9 @@ struct BurnWidgets {
 class BurnCommands {
  public:
   BurnCommands(app::FrameServices& frame, const BurnWidgets& widgets);
+
+  // The item of the main window these commands answer.
+  app::CommandRows Rows();
 
   void mnuBurn_Click();
 

@@ -383,7 +383,7 @@ void FrmBurn::keyPressEvent(QKeyEvent* e) {
 
 bool FrmBurn::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
-    if (app::FrameServices* frame = app::Frame()) frame->Run(app::FrameServices::Command::Help);
+    if (app::FrameServices* frame = app::Frame()) frame->Run(QStringLiteral("mnuHelp"));
     return true;
   }
   if (watched == LVFiles->viewport()) {

@@ -3,13 +3,15 @@
 // close, exit, save in its four forms with the common file dialog, tag information, "Opens
 // With", the recent-files list, the status bar's document panels and the source path.
 //
-// The main window keeps the handler names and forwards to this class. It reaches the rest of
-// the window only through the frame's services and the few frame widgets it works on, which
-// the frame hands it in DocumentWidgets.
+// The main window connects its items to these handlers through Rows(). The commands reach the
+// rest of the window only through the frame's services and the few frame widgets they work on,
+// which the frame hands them in DocumentWidgets.
 
 #include <QString>
 #include <array>
 #include <cstdint>
+
+#include "app/CommandRows.h"
 
 class KeyedToolBar;
 class PanelStatusBar;
@@ -93,6 +95,9 @@ class DocumentCommands {
 
   // ---- Tag information ("Tag Info...")
   void mnuInfo_Click();
+
+  // The items of the main window these commands answer.
+  app::CommandRows Rows();
 
   // The name last chosen in the file dialog.
   QString sDialogFileName;

@@ -170,7 +170,7 @@ void frmOpensWith::cmdPlayWithDefault_Click() {
   if (!frame->NewFile()) return;
   QApplication::processEvents();
   frame->Editor()->RecordSettings()->SetAccuEnabled(true);
-  frame->Run(app::FrameServices::Command::StartRecord);
+  frame->Run(QStringLiteral("mnuStartRecord"));
   QApplication::processEvents();
   SetTopMost(false);
   WaitSeconds(2);
@@ -195,7 +195,7 @@ void frmOpensWith::cmdAnother_Click() {
   if (!frame) return;
   frame->NewFile();
   QApplication::processEvents();
-  frame->Run(app::FrameServices::Command::StartRecord);
+  frame->Run(QStringLiteral("mnuStartRecord"));
   QApplication::processEvents();
   SetTopMost(false);
   QApplication::processEvents();
@@ -208,7 +208,7 @@ void frmOpensWith::cmdRecord_Click() {
   if (app::FrameServices* frame = app::Frame()) {
     frame->NewFile();
     QApplication::processEvents();
-    frame->Run(app::FrameServices::Command::StartRecord);
+    frame->Run(QStringLiteral("mnuStartRecord"));
   }
   WaitSeconds(0.5f);
   SetTopMost(false);

@@ -34,7 +34,6 @@
 #include "platform/ui/AudioEditor2.h"
 #include "platform/ui/Forms.h"
 
-using Command = app::FrameServices::Command;
 
 EditCommands::EditCommands(app::FrameServices& frame, const EditWidgets& widgets) : frame_(frame), w_(widgets) {}
 
@@ -299,11 +298,11 @@ void EditCommands::Form_KeyDown(int& KeyCode, int /*Shift*/) {
       break;
     case Qt::Key_F1:
       KeyCode = 0;
-      frame_.Run(Command::Help);
+      frame_.Run(QStringLiteral("mnuHelp"));
       break;
     case Qt::Key_F2:
       KeyCode = 0;
-      frame_.Run(Command::Setup);
+      frame_.Run(QStringLiteral("mnuSetup"));
       break;
     case Qt::Key_F5:
       KeyCode = 0;
@@ -573,18 +572,18 @@ void EditCommands::tbAudioEdit_ButtonMenuClick(QAction* ButtonMenu) {
   if (key == QLatin1String("ToolOpenWith")) {
     ui::ShowModal(&ui::Load<frmOpensWith>(), frame_.Window());
   } else if (key == QLatin1String("ToolPlayAndRecord")) {
-    frame_.Run(Command::PlayAndRecord);
+    frame_.Run(QStringLiteral("mnuPlayAndRecord"));
   } else if (key == QLatin1String("Player")) {
-    frame_.Run(Command::LoadPlayer);
+    frame_.Run(QStringLiteral("mnuLoadPlayer"));
   } else if (key == QLatin1String("ToolsSetup")) {
-    frame_.Run(Command::Setup);
+    frame_.Run(QStringLiteral("mnuSetup"));
   } else if (key == QLatin1String("ToolsConvert")) {
     mnuConvertSampleType_Click();
   } else if (key == QLatin1String("ToolBox")) {
     // The drop-down's Tool Box is the Tools menu's command of that name.
-    frame_.Run(Command::ToolBox);
+    frame_.Run(QStringLiteral("mnuToolbox"));
   } else if (key == QLatin1String("Burn")) {
-    frame_.Run(Command::Burn);
+    frame_.Run(QStringLiteral("mnuBurn"));
   }
 }
 

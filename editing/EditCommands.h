@@ -11,6 +11,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "app/CommandRows.h"
+
 namespace app {
 class FrameServices;
 }
@@ -46,6 +48,9 @@ struct EditWidgets {
 class EditCommands {
  public:
   EditCommands(app::FrameServices& frame, const EditWidgets& widgets);
+
+  // The items of the main window these commands answer.
+  app::CommandRows Rows();
 
   // ---- Edit and clipboard ----
   void mnuCut_Click();

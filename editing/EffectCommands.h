@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "app/CommandRows.h"
+
 namespace app {
 class FrameServices;
 }
@@ -27,6 +29,9 @@ struct EffectWidgets {
 class EffectCommands {
  public:
   EffectCommands(app::FrameServices& frame, const EffectWidgets& widgets);
+
+  // The items of the main window these commands answer.
+  app::CommandRows Rows();
 
   void tbTools_ButtonClick(QAction* Button);
   void tbProTools_ButtonClick(QAction* Button);

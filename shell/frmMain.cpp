@@ -1,3 +1,5 @@
+// The main window's construction, the stop step of the transport, the controls on the edges
+// of the client area and the key preview.
 #include "shell/frmMain.h"
 
 #include <QApplication>
@@ -43,12 +45,8 @@ frmMain::frmMain() {
   BuildHiddenHolder();
   BuildToolbars();
   BuildCoolBar();
-  m_Documents = MakeDocumentCommands();
-  MakeEditingCommands();
-  MakeTransport();
+  MakeCommands();
   ConnectHandlers();
-  m_Burning = std::make_unique<BurnCommands>(
-      *m_Services, BurnWidgets{mnuBurn, tbAudioEdit->ButtonMenu(QStringLiteral("Tools"), QStringLiteral("Burn"))});
 
   // Design size of the window; start-up gives it its working size.
   ui::ResizeTwips(this, 10395, 8235);
@@ -67,8 +65,8 @@ frmMain::~frmMain() {
 
 
 void frmMain::StopTransport() {
-  if (bEditorPlaying || bEditorPaused) mnuStopPlay_Click();
-  if (bEditorRecording) mnuStopRecord_Click();
+  if (bEditorPlaying || bEditorPaused) m_Transport->mnuStopPlay_Click();
+  if (bEditorRecording) m_Transport->mnuStopRecord_Click();
 }
 
 void frmMain::AlignEdgeControls() {
@@ -131,12 +129,12 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (ke->modifiers() & Qt::ControlModifier) shift |= 2;
     if (ke->modifiers() & Qt::AltModifier) shift |= 4;
     int keyCode = ke->key();
-    Form_KeyDown(keyCode, shift);
+    m_Editing->Form_KeyDown(keyCode, shift);
     if (keyCode == 0) return true;
     const QString text = ke->text();
     if (!text.isEmpty() && text.at(0).unicode() != 0x7f) {
       int keyAscii = text.at(0).unicode();
-      Form_KeyPress(keyAscii);
+      m_Transport->Form_KeyPress(keyAscii);
       if (keyAscii == 0) return true;
     }
   }

@@ -1,4 +1,5 @@
-// The window's event wiring, and the two commands of the frame: Options and Tool box.
+// The command classes of the window folders, the connection of every item to its command,
+// and the window's own Options and Tool box commands.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,200 +9,187 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
+#include <QtDebug>
 
+#include "app/FrameServices.h"
+#include "app/modGlobals.h"
+#include "burning/BurnCommands.h"
+#include "documents/DocumentCommands.h"
+#include "editing/EditCommands.h"
+#include "editing/EffectCommands.h"
 #include "platform/os/MsgBox.h"
 #include "platform/os/Program.h"
 #include "shell/frmMain.h"
-#include "app/modGlobals.h"
+#include "transport/TransportCommands.h"
 
 namespace {
 
-// A checked menu item changes its check only through its handler: the automatic toggle of
-// a click is undone before the handler runs.
-template <class F>
-void OnClick(frmMain* w, QAction* a, F handler) {
-  QObject::connect(a, &QAction::triggered, w, [a, handler](bool) {
-    if (a->isCheckable()) {
-      const QSignalBlocker block(a);
-      a->setChecked(!a->isChecked());
-    }
-    handler();
-  });
+// Connects one row to the signal of its item that stands for a click. A checked menu item
+// changes its check only through its handler: the automatic toggle of a click is undone
+// before the handler runs. False when the item is of no kind a row can drive.
+bool ConnectRow(QObject* item, const app::CommandRow& row, QObject* context) {
+  if (auto* tb = qobject_cast<KeyedToolBar*>(item)) {
+    if (row.button) QObject::connect(tb, &KeyedToolBar::ButtonClick, context, row.button);
+    if (row.buttonMenu) QObject::connect(tb, &KeyedToolBar::ButtonMenuClick, context, row.buttonMenu);
+    return row.button || row.buttonMenu;
+  }
+  if (!row.click) return false;
+  const std::function<void()> run = row.click;
+  if (auto* a = qobject_cast<QAction*>(item)) {
+    QObject::connect(a, &QAction::triggered, context, [a, run](bool) {
+      if (a->isCheckable()) {
+        const QSignalBlocker block(a);
+        a->setChecked(!a->isChecked());
+      }
+      run();
+    });
+  } else if (auto* label = qobject_cast<FrameClickLabel*>(item)) {
+    QObject::connect(label, &FrameClickLabel::Click, context, run);
+  } else if (auto* kel = qobject_cast<kelButton*>(item)) {
+    QObject::connect(kel, &kelButton::Click, context, run);
+  } else if (auto* list = qobject_cast<QComboBox*>(item)) {
+    // Setting the list index from code runs the selection handling too.
+    QObject::connect(list, &QComboBox::currentIndexChanged, context, run);
+  } else if (auto* field = qobject_cast<QLineEdit*>(item)) {
+    QObject::connect(field, &QLineEdit::textChanged, context, run);
+  } else if (auto* scroll = qobject_cast<QScrollBar*>(item)) {
+    QObject::connect(scroll, &QScrollBar::valueChanged, context, run);
+  } else if (auto* slider = qobject_cast<QSlider*>(item)) {
+    QObject::connect(slider, &QSlider::sliderReleased, context, run);
+  } else if (auto* timer = qobject_cast<QTimer*>(item)) {
+    QObject::connect(timer, &QTimer::timeout, context, run);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(item)) {
+    QObject::connect(button, &QAbstractButton::clicked, context, run);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
+void frmMain::MakeCommands() {
+  DocumentWidgets d;
+  d.StatusBar1 = StatusBar1;
+  d.mnuFileInformation = mnuFileInformation;
+  d.mnuFavBar = mnuFavBar;
+  d.mnuFavorites = mnuFavorites;
+  d.mnuToolbox = mnuToolbox;
+  d.tbPlayAndRecord = tbPlayAndRecord;
+  d.AmpBar = AmpBar;
+  d.ProgressBar1 = ProgressBar1;
+  m_Documents = std::make_unique<DocumentCommands>(*m_Services, d);
+
+  m_Editing = std::make_unique<EditCommands>(
+      *m_Services, EditWidgets{mnuSaveSelected, mnuFileInformation, mnuSelectAll, mnuWaveForm, mnuSpectral,
+                               mnuOperations, mnuFilters, tbTools, tbProTools, tbAudioEdit, tbZoom, StatusBar1,
+                               txtSelStart, txtSelEnd, txtZHstart, txtZHend, imgBumpLeft, imgBumpRight, lblSelectAll,
+                               lstIndex, chHScaleGrid, chVScaleGrid, chSelect, chHScale, chVScale});
+  m_Effects = std::make_unique<EffectCommands>(*m_Services, EffectWidgets{GraphicEqualizer, tbSound, &nFFTPoints});
+
+  TransportControls t;
+  t.tbPlayAndRecord = tbPlayAndRecord;
+  t.tbSound = tbSound;
+  t.mnuPlay = mnuPlay;
+  t.mnuPausePlay = mnuPausePlay;
+  t.mnuStopPlay = mnuStopPlay;
+  t.mnuResumePlay = mnuResumePlay;
+  t.mnuStartRecord = mnuStartRecord;
+  t.mnuStopRecord = mnuStopRecord;
+  t.mnuLeft = mnuLeft;
+  t.mnuRight = mnuRight;
+  t.mnuAGC = mnuAGC;
+  t.mnuViewEqualizer = mnuViewEqualizer;
+  t.AmpBar = AmpBar;
+  t.TimerAmpBar = TimerAmpBar;
+  t.picEqualizer = picEqualizer;
+  t.GraphicEqualizer = GraphicEqualizer;
+  t.sldEqualizer = sldEqualizer;
+  t.ApplyGraphicEqualizer = [this] { m_Effects->ApplyGraphicEqualizer(); };
+  t.cmdDevices = cmdDevices;
+  t.cmbDevOutput = cmbDevOutput;
+  t.cmbDevInput = cmbDevInput;
+  t.cmbSrcOutput = cmbSrcOutput;
+  t.cmbSrcInput = cmbSrcInput;
+  t.VolumeButtonOut = VolumeButtonOut;
+  t.VolumeButtonInput = VolumeButtonInput;
+  t.sldrVolBalanceOut = sldrVolBalanceOut;
+  t.sldrVolBalanceInp = sldrVolBalanceInp;
+  t.chSelectOutput = chSelectOutput;
+  t.chSelectInput = chSelectInput;
+  t.cmdAdvancedOutput = cmdAdvancedOutput;
+  t.cmdAdvancedInput = cmdAdvancedInput;
+  m_Transport = std::make_unique<TransportCommands>(*m_Services, t);
+
+  m_Burning = std::make_unique<BurnCommands>(
+      *m_Services, BurnWidgets{mnuBurn, tbAudioEdit->ButtonMenu(QStringLiteral("Tools"), QStringLiteral("Burn"))});
+}
+
 void frmMain::ConnectHandlers() {
-#define SONVIA_MENU(item) OnClick(this, item, [this] { item##_Click(); })
-  SONVIA_MENU(mnuNew);
-  SONVIA_MENU(mnuOpen);
-  SONVIA_MENU(mnuSaveNoChange);
-  SONVIA_MENU(mnuSave);
-  SONVIA_MENU(mnuSaveSelected);
-  SONVIA_MENU(mnuConvert);
-  SONVIA_MENU(mnuClose);
-  SONVIA_MENU(mnuFileInformation);
-  SONVIA_MENU(mnuExit);
-  SONVIA_MENU(mnuCut);
-  SONVIA_MENU(mnuCopy);
-  SONVIA_MENU(mnuPaste);
-  SONVIA_MENU(mnuDelete);
-  SONVIA_MENU(mnuPasteFromFile);
-  SONVIA_MENU(mnuCopyToClipboard);
-  SONVIA_MENU(mnuPasteFromClipboard);
-  SONVIA_MENU(mnuMix);
-  SONVIA_MENU(mnuMixFromFile);
-  SONVIA_MENU(mnuUndo);
-  SONVIA_MENU(mnuRedo);
-  SONVIA_MENU(mnuWaveForm);
-  SONVIA_MENU(mnuSpectral);
-  SONVIA_MENU(mnuEditorToolbar);
-  SONVIA_MENU(mnutbTools);
-  SONVIA_MENU(mnuProTools);
-  SONVIA_MENU(mnuMarkerList);
-  SONVIA_MENU(mnuAddMarker);
-  SONVIA_MENU(mnuInfo);
-  SONVIA_MENU(mnuTBTop);
-  SONVIA_MENU(mnuTBBottom);
-  SONVIA_MENU(mnuViewEqualizer);
-  SONVIA_MENU(mnuFirstSample);
-  SONVIA_MENU(mnuLastSample);
-  SONVIA_MENU(mnuGotoSample);
-  SONVIA_MENU(mnuSelect);
-  SONVIA_MENU(mnuSelectAll);
-  SONVIA_MENU(mnuZoomIn);
-  SONVIA_MENU(mnuZoomOut);
-  SONVIA_MENU(mnuZoom100);
-  SONVIA_MENU(mnuPlay);
-  SONVIA_MENU(mnuPausePlay);
-  SONVIA_MENU(mnuStopPlay);
-  SONVIA_MENU(mnuResumePlay);
-  SONVIA_MENU(mnuStartRecord);
-  SONVIA_MENU(mnuStopRecord);
-  SONVIA_MENU(mnuAmplify);
-  SONVIA_MENU(mnuDecreaseAmp);
-  SONVIA_MENU(mnuFadeIn);
-  SONVIA_MENU(mnuFadeOut);
-  SONVIA_MENU(mnuNormalize);
-  SONVIA_MENU(mnuInvert);
-  SONVIA_MENU(mnuFlanger);
-  SONVIA_MENU(mnuDelay);
-  SONVIA_MENU(mnuVibrato);
-  SONVIA_MENU(mnuStretch);
-  SONVIA_MENU(mnuShrink);
-  SONVIA_MENU(mnuBandPass);
-  SONVIA_MENU(mnuLowPass);
-  SONVIA_MENU(mnuHighPass);
-  SONVIA_MENU(mnuLowShelf);
-  SONVIA_MENU(mnuHighShelf);
-  SONVIA_MENU(mnuOpenWith);
-  SONVIA_MENU(mnuPlayAndRecord);
-  SONVIA_MENU(mnuLoadPlayer);
-  SONVIA_MENU(mnuSetup);
-  SONVIA_MENU(mnuConvertSampleType);
-  SONVIA_MENU(mnuResample);
-  SONVIA_MENU(mnuSaveBitmap);
-  SONVIA_MENU(mnuBurn);
-  SONVIA_MENU(mnuToolbox);
-  SONVIA_MENU(mnuLeft);
-  SONVIA_MENU(mnuRight);
-  SONVIA_MENU(mnuAGC);
-  SONVIA_MENU(mnuPlaybackVol);
-  SONVIA_MENU(mnuRecordVol);
-  SONVIA_MENU(mnuSoundDevices);
-  SONVIA_MENU(mnuHelp);
-  SONVIA_MENU(mnuAbout);
-#undef SONVIA_MENU
-  for (int i = 0; i < static_cast<int>(mnuFavorites.size()); ++i)
-    OnClick(this, mnuFavorites[i], [this, i] { mnuFavorites_Click(i); });
+  m_Rows = {
+      // View, Tools and Help: the window's own.
+      {.item = "mnuEditorToolbar", .click = [this] { mnuEditorToolbar_Click(); }},
+      {.item = "mnutbTools", .click = [this] { mnutbTools_Click(); }},
+      {.item = "mnuProTools", .click = [this] { mnuProTools_Click(); }},
+      {.item = "mnuTBTop", .click = [this] { mnuTBTop_Click(); }},
+      {.item = "mnuTBBottom", .click = [this] { mnuTBBottom_Click(); }},
+      {.item = "mnuSetup", .click = [this] { mnuSetup_Click(); }},
+      {.item = "mnuToolbox", .click = [this] { mnuToolbox_Click(); }, .enabling = app::Enabling::Source},
+      {.item = "mnuHelp", .click = [this] { mnuHelp_Click(); }},
+      {.item = "mnuAbout", .click = [this] { mnuAbout_Click(); }},
+      {.item = "tbFileAndEdit", .button = [this](QAction* b) { tbFileAndEdit_ButtonClick(b); }},
+      {.item = "tbSystem", .button = [this](QAction* b) { tbSystem_ButtonClick(b); }},
+      // The side panel's layout.
+      {.item = "VScroll1", .click = [this] { VScroll1_Change(); }},
+      {.item = "imgHide", .click = [this] { imgHide_Click(); }},
+      {.item = "imgShow", .click = [this] { imgShow_Click(); }},
+      {.item = "imgPlayVolumeUp", .click = [this] { imgPlayVolumeUp_Click(); }},
+      {.item = "imgPlayVolumeDown", .click = [this] { imgPlayVolumeDown_Click(); }},
+      {.item = "imgRecordVolumeUp", .click = [this] { imgRecordVolumeUp_Click(); }},
+      {.item = "imgRecordVolumeDown", .click = [this] { imgRecordVolumeDown_Click(); }},
+      {.item = "imgScaleUp", .click = [this] { imgScaleUp_Click(); }},
+      {.item = "imgScaleDown", .click = [this] { imgScaleDown_Click(); }},
+  };
+  for (app::CommandRows rows : {m_Documents->Rows(), m_Editing->Rows(), m_Effects->Rows(), m_Transport->Rows(),
+                                m_Burning->Rows()})
+    m_Rows.insert(m_Rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
 
-  connect(tbFileAndEdit, &KeyedToolBar::ButtonClick, this, &frmMain::tbFileAndEdit_ButtonClick);
-  connect(tbPlayAndRecord, &KeyedToolBar::ButtonClick, this, &frmMain::tbPlayAndRecord_ButtonClick);
-  connect(tbSystem, &KeyedToolBar::ButtonClick, this, &frmMain::tbSystem_ButtonClick);
-  connect(tbAudioEdit, &KeyedToolBar::ButtonClick, this, &frmMain::tbAudioEdit_ButtonClick);
-  connect(tbAudioEdit, &KeyedToolBar::ButtonMenuClick, this, &frmMain::tbAudioEdit_ButtonMenuClick);
-  connect(tbSound, &KeyedToolBar::ButtonClick, this, &frmMain::tbSound_ButtonClick);
-  connect(tbZoom, &KeyedToolBar::ButtonClick, this, &frmMain::tbZoom_ButtonClick);
-  connect(tbTools, &KeyedToolBar::ButtonClick, this, &frmMain::tbTools_ButtonClick);
-  connect(tbProTools, &KeyedToolBar::ButtonClick, this, &frmMain::tbProTools_ButtonClick);
-
-  connect(txtSource, &QLineEdit::textChanged, this, [this] { txtSource_Change(); });
-  connect(TimerAmpBar, &QTimer::timeout, this, [this] { TimerAmpBar_Timer(); });
-  connect(lblSelectMenu, &FrameClickLabel::Click, this, [this] { lblSelectMenu_Click(); });
-  connect(lblSelectAll, &FrameClickLabel::Click, this, [this] { lblSelectAll_Click(); });
-  connect(Image1, &FrameClickLabel::Click, this, [this] { Image1_Click(); });
-  connect(imgFirst, &FrameClickLabel::Click, this, [this] { imgFirst_Click(); });
-  connect(imgLast, &FrameClickLabel::Click, this, [this] { imgLast_Click(); });
-  connect(imgEqualizer, &FrameClickLabel::Click, this, [this] { imgEqualizer_Click(); });
-  connect(imgHide, &FrameClickLabel::Click, this, [this] { imgHide_Click(); });
-  connect(imgShow, &FrameClickLabel::Click, this, [this] { imgShow_Click(); });
-  connect(imgPlayVolumeUp, &FrameClickLabel::Click, this, [this] { imgPlayVolumeUp_Click(); });
-  connect(imgPlayVolumeDown, &FrameClickLabel::Click, this, [this] { imgPlayVolumeDown_Click(); });
-  connect(imgRecordVolumeUp, &FrameClickLabel::Click, this, [this] { imgRecordVolumeUp_Click(); });
-  connect(imgRecordVolumeDown, &FrameClickLabel::Click, this, [this] { imgRecordVolumeDown_Click(); });
-  connect(imgScaleUp, &FrameClickLabel::Click, this, [this] { imgScaleUp_Click(); });
-  connect(imgScaleDown, &FrameClickLabel::Click, this, [this] { imgScaleDown_Click(); });
-  connect(imgBumpLeft, &FrameClickLabel::Click, this, [this] { imgBumpLeft_Click(); });
-  connect(imgBumpRight, &FrameClickLabel::Click, this, [this] { imgBumpRight_Click(); });
-  connect(VScroll1, &QScrollBar::valueChanged, this, [this] { VScroll1_Change(); });
+  for (const app::CommandRow& row : m_Rows) {
+    const QList<QObject*> items = findChildren<QObject*>(QString::fromLatin1(row.item));
+    if (items.size() != 1 || !ConnectRow(items.front(), row, this))
+      qWarning() << "frmMain: no single item to connect for" << row.item;
+  }
   connect(VScroll1, &QScrollBar::sliderMoved, this, [this] { VScroll1_Scroll(); });
 
-  connect(chVScaleGrid, &QCheckBox::clicked, this, [this] { chVScaleGrid_Click(); });
-  connect(chHScaleGrid, &QCheckBox::clicked, this, [this] { chHScaleGrid_Click(); });
-  for (int i = 1; i <= 3; ++i)
-    connect(opVStype[i], &QRadioButton::clicked, this, [this, i] { opVStype_Click(i); });
-  for (int i = 1; i <= 2; ++i) {
-    connect(opVSOrien[i], &QRadioButton::clicked, this, [this, i] { opVSOrien_Click(i); });
-    connect(opHStype[i], &QRadioButton::clicked, this, [this, i] { opHStype_Click(i); });
+  // The editor's events.
+  connect(AudioEditor1, &ui::AudioEditor2::SelectionChanged, this, [this] { m_Editing->AudioEditor1_SelectionChanged(); });
+  connect(AudioEditor1, &ui::AudioEditor2::ViewChanged, this, [this] { m_Editing->AudioEditor1_ViewChanged(); });
+  connect(AudioEditor1, &ui::AudioEditor2::MarkerClicked, this,
+          [this](int32_t i) { m_Editing->AudioEditor1_MarkerClicked(i); });
+  connect(AudioEditor1, &ui::AudioEditor2::Progress, this, [this](int16_t p) { m_Editing->AudioEditor1_Progress(p); });
+  TransportCommands* t = m_Transport.get();
+  connect(AudioEditor1, &ui::AudioEditor2::PlayRequest, this, [t] { t->AudioEditor1_PlayRequest(); });
+  connect(AudioEditor1, &ui::AudioEditor2::PauseRequest, this,
+          [t](int32_t a, int32_t b, int32_t c, int32_t d) { t->AudioEditor1_PauseRequest(a, b, c, d); });
+  connect(AudioEditor1, &ui::AudioEditor2::ResumeRequest, this,
+          [t](int32_t a, int32_t b, int32_t c, int32_t d) { t->AudioEditor1_ResumeRequest(a, b, c, d); });
+  connect(AudioEditor1, &ui::AudioEditor2::PlayEnded, this, [t] { t->AudioEditor1_PlayEnded(); });
+  connect(AudioEditor1, &ui::AudioEditor2::TransportLost, this, [t](bool r) { t->AudioEditor1_TransportLost(r); });
+  connect(AudioEditor1, &ui::AudioEditor2::Levels, this, [t](int32_t l, int32_t r) { t->AudioEditor1_Levels(l, r); });
+  connect(AudioEditor1, &ui::AudioEditor2::InputVolumeChanged, this,
+          [t](int32_t v) { t->AudioEditor1_InputVolumeChanged(v); });
+  // The knobs and balance sliders of the side panel.
+  m_Transport->InstallSoundControls();
+}
+
+bool frmMain::Run(const QString& item) {
+  for (const app::CommandRow& row : m_Rows) {
+    if (item != QLatin1String(row.item)) continue;
+    if (!row.click) return false;
+    row.click();
+    return true;
   }
-  connect(chHScale, &QCheckBox::clicked, this, [this] { chHScale_Click(); });
-  connect(chVScale, &QCheckBox::clicked, this, [this] { chVScale_Click(); });
-  connect(chSelect, &QCheckBox::clicked, this, [this] { chSelect_Click(); });
-
-  // Setting the list index from code runs the selection handling too.
-  connect(cmbDevInput, &QComboBox::currentIndexChanged, this, [this] { cmbDevInput_Click(); });
-  connect(cmbDevOutput, &QComboBox::currentIndexChanged, this, [this] { cmbDevOutput_Click(); });
-  connect(cmbSrcInput, &QComboBox::currentIndexChanged, this, [this] { cmbSrcInput_Click(); });
-  connect(cmbSrcOutput, &QComboBox::currentIndexChanged, this, [this] { cmbSrcOutput_Click(); });
-  connect(chSelectOutput, &QCheckBox::clicked, this, [this] { chSelectOutput_Click(); });
-  connect(chSelectInput, &QCheckBox::clicked, this, [this] { chSelectInput_Click(); });
-  for (int i = 0; i < 2; ++i)
-    connect(cmdMasterVol[i], &kelButton::Click, this, [this, i] { cmdMasterVol_Click(i); });
-  connect(cmdAdvancedOutput, &QPushButton::clicked, this, [this] { cmdAdvancedOutput_Click(); });
-  connect(cmdAdvancedInput, &QPushButton::clicked, this, [this] { cmdAdvancedInput_Click(); });
-  connect(cmdApplyGraphic, &kelButton::Click, this, [this] { cmdApplyGraphic_Click(); });
-  connect(cmdSetZero, &kelButton::Click, this, [this] { cmdSetZero_Click(); });
-  connect(sldEqualizer, &QSlider::sliderReleased, this, [this] { sldEqualizer_MouseUp(); });
-
-  // ---- editor events and controls of the editing commands ----
-
-  connect(AudioEditor1, &ui::AudioEditor2::SelectionChanged, this, [this] { AudioEditor1_SelectionChanged(); });
-  connect(AudioEditor1, &ui::AudioEditor2::ViewChanged, this, [this] { AudioEditor1_ViewChanged(); });
-  connect(AudioEditor1, &ui::AudioEditor2::MarkerClicked, this, [this](int32_t i) { AudioEditor1_MarkerClicked(i); });
-  connect(AudioEditor1, &ui::AudioEditor2::Progress, this, [this](int16_t p) { AudioEditor1_Progress(p); });
-
-  // ---- effect dispatch ----
-
-
-  // ---- transport, devices, meters and the equalizer panel ----
-  InstallSoundControls();
-  connect(AudioEditor1, &ui::AudioEditor2::PlayRequest, this, [this] { AudioEditor1_PlayRequest(); });
-  connect(AudioEditor1, &ui::AudioEditor2::PauseRequest, this, &frmMain::AudioEditor1_PauseRequest);
-  connect(AudioEditor1, &ui::AudioEditor2::ResumeRequest, this, &frmMain::AudioEditor1_ResumeRequest);
-  connect(AudioEditor1, &ui::AudioEditor2::PlayEnded, this, [this] { AudioEditor1_PlayEnded(); });
-  connect(AudioEditor1, &ui::AudioEditor2::TransportLost, this, &frmMain::AudioEditor1_TransportLost);
-  connect(AudioEditor1, &ui::AudioEditor2::Levels, this, &frmMain::AudioEditor1_Levels);
-  connect(AudioEditor1, &ui::AudioEditor2::InputVolumeChanged, this, &frmMain::AudioEditor1_InputVolumeChanged);
-
-
-  // ---- layout ----
-  // The flat "Sound Devices" button of the side panel's header.
-  if (auto* devices = qobject_cast<QAbstractButton*>(cmdDevices))
-    connect(devices, &QAbstractButton::clicked, this, [this] { cmdDevices_Click(); });
-
-
-  // ---- documents ----
-
+  return false;
 }
 
 void frmMain::mnuSetup_Click() {
@@ -221,6 +209,6 @@ void frmMain::mnuToolbox_Click() {
     os::MsgBox(QStringLiteral("The source file is invalid."), os::vbOKOnly);
     return;
   }
-  ShowToolBox(source);
+  m_Editing->ShowToolBox(source);
   if (!bDialogCancelled) bModified = true;
 }

@@ -77,17 +77,17 @@ QStyle* frmMain::NoAnimationStyle() {
   return style;
 }
 
-QSize frmMain::FramePx() const {
+QSize frmMain::DecorationPx() const {
   const QSize known = frameGeometry().size() - size();
   if (known.width() > 0 || known.height() > 0) return known;
   return QSize(0, ui::Px(lCaptionHeight));
 }
 
-double frmMain::WindowWidthTwips() const { return ui::Twips(width() + FramePx().width()); }
-double frmMain::WindowHeightTwips() const { return ui::Twips(height() + FramePx().height()); }
+double frmMain::WindowWidthTwips() const { return ui::Twips(width() + DecorationPx().width()); }
+double frmMain::WindowHeightTwips() const { return ui::Twips(height() + DecorationPx().height()); }
 
 void frmMain::ResizeOuterTwips(double width, double height) {
-  const QSize frame = FramePx();
+  const QSize frame = DecorationPx();
   if (frameGeometry().size() == size()) m_OuterPending = QSizeF(width, height);
   resize(std::max(1, ui::Px(width) - frame.width()), std::max(1, ui::Px(height) - frame.height()));
 }
@@ -307,4 +307,3 @@ void frmMain::imgScaleDown_Click() {
   Form_Resize();
 }
 
-void frmMain::imgEqualizer_Click() { mnuViewEqualizer_Click(); }

@@ -17,7 +17,10 @@
 #include "platform/os/Shell.h"
 #include "platform/ui/Equalizer2.h"
 #include "platform/ui/Twips.h"
+#include "documents/DocumentCommands.h"
+#include "editing/EditCommands.h"
 #include "shell/frmMain.h"
+#include "transport/TransportCommands.h"
 #include "app/modGlobals.h"
 #include "app/modSettings.h"
 #include "app/modShared.h"
@@ -78,7 +81,7 @@ void frmMain::Form_Load() {
   bAddBar = ReadSetting(kAppSonvia, kSectionInit, kKeyAddBar, QStringLiteral("FALSE")) == QLatin1String("TRUE");
   // 3-5.
   SetMenuIcons();
-  UpdateFavorites(QStringLiteral("display"), QString());
+  m_Documents->UpdateFavorites(QStringLiteral("display"), QString());
   LoadSystemMetrics();
   // The desktop is asked now, in the background, whether it can show the help file, so that
   // F1 need not wait for the answer.
@@ -133,12 +136,12 @@ void frmMain::Form_Load() {
   SetToolBars();
   ui::CentreOnScreen(this);
   // 19-26.
-  FillInputSources();
-  FillOutputSources();
-  ShowFileStatus();
+  m_Transport->FillInputSources();
+  m_Transport->FillOutputSources();
+  m_Documents->ShowFileStatus();
   udZV->SetValue(100);
-  NewFile();
-  EnableCommands(false, true);
+  m_Documents->NewFile();
+  m_Editing->EnableCommands(false, true);
   AudioEditor1->SetMode(3);
   if (lstIndex->count() > 0) lstIndex->setCurrentRow(0);
   SetBandWidths();
@@ -165,7 +168,7 @@ void frmMain::Form_Load() {
 }
 
 void frmMain::OpenCommandlineWhenShown(const QString& path) {
-  QTimer::singleShot(0, this, [this, path] { OpenCommandline(path); });
+  QTimer::singleShot(0, this, [this, path] { m_Documents->OpenCommandline(path); });
 }
 
 void frmMain::OfferRecovery() {
@@ -187,7 +190,7 @@ void frmMain::OfferRecovery() {
   bDocumentLoaded = true;
   txtSource->setText(QString());
   tbPlayAndRecord->Buttons(QStringLiteral("Play"))->setEnabled(true);
-  ShowFileStatus();
+  m_Documents->ShowFileStatus();
 }
 
 void frmMain::SaveFormSettings() {
@@ -214,7 +217,7 @@ void frmMain::SaveFormSettings() {
 void frmMain::Form_QueryUnload(bool& cancel, int) {
   os::DeleteFileIfPresent(os::ProgramFile(QStringLiteral("\\bin\\init.txt")));
   SaveFormSettings();
-  UpdateFavorites(QStringLiteral("save"), QString());
+  m_Documents->UpdateFavorites(QStringLiteral("save"), QString());
   // A recording stopped here is the document now, and it is not saved anywhere.
   if (AudioEditor1->Status() == 3) bModified = true;
   AudioEditor1->Stop();

@@ -403,21 +403,16 @@ void frmMain::mnuTBBottom_Click() {
 }
 
 void frmMain::tbFileAndEdit_ButtonClick(QAction* Button) {
+  static const std::pair<const char*, const char*> kItems[] = {
+      {"New", "mnuNew"},   {"Open", "mnuOpen"}, {"Save", "mnuSave"},   {"Close", "mnuClose"}, {"Setup", "mnuSetup"},
+      {"Cut", "mnuCut"},   {"Copy", "mnuCopy"}, {"Paste", "mnuPaste"}, {"Re-Do", "mnuRedo"},  {"Undo", "mnuUndo"}};
   const QString key = KeyedToolBar::Key(Button);
-  if (key == QLatin1String("New")) mnuNew_Click();
-  else if (key == QLatin1String("Open")) mnuOpen_Click();
-  else if (key == QLatin1String("Save")) mnuSave_Click();
-  else if (key == QLatin1String("Close")) mnuClose_Click();
-  else if (key == QLatin1String("Setup")) mnuSetup_Click();
-  else if (key == QLatin1String("Cut")) mnuCut_Click();
-  else if (key == QLatin1String("Copy")) mnuCopy_Click();
-  else if (key == QLatin1String("Paste")) mnuPaste_Click();
-  else if (key == QLatin1String("Re-Do")) mnuRedo_Click();
-  else if (key == QLatin1String("Undo")) mnuUndo_Click();
+  for (const auto& [buttonKey, item] : kItems)
+    if (key == QLatin1String(buttonKey)) Run(QString::fromLatin1(item));
 }
 
 void frmMain::tbSystem_ButtonClick(QAction* Button) {
   const QString key = KeyedToolBar::Key(Button);
   if (key == QLatin1String("Help")) mnuHelp_Click();
-  else if (key == QLatin1String("Exit")) mnuExit_Click();
+  else if (key == QLatin1String("Exit")) Run(QStringLiteral("mnuExit"));
 }

@@ -8,6 +8,7 @@
 
 #include "app/modGlobals.h"
 #include "burning/frmCheckBurner.h"
+#include "documents/DocumentCommands.h"
 #include "platform/os/MsgBox.h"
 #include "platform/os/Program.h"
 #include "shell/frmMain.h"
@@ -65,7 +66,7 @@ void OpenHandedOver() {
                     os::MsgBox(QStringLiteral("Do you want to abandon the loaded file without saving?"), os::vbYesNo) == os::vbNo;
   if (!keep) {
     main->StopTransport();
-    main->OpenCommandline(path);
+    main->Documents().OpenCommandline(path);
     // The window now holds the file as opened, with nothing unsaved.
     if (main->txtSource->text() == path) {
       bDocumentLoaded = true;

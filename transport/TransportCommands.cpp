@@ -137,7 +137,7 @@ void TransportCommands::mnuStartRecord_Click() {
     } else if (os::MsgBox(QStringLiteral("Do you want to abandon the loaded file?"), os::vbYesNo) != os::vbYes) {
       return;
     }
-    frame_.Run(app::FrameServices::Command::New);
+    frame_.Run(QStringLiteral("mnuNew"));
   }
   // A paused playback ends before the recording starts.
   if (editor.Status() == 2) editor.Stop();

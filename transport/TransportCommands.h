@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "app/CommandRows.h"
+
 class KeyedToolBar;
 class QAction;
 class QCheckBox;
@@ -61,6 +63,9 @@ class TransportCommands {
   TransportCommands(app::FrameServices& frame, const TransportControls& controls);
   TransportCommands(const TransportCommands&) = delete;
   TransportCommands& operator=(const TransportCommands&) = delete;
+
+  // The items of the main window these commands answer.
+  app::CommandRows Rows();
 
   // Enabled states of the six transport buttons, set together in the order Play, Record,
   // StopRecord, ResumePlay, PausePlay, StopPlay.

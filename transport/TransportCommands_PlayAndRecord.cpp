@@ -23,7 +23,7 @@ void TransportCommands::mnuPlayAndRecord_Click() {
     ui::ShowModal(&window, frame_.Window());
   };
   const auto detectSilence = [&] { ui::Load<frmAudioPlayer>().chkAccuEnabled->setChecked(accuEnabled); };
-  const auto newFile = [&] { frame_.Run(app::FrameServices::Command::New); };
+  const auto newFile = [&] { frame_.Run(QStringLiteral("mnuNew")); };
 
   if (editor.Data()->TotalSamples() >= 1 && bModified) {
     // 3.

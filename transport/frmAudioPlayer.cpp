@@ -407,7 +407,7 @@ QString frmAudioPlayer::ChooseFileToPlay(const QString& title) {
 // ---- toolbar
 
 void frmAudioPlayer::StopEditorRecording() {
-  if (app::FrameServices* frame = app::Frame()) frame->Run(app::FrameServices::Command::StopRecord);
+  if (app::FrameServices* frame = app::Frame()) frame->Run(QStringLiteral("mnuStopRecord"));
   SetButton("StopRecord", false);
   SetButton("Record", true);
   bEditorRecording = false;
@@ -452,7 +452,7 @@ void frmAudioPlayer::Toolbar1_ButtonClick(QAction* Button) {
       Button->setChecked(false);
       return;
     }
-    if (frame) frame->Run(app::FrameServices::Command::StartRecord);
+    if (frame) frame->Run(QStringLiteral("mnuStartRecord"));
     for (const char* k : {"Play", "Pause", "StopPlay", "Resume", "Record", "StopRecord"}) SetButton(k, false);
   } else if (key == QLatin1String("Play")) {
     if (!StartPlaying()) return;
@@ -484,7 +484,7 @@ void frmAudioPlayer::Toolbar1_ButtonClick(QAction* Button) {
     SetButton("PlayRecord", true);
   } else if (key == QLatin1String("Record")) {
     if (!abandonClip(0)) return;
-    if (frame) frame->Run(app::FrameServices::Command::StartRecord);
+    if (frame) frame->Run(QStringLiteral("mnuStartRecord"));
     // Only a recording that started changes the buttons.
     if (!bEditorRecording) return;
     SetButton("StopRecord", true);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include "burning/BurnCommands.h"
 #include "burning/FrmBurn.h"
 #include "platform/os/MousePointer.h"
 #include "shell/frmMain.h"
@@ -85,7 +86,7 @@ TEST_F(BurnCommandTest, TheBuiltInBurnerOpensWithTheDocumentsFileOrAsksWhy) {
     answers->shown.clear();
     answers->msgAnswer = c.answer;
     w->txtSource->setText(c.source);
-    w->mnuBurn_Click();
+    w->Burning().mnuBurn_Click();
     EXPECT_EQ(sBurnerMode, "Internal");
     EXPECT_EQ(os::ScreenMousePointer(), os::vbDefault);
     if (c.question.isEmpty()) {
@@ -109,14 +110,14 @@ TEST_F(BurnCommandTest, TheBuiltInBurnerOpensWithTheDocumentsFileOrAsksWhy) {
 TEST_F(BurnCommandTest, ASecondBurnOfTheSameFileAddsNothingAndTheClosedWindowKeepsItsList) {
   WriteSetting(kAppSonvia, kSectionTools, kKeyBurner, "1");
   w->txtSource->setText(burntest::MakeWav(folder, "take.wav", 1.0));
-  w->mnuBurn_Click();
+  w->Burning().mnuBurn_Click();
   ui::Load<FrmBurn>().TBMain_ButtonClick("Exit");
   ASSERT_TRUE(ui::IsFormLoaded("FrmBurn"));
   EXPECT_FALSE(ui::Loaded<FrmBurn>()->isVisible());
-  w->mnuBurn_Click();
+  w->Burning().mnuBurn_Click();
   EXPECT_EQ(Rows().size(), 1);
   w->txtSource->setText(burntest::MakeWav(folder, "second.wav", 1.0));
-  w->mnuBurn_Click();
+  w->Burning().mnuBurn_Click();
   EXPECT_EQ(Rows().size(), 2);
 }
 
@@ -139,7 +140,7 @@ TEST_F(BurnCommandTest, TheExternalBurnerStartsOnlyARunnableProgramWithoutArgume
     SCOPED_TRACE(c.path.toStdString());
     started.clear();
     WriteSetting(kAppSonvia, kSectionTools, kKeyBurnerPath, c.path);
-    w->mnuBurn_Click();
+    w->Burning().mnuBurn_Click();
     EXPECT_EQ(sBurnerMode, "External");
     EXPECT_EQ(sBurnerPath, c.path);
     EXPECT_EQ(started, c.starts ? QStringList{script} : QStringList{});
@@ -159,7 +160,7 @@ TEST_F(BurnCommandTest, NoBurnerHidesTheMenuItemAndLeavesTheDropDownEntry) {
     else
       QSettings(QSettings::NativeFormat, QSettings::UserScope, kAppSonvia).remove("Tools/Burner");
     w->mnuBurn->setVisible(true);
-    w->mnuBurn_Click();
+    w->Burning().mnuBurn_Click();
     EXPECT_EQ(sBurnerMode, "None");
     EXPECT_FALSE(w->mnuBurn->isVisible());
     EXPECT_TRUE(w->tbAudioEdit->ButtonMenu("Tools", "Burn")->isVisible());

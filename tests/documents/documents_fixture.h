@@ -126,7 +126,7 @@ class DocumentsFixture : public sonvia::test::MainWindowTest<DocumentsFixture> {
   // Opens a file through the Open command and its dialog.
   void OpenByDialog(const QString& path) {
     chosenFile = path;
-    w->mnuOpen_Click();
+    w->Documents().mnuOpen_Click();
     chosenFile.clear();
   }
 

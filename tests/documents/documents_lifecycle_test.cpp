@@ -71,7 +71,7 @@ TEST_F(DocumentsLifecycle, NewAndCloseAskOnlyAboutUnsavedSamples) {
     // New
     Loaded(c.modified);
     answers = {c.answer};
-    w->mnuNew_Click();
+    w->Documents().mnuNew_Click();
     EXPECT_EQ(Prompts(), c.prompts);
     EXPECT_EQ(w->AudioEditor1->Data()->TotalSamples(), c.replaced ? 0 : 4410);
     EXPECT_EQ(bModified, c.replaced ? false : c.modified);
@@ -83,7 +83,7 @@ TEST_F(DocumentsLifecycle, NewAndCloseAskOnlyAboutUnsavedSamples) {
     // Close
     Loaded(c.modified);
     answers = {c.answer};
-    w->mnuClose_Click();
+    w->Documents().mnuClose_Click();
     EXPECT_EQ(Prompts(), c.prompts);
     EXPECT_EQ(w->AudioEditor1->Data()->TotalSamples(), c.replaced ? 0 : 4410);
     EXPECT_EQ(bDocumentLoaded, !c.replaced);
@@ -97,8 +97,8 @@ TEST_F(DocumentsLifecycle, NewAndCloseAskOnlyAboutUnsavedSamples) {
 TEST_F(DocumentsLifecycle, EmptyModifiedDocumentIsDroppedWithoutAQuestion) {
   Start();
   bModified = true;
-  w->mnuNew_Click();
-  w->mnuClose_Click();
+  w->Documents().mnuNew_Click();
+  w->Documents().mnuClose_Click();
   EXPECT_TRUE(boxes.empty());
 }
 
@@ -140,13 +140,13 @@ TEST_F(DocumentsLifecycle, ExitAsksOnlyForUnsavedSamplesAndNoKeepsTheProgram) {
     OpenByDialog(File("recent.wav"));
     if (c.samples) Loaded(c.modified);
     else {
-      w->mnuNew_Click();
+      w->Documents().mnuNew_Click();
       bModified = c.modified;
     }
     boxes.clear();
     ui::Load<frmOpensWith>();
     answers = {c.answer};
-    w->mnuExit_Click();
+    w->Documents().mnuExit_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Prompts(), c.prompts);
     EXPECT_EQ(ui::IsFormLoaded("frmMain"), !c.ends);
@@ -171,7 +171,7 @@ TEST_F(DocumentsLifecycle, ExitWhileRecordingKeepsTheRecordingAndAsks) {
   ASSERT_EQ(w->AudioEditor1->Record(), ui::kEditorOk);
   ASSERT_TRUE(sonvia::test::WaitFor([&] { return w->AudioEditor1->Data()->TotalSamples() > 4410; }));
   answers = {os::vbNo};
-  w->mnuExit_Click();
+  w->Documents().mnuExit_Click();
   EXPECT_EQ(Prompts(), QStringList{kExit});
   EXPECT_TRUE(ui::IsFormLoaded("frmMain"));
   EXPECT_EQ(w->AudioEditor1->Status(), 0) << "the recording stopped";
@@ -261,14 +261,14 @@ TEST_F(DocumentsLifecycle, SourcePathDrivesPanelOneAndTheToolbox) {
 TEST_F(DocumentsLifecycle, FileStatusShowsTheDialogsNameNotTheSource) {
   Start();
   doctest::WriteWav(File("a.wav"), 300);
-  w->OpenCommandline(File("a.wav"));
-  w->ShowFileStatus();
+  w->Documents().OpenCommandline(File("a.wav"));
+  w->Documents().ShowFileStatus();
   EXPECT_EQ(Panel(1), "") << "the dialog was never used";
   EXPECT_EQ(Panel(3), "300");
-  EXPECT_EQ(Panel(2), w->GetFormatString());
+  EXPECT_EQ(Panel(2), w->Documents().GetFormatString());
   EXPECT_FALSE(Panel(2).isEmpty());
   OpenByDialog(File("a.wav"));
-  w->ShowFileStatus();
+  w->Documents().ShowFileStatus();
   EXPECT_EQ(Panel(1), File("a.wav"));
 }
 

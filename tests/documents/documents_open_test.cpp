@@ -68,9 +68,9 @@ TEST_F(DocumentsOpenRoad, OpenCommandReportsEachKindOfFileWithItsMessage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     // Each case starts from a fresh empty document and an empty recent list.
-    w->mnuNew_Click();
+    w->Documents().mnuNew_Click();
     QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Sonvia4")).remove("Favorites");
-    w->UpdateFavorites("display", "");
+    w->Documents().UpdateFavorites("display", "");
     boxes.clear();
     dialogs.clear();
     association = c.player ? QStringLiteral("org.example.Player.desktop") : QString();
@@ -93,7 +93,7 @@ TEST_F(DocumentsOpenRoad, OpenCommandReportsEachKindOfFileWithItsMessage) {
       EXPECT_TRUE(w->mnuFileInformation->isVisible());
       EXPECT_TRUE(w->tbPlayAndRecord->Buttons("Play")->isEnabled());
       EXPECT_FALSE(Panel(2).isEmpty());
-      EXPECT_EQ(Panel(2), w->GetFormatString());
+      EXPECT_EQ(Panel(2), w->Documents().GetFormatString());
       EXPECT_EQ(Stored("Favorites", "Menu0"), path);
       EXPECT_TRUE(w->mnuFavorites[0]->isVisible());
     } else {
@@ -126,7 +126,7 @@ TEST_F(DocumentsOpenRoad, ModifiedDocumentIsKeptWhenTheUserSaysNo) {
   boxes.clear();
   answers = {os::vbYes};
   chosenFile.clear();
-  w->mnuOpen_Click();
+  w->Documents().mnuOpen_Click();
   EXPECT_EQ(Prompts(), QStringList{kAbandon});
   EXPECT_EQ(w->AudioEditor1->Data()->TotalSamples(), 4410);
   EXPECT_TRUE(bModified);
@@ -229,17 +229,17 @@ TEST_F(DocumentsOpenRoad, CommandLineOpensWithoutTouchingTheRecentList) {
   Start();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    w->mnuNew_Click();
+    w->Documents().mnuNew_Click();
     boxes.clear();
     const QString path = Make(c.kind);
-    w->OpenCommandline(path);
+    w->Documents().OpenCommandline(path);
     EXPECT_EQ(Prompts(), c.messages);
     EXPECT_EQ(w->txtSource->text(), c.opens ? path : QString());
     EXPECT_EQ(w->AudioEditor1->Data()->TotalSamples(), c.opens ? 4410 : 0);
     EXPECT_EQ(w->tbPlayAndRecord->Buttons("Play")->isEnabled(), c.opens);
     // The format panel describes what was opened, and stays empty when nothing was; the list
     // and the File Information item keep their start-up state.
-    EXPECT_EQ(w->StatusBar1->Panels(2)->text(), c.opens ? w->GetFormatString() : QString());
+    EXPECT_EQ(w->StatusBar1->Panels(2)->text(), c.opens ? w->Documents().GetFormatString() : QString());
     if (c.opens) {
       EXPECT_FALSE(w->StatusBar1->Panels(2)->text().isEmpty());
     }
@@ -254,7 +254,7 @@ TEST_F(DocumentsOpenRoad, CommandLineOpensWithoutTouchingTheRecentList) {
 TEST_F(DocumentsOpenRoad, TheDialogOffersTheEditorsFileTypes) {
   Start();
   chosenFile.clear();
-  w->mnuOpen_Click();
+  w->Documents().mnuOpen_Click();
   ASSERT_EQ(dialogs.size(), 1u);
   const QStringList parts = dialogs[0].filter.split(u'|');
   ASSERT_EQ(parts.size(), 22);

@@ -143,7 +143,7 @@ TEST_F(DocumentsOpensWith, UnsavedWorkIsNotDroppedBehindTheUsersBack) {
     EXPECT_TRUE(ui::IsFormLoaded("frmOpensWith"));
     d->cmdCancel_Click();
   };
-  w->mnuOpenWith_Click();
+  w->Documents().mnuOpenWith_Click();
   EXPECT_EQ(Prompts(), QStringList{"Do you want to abandon the loaded file without saving?"});
   EXPECT_EQ(w->AudioEditor1->Data()->TotalSamples(), 500);
   EXPECT_TRUE(bModified);

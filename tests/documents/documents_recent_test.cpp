@@ -64,16 +64,16 @@ TEST_F(DocumentsRecent, CommandLineAndCdTracksAddNothing) {
   Start();
   const QString A = Wav("A.wav");
   OpenByDialog(A);
-  w->OpenCommandline(Wav("cmd.wav"));
+  w->Documents().OpenCommandline(Wav("cmd.wav"));
   EXPECT_EQ(Shown(), QStringList{A});
   // A CD track hides the whole block and stores nothing.
-  w->UpdateFavorites("ADD", File("Track01.CDA"));
+  w->Documents().UpdateFavorites("ADD", File("Track01.CDA"));
   EXPECT_TRUE(Shown().isEmpty());
   EXPECT_FALSE(w->mnuFavBar->isVisible());
   EXPECT_EQ(StoredList(), (QStringList{A, "", "", ""}));
-  w->UpdateFavorites("display", "");
+  w->Documents().UpdateFavorites("display", "");
   EXPECT_EQ(Shown(), QStringList{A});
-  w->UpdateFavorites("sort", A);  // an unknown word does nothing
+  w->Documents().UpdateFavorites("sort", A);  // an unknown word does nothing
   EXPECT_EQ(Shown(), QStringList{A});
 }
 
@@ -82,8 +82,8 @@ TEST_F(DocumentsRecent, ClickingAnEntryOpensItInPlace) {
   const QString A = Wav("A.wav", 1234), B = Wav("B.wav");
   OpenByDialog(A);
   OpenByDialog(B);
-  w->mnuNew_Click();
-  w->mnuFavorites_Click(1);
+  w->Documents().mnuNew_Click();
+  w->Documents().mnuFavorites_Click(1);
   EXPECT_EQ(w->txtSource->text(), A);
   EXPECT_EQ(w->AudioEditor1->Data()->TotalSamples(), 1234);
   EXPECT_EQ(Panel(1), A);
@@ -104,14 +104,14 @@ TEST_F(DocumentsRecent, VanishedFileLeavesTheListAfterTheQuestion) {
 
   // No at the question: the list stays as it is.
   answers = {os::vbNo};
-  w->mnuFavorites_Click(1);
+  w->Documents().mnuFavorites_Click(1);
   EXPECT_EQ(Prompts(), QStringList{"Do you want to abandon the loaded file without saving?"});
   EXPECT_EQ(Shown(), (QStringList{C, B, A}));
 
   // Yes: the missing file goes silently and the others move up.
   boxes.clear();
   answers = {os::vbYes};
-  w->mnuFavorites_Click(1);
+  w->Documents().mnuFavorites_Click(1);
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_EQ(Shown(), (QStringList{C, A}));
   EXPECT_EQ(StoredList(), (QStringList{C, A, "", ""}));
@@ -121,11 +121,11 @@ TEST_F(DocumentsRecent, VanishedFileLeavesTheListAfterTheQuestion) {
   doctest::WriteText(C, "no longer a sound");
   bModified = false;
   boxes.clear();
-  w->mnuFavorites_Click(0);
+  w->Documents().mnuFavorites_Click(0);
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(Shown(), QStringList{A});
   doctest::WriteWav(A, 0);
-  w->mnuFavorites_Click(0);
+  w->Documents().mnuFavorites_Click(0);
   EXPECT_EQ(Prompts(), QStringList{"An error has occurred loading your source file. You may not have the required codec."});
   EXPECT_TRUE(Shown().isEmpty());
   EXPECT_FALSE(w->mnuFavBar->isVisible());

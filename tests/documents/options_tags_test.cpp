@@ -5,6 +5,7 @@
 #include <QTest>
 #include <vector>
 
+#include "documents/DocumentCommands.h"
 #include "documents/frmInfo.h"
 #include "documents/frmWMAInfo.h"
 #include "platform/audio/Editor.h"
@@ -86,7 +87,7 @@ TEST_F(TagDialogTest, NoSourceFileGivesTheMessageAndNoWindow) {
   for (const QString& path : {QString(), dir + "/missing.mp3", dir}) {
     messages.clear();
     main->txtSource->setText(path);
-    main->mnuInfo_Click();
+    main->Documents().mnuInfo_Click();
     EXPECT_EQ(messages, QStringList{"There is no source file loaded. "}) << path.toStdString();
   }
   EXPECT_TRUE(shown.isEmpty());
@@ -110,7 +111,7 @@ TEST_F(TagDialogTest, EndingChoosesTheWindowWhateverItsCase) {
   for (const Case& c : cases) {
     shown.clear();
     main->txtSource->setText(c.path);
-    main->mnuInfo_Click();
+    main->Documents().mnuInfo_Click();
     EXPECT_EQ(shown, QStringList{c.window}) << c.path.toStdString();
     EXPECT_TRUE(ui::LoadedForms() == QStringList{"frmMain"});
   }
@@ -132,7 +133,7 @@ TEST_P(TagDialogRoundTrip, TagsTravelFromTheDialogIntoTheSavedFileAndBack) {
       Fill(*f, c.v);
       f->cmdOK_Click();
     };
-    main->mnuInfo_Click();
+    main->Documents().mnuInfo_Click();
     EXPECT_EQ(ui::Loaded<frmInfo>(), nullptr);
     EXPECT_EQ(ed->FileInfo()->Title(), c.v.title.toStdString());
     EXPECT_EQ(ed->FileInfo()->Genre(), c.v.genre);
@@ -151,7 +152,7 @@ TEST_P(TagDialogRoundTrip, TagsTravelFromTheDialogIntoTheSavedFileAndBack) {
       ExpectShows(*f, c.v);
       f->cmdCancel_Click();
     };
-    main->mnuInfo_Click();
+    main->Documents().mnuInfo_Click();
   }
 }
 
@@ -168,7 +169,7 @@ TEST_F(TagDialogTest, ExitWritesNothingAndBadNumbersAreRefused) {
     f->infoTitle->setText("changed");
     f->cmdCancel_Click();
   };
-  main->mnuInfo_Click();
+  main->Documents().mnuInfo_Click();
   EXPECT_EQ(ed->FileInfo()->Title(), "kept");
 
   struct Case {
@@ -193,7 +194,7 @@ TEST_F(TagDialogTest, ExitWritesNothingAndBadNumbersAreRefused) {
       f->cmdOK_Click();
       EXPECT_EQ(ui::Loaded<frmInfo>() != nullptr, c.refused);
     };
-    main->mnuInfo_Click();
+    main->Documents().mnuInfo_Click();
     EXPECT_EQ(messages.size(), c.refused ? 1 : 0);
     EXPECT_EQ(ed->FileInfo()->Year(), c.yearKept);
     EXPECT_EQ(ed->FileInfo()->Track(), c.trackKept);
@@ -213,7 +214,7 @@ TEST_F(TagDialogTest, GenreOutsideTheListShowsNone) {
       EXPECT_EQ(f->infoGenre->currentIndex(), -1);
       f->cmdOK_Click();
     };
-    main->mnuInfo_Click();
+    main->Documents().mnuInfo_Click();
     EXPECT_EQ(ed->FileInfo()->Genre(), -1);
   }
 }
@@ -262,7 +263,7 @@ TEST_F(TagDialogTest, WindowsMediaTagsAreWrittenIntoTheFileAndTheAudioStaysAsItW
       EXPECT_TRUE(f->cmdSetInfo->isEnabled());  // stays open and enabled
       f->Command1_Click();
     };
-    main->mnuInfo_Click();
+    main->Documents().mnuInfo_Click();
     EXPECT_TRUE(messages.isEmpty());
 
     // A fresh window reads the file again.
@@ -274,7 +275,7 @@ TEST_F(TagDialogTest, WindowsMediaTagsAreWrittenIntoTheFileAndTheAudioStaysAsItW
       for (int i = 0; i < 12; ++i) EXPECT_EQ(boxes[i]->text(), c.tags[i]) << i;
       f->Command1_Click();
     };
-    main->mnuInfo_Click();
+    main->Documents().mnuInfo_Click();
     EXPECT_EQ(Decode(path), before);
   }
 }
@@ -291,7 +292,7 @@ TEST_F(TagDialogTest, WindowsMediaYearTakesFourCharactersAsText) {
     f->cmdSetInfo_Click();
     f->Command1_Click();
   };
-  main->mnuInfo_Click();
+  main->Documents().mnuInfo_Click();
   audio::WMAFile2 file;
   ASSERT_EQ(file.Open(path.toStdString()), audio::kOk);
   EXPECT_EQ(file.Year, "19a9");
@@ -307,6 +308,6 @@ TEST_F(TagDialogTest, UnwritableWindowsMediaFileGivesAMessage) {
     f->cmdSetInfo_Click();
     f->Command1_Click();
   };
-  main->mnuInfo_Click();
+  main->Documents().mnuInfo_Click();
   EXPECT_EQ(messages, QStringList{"The tags could not be written to the file."});
 }

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <csignal>
 
+#include "documents/DocumentCommands.h"
 #include "documents/frmRAW.h"
 #include "documents/frmSaveProgress.h"
 #include "platform/audio/codecs/OutputFormat.h"
@@ -88,7 +89,7 @@ TEST_P(SaveCmdsRouting, SaveAsTakesTheRoadOfTheEnding) {
       r->cmdOK_Click();
     }
   };
-  w->mnuSave_Click();
+  w->Documents().mnuSave_Click();
 
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].title, QStringLiteral("Save samples as ..."));
@@ -137,8 +138,8 @@ TEST_F(SaveCmdsFixture, FilterFollowsTheSourceEnding) {
     w->txtSource->setText(src);
     requests.clear();
     chosen.clear();  // cancel
-    w->mnuSave_Click();
-    w->mnuConvert_Click();
+    w->Documents().mnuSave_Click();
+    w->Documents().mnuConvert_Click();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].filterIndex, c.saveAs);
     EXPECT_EQ(requests[1].filterIndex, c.custom);
@@ -169,7 +170,7 @@ TEST_F(SaveCmdsFixture, CustomSaveShowsAllPagesOnThePageOfTheEnding) {
       editable = !s->txtSaveFileName->isReadOnly();
       s->cmdCancel_Click(s->SSTab1->currentIndex());
     };
-    w->mnuConvert_Click();
+    w->Documents().mnuConvert_Click();
     EXPECT_EQ(visible, 16);
     EXPECT_EQ(current, QString::fromLatin1(c.page));
     EXPECT_EQ(caption, QStringLiteral("Save file as..."));
@@ -190,7 +191,7 @@ TEST_F(SaveCmdsFixture, SaveSelectedWritesExactlyTheSelectedSamples) {
   // 32-bit float WAV: the editor's samples without loss.
   w->AudioEditor1->OutputFormat()->SetDsp();
   chosen = Path(QStringLiteral("part.wav"));
-  w->mnuSaveSelected_Click();
+  w->Documents().mnuSaveSelected_Click();
   EXPECT_EQ(requests.at(0).title, QStringLiteral("Save selected samples as ..."));
 
   Audio src, got;
@@ -211,7 +212,7 @@ TEST_F(SaveCmdsFixture, SaveSelectedWritesExactlyTheSelectedSamples) {
     for (int i = 0; i < s.SSTab1->count(); ++i)
       if (s.SSTab1->isTabVisible(i)) visible << s.SSTab1->tabText(i);
   });
-  w->mnuSaveSelected_Click();
+  w->Documents().mnuSaveSelected_Click();
   EXPECT_EQ(visible, QStringList{QStringLiteral("MP3")});
   ASSERT_TRUE(audiocheck::DecodeFfmpeg(chosen.toStdString(), &got));
   EXPECT_NEAR(static_cast<double>(got.Frames()), 4000.0, 1200.0);
@@ -231,7 +232,7 @@ TEST_F(SaveCmdsFixture, SaveSelectedWritesExactlyTheSelectedSamples) {
     bModified = true;
     chosen = Path(QString::fromLatin1(c.file));
     AnswerSaveAs();
-    w->mnuSave_Click();
+    w->Documents().mnuSave_Click();
     ASSERT_TRUE(audiocheck::DecodeFfmpeg(chosen.toStdString(), &got));
     EXPECT_NEAR(static_cast<double>(got.Frames()), static_cast<double>(c.frames), 1200.0);
     EXPECT_EQ(bModified, !c.saved);
@@ -241,16 +242,16 @@ TEST_F(SaveCmdsFixture, SaveSelectedWritesExactlyTheSelectedSamples) {
 
 TEST_F(SaveCmdsFixture, GuardMessagesOfTheSaveCommands) {
   w->AudioEditor1->NewDocument(44100, 2);
-  w->mnuSave_Click();
-  w->mnuSaveSelected_Click();  // empty: silent
-  w->mnuConvert_Click();       // empty: silent
+  w->Documents().mnuSave_Click();
+  w->Documents().mnuSaveSelected_Click();  // empty: silent
+  w->Documents().mnuConvert_Click();       // empty: silent
   EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("Error: The workspace is empty.")});
   EXPECT_TRUE(requests.empty());
 
   OpenSource(44100, 0.2);
   messages.clear();
   w->AudioEditor1->Data()->SetSelected(false);
-  w->mnuSaveSelected_Click();
+  w->Documents().mnuSaveSelected_Click();
   EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("Error: Please select a range of samples to be saved.")});
   EXPECT_TRUE(requests.empty());
 }
@@ -260,7 +261,7 @@ TEST_F(SaveCmdsFixture, FileDialogOpenModeAndUnknownModes) {
   OpenSource(44100, 0.2);
   bModified = true;
   chosen = source;
-  EXPECT_EQ(w->ShowFileDialog(1, true), source);
+  EXPECT_EQ(w->Documents().ShowFileDialog(1, true), source);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].kind, os::DialogKind::Open);
   EXPECT_EQ(requests[0].title, QStringLiteral("Open ..."));
@@ -270,8 +271,8 @@ TEST_F(SaveCmdsFixture, FileDialogOpenModeAndUnknownModes) {
   EXPECT_TRUE(filters[7].startsWith(QStringLiteral("RAW Files")));
   EXPECT_TRUE(requests[0].filter.contains(QStringLiteral("RAW Files (*.raw; *.pcm)|*.raw;*.pcm|")));
   chosen.clear();
-  EXPECT_EQ(w->ShowFileDialog(1, false), QString());
-  for (int16_t mode : {0, 3}) EXPECT_EQ(w->ShowFileDialog(mode, false), QString());
+  EXPECT_EQ(w->Documents().ShowFileDialog(1, false), QString());
+  for (int16_t mode : {0, 3}) EXPECT_EQ(w->Documents().ShowFileDialog(mode, false), QString());
   EXPECT_EQ(requests.size(), 2u);
   EXPECT_TRUE(messages.empty());
   EXPECT_TRUE(bModified);
@@ -285,7 +286,7 @@ TEST_F(SaveCmdsFixture, SaveAsOverTheDocumentsOwnFile) {
   ASSERT_EQ(w->AudioEditor1->Effects()->Amplify(50), ui::kEditorOk);
   bModified = true;
   chosen = source;
-  w->mnuSave_Click();
+  w->Documents().mnuSave_Click();
   ASSERT_EQ(messages, std::vector<QString>{QStringLiteral("Do you want to over-write the existing file with the current data?")});
   EXPECT_FALSE(bModified);
   Audio got;
@@ -303,7 +304,7 @@ TEST_F(SaveCmdsFixture, OverwriteAnsweredNoWritesNothing) {
   chosen = Path(QStringLiteral("old.mp3"));
   { QFile f(chosen); f.open(QIODevice::WriteOnly); f.write("old"); }
   answers = {os::vbNo};
-  w->mnuSave_Click();
+  w->Documents().mnuSave_Click();
   EXPECT_TRUE(shown.empty());
   EXPECT_EQ(ReadAll(chosen), QByteArray("old"));
   EXPECT_EQ(w->txtSource->text(), source);
@@ -316,12 +317,12 @@ TEST_F(SaveCmdsFixture, Mp3OverItsOwnFileKeepsTheDocumentRate) {
   const QString mp3 = Path(QStringLiteral("song.mp3"));
   chosen = mp3;
   AnswerSaveAs([](frmSaveAs& s) { s.cboFrequency[7]->setCurrentIndex(s.cboFrequency[7]->findText(QStringLiteral("22 kHz"))); });
-  w->mnuSave_Click();
+  w->Documents().mnuSave_Click();
   ASSERT_EQ(w->AudioEditor1->OpenFile(mp3), ui::kEditorOk);
   w->txtSource->setText(mp3);
   QString rate;
   AnswerSaveAs([&rate](frmSaveAs& s) { rate = s.cboFrequency[7]->currentText(); });
-  w->mnuSave_Click();
+  w->Documents().mnuSave_Click();
   EXPECT_EQ(rate, QStringLiteral("22 kHz"));
   Audio got;
   ASSERT_TRUE(audiocheck::DecodeFfmpeg(mp3.toStdString(), &got));
@@ -414,14 +415,14 @@ TEST_F(SaveCmdsFixture, FailedWritesKeepTheOldFileAndTheUnsavedState) {
     bool ownFile = false;  // the document belongs to the target
   };
   const Case cases[] = {
-      {"direct write, read-only folder", wav, [this] { w->mnuSave_Click(); }, "read-only"},
-      {"page, read-only folder", mp3, [this] { w->mnuSave_Click(); }, "read-only"},
+      {"direct write, read-only folder", wav, [this] { w->Documents().mnuSave_Click(); }, "read-only"},
+      {"page, read-only folder", mp3, [this] { w->Documents().mnuSave_Click(); }, "read-only"},
       {"save to own file, read-only folder", wav,
-       [this] { w->mnuSaveNoChange_Click(); }, "read-only", true},
-      {"direct write, disk full", wav, [this] { w->mnuSave_Click(); }, "not enough free space"},
-      {"page, disk full", mp3, [this] { w->mnuSave_Click(); }, "not enough free space"},
+       [this] { w->Documents().mnuSaveNoChange_Click(); }, "read-only", true},
+      {"direct write, disk full", wav, [this] { w->Documents().mnuSave_Click(); }, "not enough free space"},
+      {"page, disk full", mp3, [this] { w->Documents().mnuSave_Click(); }, "not enough free space"},
       {"save to own file, disk full", wav,
-       [this] { w->mnuSaveNoChange_Click(); }, "not enough free space", true},
+       [this] { w->Documents().mnuSaveNoChange_Click(); }, "not enough free space", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -474,7 +475,7 @@ TEST_F(SaveCmdsFixture, EncoderRefusalIsReportedAndWritesNothing) {
     stayed = ui::IsFormLoaded(QStringLiteral("frmSaveAs"));
     if (stayed) s->cmdCancel_Click(frmSaveAs::kWMA);
   };
-  w->mnuSave_Click();
+  w->Documents().mnuSave_Click();
   EXPECT_TRUE(stayed);
   EXPECT_TRUE(StartsWithFailure(messages, "does not accept these parameters"));
   EXPECT_FALSE(QFile::exists(chosen));
@@ -497,8 +498,8 @@ TEST_F(SaveCmdsFixture, CancelledRoadsWriteNothingAndKeepTheDocumentUnsaved) {
       if (auto* s = qobject_cast<frmSaveAs*>(f)) s->cmdCancel_Click(s->SSTab1->currentIndex());
       if (auto* r = qobject_cast<frmRAW*>(f)) r->cmdCancel_Click();
     };
-    if (c.custom) w->mnuConvert_Click();
-    else w->mnuSave_Click();
+    if (c.custom) w->Documents().mnuConvert_Click();
+    else w->Documents().mnuSave_Click();
     if (*c.file) {
       EXPECT_FALSE(QFile::exists(chosen));
     }
@@ -513,7 +514,7 @@ TEST_F(SaveCmdsFixture, RefusedCodecParameters) {
   // MP3: the message, then the file is written all the same.
   chosen = Path(QStringLiteral("r.mp3"));
   AnswerSaveAs([](frmSaveAs& s) { s.cboFrequency[7]->setCurrentIndex(0); });  // 96 kHz
-  w->mnuSave_Click();
+  w->Documents().mnuSave_Click();
   EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("Error: The codec doesn't support these parameters, saving with defaults.")});
   EXPECT_TRUE(QFile::exists(chosen));
   // Ogg: No writes nothing and leaves the page open; Yes writes with the codec's defaults.
@@ -533,7 +534,7 @@ TEST_F(SaveCmdsFixture, RefusedCodecParameters) {
       stayed = ui::IsFormLoaded(QStringLiteral("frmSaveAs"));
       if (stayed) s->cmdCancel_Click(frmSaveAs::kOggVorbis);
     };
-    w->mnuConvert_Click();
+    w->Documents().mnuConvert_Click();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], QStringLiteral("The file cannot be saved using the selected parameters.\r\n"
                                           "Do you want to use the codec's default parameters?"));
@@ -548,7 +549,7 @@ TEST_F(SaveCmdsFixture, SaveWritesTheOwnFileOnly) {
   OpenSource(44100, 0.5);
   ASSERT_EQ(w->AudioEditor1->Effects()->Amplify(50), ui::kEditorOk);
   bModified = true;
-  w->mnuSaveNoChange_Click();
+  w->Documents().mnuSaveNoChange_Click();
   EXPECT_FALSE(bModified);
   EXPECT_TRUE(messages.empty());
   Audio got;
@@ -558,7 +559,7 @@ TEST_F(SaveCmdsFixture, SaveWritesTheOwnFileOnly) {
   for (const QString& src : {QString(), Path(QStringLiteral("gone.wav"))}) {
     w->txtSource->setText(src);
     bModified = true;
-    w->mnuSaveNoChange_Click();
+    w->Documents().mnuSaveNoChange_Click();
     EXPECT_TRUE(bModified);
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("gone.wav"))));
   }
@@ -574,7 +575,7 @@ TEST_F(SaveCmdsFixture, TaggedFormatsCarryTheDocumentsTags) {
     SCOPED_TRACE(file);
     chosen = Path(QString::fromLatin1(file));
     AnswerSaveAs();  // the page of the ending
-    w->mnuConvert_Click();
+    w->Documents().mnuConvert_Click();
     EXPECT_EQ(savecmds_test::ReadTag(chosen.toStdString(), "title"), "Night Train");
     EXPECT_EQ(savecmds_test::ReadTag(chosen.toStdString(), "artist"), "Kestrel Quartet");
   }
@@ -599,7 +600,7 @@ TEST_F(SaveCmdsFixture, ProgressIsShownWhileSaving) {
   timer.start(1);
   w->AudioEditor1->OutputFormat()->SetOgg(44100, 2, 128, 0, 0, 399);
   chosen = Path(QStringLiteral("long.ogg"));
-  w->mnuSave_Click();
+  w->Documents().mnuSave_Click();
   EXPECT_TRUE(QFile::exists(chosen));
   EXPECT_GT(ticks, 0);
   ASSERT_FALSE(texts.isEmpty()) << "no progress window was seen";
@@ -638,7 +639,7 @@ TEST_F(SaveCmdsFixture, CancellingASaveKeepsTheOldFileAndTheDocument) {
     if (c.inPlace) {
       // The document's own file is an Ogg Vorbis file of its own making.
       chosen = target;
-      w->mnuSave_Click();
+      w->Documents().mnuSave_Click();
       ASSERT_TRUE(QFile::exists(target));
       ASSERT_EQ(w->txtSource->text(), target);
     } else if (c.existing) {
@@ -663,8 +664,8 @@ TEST_F(SaveCmdsFixture, CancellingASaveKeepsTheOldFileAndTheDocument) {
       else f->cmdCancel->click();
     });
     chosen = target;
-    if (c.inPlace) w->mnuSaveNoChange_Click();
-    else w->mnuSave_Click();
+    if (c.inPlace) w->Documents().mnuSaveNoChange_Click();
+    else w->Documents().mnuSave_Click();
     QObject::disconnect(link);
     ASSERT_TRUE(cancelled) << "the save ended before it could be cancelled";
     EXPECT_EQ(ReadAll(target), before);
@@ -676,7 +677,7 @@ TEST_F(SaveCmdsFixture, CancellingASaveKeepsTheOldFileAndTheDocument) {
     EXPECT_FALSE(ui::IsFormLoaded(QStringLiteral("frmSaveProgress")));
     // The next save is not stopped by the earlier Cancel.
     chosen = target;
-    w->mnuSave_Click();
+    w->Documents().mnuSave_Click();
     EXPECT_NE(ReadAll(target), before);
   }
 }
@@ -701,7 +702,7 @@ TEST_F(SaveCmdsFixture, CancelOfAPageStopsItsSave) {
     next(f);
     closed = !ui::IsFormLoaded(QStringLiteral("frmSaveAs"));
   };
-  w->mnuSave_Click();
+  w->Documents().mnuSave_Click();
   EXPECT_TRUE(cancelled) << "the save ended before it could be cancelled";
   EXPECT_TRUE(closed);
   EXPECT_FALSE(QFile::exists(chosen));
@@ -726,7 +727,7 @@ TEST_F(SaveCmdsFixture, PageSaveShowsItsProgressInTheDialog) {
     });
     timer.start(1);
   });
-  w->mnuConvert_Click();
+  w->Documents().mnuConvert_Click();
   EXPECT_TRUE(QFile::exists(chosen));
   EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("frmSaveAs")});
   EXPECT_GT(ticks, 0);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "documents/DocumentCommands.h"
 #include "documents/frmFormats.h"
 #include "documents/frmRAW.h"
 #include "platform/audio/codecs/OutputFormat.h"
@@ -114,7 +115,7 @@ TEST_F(SaveCmdsDialogs, PagesHandTheirValuesToTheEditor) {
       if (set) set(*s);
       s->cmdSave_Click(page);
     };
-    w->mnuConvert_Click();
+    w->Documents().mnuConvert_Click();
   };
 
   save(frmSaveAs::kMP3Ex, {});
@@ -295,7 +296,7 @@ TEST_F(SaveCmdsDialogs, HeaderlessSettingsReachSavingAndOpening) {
     r->C[2]->click();  // A-law
     r->cmdOK_Click();
   };
-  w->mnuSave_Click();
+  w->Documents().mnuSave_Click();
   ASSERT_TRUE(QFile::exists(chosen));
   EXPECT_EQ(QFileInfo(chosen).size(), 8000);  // one byte a sample
   audiocheck::Audio got;
@@ -316,7 +317,7 @@ TEST_F(SaveCmdsDialogs, HeaderlessSettingsReachSavingAndOpening) {
   OpenSource(44100, 1.0);
   chosen = Path(QStringLiteral("tel.g726"));
   AnswerSaveAs([](frmSaveAs& s) { s.cboG726BPS->setCurrentIndex(1), s.cboFrequency[4]->setCurrentIndex(7); });
-  w->mnuSave_Click();
+  w->Documents().mnuSave_Click();
   ASSERT_EQ(w->AudioEditor1->OpenFile(chosen), ui::kEditorOk);
   EXPECT_EQ(w->AudioEditor1->FileInfo()->SampleRate(), 16000);
   EXPECT_NEAR(w->AudioEditor1->Data()->TotalSamples(), 16000, 10);

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <tuple>
 
+#include "documents/DocumentCommands.h"
 #include "platform/ui/MultiRowTabBar.h"
 #include "tests/documents/savecmds_fixture.h"
 
@@ -125,7 +126,7 @@ TEST_P(SaveCmdsFormats, PageWritesWhatAnotherDecoderReads) {
     if (row.options) row.options(*s);
     s->cmdSave_Click(row.page);
   };
-  w->mnuConvert_Click();
+  w->Documents().mnuConvert_Click();
   ASSERT_EQ(shown, std::vector<QString>{QStringLiteral("frmSaveAs")});
   EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
   EXPECT_FALSE(bModified);

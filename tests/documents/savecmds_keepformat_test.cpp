@@ -11,6 +11,7 @@
 #include <functional>
 #include <tuple>
 
+#include "documents/DocumentCommands.h"
 #include "documents/frmRAW.h"
 #include "platform/audio/codecs/Encoder.h"
 #include "platform/audio/codecs/OutputFormat.h"
@@ -111,7 +112,7 @@ class SaveKeepsTheDocument : public SaveCmdsFixture, public ::testing::WithParam
   // Opens `path` through the Open command.
   void OpenCommand(const QString& path) {
     chosen = path;
-    w->mnuOpen_Click();
+    w->Documents().mnuOpen_Click();
     chosen.clear();
     ASSERT_EQ(w->txtSource->text(), path);
   }
@@ -130,7 +131,7 @@ TEST_P(SaveKeepsTheDocument, DirectRoadsWriteTheDocumentsOwnFormat) {
     f.cboFrequency[0]->setCurrentIndex(f.cboFrequency[0]->findText(QStringLiteral("8 kHz")));
     f.chkStereo[0]->setChecked(false);
   });
-  w->mnuConvert_Click();
+  w->Documents().mnuConvert_Click();
   ASSERT_TRUE(QFileInfo::exists(chosen));
 
   const QString file = Path(QString::fromLatin1(src.file));
@@ -150,21 +151,21 @@ TEST_P(SaveKeepsTheDocument, DirectRoadsWriteTheDocumentsOwnFormat) {
   onModal = [](QWidget* f) {
     if (auto* s = qobject_cast<frmSaveAs*>(f)) s->cmdCancel_Click(s->SSTab1->currentIndex());
   };
-  w->mnuConvert_Click();
+  w->Documents().mnuConvert_Click();
   EXPECT_EQ(Panel(1), file);
   EXPECT_EQ(Panel(2), format);
   onModal = {};
 
   QString target = file;
   switch (road) {
-    case Road::Save: w->mnuSaveNoChange_Click(); break;
+    case Road::Save: w->Documents().mnuSaveNoChange_Click(); break;
     case Road::SaveAsWav: target = Path(QStringLiteral("out.wav")); break;
     case Road::SaveAsOgg: target = Path(QStringLiteral("out.ogg")); break;
     case Road::SaveAsNoEnding: target = Path(QStringLiteral("out")); break;
   }
   if (road != Road::Save) {
     chosen = target;
-    w->mnuSave_Click();
+    w->Documents().mnuSave_Click();
   }
   ASSERT_TRUE(messages.empty()) << messages.front().toStdString();
   EXPECT_FALSE(bModified);
@@ -213,7 +214,7 @@ TEST_F(SaveCmdsFixture, APageSaveOfTheWholeDocumentMakesItThatFile) {
   const QString file = Path(QStringLiteral("a.wav"));
   ASSERT_TRUE(WriteSndfile(file.toStdString(), SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 2));
   chosen = file;
-  w->mnuOpen_Click();
+  w->Documents().mnuOpen_Click();
 
   chosen = Path(QStringLiteral("x.mp3"));
   AnswerSaveAs([](frmSaveAs& f) {
@@ -221,25 +222,25 @@ TEST_F(SaveCmdsFixture, APageSaveOfTheWholeDocumentMakesItThatFile) {
     f.cboMP3BitRate->setCurrentIndex(f.cboMP3BitRate->findText(QStringLiteral("64")));
     f.chkStereo[8]->setChecked(false);
   });
-  w->mnuSave_Click();
+  w->Documents().mnuSave_Click();
   ASSERT_EQ(w->txtSource->text(), chosen);
   // Save writes only over a file that is there (a removed one is left removed): emptied, the
   // file shows what Save wrote.
   ASSERT_TRUE(QFile::resize(chosen, 0));
-  w->mnuSaveNoChange_Click();
+  w->Documents().mnuSaveNoChange_Click();
   Probe p = probe(chosen);
   EXPECT_EQ(std::make_tuple(p.codec, p.rate, p.channels, p.kbps), std::make_tuple(std::string("mp3"), 22050, 1, 64));
 
   // "MP3 Ex" through Save (custom): the document's file stays, and so does its WAV coding.
   chosen = Path(QStringLiteral("y"));
-  w->mnuSave_Click();
+  w->Documents().mnuSave_Click();
   AnswerSaveAs([](frmSaveAs& f) { f.SSTab1->setCurrentIndex(frmSaveAs::kMP3Ex); });
   chosen = Path(QStringLiteral("z.mp3"));
-  w->mnuConvert_Click();
+  w->Documents().mnuConvert_Click();
   EXPECT_EQ(probe(chosen).codec, "mp3");
   EXPECT_EQ(w->txtSource->text(), Path(QStringLiteral("y")));
   ASSERT_TRUE(QFile::resize(Path(QStringLiteral("y")), 0));
-  w->mnuSaveNoChange_Click();
+  w->Documents().mnuSaveNoChange_Click();
   p = probe(Path(QStringLiteral("y")));
   EXPECT_EQ(std::make_tuple(p.codec, p.rate, p.channels, p.bits), std::make_tuple(std::string("pcm_s24le"), 48000, 2, 24));
   EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
@@ -272,7 +273,7 @@ TEST_F(SaveCmdsFixture, StatusBarDescribesTheDocumentAfterEveryCancel) {
   ASSERT_TRUE(WriteSndfile(file.toStdString(), SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8000, 1));
   ASSERT_TRUE(WriteSndfile(Path(QStringLiteral("existing.wav")).toStdString(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2));
   chosen = file;
-  w->mnuOpen_Click();
+  w->Documents().mnuOpen_Click();
   ASSERT_EQ(w->txtSource->text(), file);
   const QString format = w->StatusBar1->Panels(2)->text();
   ASSERT_FALSE(format.isEmpty());
@@ -291,9 +292,9 @@ TEST_F(SaveCmdsFixture, StatusBarDescribesTheDocumentAfterEveryCancel) {
       w->AudioEditor1->Data()->SetSelectionEnd(2000);
     }
     switch (c.command) {
-      case Command::SaveAs: w->mnuSave_Click(); break;
-      case Command::SaveSelected: w->mnuSaveSelected_Click(); break;
-      case Command::Custom: w->mnuConvert_Click(); break;
+      case Command::SaveAs: w->Documents().mnuSave_Click(); break;
+      case Command::SaveSelected: w->Documents().mnuSaveSelected_Click(); break;
+      case Command::Custom: w->Documents().mnuConvert_Click(); break;
     }
     EXPECT_EQ(w->StatusBar1->Panels(1)->text(), file) << c.name;
     EXPECT_EQ(w->StatusBar1->Panels(2)->text(), format) << c.name;

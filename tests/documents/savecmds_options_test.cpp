@@ -6,6 +6,7 @@
 #include <QFile>
 #include <cmath>
 
+#include "documents/DocumentCommands.h"
 #include "platform/ui/MultiRowTabBar.h"
 #include "tests/documents/savecmds_fixture.h"
 
@@ -159,7 +160,7 @@ class SaveOptionsTakeEffect : public SaveCmdsFixture, public ::testing::WithPara
       if (base) base(f);
       if (option) option(f);
     });
-    w->mnuConvert_Click();
+    w->Documents().mnuConvert_Click();
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
     Written out;
     out.size = QFileInfo(chosen).size();

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <cmath>
 
+#include "editing/EditCommands.h"
 #include "editing/EffectDialogs.h"
 #include "tests/editing/editcmds_fixture.h"
 
@@ -14,7 +15,7 @@ TEST_F(EditCmdsClipboard, CutThenPasteRestoresAndUndoRedoFollowEachStep) {
   Open(1000);
   const Audio original = Read();
   Select(100, 300);
-  w->mnuCut_Click();
+  w->Editing().mnuCut_Click();
   const Audio afterCut = Read();
   EXPECT_EQ(afterCut, original.Slice(0, 100) + original.Slice(300, 1000));
   EXPECT_TRUE(bModified);
@@ -22,20 +23,20 @@ TEST_F(EditCmdsClipboard, CutThenPasteRestoresAndUndoRedoFollowEachStep) {
   bModified = false;
   Data()->SetSelected(false);
   Data()->SetCursor(100);
-  w->mnuPaste_Click();
+  w->Editing().mnuPaste_Click();
   EXPECT_EQ(Read(), original);
   EXPECT_TRUE(bModified);
 
   bModified = false;
-  w->mnuUndo_Click();
+  w->Editing().mnuUndo_Click();
   EXPECT_EQ(Read(), afterCut);
   EXPECT_TRUE(bModified);
   bModified = false;
-  w->mnuRedo_Click();
+  w->Editing().mnuRedo_Click();
   EXPECT_EQ(Read(), original);
   EXPECT_TRUE(bModified);
-  w->mnuUndo_Click();
-  w->mnuUndo_Click();
+  w->Editing().mnuUndo_Click();
+  w->Editing().mnuUndo_Click();
   EXPECT_EQ(Read(), original);
 }
 
@@ -58,9 +59,9 @@ TEST_F(EditCmdsClipboard, EachCommandChangesAudioUndoesAndRedoes) {
     return out;
   };
   const std::vector<Case> cases = {
-      {"Cut", [](auto* t) { t->Select(10, 60); }, [](frmMain* m) { m->mnuCut_Click(); },
+      {"Cut", [](auto* t) { t->Select(10, 60); }, [](frmMain* m) { m->Editing().mnuCut_Click(); },
        [](const Audio& b, const Audio&) { return b.Slice(0, 10) + b.Slice(60, 400); }},
-      {"Delete", [](auto* t) { t->Select(200, 400); }, [](frmMain* m) { m->mnuDelete_Click(); },
+      {"Delete", [](auto* t) { t->Select(200, 400); }, [](frmMain* m) { m->Editing().mnuDelete_Click(); },
        [](const Audio& b, const Audio&) { return b.Slice(0, 200); }},
       {"Paste over a selection",
        [](auto* t) {
@@ -68,7 +69,7 @@ TEST_F(EditCmdsClipboard, EachCommandChangesAudioUndoesAndRedoes) {
          t->w->AudioEditor1->Copy();
          t->Select(100, 150);
        },
-       [](frmMain* m) { m->mnuPaste_Click(); },
+       [](frmMain* m) { m->Editing().mnuPaste_Click(); },
        [](const Audio& b, const Audio&) { return b.Slice(0, 100) + b.Slice(0, 20) + b.Slice(150, 400); }},
       {"Paste from file at the cursor",
        [&](auto* t) {
@@ -76,7 +77,7 @@ TEST_F(EditCmdsClipboard, EachCommandChangesAudioUndoesAndRedoes) {
          t->Data()->SetCursor(30);
          t->dialogAnswer = QString::fromStdString(other);
        },
-       [](frmMain* m) { m->mnuPasteFromFile_Click(); },
+       [](frmMain* m) { m->Editing().mnuPasteFromFile_Click(); },
        [](const Audio& b, const Audio& f) { return b.Slice(0, 30) + f + b.Slice(30, 400); }},
       {"Mix the clipboard into the selection",
        [](auto* t) {
@@ -84,14 +85,14 @@ TEST_F(EditCmdsClipboard, EachCommandChangesAudioUndoesAndRedoes) {
          t->w->AudioEditor1->Copy();
          t->Select(300, 350);
        },
-       [](frmMain* m) { m->mnuMix_Click(); },
+       [](frmMain* m) { m->Editing().mnuMix_Click(); },
        [&](const Audio& b, const Audio&) { return mixed(b, b.Slice(0, 40), 300); }},
       {"Mix from file into the selection",
        [&](auto* t) {
          t->Select(120, 200);
          t->dialogAnswer = QString::fromStdString(other);
        },
-       [](frmMain* m) { m->mnuMixFromFile_Click(); },
+       [](frmMain* m) { m->Editing().mnuMixFromFile_Click(); },
        [&](const Audio& b, const Audio& f) { return mixed(b, f, 120); }},
   };
 
@@ -121,10 +122,10 @@ TEST_F(EditCmdsClipboard, EachCommandChangesAudioUndoesAndRedoes) {
     }
     EXPECT_TRUE(bModified);
     bModified = false;
-    w->mnuUndo_Click();
+    w->Editing().mnuUndo_Click();
     EXPECT_EQ(Read(), before);
     EXPECT_TRUE(bModified);
-    w->mnuRedo_Click();
+    w->Editing().mnuRedo_Click();
     EXPECT_EQ(Read(), after);
     dialogAnswer.clear();
   }
@@ -135,20 +136,20 @@ TEST_F(EditCmdsClipboard, ModifiedFlagOfTheCommandsThatLeaveTheAudio) {
   const Audio original = Read();
   // Copy marks the document, as the closing question expects.
   Select(10, 20);
-  w->mnuCopy_Click();
+  w->Editing().mnuCopy_Click();
   EXPECT_TRUE(bModified);
   EXPECT_EQ(Read(), original);
 
   // Delete without a selection does nothing.
   bModified = false;
   Data()->SetSelected(false);
-  w->mnuDelete_Click();
+  w->Editing().mnuDelete_Click();
   EXPECT_FALSE(bModified);
   EXPECT_EQ(Read(), original);
 
   // Undo with nothing to undo fails and changes nothing.
   Open(500);
-  w->mnuUndo_Click();
+  w->Editing().mnuUndo_Click();
   EXPECT_FALSE(bModified);
 }
 
@@ -157,7 +158,7 @@ TEST_F(EditCmdsClipboard, CutOnAnUnchangedDocumentLeavesItModified) {
   Open(500);
   ASSERT_FALSE(bModified);
   Select(0, 250);
-  w->mnuCut_Click();
+  w->Editing().mnuCut_Click();
   EXPECT_EQ(Data()->TotalSamples(), 250);
   EXPECT_TRUE(bModified);
 }
@@ -167,13 +168,13 @@ TEST_F(EditCmdsClipboard, FileCommandsCancelledOrMissingFileDoNothing) {
   const Audio original = Read();
   const std::string gone = MakeWav(10, 3, 1, 8000, "gone.wav");
   std::remove(gone.c_str());
-  for (auto command : {&frmMain::mnuPasteFromFile_Click, &frmMain::mnuMixFromFile_Click}) {
+  for (auto command : {&EditCommands::mnuPasteFromFile_Click, &EditCommands::mnuMixFromFile_Click}) {
     for (const QString& answer : {QString(), QString::fromStdString(gone)}) {
       dialogRequests.clear();
       modalShown.clear();
       dialogAnswer = answer;
       Select(0, 100);
-      (w->*command)();
+      (w->Editing().*command)();
       ASSERT_EQ(dialogRequests.size(), 1u);
       EXPECT_EQ(dialogRequests[0].title, QStringLiteral("Open ..."));
       EXPECT_EQ(dialogRequests[0].kind, os::DialogKind::Open);
@@ -192,7 +193,7 @@ TEST_F(EditCmdsClipboard, PasteIntoNoDocumentMakesOneFirstAndHidesFileInformatio
   bDocumentLoaded = false;
   w->mnuFileInformation->setVisible(true);
   dialogAnswer = QString::fromStdString(other);
-  w->mnuPasteFromFile_Click();
+  w->Editing().mnuPasteFromFile_Click();
   EXPECT_FALSE(w->mnuFileInformation->isVisible());
   EXPECT_TRUE(bModified);
   EXPECT_GE(Data()->TotalSamples(), 25);

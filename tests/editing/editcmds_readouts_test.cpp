@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QProgressBar>
 
+#include "editing/EditCommands.h"
 #include "tests/editing/editcmds_fixture.h"
 
 namespace editcmds {
@@ -25,7 +26,7 @@ TEST_F(EditCmdsEnable, FollowsSelectionAndEmptiness) {
     else w->AudioEditor1->NewDocument(44100, 2);
     // Zoom 100% is not touched: it keeps whatever state it had.
     w->tbZoom->Buttons(QStringLiteral("Zoom100"))->setEnabled(false);
-    w->EnableCommands(c.hasSelection, c.isEmpty);
+    w->Editing().EnableCommands(c.hasSelection, c.isEmpty);
     const bool sel = c.hasSelection;
     for (int i = 1; i <= w->tbTools->ButtonCount(); ++i) {
       QAction* b = w->tbTools->Buttons(i);
@@ -61,7 +62,7 @@ TEST_F(EditCmdsEnable, FollowsSelectionAndEmptiness) {
 // selection disables them again and enables Insert Silence.
 TEST_F(EditCmdsEnable, SelectionNoticesSwitchTheCommands) {
   Open(100);
-  w->EnableCommands(false, false);
+  w->Editing().EnableCommands(false, false);
   ASSERT_TRUE(On(w->tbTools, "InsSilence"));
   Select(10, 20);
   EXPECT_TRUE(w->chSelect->isChecked());
@@ -116,7 +117,7 @@ TEST_F(EditCmdsReadouts, WithoutAudioEveryBoxShowsZero) {
   Open(100);
   Select(10, 50);
   w->AudioEditor1->NewDocument(44100, 2);
-  w->ShowSelectionInfo();
+  w->Editing().ShowSelectionInfo();
   for (QLineEdit* box : {w->txtZHstart, w->txtZHend, w->txtSelStart, w->txtSelEnd})
     EXPECT_EQ(box->text(), QStringLiteral("0"));
   EXPECT_EQ(Panel(3), QStringLiteral("0"));
@@ -146,10 +147,10 @@ TEST_F(EditCmdsReadouts, NoticesAreIgnoredWhileARangeIsBeingSet) {
 
 TEST_F(EditCmdsReadouts, ProgressShowsAndHidesTheBar) {
   Open(100);
-  w->AudioEditor1_Progress(40);
+  w->Editing().AudioEditor1_Progress(40);
   EXPECT_TRUE(w->ProgressBar1->isVisible());
   EXPECT_EQ(w->ProgressBar1->value(), 40);
-  w->AudioEditor1_Progress(100);
+  w->Editing().AudioEditor1_Progress(100);
   EXPECT_FALSE(w->ProgressBar1->isVisible());
 }
 

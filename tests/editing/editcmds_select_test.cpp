@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "editing/EditCommands.h"
 #include "controls/kelbutton/kelButton.h"
 #include "editing/frmMarkers.h"
 #include "editing/frmSamplNumber.h"
@@ -32,22 +33,22 @@ void PressKey(QWidget* target, int key) {
 
 TEST_F(EditCmdsSelect, SelectAllTwiceAndTheMenuFollows) {
   Open(1000);
-  w->lblSelectAll_Click();
+  w->Editing().lblSelectAll_Click();
   EXPECT_TRUE(Data()->Selected());
   EXPECT_EQ(Data()->SelectionStart(), 0);
   EXPECT_EQ(Data()->SelectionEnd(), 1000);
   EXPECT_EQ(w->lblSelectAll->text(), QStringLiteral("Select None"));
   EXPECT_EQ(w->mnuSelectAll->text(), QStringLiteral("Select None"));
-  w->mnuSelectAll_Click();
+  ASSERT_TRUE(w->Run(QStringLiteral("mnuSelectAll")));
   EXPECT_FALSE(Data()->Selected());
   EXPECT_EQ(w->lblSelectAll->text(), QStringLiteral("Select All"));
   EXPECT_EQ(w->mnuSelectAll->text(), QStringLiteral("Select All"));
-  w->Image1_Click();
+  ASSERT_TRUE(w->Run(QStringLiteral("Image1")));
   EXPECT_TRUE(Data()->Selected());
   // Without audio both captions read "Select All" and nothing is selected.
   w->AudioEditor1->NewDocument(44100, 2);
   w->lblSelectAll->setText(QStringLiteral("Select None"));
-  w->lblSelectAll_Click();
+  w->Editing().lblSelectAll_Click();
   EXPECT_EQ(w->lblSelectAll->text(), QStringLiteral("Select All"));
   EXPECT_EQ(w->mnuSelectAll->text(), QStringLiteral("Select All"));
 }
@@ -88,7 +89,7 @@ TEST_F(EditCmdsSelect, SelectRangeChecksTheRange) {
       if (ui::Loaded<frmSelect>() == dlg && dlg->isVisible()) dlg->cmdExit_Click();
     };
     bModified = false;
-    w->mnuSelect_Click();
+    w->Editing().mnuSelect_Click();
     EXPECT_FALSE(bSettingSelection);
     EXPECT_FALSE(bModified);
     if (c.message) {
@@ -112,20 +113,20 @@ TEST_F(EditCmdsSelect, SelectRangeExitCloseBoxAndNoAudio) {
   Open(1000);
   Select(20, 40);
   modal = [](QWidget* form) { static_cast<frmSelect*>(form)->cmdExit_Click(); };
-  w->mnuSelect_Click();
+  w->Editing().mnuSelect_Click();
   EXPECT_EQ(Data()->SelectionStart(), 20);
   EXPECT_EQ(Data()->SelectionEnd(), 40);
   // The close box hands back nothing: the range preset by the command, the whole document.
   modal = [](QWidget* form) { form->close(); };
-  w->mnuSelect_Click();
+  w->Editing().mnuSelect_Click();
   EXPECT_EQ(Data()->SelectionStart(), 0);
   EXPECT_EQ(Data()->SelectionEnd(), 1000);
   EXPECT_EQ(w->lblSelectAll->text(), QStringLiteral("Select None"));
   // No audio: no dialog.
   modalShown.clear();
   w->AudioEditor1->NewDocument(44100, 2);
-  w->mnuSelect_Click();
-  w->lblSelectMenu_Click();
+  w->Editing().mnuSelect_Click();
+  ASSERT_TRUE(w->Run(QStringLiteral("lblSelectMenu")));
   EXPECT_TRUE(modalShown.empty());
 }
 
@@ -233,7 +234,7 @@ TEST_F(EditCmdsSelect, GoToSampleTakesOnlyANumberWithinTheDocument) {
       else dlg->cmdApply_Click();
       if (ui::Loaded<frmSamplNumber>() == dlg && dlg->isVisible()) dlg->cmdExit_Click();
     };
-    w->mnuGotoSample_Click();
+    w->Editing().mnuGotoSample_Click();
     if (c.cursor < 0) {
       EXPECT_EQ(Data()->Cursor(), 77);
       ASSERT_EQ(messages.size(), 1u);
@@ -278,27 +279,27 @@ TEST_F(EditCmdsSelect, GoToSampleBoxAndArrows) {
     EXPECT_EQ(d->Text1->text(), QStringLiteral("5000"));
     d->cmdExit_Click();
   };
-  w->mnuGotoSample_Click();
+  w->Editing().mnuGotoSample_Click();
   EXPECT_EQ(Data()->Cursor(), 40);
   // The close box cancels too.
   modal = [](QWidget* form) {
     static_cast<frmSamplNumber*>(form)->Text1->setText(QStringLiteral("300"));
     form->close();
   };
-  w->mnuGotoSample_Click();
+  w->Editing().mnuGotoSample_Click();
   EXPECT_EQ(Data()->Cursor(), 40);
 }
 
 TEST_F(EditCmdsSelect, FirstLastAndTheEndArrows) {
   Open(1000);
   Select(100, 200);
-  w->mnuFirstSample_Click();
+  w->Editing().mnuFirstSample_Click();
   EXPECT_EQ(Data()->SelectionStart(), 0);
-  w->mnuLastSample_Click();
+  w->Editing().mnuLastSample_Click();
   EXPECT_EQ(Data()->SelectionEnd(), 1000);
-  w->imgLast_Click();
+  w->Editing().imgLast_Click();
   EXPECT_EQ(Data()->Cursor(), 1000);
-  w->imgFirst_Click();
+  w->Editing().imgFirst_Click();
   EXPECT_EQ(Data()->Cursor(), 0);
   EXPECT_EQ(Data()->SelectionStart(), 0);
   EXPECT_EQ(Data()->SelectionEnd(), 1000);
@@ -308,18 +309,18 @@ TEST_F(EditCmdsSelect, BumpArrowsNeverReachTheEnds) {
   Open(1000);
   w->lstIndex->setCurrentRow(2);  // "100"
   Select(150, 900);
-  w->imgBumpLeft_Click();
+  w->Editing().imgBumpLeft_Click();
   EXPECT_EQ(Data()->SelectionStart(), 50);
   EXPECT_EQ(Panel(6), QStringLiteral("50"));
-  w->imgBumpLeft_Click();
+  w->Editing().imgBumpLeft_Click();
   EXPECT_EQ(Data()->SelectionStart(), 50);
-  w->imgBumpRight_Click();
+  w->Editing().imgBumpRight_Click();
   EXPECT_EQ(Data()->SelectionEnd(), 900);
   // No bump value chosen: steps of 10.
   w->lstIndex->clearSelection();
-  w->imgBumpRight_Click();
+  w->Editing().imgBumpRight_Click();
   EXPECT_EQ(Data()->SelectionEnd(), 910);
-  w->imgBumpLeft_Click();
+  w->Editing().imgBumpLeft_Click();
   EXPECT_EQ(Data()->SelectionStart(), 40);
 }
 
@@ -386,10 +387,10 @@ TEST_F(EditCmdsMarkers, NeedAnExistingSourceFile) {
   Open(1000);
   for (const QString& source : {QString(), QStringLiteral("/nonexistent/file.wav")}) {
     w->txtSource->setText(source);
-    for (auto command : {&frmMain::mnuMarkerList_Click, &frmMain::mnuAddMarker_Click}) {
+    for (auto command : {&EditCommands::mnuMarkerList_Click, &EditCommands::mnuAddMarker_Click}) {
       messages.clear();
       modalShown.clear();
-      (w->*command)();
+      (w->Editing().*command)();
       ASSERT_EQ(messages.size(), 1u);
       EXPECT_EQ(messages[0], QStringLiteral("There is no source file loaded. "));
       EXPECT_TRUE(modalShown.empty());
@@ -413,7 +414,7 @@ TEST_F(EditCmdsMarkers, AddListDeleteAndGoTo) {
       rows << it->text(0) + QLatin1Char('|') + it->text(1) + QLatin1Char('|') + it->text(2);
     }
   };
-  w->mnuAddMarker_Click();
+  w->Editing().mnuAddMarker_Click();
   EXPECT_EQ(rows, QStringList({QStringLiteral("[1]|200|Marker 1"), QStringLiteral("[2]|1000 To 5000|Marker 3"),
                                QStringLiteral("[3]|7000|Marker 2")}));
 
@@ -432,7 +433,7 @@ TEST_F(EditCmdsMarkers, AddListDeleteAndGoTo) {
     d->Command2_Click();
     d->Command1_Click();
   };
-  w->mnuMarkerList_Click();
+  w->Editing().mnuMarkerList_Click();
   EXPECT_EQ(m->Count(), 2);
   EXPECT_EQ(Data()->Cursor(), 7000);
   EXPECT_FALSE(bModified);
@@ -450,7 +451,7 @@ TEST_F(EditCmdsMarkers, PointMarkerAndDeletingTheOnlyOne) {
     d->cmdDelete_Click();
     EXPECT_EQ(d->Cue->topLevelItemCount(), 0);
   };
-  w->mnuAddMarker_Click();
+  w->Editing().mnuAddMarker_Click();
   EXPECT_EQ(w->AudioEditor1->Markers()->Count(), 0);
 }
 
@@ -458,17 +459,17 @@ TEST_F(EditCmdsMarkers, PointMarkerAndDeletingTheOnlyOne) {
 TEST_F(EditCmdsSelect, NoneOfTheseCommandsModifiesTheDocument) {
   Open(2000);
   modal = [](QWidget* form) { form->close(); };
-  const std::vector<void (frmMain::*)()> commands = {
-      &frmMain::lblSelectAll_Click, &frmMain::mnuSelect_Click,   &frmMain::mnuGotoSample_Click,
-      &frmMain::mnuFirstSample_Click, &frmMain::mnuLastSample_Click, &frmMain::imgFirst_Click,
-      &frmMain::imgLast_Click,      &frmMain::imgBumpLeft_Click, &frmMain::imgBumpRight_Click,
-      &frmMain::mnuMarkerList_Click, &frmMain::mnuAddMarker_Click, &frmMain::mnuZoomIn_Click,
-      &frmMain::mnuZoomOut_Click,   &frmMain::mnuZoom100_Click,  &frmMain::mnuSpectral_Click,
-      &frmMain::mnuWaveForm_Click,  &frmMain::ShowSelectionInfo};
+  const std::vector<void (EditCommands::*)()> commands = {
+      &EditCommands::lblSelectAll_Click,   &EditCommands::mnuSelect_Click,     &EditCommands::mnuGotoSample_Click,
+      &EditCommands::mnuFirstSample_Click, &EditCommands::mnuLastSample_Click, &EditCommands::imgFirst_Click,
+      &EditCommands::imgLast_Click,        &EditCommands::imgBumpLeft_Click,   &EditCommands::imgBumpRight_Click,
+      &EditCommands::mnuMarkerList_Click,  &EditCommands::mnuAddMarker_Click,  &EditCommands::mnuZoomIn_Click,
+      &EditCommands::mnuZoomOut_Click,     &EditCommands::mnuZoom100_Click,    &EditCommands::mnuSpectral_Click,
+      &EditCommands::mnuWaveForm_Click,    &EditCommands::ShowSelectionInfo};
   const Audio before = Read();
   for (auto c : commands) {
     Select(100, 900);
-    (w->*c)();
+    (w->Editing().*c)();
     EXPECT_FALSE(bModified);
   }
   EXPECT_EQ(Read(), before);

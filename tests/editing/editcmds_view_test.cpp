@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QRadioButton>
 
+#include "editing/EditCommands.h"
 #include "tests/editing/editcmds_fixture.h"
 
 namespace editcmds {
@@ -19,18 +20,18 @@ class EditCmdsView : public EditCmdsTest {
 TEST_F(EditCmdsView, WaveFormIsRefusedWhilePlayingOrRecordingSpectralIsNot) {
   Open(100);
   bEditorPlaying = true;
-  w->mnuSpectral_Click();
+  w->Editing().mnuSpectral_Click();
   EXPECT_EQ(w->AudioEditor1->ViewMode(), 1);
   EXPECT_TRUE(w->mnuSpectral->isChecked());
   EXPECT_FALSE(w->mnuWaveForm->isChecked());
-  w->mnuWaveForm_Click();
+  w->Editing().mnuWaveForm_Click();
   EXPECT_EQ(w->AudioEditor1->ViewMode(), 1);
   bEditorPlaying = false;
   bEditorRecording = true;
-  w->mnuWaveForm_Click();
+  w->Editing().mnuWaveForm_Click();
   EXPECT_EQ(w->AudioEditor1->ViewMode(), 1);
   bEditorRecording = false;
-  w->mnuWaveForm_Click();
+  w->Editing().mnuWaveForm_Click();
   EXPECT_EQ(w->AudioEditor1->ViewMode(), 0);
   EXPECT_TRUE(w->mnuWaveForm->isChecked());
   EXPECT_FALSE(w->mnuSpectral->isChecked());
@@ -43,28 +44,28 @@ TEST_F(EditCmdsView, MenusZoomOnlyWithASelectionToolbarZoomsOutWithout) {
   Open(10000);
   const auto whole = View();
   ASSERT_EQ(whole, std::make_pair(0, 10000));
-  for (auto menu : {&frmMain::mnuZoomIn_Click, &frmMain::mnuZoomOut_Click, &frmMain::mnuZoom100_Click}) {
+  for (auto menu : {&EditCommands::mnuZoomIn_Click, &EditCommands::mnuZoomOut_Click, &EditCommands::mnuZoom100_Click}) {
     w->AudioEditor1->Engine().SetView(1000, 2000);
-    (w->*menu)();
+    (w->Editing().*menu)();
     EXPECT_EQ(View(), std::make_pair(1000, 2000));
   }
   // The toolbar: Zoom In needs a selection, Zoom Out and 100% do not.
   w->AudioEditor1->Engine().SetView(1000, 2000);
-  w->tbZoom_ButtonClick(ZoomButton("ZoomIn"));
+  w->Editing().tbZoom_ButtonClick(ZoomButton("ZoomIn"));
   EXPECT_EQ(View(), std::make_pair(1000, 2000));
-  w->tbZoom_ButtonClick(ZoomButton("ZoomOut"));
+  w->Editing().tbZoom_ButtonClick(ZoomButton("ZoomOut"));
   EXPECT_EQ(View().second - View().first, 2000);
-  w->tbZoom_ButtonClick(ZoomButton("Zoom100"));
+  w->Editing().tbZoom_ButtonClick(ZoomButton("Zoom100"));
   EXPECT_EQ(View(), whole);
 
   Select(4000, 4500);
-  w->mnuZoomIn_Click();
+  w->Editing().mnuZoomIn_Click();
   EXPECT_EQ(View(), std::make_pair(4000, 4500));
-  w->mnuZoom100_Click();
+  w->Editing().mnuZoom100_Click();
   EXPECT_EQ(View(), whole);
-  w->tbZoom_ButtonClick(ZoomButton("ZoomIn"));
+  w->Editing().tbZoom_ButtonClick(ZoomButton("ZoomIn"));
   EXPECT_EQ(View(), std::make_pair(4000, 4500));
-  w->mnuZoomOut_Click();
+  w->Editing().mnuZoomOut_Click();
   EXPECT_EQ(View().second - View().first, 1000);
   // The status bar follows the view.
   EXPECT_EQ(Panel(4), QString::number(View().first));
@@ -75,23 +76,23 @@ TEST_F(EditCmdsView, ScaleControlsHandTheirIndexToTheEditor) {
   Open(100);
   auto* h = w->AudioEditor1->HorizontalScale();
   auto* v = w->AudioEditor1->VerticalScale();
-  w->opHStype_Click(2);
+  w->Editing().opHStype_Click(2);
   EXPECT_EQ(h->ScaleType(), 2);
-  w->opVStype_Click(1);
+  w->Editing().opVStype_Click(1);
   EXPECT_EQ(v->ScaleType(), 1);
-  w->opVSOrien_Click(2);
+  w->Editing().opVSOrien_Click(2);
   EXPECT_EQ(v->Orientation(), 2);
   // Each grid box drives its own scale only.
   w->chHScaleGrid->setChecked(true);
   w->chVScaleGrid->setChecked(false);
-  w->chVScaleGrid_Click();
+  w->Editing().chVScaleGrid_Click();
   EXPECT_FALSE(v->Grid());
   EXPECT_TRUE(h->Grid());
   w->chVScaleGrid->setChecked(true);
-  w->chVScaleGrid_Click();
+  w->Editing().chVScaleGrid_Click();
   EXPECT_TRUE(v->Grid());
   w->chHScaleGrid->setChecked(false);
-  w->chHScaleGrid_Click();
+  w->Editing().chHScaleGrid_Click();
   EXPECT_FALSE(h->Grid());
   EXPECT_TRUE(v->Grid());
   // The option buttons reach the editor when clicked.
@@ -105,7 +106,7 @@ TEST_F(EditCmdsView, WavePictureIsWrittenAndLeavesNoSelection) {
   const QString path = QString::fromStdString(sonvia::test::MakeTempDir("pic")) + QStringLiteral("/wave.bmp");
   dialogAnswer = path;
   bModified = false;
-  w->tbZoom_ButtonClick(ZoomButton("Camera"));
+  w->Editing().tbZoom_ButtonClick(ZoomButton("Camera"));
   ASSERT_EQ(dialogRequests.size(), 1u);
   const os::CommonDialogRequest& r = dialogRequests[0];
   EXPECT_EQ(r.kind, os::DialogKind::Save);
@@ -124,13 +125,13 @@ TEST_F(EditCmdsView, WavePictureIsWrittenAndLeavesNoSelection) {
 TEST_F(EditCmdsView, WavePictureCancelledOrWithoutAudioDoesNothing) {
   Open(4000);
   Select(100, 200);
-  w->mnuSaveBitmap_Click();  // cancelled
+  ASSERT_TRUE(w->Run(QStringLiteral("mnuSaveBitmap")));  // cancelled
   EXPECT_EQ(dialogRequests.size(), 1u);
   EXPECT_TRUE(Data()->Selected());
   EXPECT_EQ(Data()->SelectionStart(), 100);
   EXPECT_EQ(Data()->SelectionEnd(), 200);
   w->AudioEditor1->NewDocument(44100, 2);
-  w->mnuSaveBitmap_Click();
+  ASSERT_TRUE(w->Run(QStringLiteral("mnuSaveBitmap")));
   EXPECT_EQ(dialogRequests.size(), 1u);
 }
 

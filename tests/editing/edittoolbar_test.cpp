@@ -1,6 +1,7 @@
 // The edit toolbar's own effects and its Tools drop-down.
 #include <QAction>
 
+#include "editing/EditCommands.h"
 #include "tests/editing/effectsui_fixture.h"
 
 namespace effectsui {
@@ -8,7 +9,7 @@ namespace {
 
 class EditToolbar : public EffectsUiTest {
  protected:
-  void Click(const char* key) { w->tbAudioEdit_ButtonClick(w->tbAudioEdit->Buttons(QString::fromLatin1(key))); }
+  void Click(const char* key) { w->Editing().tbAudioEdit_ButtonClick(w->tbAudioEdit->Buttons(QString::fromLatin1(key))); }
 };
 
 TEST_F(EditToolbar, RemoveSilenceCallsTheEditorWithWhatTheDialogHandsBack) {

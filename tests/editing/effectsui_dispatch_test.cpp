@@ -5,6 +5,7 @@
 #include <QRadioButton>
 
 #include "controls/kelbutton/kelButton.h"
+#include "editing/EffectCommands.h"
 #include "editing/EffectDialogs.h"
 #include "editing/SelfApplyingDialogs.h"
 #include "editing/frmFFTFilter.h"
@@ -89,7 +90,7 @@ TEST_P(EffectsUiTools, KeyCallsTheEditorWithTheDialogsValues) {
   Record();
   Answer(c.answer ? c.answer : Apply);
   w->StatusBar1->Panels(3)->setText(QString());
-  w->tbTools_ButtonClick(w->tbTools->Buttons(QString::fromLatin1(c.key)));
+  w->Effects().tbTools_ButtonClick(w->tbTools->Buttons(QString::fromLatin1(c.key)));
   // The status bar's read-outs are refreshed afterwards.
   EXPECT_EQ(w->StatusBar1->Panels(3)->text(), "44100");
   ASSERT_EQ(fx.calls.size(), 1u);
@@ -130,7 +131,7 @@ TEST_F(EffectsUiTest, ToolbarPresetsReachTheDialogs) {
     ExitDialog(d);
   });
   for (const char* key : {"BandPass", "InsSilence", "Flanger", "FadeIn", "HighShelf"})
-    w->tbTools_ButtonClick(w->tbTools->Buttons(QString::fromLatin1(key)));
+    w->Effects().tbTools_ButtonClick(w->tbTools->Buttons(QString::fromLatin1(key)));
   EXPECT_EQ(label2, "44100");
   EXPECT_EQ(bandReadout, "220");  // 220.5 to the even neighbour
   EXPECT_EQ(silenceCaption, "Insert Silence");
@@ -151,9 +152,9 @@ TEST_F(EffectsUiTest, CancelledDialogsChangeNothing) {
     Answer(answer);
     for (const char* key : {"Volume", "FadeIn", "FadeOut", "Normalize", "Flanger", "Vibrato", "Delay", "Notch",
                             "BandPass", "HiPass", "LowPass", "LowShelf", "HighShelf", "FastFourier", "InsSilence"})
-      w->tbTools_ButtonClick(w->tbTools->Buttons(QString::fromLatin1(key)));
+      w->Effects().tbTools_ButtonClick(w->tbTools->Buttons(QString::fromLatin1(key)));
     for (const char* key : {"Amplify", "AddNoise", "Pitch", "Resample", "AudioEnvelope", "Chorus", "Trim"})
-      w->tbProTools_ButtonClick(w->tbProTools->Buttons(QString::fromLatin1(key)));
+      w->Effects().tbProTools_ButtonClick(w->tbProTools->Buttons(QString::fromLatin1(key)));
   }
   EXPECT_EQ(shown.size(), 2u * (15 + 7));
   EXPECT_EQ(w->StatusBar1->Panels(3)->text(), "");
@@ -169,11 +170,11 @@ TEST_F(EffectsUiTest, EmptyDocumentDoesNothing) {
   ASSERT_EQ(ed->NewDocument(44100, 2), 0);
   Record();
   Answer(Apply);
-  for (QAction* b : w->tbTools->actions()) w->tbTools_ButtonClick(b);
-  for (QAction* b : w->tbProTools->actions()) w->tbProTools_ButtonClick(b);
+  for (QAction* b : w->tbTools->actions()) w->Effects().tbTools_ButtonClick(b);
+  for (QAction* b : w->tbProTools->actions()) w->Effects().tbProTools_ButtonClick(b);
   for (QAction* m : w->mnuOperations->actions()) m->trigger();
   for (QAction* m : w->mnuFilters->actions()) m->trigger();
-  w->ApplyGraphicEqualizer();
+  w->Effects().ApplyGraphicEqualizer();
   EXPECT_TRUE(shown.empty());
   EXPECT_TRUE(fx.calls.empty());
   EXPECT_FALSE(bModified);
@@ -186,9 +187,9 @@ TEST_F(EffectsUiTest, EngineFailureLeavesTheWindowUsable) {
   Record();
   fx.result = ui::kEditorFailed;
   Answer(Apply);
-  w->tbTools_ButtonClick(w->tbTools->Buttons(QStringLiteral("Notch")));
-  w->tbProTools_ButtonClick(w->tbProTools->Buttons(QStringLiteral("Reverse")));
-  w->tbProTools_ButtonClick(w->tbProTools->Buttons(QStringLiteral("Chorus")));
+  w->Effects().tbTools_ButtonClick(w->tbTools->Buttons(QStringLiteral("Notch")));
+  w->Effects().tbProTools_ButtonClick(w->tbProTools->Buttons(QStringLiteral("Reverse")));
+  w->Effects().tbProTools_ButtonClick(w->tbProTools->Buttons(QStringLiteral("Chorus")));
   w->mnuInvert->trigger();
   EXPECT_EQ(fx.calls.size(), 4u);
   EXPECT_FALSE(bModified);
@@ -235,7 +236,7 @@ TEST_P(EffectsUiProTools, KeyCallsTheEditorWithTheDialogsValues) {
   Select(100, 20000);
   Record();
   Answer(c.answer ? c.answer : Apply);
-  w->tbProTools_ButtonClick(w->tbProTools->Buttons(QString::fromLatin1(c.key)));
+  w->Effects().tbProTools_ButtonClick(w->tbProTools->Buttons(QString::fromLatin1(c.key)));
   if (*c.call == 0) {
     EXPECT_TRUE(fx.calls.empty());
     EXPECT_FALSE(bModified);
@@ -263,7 +264,7 @@ TEST_F(EffectsUiTest, ResampleWithoutSelectionWorksOnTheWholeDocumentAndDropsThe
     end = ed->Data()->SelectionEnd();
   };
   Answer([](EffectDialog& d) { Move(d, "sldRate", 50); Apply(d); });
-  w->tbProTools_ButtonClick(w->tbProTools->Buttons(QStringLiteral("Resample")));
+  w->Effects().tbProTools_ButtonClick(w->tbProTools->Buttons(QStringLiteral("Resample")));
   EXPECT_EQ(Last(fx), "Resample(50)");
   EXPECT_TRUE(selected);
   EXPECT_EQ(start, 0);
@@ -321,7 +322,7 @@ TEST_F(EffectsUiTest, ToolbarEffectChangesTheRealDocument) {
     return l;
   };
   const float before = sample();
-  w->tbTools_ButtonClick(w->tbTools->Buttons(QStringLiteral("Invert")));
+  w->Effects().tbTools_ButtonClick(w->tbTools->Buttons(QStringLiteral("Invert")));
   const float after = sample();
   EXPECT_NE(before, 0.0f);
   EXPECT_FLOAT_EQ(after, -before);
@@ -346,14 +347,14 @@ class EffectsUiEqualizer : public EffectsUiTest {
 };
 
 TEST_F(EffectsUiEqualizer, AllBandsFlatDoesNothing) {
-  w->ApplyGraphicEqualizer();
+  w->Effects().ApplyGraphicEqualizer();
   EXPECT_TRUE(fx.calls.empty());
   EXPECT_FALSE(bModified);
 }
 
 TEST_F(EffectsUiEqualizer, OneBandAppliesGainsAndCentres) {
   eq->SetBand(12, 3);
-  w->ApplyGraphicEqualizer();
+  w->Effects().ApplyGraphicEqualizer();
   ASSERT_EQ(Last(fx), "Equalizer(12,12)");
   EXPECT_FLOAT_EQ(fx.lastArray[11], 3.0f);
   EXPECT_FLOAT_EQ(fx.lastArray[0], 0.0f);
@@ -376,10 +377,10 @@ TEST_F(EffectsUiEqualizer, TheStripsApplyButtonAppliesIt) {
 TEST_F(EffectsUiEqualizer, NoSelectionOrHiddenPanelDoesNothing) {
   eq->SetBand(1, -6);
   ed->Data()->SetSelected(false);
-  w->ApplyGraphicEqualizer();
+  w->Effects().ApplyGraphicEqualizer();
   Select(0, 4000);
   w->tbSound->Buttons(QStringLiteral("Equalizer"))->setChecked(false);
-  w->ApplyGraphicEqualizer();
+  w->Effects().ApplyGraphicEqualizer();
   EXPECT_TRUE(fx.calls.empty());
 }
 

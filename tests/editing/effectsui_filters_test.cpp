@@ -5,6 +5,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "editing/EffectCommands.h"
 #include "editing/EffectDialogs.h"
 #include "editing/SelfApplyingDialogs.h"
 #include "editing/frmFFTFilter.h"
@@ -124,7 +125,7 @@ TEST_F(EffectsUiFilters, DrawnCurveReachesTheEditorAsLinearGains) {
     drawn = curve->Values();
     Apply(d);
   });
-  w->tbTools_ButtonClick(w->tbTools->Buttons(QStringLiteral("FastFourier")));
+  w->Effects().tbTools_ButtonClick(w->tbTools->Buttons(QStringLiteral("FastFourier")));
   ASSERT_EQ(Last(fx), "FftFilter(512)");
   ASSERT_EQ(drawn.size(), 512u);
   int lowered = 0;
@@ -163,7 +164,7 @@ TEST_F(EffectsUiFilters, EnvelopeOnTheSelectionOrTheWholeDocument) {
     static_cast<frmEnvelope&>(d).lblVal_Click(7);  // "1.5"
     Apply(d);
   });
-  w->tbProTools_ButtonClick(w->tbProTools->Buttons(QStringLiteral("AudioEnvelope")));
+  w->Effects().tbProTools_ButtonClick(w->tbProTools->Buttons(QStringLiteral("AudioEnvelope")));
   ASSERT_EQ(Last(fx), "Envelope(101)");
   EXPECT_FLOAT_EQ(fx.lastArray[0], 1.5f);
   EXPECT_EQ(lRangeStart, 1000);
@@ -173,7 +174,7 @@ TEST_F(EffectsUiFilters, EnvelopeOnTheSelectionOrTheWholeDocument) {
 
   ed->Data()->SetSelected(false);
   Answer(Apply);
-  w->tbProTools_ButtonClick(w->tbProTools->Buttons(QStringLiteral("AudioEnvelope")));
+  w->Effects().tbProTools_ButtonClick(w->tbProTools->Buttons(QStringLiteral("AudioEnvelope")));
   ASSERT_EQ(Last(fx), "Envelope(8001)");
   EXPECT_FLOAT_EQ(fx.lastArray[0], -1.0f);
   EXPECT_TRUE(ed->Data()->Selected());
@@ -252,7 +253,7 @@ TEST_F(EffectsUiFilters, ChorusAndTrimValues) {
   Select(0, 4000);
   Record();
   Answer([](EffectDialog& d) { Move(d, "sldChorusDelayRate", 3); Move(d, "sldSweepPhase", 360); Apply(d); });
-  w->tbProTools_ButtonClick(w->tbProTools->Buttons(QStringLiteral("Chorus")));
+  w->Effects().tbProTools_ButtonClick(w->tbProTools->Buttons(QStringLiteral("Chorus")));
   EXPECT_EQ(Last(fx), "Chorus(15,40,2,100,100,360)");
   EXPECT_EQ(lRangeStart, 0);
   EXPECT_EQ(lRangeEnd, 4000);
@@ -263,7 +264,7 @@ TEST_F(EffectsUiFilters, ChorusAndTrimValues) {
     Move(d, "sldFadeTime", 1000);
     Apply(d);
   });
-  w->tbProTools_ButtonClick(w->tbProTools->Buttons(QStringLiteral("Trim")));
+  w->Effects().tbProTools_ButtonClick(w->tbProTools->Buttons(QStringLiteral("Trim")));
   EXPECT_EQ(Last(fx), "Trim(-92,1000,1)");
   EXPECT_EQ(ReadSetting(kAppSonvia, "Trim", "Option", ""), "1");
   // "Use last settings" brings the side back; a side out of range reads as both.
@@ -284,7 +285,7 @@ TEST_F(EffectsUiFilters, CloseBoxStoresWithoutApplying) {
   Select(0, 4000);
   Record();
   Answer([](EffectDialog& d) { Move(d, "sldMixDepth", 77); CloseBox(d); });
-  w->tbProTools_ButtonClick(w->tbProTools->Buttons(QStringLiteral("Chorus")));
+  w->Effects().tbProTools_ButtonClick(w->tbProTools->Buttons(QStringLiteral("Chorus")));
   EXPECT_TRUE(fx.calls.empty());
   EXPECT_FALSE(bModified);
   EXPECT_EQ(ReadSetting(kAppSonvia, "Chorus", "MixDepth", ""), "77");
@@ -302,7 +303,7 @@ TEST_F(EffectsUiFilters, ChorusAndTrimChangeTheDocumentInOneUndoStep) {
   ed->Data()->SetSelected(false);
   Answer(Apply);
   const float before = sample(20000);
-  w->tbProTools_ButtonClick(w->tbProTools->Buttons(QStringLiteral("Chorus")));
+  w->Effects().tbProTools_ButtonClick(w->tbProTools->Buttons(QStringLiteral("Chorus")));
   EXPECT_TRUE(bModified);
   EXPECT_NE(sample(20000), before);
   EXPECT_EQ(ed->Data()->TotalSamples(), 44100);
@@ -311,7 +312,7 @@ TEST_F(EffectsUiFilters, ChorusAndTrimChangeTheDocumentInOneUndoStep) {
 
   bModified = false;
   Select(0, 44100);
-  w->tbProTools_ButtonClick(w->tbProTools->Buttons(QStringLiteral("Trim")));
+  w->Effects().tbProTools_ButtonClick(w->tbProTools->Buttons(QStringLiteral("Trim")));
   EXPECT_TRUE(bModified);
   EXPECT_LT(ed->Data()->TotalSamples(), 44100);
   ASSERT_EQ(ed->Undo(), 0);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "editing/EditCommands.h"
 #include "controls/kelbutton/kelButton.h"
 #include "editing/frmConvert.h"
 #include "editing/frmFileInfo.h"
@@ -62,7 +63,7 @@ TEST_F(ConvertDialogTest, OpensOnTheDocumentsRateAndChannels) {
       EXPECT_EQ(f->lChannels, c.channels);
       f->cmdCancel_Click();
     };
-    main->mnuConvertSampleType_Click();
+    main->Editing().mnuConvertSampleType_Click();
     EXPECT_EQ(ed->FileInfo()->SampleRate(), c.rate);  // Cancel converts nothing
     EXPECT_FALSE(bModified);
   }
@@ -82,7 +83,7 @@ TEST_F(ConvertDialogTest, ConvertsToEveryOfferedRateAndChannelCount) {
         f->opCh[option]->click();
         f->cmdOk_Click();
       };
-      main->mnuConvertSampleType_Click();
+      main->Editing().mnuConvertSampleType_Click();
       EXPECT_TRUE(bModified);
       EXPECT_EQ(ed->FileInfo()->SampleRate(), rate);
       EXPECT_EQ(ed->FileInfo()->Channels(), option + 1);
@@ -104,7 +105,7 @@ TEST_F(ConvertDialogTest, OkConvertsEvenWhenNothingDiffers) {
   ASSERT_EQ(ed->OpenFile(WriteSineWav(dir + "/same.wav", 44100, 2, 0.2)), 0);
   ASSERT_FALSE(ed->Engine().CanUndo());
   drive = [](QWidget* w) { qobject_cast<frmConvert*>(w)->cmdOk_Click(); };
-  main->mnuConvertSampleType_Click();
+  main->Editing().mnuConvertSampleType_Click();
   EXPECT_TRUE(bModified);
   EXPECT_TRUE(ed->Engine().CanUndo());
   EXPECT_EQ(ed->FileInfo()->SampleRate(), 44100);
@@ -113,10 +114,10 @@ TEST_F(ConvertDialogTest, OkConvertsEvenWhenNothingDiffers) {
 
 TEST_F(ConvertDialogTest, EmptyWorkspaceGivesTheMessage) {
   ASSERT_EQ(ed->NewDocument(44100, 2), 0);
-  main->mnuConvertSampleType_Click();
+  main->Editing().mnuConvertSampleType_Click();
   EXPECT_EQ(messages, QStringList{"Error: The workspace is empty."});
   EXPECT_TRUE(shown.isEmpty());
-  main->mnuFileInformation_Click();  // nothing, not even a message
+  main->Editing().mnuFileInformation_Click();  // nothing, not even a message
   EXPECT_EQ(messages.size(), 1);
   EXPECT_TRUE(shown.isEmpty());
 }
@@ -147,7 +148,7 @@ TEST_F(ConvertDialogTest, FileInformationReadOuts) {
       QTest::keyClick(f->cmdExit, Qt::Key_Return);  // Enter anywhere closes
       EXPECT_EQ(ui::Loaded<frmFileInfo>(), nullptr);
     };
-    main->mnuFileInformation_Click();
+    main->Editing().mnuFileInformation_Click();
     EXPECT_EQ(shown, QStringList{"frmFileInfo"});
     shown.clear();
   }

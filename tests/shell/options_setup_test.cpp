@@ -14,6 +14,8 @@
 #include <QTest>
 #include <functional>
 
+#include "transport/TransportCommands.h"
+#include "documents/DocumentCommands.h"
 #include "platform/devices/RecordSettings.h"
 #include "app/FrameControls.h"
 #include "app/modShared.h"
@@ -657,7 +659,7 @@ TEST_F(OptionsDialogTest, OptionsCommandStopsThePlayFirst) {
   const QString path = QString::fromStdString(sonvia::test::MakeTempDir("play")) + "/play.wav";
   WriteSilentWav(path, 80000, 8000);
   main->show();
-  main->OpenCommandline(path);
+  main->Documents().OpenCommandline(path);
   ASSERT_EQ(main->txtSource->text(), path);
   QStringList shown;
   int statusAtShow = -1;
@@ -677,7 +679,7 @@ TEST_F(OptionsDialogTest, OptionsCommandStopsThePlayFirst) {
     SCOPED_TRACE(name);
     shown.clear();
     statusAtShow = -1;
-    main->mnuPlay_Click();
+    main->Transport().mnuPlay_Click();
     ASSERT_EQ(ed->Status(), 1) << "playing";
     command();
     EXPECT_EQ(shown, QStringList{QStringLiteral("frmSetup")});

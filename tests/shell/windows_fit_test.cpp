@@ -26,6 +26,8 @@
 #include <cmath>
 #include <vector>
 
+#include "editing/EditCommands.h"
+#include "documents/DocumentCommands.h"
 #include "controls/kelbutton/kelButton.h"
 #include "platform/os/CommonDialog.h"
 #include "platform/os/MsgBox.h"
@@ -335,13 +337,13 @@ TEST_F(WindowsFit, StatusBarShowsTheDocumentsFormatAndCountsWhole) {
       SCOPED_TRACE(testing::Message() << d.name << " at " << scale << "x");
       frmMain& main = ui::Load<frmMain>();
       main.show();
-      main.OpenCommandline(d.path);
+      main.Documents().OpenCommandline(d.path);
       ASSERT_EQ(main.txtSource->text(), d.path);
-      main.ShowFileStatus();
+      main.Documents().ShowFileStatus();
       // The whole selection, so that every count is the document's length.
       main.AudioEditor1->Data()->SetSelectionStart(0);
       main.AudioEditor1->Data()->SetSelectionEnd(main.AudioEditor1->Data()->TotalSamples());
-      main.ShowSelectionInfo();
+      main.Editing().ShowSelectionInfo();
       for (const int widthTwips : {9600, 28800}) {
         SCOPED_TRACE(widthTwips);
         ui::ResizeTwips(&main, widthTwips, 9000);

@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QTest>
 
+#include "transport/TransportCommands.h"
 #include "platform/os/CommonDialog.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/AmpBar2.h"
@@ -433,7 +434,7 @@ TEST_F(PlayAndRecordOpenerTest, AsksAboutTheLoadedFileAndPutsTheSilenceSettingBa
     w->txtSource->setText(c.txtSource);
     bModified = c.modified;
     w->AudioEditor1->RecordSettings()->SetAccuEnabled(true);
-    w->mnuPlayAndRecord_Click();
+    w->Transport().mnuPlayAndRecord_Click();
     EXPECT_EQ(prompts, c.prompts);
     EXPECT_EQ(shown, c.shown);
     if (c.shown) {
@@ -477,14 +478,14 @@ class MixerTest : public TransportUiFixture {
 };
 
 TEST_F(MixerTest, ARunningMixerIsNotStartedTwiceAndEachKindIsTrackedApart) {
-  w->mnuPlaybackVol_Click();
+  ASSERT_TRUE(w->Run(QStringLiteral("mnuPlaybackVol")));
   ASSERT_TRUE(sonvia::test::WaitFor([&] { return Starts().size() == 1; }));
   EXPECT_EQ(Starts(), QStringList{QStringLiteral("-t 3")});
   const int64_t first = lPlaybackMixerPid;
   EXPECT_TRUE(os::ProcessRunning(first));
 
-  w->cmdMasterVol_Click(0);  // the first still runs
-  w->mnuRecordVol_Click();   // the other kind starts its own
+  w->Transport().cmdMasterVol_Click(0);  // the first still runs
+  ASSERT_TRUE(w->Run(QStringLiteral("mnuRecordVol")));  // the other kind starts its own
   ASSERT_TRUE(sonvia::test::WaitFor([&] { return Starts().size() == 2; }));
   EXPECT_EQ(Starts().at(1), QStringLiteral("-t 4"));
   EXPECT_EQ(lPlaybackMixerPid, first);
@@ -493,7 +494,7 @@ TEST_F(MixerTest, ARunningMixerIsNotStartedTwiceAndEachKindIsTrackedApart) {
   // Closed by the user: the next command starts a new one.
   kill(static_cast<pid_t>(first), SIGKILL);
   ASSERT_TRUE(sonvia::test::WaitFor([&] { return !os::ProcessRunning(first); }));
-  w->mnuPlaybackVol_Click();
+  ASSERT_TRUE(w->Run(QStringLiteral("mnuPlaybackVol")));
   ASSERT_TRUE(sonvia::test::WaitFor([&] { return Starts().size() == 3; }));
   EXPECT_EQ(Starts().at(2), QStringLiteral("-t 3"));
   EXPECT_NE(lPlaybackMixerPid, first);

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <cmath>
 
+#include "transport/TransportCommands.h"
+#include "editing/EditCommands.h"
 #include "platform/ui/VolumeButtonA2.h"
 #include "transport/frmPlayer.h"
 #include "tests/transport/transportui_fixture.h"
@@ -34,14 +36,14 @@ class PlayerOpener : public TransportUiFixture {
 };
 
 TEST_F(PlayerOpener, OneModelessWindowBesideTheEditor) {
-  w->mnuLoadPlayer_Click();
+  w->Transport().mnuLoadPlayer_Click();
   frmPlayer* p = ui::Loaded<frmPlayer>();
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(p->isVisible());
   EXPECT_FALSE(p->isModal());
   EXPECT_EQ(p->parentWidget(), nullptr);
   // The edit toolbar's item brings the same window forward.
-  w->tbAudioEdit_ButtonMenuClick(w->tbAudioEdit->ButtonMenu(QStringLiteral("Tools"), QStringLiteral("Player")));
+  w->Editing().tbAudioEdit_ButtonMenuClick(w->tbAudioEdit->ButtonMenu(QStringLiteral("Tools"), QStringLiteral("Player")));
   EXPECT_EQ(ui::Loaded<frmPlayer>(), p);
   EXPECT_TRUE(w->isEnabled());  // the editor stays usable
 }
@@ -60,7 +62,7 @@ void SteadyFile(const QString& path, int rate, int seconds) {
 }
 
 TEST_F(PlayerOpener, BalanceAndMuteActOnThePlayersOwnStream) {
-  w->mnuLoadPlayer_Click();
+  w->Transport().mnuLoadPlayer_Click();
   frmPlayer& p = *ui::Loaded<frmPlayer>();
   REQUIRE_SOUND(p.DeviceCombo->count() >= 1, "no output device on the private server");
   file = QDir::temp().filePath(QStringLiteral("player-opener.wav"));
@@ -93,7 +95,7 @@ TEST_F(PlayerOpener, BalanceAndMuteActOnThePlayersOwnStream) {
 }
 
 TEST_F(PlayerOpener, ADeviceChosenWhilePlayingTakesOverTheStreamWithItsVolume) {
-  w->mnuLoadPlayer_Click();
+  w->Transport().mnuLoadPlayer_Click();
   frmPlayer& p = *ui::Loaded<frmPlayer>();
   ASSERT_EQ(p.DeviceCombo->count(), 2);
   file = QDir::temp().filePath(QStringLiteral("player-device.wav"));

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include "transport/TransportCommands.h"
 #include "platform/devices/Device.h"
 #include "platform/ui/Twips.h"
 #include "tests/transport/transportui_fixture.h"
@@ -184,8 +185,8 @@ TEST_F(TransportUiAdvancedWindow, AdvancedOpensOnTheCurrentLine) {
     adv->Check1_Click();
     adv->cmdExit_Click();
   });
-  w->cmdAdvancedOutput_Click();
-  w->cmdAdvancedInput_Click();
+  w->Transport().cmdAdvancedOutput_Click();
+  w->Transport().cmdAdvancedInput_Click();
   ui::SetModalResponder({});
   EXPECT_EQ(shown, (QStringList{QStringLiteral("frmAdvO|Master: Advanced Properties"),
                                 QStringLiteral("frmAdvI|Sonvia: Advanced Properties")}));

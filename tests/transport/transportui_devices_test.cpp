@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+#include "transport/TransportCommands.h"
 #include "controls/kelbutton/kelButton.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/Equalizer2.h"
@@ -60,27 +61,27 @@ TEST_F(TransportUiDevices, VolumeBalanceAndSelectionReachTheServer) {
   ASSERT_TRUE(knob && balance);
 
   knob->SetValue(32768);
-  w->VolumeButtonOut_Changed();
+  w->Transport().VolumeButtonOut_Changed();
   // The knob's 0..65535 spans the server's 0..65536.
   std::vector<int> v = Volumes("get-sink-volume sonvia_out_b");
   ASSERT_EQ(v.size(), 2u);
   EXPECT_NEAR(v[0], 32768, 2);
   EXPECT_NEAR(v[1], 32768, 2);
   balance->SetValue(-100);
-  w->sldrVolBalanceOut_Changed();
+  w->Transport().sldrVolBalanceOut_Changed();
   v = Volumes("get-sink-volume sonvia_out_b");
   ASSERT_EQ(v.size(), 2u);
   EXPECT_NEAR(v[0], 32768, 2);
   EXPECT_EQ(v[1], 0);
   balance->SetValue(50);
-  w->sldrVolBalanceOut_Changed();
+  w->Transport().sldrVolBalanceOut_Changed();
   v = Volumes("get-sink-volume sonvia_out_b");
   ASSERT_EQ(v.size(), 2u);
   EXPECT_NEAR(v[1], 32768, 2);
   EXPECT_NEAR(v[0], 16384, 2);
 
   w->chSelectOutput->setChecked(false);
-  w->chSelectOutput_Click();
+  w->Transport().chSelectOutput_Click();
   EXPECT_NE(Pactl("get-sink-mute sonvia_out_b").find("yes"), std::string::npos);
   EXPECT_FALSE(w->chSelectOutput->isChecked());
 
@@ -99,9 +100,9 @@ TEST_F(TransportUiDevices, VolumeBalanceAndSelectionReachTheServer) {
   Choose(w->cmbDevInput, "Sonvia Test Input Silence");
   w->cmbSrcInput->setCurrentIndex(0);
   KnobIn()->SetValue(20000);
-  w->VolumeButtonInput_Changed();
+  w->Transport().VolumeButtonInput_Changed();
   BalanceIn()->SetValue(100);
-  w->sldrVolBalanceInp_Changed();
+  w->Transport().sldrVolBalanceInp_Changed();
   v = Volumes("get-source-volume sonvia_in_silence");
   ASSERT_EQ(v.size(), 2u);
   EXPECT_EQ(v[0], 0);
@@ -114,16 +115,16 @@ TEST_F(TransportUiDevices, TheInputBoxPreselectsTheLastSelectedLine) {
   ASSERT_EQ(w->cmbSrcInput->currentIndex(), 1);
   // Deselecting the program's line leaves Master as the last selected one.
   w->chSelectInput->setChecked(false);
-  w->chSelectInput_Click();
+  w->Transport().chSelectInput_Click();
   EXPECT_FALSE(w->chSelectInput->isChecked());
-  w->FillInputSources();
+  w->Transport().FillInputSources();
   EXPECT_EQ(w->cmbSrcInput->currentIndex(), 0);
   EXPECT_EQ(w->AudioEditor1->RecordDevice()->Lines().Line(), 0);
   // With neither line selected, the line that was current stays.
   w->chSelectInput->setChecked(false);
-  w->chSelectInput_Click();
+  w->Transport().chSelectInput_Click();
   w->cmbSrcInput->setCurrentIndex(1);
-  w->FillInputSources();
+  w->Transport().FillInputSources();
   EXPECT_EQ(w->cmbSrcInput->currentIndex(), 1);
   EXPECT_TRUE(prompts.isEmpty());
 }
@@ -138,15 +139,15 @@ TEST_F(TransportUiDevices, ChannelButtonsAndMenuItemsSwitchTheEditorsChannels) {
     return [key](frmMain* m) {
       QAction* b = m->tbSound->Buttons(QString::fromLatin1(key));
       b->setChecked(!b->isChecked());  // the toolbar toggles before it reports the click
-      m->tbSound_ButtonClick(b);
+      m->Transport().tbSound_ButtonClick(b);
     };
   };
   const Step steps[] = {
       {"Left button off", click("Left"), false, true},
       {"Right button off", click("Right"), false, false},
-      {"Left Track menu", [](frmMain* m) { m->mnuLeft_Click(); }, true, false},
-      {"Right Track menu", [](frmMain* m) { m->mnuRight_Click(); }, true, true},
-      {"Right Track menu again", [](frmMain* m) { m->mnuRight_Click(); }, true, false},
+      {"Left Track menu", [](frmMain* m) { m->Transport().mnuLeft_Click(); }, true, false},
+      {"Right Track menu", [](frmMain* m) { m->Transport().mnuRight_Click(); }, true, true},
+      {"Right Track menu again", [](frmMain* m) { m->Transport().mnuRight_Click(); }, true, false},
       {"Right button on", click("Right"), true, true},
   };
   // Start-up presses both buttons.
@@ -167,18 +168,18 @@ TEST_F(TransportUiDevices, GainControlFromMenuAndToolbarStaysInStep) {
   QAction* agc = w->tbSound->Buttons(QStringLiteral("AGC"));
   agc->setChecked(true);
   w->mnuAGC->setChecked(true);
-  w->mnuAGC_Click();
+  w->Transport().mnuAGC_Click();
   EXPECT_FALSE(agc->isChecked());
   EXPECT_FALSE(w->mnuAGC->isChecked());
   EXPECT_FALSE(w->AudioEditor1->RecordSettings()->AGCEnabled());
   agc->setChecked(true);
-  w->tbSound_ButtonClick(agc);
+  w->Transport().tbSound_ButtonClick(agc);
   EXPECT_TRUE(w->mnuAGC->isChecked());
   EXPECT_TRUE(w->AudioEditor1->RecordSettings()->AGCEnabled());
-  w->mnuAGC_Click();
+  w->Transport().mnuAGC_Click();
   EXPECT_FALSE(agc->isChecked());
   EXPECT_FALSE(w->AudioEditor1->RecordSettings()->AGCEnabled());
-  w->mnuAGC_Click();
+  w->Transport().mnuAGC_Click();
   EXPECT_TRUE(agc->isChecked());
   EXPECT_TRUE(w->mnuAGC->isChecked());
   EXPECT_TRUE(w->AudioEditor1->RecordSettings()->AGCEnabled());
@@ -188,12 +189,12 @@ TEST_F(TransportUiDevices, GainControlFromMenuAndToolbarStaysInStep) {
 TEST_F(TransportUiDevices, TheInputKnobFollowsTheRecordingVolume) {
   Choose(w->cmbDevInput, "Sonvia Test Input Silence");
   w->cmbSrcInput->setCurrentIndex(0);
-  w->mnuStartRecord_Click();
+  w->Transport().mnuStartRecord_Click();
   ASSERT_TRUE(bEditorRecording);
   // Another program changes the source's volume; the knob follows, nothing is written back.
   Pactl("set-source-volume sonvia_in_silence 12345");
   EXPECT_TRUE(sonvia::test::WaitFor([&] { return std::abs(KnobIn()->Value() - 12345) <= 2; })) << KnobIn()->Value();
-  w->mnuStopRecord_Click();
+  w->Transport().mnuStopRecord_Click();
 }
 
 TEST_F(TransportUiDevices, SoundDevicesStartsTheDesktopsSoundSettings) {
@@ -202,8 +203,8 @@ TEST_F(TransportUiDevices, SoundDevicesStartsTheDesktopsSoundSettings) {
     started << program + QLatin1Char(' ') + args.join(QLatin1Char(' '));
     return int64_t{4242};
   });
-  w->mnuSoundDevices_Click();
-  w->cmdDevices_Click();
+  w->Transport().mnuSoundDevices_Click();
+  w->Transport().cmdDevices_Click();
   // A click on the button starts one program, not one per connection.
   auto* button = qobject_cast<QAbstractButton*>(w->cmdDevices);
   ASSERT_NE(button, nullptr);
@@ -217,12 +218,12 @@ TEST_F(TransportUiDevices, EqualizerRangeAndZero) {
   ASSERT_NE(eq, nullptr);
   for (int range : {10, 92, 20}) {
     w->sldEqualizer->setValue(range);
-    w->sldEqualizer_MouseUp();
+    w->Transport().sldEqualizer_MouseUp();
     EXPECT_EQ(eq->RangeMax(), range);
     EXPECT_EQ(eq->RangeMin(), -range);
   }
   for (int b = 1; b <= 12; ++b) eq->SetBand(b, b % 2 ? 6.0 : -4.5);
-  w->cmdSetZero_Click();
+  w->Transport().cmdSetZero_Click();
   for (int b = 1; b <= 12; ++b) EXPECT_EQ(eq->Band(b), 0.0f) << b;
 }
 
@@ -261,13 +262,13 @@ TEST_F(TransportUiDevices, FlatButtonsOfTheStripAndThePanelRunTheirCommands) {
 TEST_F(TransportUiDevices, EqualizerPanelFromMenuAndToolbarStaysInStep) {
   QAction* button = w->tbSound->Buttons(QStringLiteral("Equalizer"));
   const bool shown = w->mnuViewEqualizer->isChecked();
-  w->mnuViewEqualizer_Click();
+  w->Transport().mnuViewEqualizer_Click();
   EXPECT_EQ(w->mnuViewEqualizer->isChecked(), !shown);
   EXPECT_EQ(button->isChecked(), !shown);
   EXPECT_EQ(w->picEqualizer->isHidden(), shown);
   EXPECT_EQ(button->toolTip(), shown ? QStringLiteral("Show equalizer") : QStringLiteral("Hide equalizer"));
   button->setChecked(shown);
-  w->tbSound_ButtonClick(button);
+  w->Transport().tbSound_ButtonClick(button);
   EXPECT_EQ(w->mnuViewEqualizer->isChecked(), shown);
   EXPECT_EQ(w->picEqualizer->isHidden(), !shown);
   EXPECT_EQ(button->toolTip(), shown ? QStringLiteral("Hide equalizer") : QStringLiteral("Show equalizer"));

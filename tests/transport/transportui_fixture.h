@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "transport/TransportCommands.h"
 #include "platform/os/MsgBox.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/VolumeKnob.h"
@@ -115,7 +116,7 @@ class TransportUiFixture : public ::testing::Test {
 
   void Key(char c) {
     int k = c;
-    w->Form_KeyPress(k);
+    w->Transport().Form_KeyPress(k);
   }
 
   ui::VolumeKnob* KnobOut() const { return qobject_cast<ui::VolumeKnob*>(w->VolumeButtonOut); }

@@ -44,8 +44,8 @@ class TransportUiCommands : public TransportUiFixture {
     EXPECT_EQ(Menus(), kStopped) << state;
     EXPECT_EQ(w->AudioEditor1->Status(), 0) << state;
     for (QWidget* bar : w->AmpBar) EXPECT_EQ(qobject_cast<ui::AmpBar2*>(bar)->Level(), 0) << state;
-    w->mnuStopPlay_Click();
-    w->mnuStopRecord_Click();
+    w->Transport().mnuStopPlay_Click();
+    w->Transport().mnuStopRecord_Click();
     EXPECT_EQ(Menus(), kStopped) << state;
   }
   static QString LossMessage(const char* whatWent, const std::string& state) {
@@ -95,7 +95,7 @@ TEST_F(TransportUiCommands, RecordingOfTheLoopBackMatchesThePlayedSignal) {
     f.write(reinterpret_cast<const char*>(played.data()), static_cast<qint64>(played.size() * sizeof(float)));
   }
 
-  w->mnuStartRecord_Click();
+  w->Transport().mnuStartRecord_Click();
   ExpectFlags({false, false, true}, "recording");
   EXPECT_EQ(Buttons(), kRecording);
   EXPECT_EQ(Menus(), kRecording);
@@ -119,7 +119,7 @@ TEST_F(TransportUiCommands, RecordingOfTheLoopBackMatchesThePlayedSignal) {
     return start >= 0 && static_cast<int64_t>(rec.size() / 2) - start >= frames + 4410;
   })) << "the recording does not reach past the signal";
 
-  w->mnuStopRecord_Click();
+  w->Transport().mnuStopRecord_Click();
   ExpectFlags({false, false, false}, "stopped");
   EXPECT_EQ(Buttons(), kStopped);
   EXPECT_EQ(Menus(), kStopped);
@@ -150,16 +150,16 @@ TEST_F(TransportUiCommands, FlagsButtonsAndMenusFollowEachCommandKeyAndRequest) 
     int status;  // the editor's Status afterwards
   };
   const Step steps[] = {
-      {"Play", [](frmMain* m) { m->mnuPlay_Click(); }, {true, false, false}, kPlaying, kPlaying, 1},
-      {"Start Recording while playing", [](frmMain* m) { m->mnuStartRecord_Click(); }, {true, false, false},
+      {"Play", [](frmMain* m) { m->Transport().mnuPlay_Click(); }, {true, false, false}, kPlaying, kPlaying, 1},
+      {"Start Recording while playing", [](frmMain* m) { m->Transport().mnuStartRecord_Click(); }, {true, false, false},
        kPlaying, kPlaying, 1},
-      {"Stop Recording while playing", [](frmMain* m) { m->mnuStopRecord_Click(); }, {true, false, false}, kPlaying,
+      {"Stop Recording while playing", [](frmMain* m) { m->Transport().mnuStopRecord_Click(); }, {true, false, false}, kPlaying,
        kPlaying, 1},
-      {"Resume while playing", [](frmMain* m) { m->mnuResumePlay_Click(); }, {true, false, false}, kPlaying,
+      {"Resume while playing", [](frmMain* m) { m->Transport().mnuResumePlay_Click(); }, {true, false, false}, kPlaying,
        kPlaying, 1},
-      {"key p", [](frmMain* m) { int k = 'p'; m->Form_KeyPress(k); }, {false, true, false}, kPaused, kPaused, 2},
-      {"Pause while paused", [](frmMain* m) { m->mnuPausePlay_Click(); }, {false, true, false}, kPaused, kPaused, 2},
-      {"key R", [](frmMain* m) { int k = 'R'; m->Form_KeyPress(k); }, {true, false, false}, kPlaying, kPlaying, 1},
+      {"key p", [](frmMain* m) { int k = 'p'; m->Transport().Form_KeyPress(k); }, {false, true, false}, kPaused, kPaused, 2},
+      {"Pause while paused", [](frmMain* m) { m->Transport().mnuPausePlay_Click(); }, {false, true, false}, kPaused, kPaused, 2},
+      {"key R", [](frmMain* m) { int k = 'R'; m->Transport().Form_KeyPress(k); }, {true, false, false}, kPlaying, kPlaying, 1},
       {"PauseRequest", [](frmMain* m) { emit m->AudioEditor1->PauseRequest(1, 2, 3, 4); }, {false, true, false},
        kPaused, kPlaying, 2},
       {"PlayRequest with Play's menu item off", [](frmMain* m) { emit m->AudioEditor1->PlayRequest(); },
@@ -168,24 +168,24 @@ TEST_F(TransportUiCommands, FlagsButtonsAndMenusFollowEachCommandKeyAndRequest) 
        kPlaying, kPlaying, 1},
       {"ResumeRequest while playing", [](frmMain* m) { emit m->AudioEditor1->ResumeRequest(0, 0, 0, 0); },
        {true, false, false}, kPlaying, kPlaying, 1},
-      {"key S", [](frmMain* m) { int k = 'S'; m->Form_KeyPress(k); }, {false, false, false}, kStopped, kStopped, 0},
-      {"Pause while stopped", [](frmMain* m) { m->mnuPausePlay_Click(); }, {false, false, false}, kStopped,
+      {"key S", [](frmMain* m) { int k = 'S'; m->Transport().Form_KeyPress(k); }, {false, false, false}, kStopped, kStopped, 0},
+      {"Pause while stopped", [](frmMain* m) { m->Transport().mnuPausePlay_Click(); }, {false, false, false}, kStopped,
        kStopped, 0},
-      {"key r while stopped", [](frmMain* m) { int k = 'r'; m->Form_KeyPress(k); }, {false, false, false}, kStopped,
+      {"key r while stopped", [](frmMain* m) { int k = 'r'; m->Transport().Form_KeyPress(k); }, {false, false, false}, kStopped,
        kStopped, 0},
       {"PlayRequest", [](frmMain* m) { emit m->AudioEditor1->PlayRequest(); }, {true, false, false}, kPlaying,
        kPlaying, 1},
       {"Pause from the toolbar",
-       [](frmMain* m) { m->tbPlayAndRecord_ButtonClick(m->tbPlayAndRecord->Buttons(QStringLiteral("PausePlay"))); },
+       [](frmMain* m) { m->Transport().tbPlayAndRecord_ButtonClick(m->tbPlayAndRecord->Buttons(QStringLiteral("PausePlay"))); },
        {false, true, false}, kPaused, kPaused, 2},
-      {"key s while paused", [](frmMain* m) { int k = 's'; m->Form_KeyPress(k); }, {false, false, false}, kStopped,
+      {"key s while paused", [](frmMain* m) { int k = 's'; m->Transport().Form_KeyPress(k); }, {false, false, false}, kStopped,
        kStopped, 0},
-      {"key P while stopped", [](frmMain* m) { int k = 'P'; m->Form_KeyPress(k); }, {true, false, false}, kPlaying,
+      {"key P while stopped", [](frmMain* m) { int k = 'P'; m->Transport().Form_KeyPress(k); }, {true, false, false}, kPlaying,
        kPlaying, 1},
       {"Stop from the toolbar",
-       [](frmMain* m) { m->tbPlayAndRecord_ButtonClick(m->tbPlayAndRecord->Buttons(QStringLiteral("StopPlay"))); },
+       [](frmMain* m) { m->Transport().tbPlayAndRecord_ButtonClick(m->tbPlayAndRecord->Buttons(QStringLiteral("StopPlay"))); },
        {false, false, false}, kStopped, kStopped, 0},
-      {"Stop Recording while stopped", [](frmMain* m) { m->mnuStopRecord_Click(); }, {false, false, false}, kStopped,
+      {"Stop Recording while stopped", [](frmMain* m) { m->Transport().mnuStopRecord_Click(); }, {false, false, false}, kStopped,
        kStopped, 0},
       {"Empty, menus in step",
        [](frmMain* m) {
@@ -193,7 +193,7 @@ TEST_F(TransportUiCommands, FlagsButtonsAndMenusFollowEachCommandKeyAndRequest) 
          m->Transport().SyncTransportMenus();
        },
        {false, false, false}, kEmpty, kEmpty, 0},
-      {"key p with Play's menu item off", [](frmMain* m) { int k = 'p'; m->Form_KeyPress(k); }, {false, false, false},
+      {"key p with Play's menu item off", [](frmMain* m) { int k = 'p'; m->Transport().Form_KeyPress(k); }, {false, false, false},
        kEmpty, kEmpty, 0},
       {"ResumeRequest when empty", [](frmMain* m) { emit m->AudioEditor1->ResumeRequest(0, 0, 0, 0); },
        {false, false, false}, kStopped, kEmpty, 0},
@@ -212,7 +212,7 @@ TEST_F(TransportUiCommands, FlagsButtonsAndMenusFollowEachCommandKeyAndRequest) 
 TEST_F(TransportUiCommands, PlayingToTheEndStopsTheTransportAndResetsTheMetersLater) {
   Document(devtest::Sine(44100 * 3 / 10, 0.5f, 440.0));
   Opened();
-  w->mnuPlay_Click();
+  w->Transport().mnuPlay_Click();
   ASSERT_TRUE(bEditorPlaying);
   auto* bar = qobject_cast<ui::AmpBar2*>(w->AmpBar[0]);
   ASSERT_NE(bar, nullptr);
@@ -247,14 +247,15 @@ TEST_F(TransportUiCommands, TheEndOfARecordingDarkensTheMeters) {
   };
   struct End {
     const char* name;
-    void (frmMain::*command)();
+    void (TransportCommands::*command)();
   };
-  for (const End& e : {End{"Stop Recording", &frmMain::mnuStopRecord_Click}, End{"Stop", &frmMain::mnuStopPlay_Click}}) {
+  for (const End& e : {End{"Stop Recording", &TransportCommands::mnuStopRecord_Click},
+                       End{"Stop", &TransportCommands::mnuStopPlay_Click}}) {
     Opened();
-    w->mnuStartRecord_Click();
+    w->Transport().mnuStartRecord_Click();
     ASSERT_TRUE(bEditorRecording) << e.name;
     ASSERT_TRUE(QTest::qWaitFor(lit, 3000)) << e.name << ": the meters did not move";
-    (w->*e.command)();
+    (w->Transport().*e.command)();
     ASSERT_FALSE(bEditorRecording) << e.name;
     for (QWidget* bar : w->AmpBar) EXPECT_EQ(qobject_cast<ui::AmpBar2*>(bar)->Level(), 0) << e.name;
     EXPECT_FALSE(QTest::qWaitFor(lit, 300)) << e.name << ": a level came afterwards";
@@ -266,7 +267,7 @@ TEST_F(TransportUiCommands, TheEndOfARecordingDarkensTheMeters) {
 TEST_F(TransportUiCommands, PlayWithoutSamplesStartsNothingAndEmptiesTheSourceBox) {
   Opened();
   w->txtSource->setText(QStringLiteral("/tmp/gone.wav"));
-  w->mnuPlay_Click();
+  w->Transport().mnuPlay_Click();
   EXPECT_FALSE(bEditorPlaying);
   EXPECT_EQ(w->AudioEditor1->Status(), 0);
   EXPECT_TRUE(w->txtSource->text().isEmpty());
@@ -299,7 +300,7 @@ TEST_F(TransportUiCommands, StartRecordingOverADocumentAsksFirst) {
     w->txtSource->setText(QString::fromLatin1(c.source));
     answer = c.answer;
     prompts.clear();
-    w->mnuStartRecord_Click();
+    w->Transport().mnuStartRecord_Click();
     ASSERT_EQ(prompts.size(), 1) << what;
     EXPECT_EQ(prompts[0].toStdString(), c.question);
     EXPECT_EQ(bEditorRecording, c.records) << what;
@@ -315,17 +316,17 @@ TEST_F(TransportUiCommands, StartRecordingOverADocumentAsksFirst) {
 TEST_F(TransportUiCommands, StartRecordingWhilePausedRecords) {
   Document(devtest::Sine(44100 * 5, 0.3f, 440.0));
   Opened();
-  w->mnuPlay_Click();
-  w->mnuPausePlay_Click();
+  w->Transport().mnuPlay_Click();
+  w->Transport().mnuPausePlay_Click();
   ASSERT_EQ(w->AudioEditor1->Status(), 2);
   answer = os::vbYes;
-  w->mnuStartRecord_Click();
+  w->Transport().mnuStartRecord_Click();
   EXPECT_EQ(prompts.size(), 1);
   EXPECT_TRUE(bEditorRecording);
   EXPECT_FALSE(bEditorPaused);
   EXPECT_EQ(w->AudioEditor1->Status(), 3);
   EXPECT_EQ(Buttons(), kRecording);
-  w->mnuStopRecord_Click();
+  w->Transport().mnuStopRecord_Click();
   EXPECT_EQ(Buttons(), kStopped);
 }
 
@@ -333,7 +334,7 @@ TEST_F(TransportUiCommands, StartRecordingWhilePausedRecords) {
 // document.
 TEST_F(TransportUiCommands, StoppingARecordingKeepsTheTakeAsAModifiedDocument) {
   Opened();
-  w->mnuStartRecord_Click();
+  w->Transport().mnuStartRecord_Click();
   ASSERT_TRUE(bEditorRecording);
   ASSERT_TRUE(WaitFor([&] { return w->AudioEditor1->Data()->TotalSamples() > 44100 / 4; })) << "nothing was recorded";
   w->StopTransport();
@@ -351,8 +352,8 @@ TEST_F(TransportUiCommands, ALostServerStopsTheTransportAndKeepsTheRecording) {
     std::function<void(frmMain*)> start;
   };
   const Case cases[] = {
-      {"recording", [](frmMain* m) { m->mnuStartRecord_Click(); }},
-      {"playing", [](frmMain* m) { m->mnuPlay_Click(); }},
+      {"recording", [](frmMain* m) { m->Transport().mnuStartRecord_Click(); }},
+      {"playing", [](frmMain* m) { m->Transport().mnuPlay_Click(); }},
   };
   for (const Case& c : cases) {
     daemon->Restart();
@@ -386,8 +387,8 @@ TEST_F(TransportUiCommands, AnUnloadedDeviceStopsTheTransportAndKeepsTheRecordin
     std::function<void(frmMain*)> start;
   };
   const Case cases[] = {
-      {"recording", "module-remap-source", [](frmMain* m) { m->mnuStartRecord_Click(); }},
-      {"playing", "sonvia_out_b", [](frmMain* m) { m->mnuPlay_Click(); }},
+      {"recording", "module-remap-source", [](frmMain* m) { m->Transport().mnuStartRecord_Click(); }},
+      {"playing", "sonvia_out_b", [](frmMain* m) { m->Transport().mnuPlay_Click(); }},
   };
   Choose(w->cmbDevInput, "Sonvia Test Input (loop of A)");
   Choose(w->cmbDevOutput, "Sonvia Test Output B");
@@ -433,7 +434,7 @@ TEST_F(TransportUiCommands, ResumingAfterTheServerWentAwayStops) {
     std::function<void(frmMain*)> resume;
   };
   const Case cases[] = {
-      {"Resume Play", [](frmMain* m) { m->mnuResumePlay_Click(); }},
+      {"Resume Play", [](frmMain* m) { m->Transport().mnuResumePlay_Click(); }},
       {"ResumeRequest", [](frmMain* m) { emit m->AudioEditor1->ResumeRequest(0, 0, 0, 0); }},
   };
   for (const Case& c : cases) {
@@ -441,9 +442,9 @@ TEST_F(TransportUiCommands, ResumingAfterTheServerWentAwayStops) {
     ASSERT_FALSE(daemon->address().empty());
     Document(devtest::Sine(44100 * 30, 0.3f, 440.0));
     Opened();
-    w->mnuPlay_Click();
+    w->Transport().mnuPlay_Click();
     ASSERT_TRUE(UnderWay()) << c.how;
-    w->mnuPausePlay_Click();
+    w->Transport().mnuPausePlay_Click();
     ASSERT_TRUE(bEditorPaused) << c.how;
     daemon->Kill();
     ASSERT_TRUE(ServerLossSeen()) << c.how;
@@ -462,18 +463,18 @@ TEST_F(TransportUiCommands, StartRecordingAfterTheServerWentAway) {
   daemon->Restart();
   ASSERT_FALSE(daemon->address().empty());
   ASSERT_TRUE(ServerLossSeen());
-  w->mnuStartRecord_Click();
+  w->Transport().mnuStartRecord_Click();
   EXPECT_TRUE(bEditorRecording);
   EXPECT_EQ(w->AudioEditor1->Status(), 3);
   EXPECT_EQ(Buttons(), kRecording);
   EXPECT_TRUE(prompts.isEmpty()) << prompts.join(QLatin1Char('|')).toStdString();
-  w->mnuStopRecord_Click();
+  w->Transport().mnuStopRecord_Click();
 
   bModified = false;
   ASSERT_EQ(w->AudioEditor1->NewDocument(44100, 2), 0);
   daemon->Kill();
   ASSERT_TRUE(ServerLossSeen());
-  w->mnuStartRecord_Click();
+  w->Transport().mnuStartRecord_Click();
   EXPECT_FALSE(bEditorRecording);
   EXPECT_FALSE(bModified);
   // The second try began with a fresh, empty document.
@@ -485,7 +486,7 @@ TEST_F(TransportUiCommands, StartRecordingAfterTheServerWentAway) {
   Document(devtest::Sine(4410, 0.3f, 440.0));
   Opened();
   prompts.clear();
-  w->mnuPlay_Click();
+  w->Transport().mnuPlay_Click();
   EXPECT_FALSE(bEditorPlaying);
   EXPECT_EQ(Buttons(), kStopped);
   EXPECT_EQ(prompts, QStringList{QStringLiteral("The playback device cannot be opened.")});
@@ -504,7 +505,7 @@ TEST_F(TransportUiCommands, PlusAndMinusStepTheVolumeOfTheStateAndReachTheLine) 
   Key('+');
   EXPECT_EQ(out->Value(), 30000);
 
-  w->mnuPlay_Click();
+  w->Transport().mnuPlay_Click();
   out->SetValue(out->Max() - 500);
   Key('+');
   EXPECT_EQ(out->Value(), out->Max());
@@ -517,9 +518,9 @@ TEST_F(TransportUiCommands, PlusAndMinusStepTheVolumeOfTheStateAndReachTheLine) 
   Key('+');
   EXPECT_EQ(out->Value(), 21000);
   EXPECT_NEAR(w->AudioEditor1->PlayDevice()->Lines().Volume(), 21000, 2);
-  w->mnuStopPlay_Click();
+  w->Transport().mnuStopPlay_Click();
 
-  w->mnuStartRecord_Click();
+  w->Transport().mnuStartRecord_Click();
   ASSERT_TRUE(bEditorRecording);
   in->SetValue(40000);
   Key('-');
@@ -529,7 +530,7 @@ TEST_F(TransportUiCommands, PlusAndMinusStepTheVolumeOfTheStateAndReachTheLine) 
   Key('+');
   EXPECT_EQ(in->Value(), 40000);
   EXPECT_EQ(out->Value(), atOut);
-  w->mnuStopRecord_Click();
+  w->Transport().mnuStopRecord_Click();
 }
 
 }  // namespace

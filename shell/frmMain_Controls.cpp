@@ -302,6 +302,7 @@ void frmMain::BuildWindowControls() {
 
   TimerAmpBar = new QTimer(this);
   TimerAmpBar->setObjectName(QStringLiteral("TimerAmpBar"));
+  TimerAmpBar->setObjectName(QStringLiteral("TimerAmpBar"));
   TimerAmpBar->setInterval(500);
 
   AudioEditor1 = new ui::AudioEditor2(c);
