@@ -23,7 +23,7 @@ bool OpenBurnerAnyway(const QString& reason) {
 
 }  // namespace
 
-BurnCommands::BurnCommands(app::FrameServices& frame, const BurnWidgets& widgets) : frame_(frame), w_(widgets) {}
+BurnCommands::BurnCommands(app::FrameServices& frame, const BurnWidgets& widgets) : frame_(frame), widgets_(widgets) {}
 
 void BurnCommands::mnuBurn_Click() {
   sBurnerMode = BurnerModeFromCode(ReadCode(kAppSonvia, kSectionTools, kKeyBurner, kDefaultBurner));
@@ -63,6 +63,6 @@ void BurnCommands::mnuBurn_Click() {
     return;
   }
 
-  w_.mnuBurn->setVisible(false);
-  if (w_.burnEntry) w_.burnEntry->setVisible(true);
+  widgets_.mnuBurn->setVisible(false);
+  if (widgets_.burnEntry) widgets_.burnEntry->setVisible(true);
 }

@@ -28,5 +28,5 @@ class BurnCommands {
 
  private:
   app::FrameServices& frame_;
-  BurnWidgets w_;
+  BurnWidgets widgets_;
 };

@@ -97,7 +97,7 @@ QString StoredFavorite(int slot) { return ReadSetting(kAppSonvia, kSectionFavori
 // ---- The class
 
 DocumentCommands::DocumentCommands(app::FrameServices& frame, const DocumentWidgets& widgets)
-    : frame_(frame), w_(widgets) {}
+    : frame_(frame), widgets_(widgets) {}
 
 DocumentCommands::~DocumentCommands() = default;
 
@@ -113,11 +113,11 @@ bool DocumentCommands::MayAbandon() {
 }
 
 void DocumentCommands::ShowLoaded(const QString& path) {
-  w_.tbPlayAndRecord->Buttons(QStringLiteral("Play"))->setEnabled(true);
+  widgets_.tbPlayAndRecord->Buttons(QStringLiteral("Play"))->setEnabled(true);
   frame_.SetSourceName(path);
   frame_.EnableCommands(false, false);
   Editor()->setFocus();
-  ClearLevelBars(w_.AmpBar);
+  ClearLevelBars(widgets_.AmpBar);
 }
 
 // ---- New, Close, Exit
@@ -130,14 +130,14 @@ void DocumentCommands::NewFile() {
   bEditorPlaying = false;
   bEditorPaused = false;
   bEditorRecording = false;
-  w_.tbPlayAndRecord->Buttons(QStringLiteral("Play"))->setEnabled(false);
-  w_.tbPlayAndRecord->Buttons(QStringLiteral("Record"))->setEnabled(true);
+  widgets_.tbPlayAndRecord->Buttons(QStringLiteral("Play"))->setEnabled(false);
+  widgets_.tbPlayAndRecord->Buttons(QStringLiteral("Record"))->setEnabled(true);
   for (const char* key : {"StopRecord", "ResumePlay", "PausePlay", "StopPlay"})
-    w_.tbPlayAndRecord->Buttons(QString::fromLatin1(key))->setEnabled(false);
+    widgets_.tbPlayAndRecord->Buttons(QString::fromLatin1(key))->setEnabled(false);
   bModified = false;
   bDocumentLoaded = true;
   frame_.SetSourceName(QString());
-  w_.mnuFileInformation->setVisible(false);
+  widgets_.mnuFileInformation->setVisible(false);
   bNewFileDone = true;
 }
 
@@ -145,7 +145,7 @@ void DocumentCommands::mnuNew_Click() {
   NewFile();
   if (!bNewFileDone) return;
   bModified = false;
-  w_.StatusBar1->Panels(2)->setText(QString());
+  widgets_.StatusBar1->Panels(2)->setText(QString());
 }
 
 void DocumentCommands::mnuClose_Click() {
@@ -153,10 +153,10 @@ void DocumentCommands::mnuClose_Click() {
   if (!MayAbandon()) return;
   if (Editor()->CloseFile() != ui::kEditorOk) return;
   bDocumentLoaded = false;
-  w_.mnuFileInformation->setVisible(false);
+  widgets_.mnuFileInformation->setVisible(false);
   frame_.SetSourceName(QString());
-  w_.StatusBar1->Panels(1)->setText(QString());
-  w_.StatusBar1->Panels(2)->setText(QString());
+  widgets_.StatusBar1->Panels(1)->setText(QString());
+  widgets_.StatusBar1->Panels(2)->setText(QString());
 }
 
 void DocumentCommands::mnuExit_Click() {
@@ -224,8 +224,8 @@ void DocumentCommands::mnuOpen_Click() {
   if (!opened) return;
   bDocumentLoaded = true;
   bModified = false;
-  w_.mnuFileInformation->setVisible(true);
-  w_.StatusBar1->Panels(2)->setText(GetFormatString());
+  widgets_.mnuFileInformation->setVisible(true);
+  widgets_.StatusBar1->Panels(2)->setText(GetFormatString());
   QApplication::processEvents();
 }
 
@@ -245,15 +245,15 @@ void DocumentCommands::OpenCommandline(const QString& sCommandLine) {
   }
   ShowLoaded(sCommandLine);
   // The format panel describes the file now shown, not the empty document of the start-up.
-  w_.StatusBar1->Panels(2)->setText(GetFormatString());
+  widgets_.StatusBar1->Panels(2)->setText(GetFormatString());
 }
 
 // ---- Recent files
 
 void DocumentCommands::UpdateFavorites(const QString& command, const QString& path) {
   const int n = kFavoriteCount;
-  auto& favorites = w_.mnuFavorites;
-  QAction* bar = w_.mnuFavBar;
+  auto& favorites = widgets_.mnuFavorites;
+  QAction* bar = widgets_.mnuFavBar;
   const auto saveStep = [&favorites, bar, n] {
     bool any = false;
     for (int i = 0; i < n; ++i) {
@@ -344,18 +344,18 @@ void DocumentCommands::OpenFavorite(const QString& path) {
     return;
   }
   ShowLoaded(path);
-  w_.StatusBar1->Panels(1)->setText(frame_.SourceName());
-  w_.StatusBar1->Panels(2)->setText(GetFormatString());
-  w_.StatusBar1->Panels(3)->setText(QString::number(Editor()->Data()->TotalSamples()));
+  widgets_.StatusBar1->Panels(1)->setText(frame_.SourceName());
+  widgets_.StatusBar1->Panels(2)->setText(GetFormatString());
+  widgets_.StatusBar1->Panels(3)->setText(QString::number(Editor()->Data()->TotalSamples()));
   bDocumentLoaded = true;
   bModified = false;
-  w_.mnuFileInformation->setVisible(true);
+  widgets_.mnuFileInformation->setVisible(true);
   frame_.ShowSelectionInfo();
 }
 
 void DocumentCommands::mnuFavorites_Click(int Index) {
   if (Index < 0 || Index >= kFavoriteCount) return;
-  const QString caption = FavoritePath(w_.mnuFavorites[Index]);
+  const QString caption = FavoritePath(widgets_.mnuFavorites[Index]);
   if (caption.isEmpty()) return;
   // A file whose folder cannot be searched cannot be told apart from a missing one: it goes.
   const QFileInfo folder(QFileInfo(caption).absolutePath());
@@ -374,19 +374,19 @@ QString DocumentCommands::GetFormatString() {
 }
 
 void DocumentCommands::ShowFileStatus() {
-  w_.StatusBar1->Panels(1)->setText(sDialogFileName);
-  w_.StatusBar1->Panels(2)->setText(GetFormatString());
-  w_.StatusBar1->Panels(3)->setText(QString::number(Editor()->Data()->TotalSamples()));
-  ClearLevelBars(w_.AmpBar);
+  widgets_.StatusBar1->Panels(1)->setText(sDialogFileName);
+  widgets_.StatusBar1->Panels(2)->setText(GetFormatString());
+  widgets_.StatusBar1->Panels(3)->setText(QString::number(Editor()->Data()->TotalSamples()));
+  ClearLevelBars(widgets_.AmpBar);
   frame_.ShowSelectionInfo();
 }
 
 void DocumentCommands::txtSource_Change() {
   const QString text = frame_.SourceName();
-  w_.StatusBar1->Panels(1)->setText(text);
-  w_.StatusBar1->Panels(1)->setToolTip(text);
-  w_.StatusBar1->setToolTip(text);
-  w_.mnuToolbox->setEnabled(!text.isEmpty() && os::FileExists(text));
+  widgets_.StatusBar1->Panels(1)->setText(text);
+  widgets_.StatusBar1->Panels(1)->setToolTip(text);
+  widgets_.StatusBar1->setToolTip(text);
+  widgets_.mnuToolbox->setEnabled(!text.isEmpty() && os::FileExists(text));
 }
 
 // ---- Opens With from the Tools menu

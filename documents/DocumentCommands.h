@@ -121,5 +121,5 @@ class DocumentCommands {
   bool MayAbandon();
 
   app::FrameServices& frame_;
-  DocumentWidgets w_;
+  DocumentWidgets widgets_;
 };

@@ -111,7 +111,7 @@ int32_t DocumentCommands::SaveDocumentFile(const QString& path, bool selectionOn
                                            SaveProgress shown) {
   ui::AudioEditor2* editor = Editor();
   QPointer<frmSaveProgress> window;
-  QProgressBar* bar = w_.ProgressBar1;
+  QProgressBar* bar = widgets_.ProgressBar1;
   const bool barWasVisible = bar->isVisible();
   if (shown == SaveProgress::Window) {
     window = &ui::Load<frmSaveProgress>();
@@ -272,7 +272,7 @@ void DocumentCommands::mnuSaveNoChange_Click() {
   if (rc != ui::kEditorOk) return;
   ShowFormatPanel();
   bModified = false;
-  w_.mnuFileInformation->setVisible(true);
+  widgets_.mnuFileInformation->setVisible(true);
 }
 
 void DocumentCommands::mnuSave_Click() {
@@ -283,7 +283,7 @@ void DocumentCommands::mnuSave_Click() {
   SaveFileAs();
   if (bSaveFailed) return;
   ShowFormatPanel();
-  w_.mnuFileInformation->setVisible(true);
+  widgets_.mnuFileInformation->setVisible(true);
 }
 
 void DocumentCommands::mnuSaveSelected_Click() {
@@ -330,10 +330,10 @@ void DocumentCommands::mnuConvert_Click() {
     f.txtSaveFileName->setPalette(pal);
   });
   ShowFormatPanel();
-  w_.mnuFileInformation->setVisible(true);
+  widgets_.mnuFileInformation->setVisible(true);
 }
 
 void DocumentCommands::ShowFormatPanel() {
-  if (QLabel* p = w_.StatusBar1->Panels(1)) p->setText(frame_.SourceName());
-  if (QLabel* p = w_.StatusBar1->Panels(2)) p->setText(GetFormatString());
+  if (QLabel* p = widgets_.StatusBar1->Panels(1)) p->setText(frame_.SourceName());
+  if (QLabel* p = widgets_.StatusBar1->Panels(2)) p->setText(GetFormatString());
 }

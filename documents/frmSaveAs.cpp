@@ -141,7 +141,7 @@ Field At(Field f, int row, int column) {
 // Sets the output format from the page's controls; false when nothing is to be written.
 using Chooser = bool (*)(frmSaveAs&, ui::IEditorOutputFormat&);
 
-struct PageSpec {
+struct FormatPage {
   const char* tab;
   const char* description;
   std::vector<Field> fields;
@@ -150,7 +150,7 @@ struct PageSpec {
   bool widestLastColumn = false;  // the last column takes the page's width
 };
 
-struct InnerPageSpec {
+struct InnerPage {
   const char* caption;
   std::vector<Field> fields;
 };
@@ -193,7 +193,7 @@ audio::LameEncoderSettings Mp3ExSettings(const frmSaveAs& f) {
 
 // Every page in tab order: its tab, its description, its controls, and its save (the
 // output-format setter from its controls and the file type it writes).
-const PageSpec kPages[frmSaveAs::kPageCount] = {
+const FormatPage kPages[frmSaveAs::kPageCount] = {
     {"ADPCM", "Intel/DVI Adaptive Differential Pulse Code Modulation Format Sound",
      {RateList(0), StereoBox(0, true)}, audio::kTypeWav,
      [](frmSaveAs& f, ui::IEditorOutputFormat& of) {
@@ -319,7 +319,7 @@ const PageSpec kPages[frmSaveAs::kPageCount] = {
 };
 
 // The inner pages of "MP3 Ex", with their controls in the order they take the keyboard focus.
-const InnerPageSpec kMp3ExPages[] = {
+const InnerPage kMp3ExPages[] = {
     {"Frequency",
      {At(RateList(8), 0, 0), At(ListOf("High Pass Freq:", &frmSaveAs::cboMP3ExHighPassFreq, "cboMP3ExHighPassFreq"), 0, 1),
       At(ListOf("High Pass Width:", &frmSaveAs::cboMP3ExHighPassWidth, "cboMP3ExHighPassWidth"), 1, 1),
@@ -463,7 +463,7 @@ void frmSaveAs::BuildPages() {
 }
 
 QWidget* frmSaveAs::BuildPage(int index) {
-  const PageSpec& spec = kPages[index];
+  const FormatPage& spec = kPages[index];
   auto* page = new QWidget();
   PageGrid g(page);
   PlaceFields(*this, page, g, spec.fields);
@@ -474,7 +474,7 @@ QWidget* frmSaveAs::BuildPage(int index) {
   SSTab2->setObjectName(QStringLiteral("SSTab2"));
   SSTab2->setTabsPerRow(3);
   int needed = 0;
-  for (const InnerPageSpec& inner : kMp3ExPages) {
+  for (const InnerPage& inner : kMp3ExPages) {
     auto* p = new QWidget();
     PageGrid grid(p);
     PlaceFields(*this, p, grid, inner.fields);

@@ -34,8 +34,7 @@
 #include "platform/ui/AudioEditor2.h"
 #include "platform/ui/Forms.h"
 
-
-EditCommands::EditCommands(app::FrameServices& frame, const EditWidgets& widgets) : frame_(frame), w_(widgets) {}
+EditCommands::EditCommands(app::FrameServices& frame, const EditWidgets& widgets) : frame_(frame), widgets_(widgets) {}
 
 // ======== Edit and clipboard ========
 
@@ -49,7 +48,7 @@ void EditCommands::EnsureDocumentForInsert() {
   if (bDocumentLoaded) return;
   bModified = false;
   frame_.NewFile();
-  w_.mnuFileInformation->setVisible(false);
+  widgets_.mnuFileInformation->setVisible(false);
 }
 
 void EditCommands::mnuCut_Click() {
@@ -150,21 +149,21 @@ void EditCommands::lblSelectAll_Click() {
   ui::IEditorData* d = frame_.Editor()->Data();
   const int32_t total = d->TotalSamples();
   if (total == 0) {
-    w_.lblSelectAll->setText(QStringLiteral("Select All"));
-    w_.mnuSelectAll->setText(QStringLiteral("Select All"));
+    widgets_.lblSelectAll->setText(QStringLiteral("Select All"));
+    widgets_.mnuSelectAll->setText(QStringLiteral("Select All"));
     return;
   }
-  if (w_.lblSelectAll->text() != QLatin1String("Select All")) {
-    w_.lblSelectAll->setText(QStringLiteral("Select All"));
+  if (widgets_.lblSelectAll->text() != QLatin1String("Select All")) {
+    widgets_.lblSelectAll->setText(QStringLiteral("Select All"));
     d->SetSelected(false);
   } else {
-    w_.lblSelectAll->setText(QStringLiteral("Select None"));
+    widgets_.lblSelectAll->setText(QStringLiteral("Select None"));
     d->SetSelected(true);
     d->SetSelectionStart(0);
     d->SetSelectionEnd(total);
   }
   ShowSelectionInfo();
-  w_.mnuSelectAll->setText(w_.lblSelectAll->text());
+  widgets_.mnuSelectAll->setText(widgets_.lblSelectAll->text());
 }
 
 // ---- Select Range
@@ -263,14 +262,14 @@ void EditCommands::imgLast_Click() {
 
 void EditCommands::imgBumpLeft_Click() {
   ui::IEditorData* d = frame_.Editor()->Data();
-  const int32_t step = BumpStep(w_.lstIndex);
+  const int32_t step = BumpStep(widgets_.lstIndex);
   if (step < d->SelectionStart()) d->SetSelectionStart(d->SelectionStart() - step);
   ShowSelectionInfo();
 }
 
 void EditCommands::imgBumpRight_Click() {
   ui::IEditorData* d = frame_.Editor()->Data();
-  const int32_t step = BumpStep(w_.lstIndex);
+  const int32_t step = BumpStep(widgets_.lstIndex);
   if (static_cast<int64_t>(d->SelectionEnd()) < static_cast<int64_t>(d->TotalSamples()) - step)
     d->SetSelectionEnd(d->SelectionEnd() + step);
   ShowSelectionInfo();
@@ -365,63 +364,63 @@ void SetPanel(PanelStatusBar* bar, int index, int64_t value) {
 }  // namespace
 
 void EditCommands::EnableCommands(bool hasSelection, bool isEmpty) {
-  for (int i = 1; i <= w_.tbTools->ButtonCount(); ++i)
-    if (QAction* b = w_.tbTools->Buttons(i)) b->setEnabled(hasSelection);
-  if (QAction* b = w_.tbTools->Buttons(QStringLiteral("InsSilence"))) b->setEnabled(!hasSelection && !isEmpty);
-  w_.mnuSaveSelected->setEnabled(hasSelection);
-  for (int i = 1; i <= w_.tbProTools->ButtonCount(); ++i)
-    if (QAction* b = w_.tbProTools->Buttons(i)) b->setEnabled(hasSelection);
-  for (QMenu* m : {w_.mnuOperations, w_.mnuFilters}) {
+  for (int i = 1; i <= widgets_.tbTools->ButtonCount(); ++i)
+    if (QAction* b = widgets_.tbTools->Buttons(i)) b->setEnabled(hasSelection);
+  if (QAction* b = widgets_.tbTools->Buttons(QStringLiteral("InsSilence"))) b->setEnabled(!hasSelection && !isEmpty);
+  widgets_.mnuSaveSelected->setEnabled(hasSelection);
+  for (int i = 1; i <= widgets_.tbProTools->ButtonCount(); ++i)
+    if (QAction* b = widgets_.tbProTools->Buttons(i)) b->setEnabled(hasSelection);
+  for (QMenu* m : {widgets_.mnuOperations, widgets_.mnuFilters}) {
     m->setEnabled(hasSelection);
     m->menuAction()->setEnabled(hasSelection);
   }
-  for (int i = 1; i <= w_.tbAudioEdit->ButtonCount(); ++i)
-    if (QAction* b = w_.tbAudioEdit->Buttons(i)) b->setEnabled(hasSelection);
+  for (int i = 1; i <= widgets_.tbAudioEdit->ButtonCount(); ++i)
+    if (QAction* b = widgets_.tbAudioEdit->Buttons(i)) b->setEnabled(hasSelection);
   for (const char* key : {"PasteFromFile", "PasteFromClipboard", "Tools"})
-    if (QAction* b = w_.tbAudioEdit->Buttons(QString::fromLatin1(key))) b->setEnabled(true);
+    if (QAction* b = widgets_.tbAudioEdit->Buttons(QString::fromLatin1(key))) b->setEnabled(true);
   const bool hasAudio = frame_.Editor()->Data()->TotalSamples() > 0;
   for (const char* key : {"ZoomIn", "ZoomOut"})
-    if (QAction* b = w_.tbZoom->Buttons(QString::fromLatin1(key))) b->setEnabled(hasSelection);
-  if (QAction* b = w_.tbZoom->Buttons(QStringLiteral("Camera"))) b->setEnabled(hasAudio);
-  if (QAction* b = w_.tbProTools->Buttons(QStringLiteral("Resample"))) b->setEnabled(hasAudio);
+    if (QAction* b = widgets_.tbZoom->Buttons(QString::fromLatin1(key))) b->setEnabled(hasSelection);
+  if (QAction* b = widgets_.tbZoom->Buttons(QStringLiteral("Camera"))) b->setEnabled(hasAudio);
+  if (QAction* b = widgets_.tbProTools->Buttons(QStringLiteral("Resample"))) b->setEnabled(hasAudio);
 }
 
-void EditCommands::chSelect_Click() { EnableCommands(w_.chSelect->isChecked(), false); }
+void EditCommands::chSelect_Click() { EnableCommands(widgets_.chSelect->isChecked(), false); }
 
 void EditCommands::ShowSelectionInfo() {
   ui::IEditorData* d = frame_.Editor()->Data();
   const int32_t total = d->TotalSamples();
   const int32_t viewStart = d->ViewStart(), viewEnd = d->ViewEnd();
   const int32_t selStart = d->SelectionStart(), selEnd = d->SelectionEnd();
-  SetPanel(w_.StatusBar1, 4, viewStart);
-  SetPanel(w_.StatusBar1, 5, viewEnd);
-  SetPanel(w_.StatusBar1, 3, total);
-  SetPanel(w_.StatusBar1, 6, selStart);
-  SetPanel(w_.StatusBar1, 7, selEnd);
-  w_.imgBumpLeft->setToolTip(QString::number(selStart));
-  w_.imgBumpRight->setToolTip(QString::number(selEnd));
+  SetPanel(widgets_.StatusBar1, 4, viewStart);
+  SetPanel(widgets_.StatusBar1, 5, viewEnd);
+  SetPanel(widgets_.StatusBar1, 3, total);
+  SetPanel(widgets_.StatusBar1, 6, selStart);
+  SetPanel(widgets_.StatusBar1, 7, selEnd);
+  widgets_.imgBumpLeft->setToolTip(QString::number(selStart));
+  widgets_.imgBumpRight->setToolTip(QString::number(selEnd));
 
   // The hidden check box follows the selection; a change of its value enables or disables
   // the commands.
   const bool selected = d->Selected();
   if (selected) {
-    if (total > 0 && selStart == 0 && selEnd == total) w_.lblSelectAll->setText(QStringLiteral("Select None"));
+    if (total > 0 && selStart == 0 && selEnd == total) widgets_.lblSelectAll->setText(QStringLiteral("Select None"));
   } else {
-    w_.lblSelectAll->setText(QStringLiteral("Select All"));
+    widgets_.lblSelectAll->setText(QStringLiteral("Select All"));
   }
-  if (w_.chSelect->isChecked() != selected) {
-    w_.chSelect->setChecked(selected);
+  if (widgets_.chSelect->isChecked() != selected) {
+    widgets_.chSelect->setChecked(selected);
     chSelect_Click();
   }
 
   if (total > 0) {
     const double t = static_cast<double>(total);
-    w_.txtZHstart->setText(PercentText(viewStart / t * 100.0));
-    w_.txtZHend->setText(PercentText(viewEnd / t * 100.0));
-    w_.txtSelStart->setText(PercentText(selStart / t * 100.0));
-    w_.txtSelEnd->setText(PercentText(selEnd / t * 100.0));
+    widgets_.txtZHstart->setText(PercentText(viewStart / t * 100.0));
+    widgets_.txtZHend->setText(PercentText(viewEnd / t * 100.0));
+    widgets_.txtSelStart->setText(PercentText(selStart / t * 100.0));
+    widgets_.txtSelEnd->setText(PercentText(selEnd / t * 100.0));
   } else {
-    for (QLineEdit* box : {w_.txtZHstart, w_.txtZHend, w_.txtSelStart, w_.txtSelEnd})
+    for (QLineEdit* box : {widgets_.txtZHstart, widgets_.txtZHend, widgets_.txtSelStart, widgets_.txtSelEnd})
       box->setText(QStringLiteral("0"));
   }
 }
@@ -429,15 +428,15 @@ void EditCommands::ShowSelectionInfo() {
 void EditCommands::AudioEditor1_SelectionChanged() {
   if (bSettingSelection) return;
   ShowSelectionInfo();
-  w_.lblSelectAll->setEnabled(frame_.Editor()->Data()->TotalSamples() > 0);
+  widgets_.lblSelectAll->setEnabled(frame_.Editor()->Data()->TotalSamples() > 0);
 }
 
 void EditCommands::AudioEditor1_ViewChanged() {
   ui::IEditorData* d = frame_.Editor()->Data();
-  SetPanel(w_.StatusBar1, 4, d->ViewStart());
-  SetPanel(w_.StatusBar1, 5, d->ViewEnd());
-  SetPanel(w_.StatusBar1, 6, d->SelectionStart());
-  SetPanel(w_.StatusBar1, 7, d->SelectionEnd());
+  SetPanel(widgets_.StatusBar1, 4, d->ViewStart());
+  SetPanel(widgets_.StatusBar1, 5, d->ViewEnd());
+  SetPanel(widgets_.StatusBar1, 6, d->SelectionStart());
+  SetPanel(widgets_.StatusBar1, 7, d->SelectionEnd());
 }
 
 void EditCommands::AudioEditor1_Progress(int16_t Percent) {
@@ -456,14 +455,14 @@ void EditCommands::AudioEditor1_MarkerClicked(int32_t Index) {
 void EditCommands::mnuWaveForm_Click() {
   if (bEditorPlaying || bEditorRecording) return;
   frame_.Editor()->SetViewMode(0);
-  w_.mnuWaveForm->setChecked(true);
-  w_.mnuSpectral->setChecked(false);
+  widgets_.mnuWaveForm->setChecked(true);
+  widgets_.mnuSpectral->setChecked(false);
 }
 
 void EditCommands::mnuSpectral_Click() {
   frame_.Editor()->SetViewMode(1);
-  w_.mnuWaveForm->setChecked(false);
-  w_.mnuSpectral->setChecked(true);
+  widgets_.mnuWaveForm->setChecked(false);
+  widgets_.mnuSpectral->setChecked(true);
 }
 
 void EditCommands::mnuZoomIn_Click() {
@@ -516,13 +515,17 @@ void EditCommands::opVSOrien_Click(int Index) {
   frame_.Editor()->VerticalScale()->SetOrientation(static_cast<int16_t>(Index));
 }
 
-void EditCommands::chHScaleGrid_Click() { frame_.Editor()->HorizontalScale()->SetGrid(w_.chHScaleGrid->isChecked()); }
+void EditCommands::chHScaleGrid_Click() {
+  frame_.Editor()->HorizontalScale()->SetGrid(widgets_.chHScaleGrid->isChecked());
+}
 
-void EditCommands::chVScaleGrid_Click() { frame_.Editor()->VerticalScale()->SetGrid(w_.chVScaleGrid->isChecked()); }
+void EditCommands::chVScaleGrid_Click() {
+  frame_.Editor()->VerticalScale()->SetGrid(widgets_.chVScaleGrid->isChecked());
+}
 
-void EditCommands::chHScale_Click() { frame_.Editor()->HorizontalScale()->SetEnabled(w_.chHScale->isChecked()); }
+void EditCommands::chHScale_Click() { frame_.Editor()->HorizontalScale()->SetEnabled(widgets_.chHScale->isChecked()); }
 
-void EditCommands::chVScale_Click() { frame_.Editor()->VerticalScale()->SetEnabled(w_.chVScale->isChecked()); }
+void EditCommands::chVScale_Click() { frame_.Editor()->VerticalScale()->SetEnabled(widgets_.chVScale->isChecked()); }
 
 void EditCommands::SaveWaveImage() {
   ui::IEditorData* d = frame_.Editor()->Data();

@@ -119,5 +119,5 @@ class EditCommands {
 
  private:
   app::FrameServices& frame_;
-  EditWidgets w_;
+  EditWidgets widgets_;
 };

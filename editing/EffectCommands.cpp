@@ -26,15 +26,15 @@ struct InputDisabled {
 // Busy state of the pro-tools toolbar and the equalizer: arrow and hourglass, then the
 // window disabled; afterwards the default pointer and the window enabled.
 struct BusyPointer {
-  explicit BusyPointer(QWidget* w) : w_(w) {
+  explicit BusyPointer(QWidget* w) : window_(w) {
     os::SetScreenMousePointer(os::vbArrowHourglass);
-    w_->setEnabled(false);
+    window_->setEnabled(false);
   }
   ~BusyPointer() {
     os::SetScreenMousePointer(os::vbDefault);
-    w_->setEnabled(true);
+    window_->setEnabled(true);
   }
-  QWidget* w_;
+  QWidget* window_;
 };
 
 double Rate(app::FrameServices& f) { return f.Editor()->FileInfo()->SampleRate(); }
@@ -63,7 +63,8 @@ void OneClick(app::FrameServices& f, bool emptyTestFirst, const char* item) {
 
 }  // namespace
 
-EffectCommands::EffectCommands(app::FrameServices& frame, const EffectWidgets& widgets) : frame_(frame), w_(widgets) {}
+EffectCommands::EffectCommands(app::FrameServices& frame, const EffectWidgets& widgets)
+    : frame_(frame), widgets_(widgets) {}
 
 void EffectCommands::tbTools_ButtonClick(QAction* Button) {
   if (Total(frame_) == 0) return;
@@ -126,7 +127,7 @@ void EffectCommands::tbProTools_ButtonClick(QAction* Button) {
 int32_t EffectCommands::ApplyFFTFilter() {
   frmFFTFilter* d = ui::Loaded<frmFFTFilter>();
   if (!d) return ui::kEditorFailed;
-  d->AudioTransformDisplay->SetPointCount(*w_.nFFTPoints);
+  d->AudioTransformDisplay->SetPointCount(*widgets_.nFFTPoints);
   sngFFTGains = d->AudioTransformDisplay->Values();
   DbToLinear(sngFFTGains);
   return frame_.Editor()->Effects()->FftFilter(sngFFTGains);
@@ -137,7 +138,7 @@ void EffectCommands::ApplyGraphicEqualizer() {
   if (data->TotalSamples() == 0 || !data->Selected()) return;
   std::vector<float> gains(12, 0.0f);
   bool any = false;
-  if (auto* eq = qobject_cast<ui::Equalizer2*>(w_.GraphicEqualizer))
+  if (auto* eq = qobject_cast<ui::Equalizer2*>(widgets_.GraphicEqualizer))
     for (int i = 0; i < 12; ++i) {
       gains[i] = eq->Band(i + 1);
       any = any || gains[i] != 0.0f;
@@ -145,7 +146,7 @@ void EffectCommands::ApplyGraphicEqualizer() {
   if (!any) return;
   const auto& centres = audio::effects::kEqualizerCentresHz;
   std::vector<float> frequencies(centres.begin(), centres.end());
-  QAction* shown = w_.tbSound->Buttons(QStringLiteral("Equalizer"));
+  QAction* shown = widgets_.tbSound->Buttons(QStringLiteral("Equalizer"));
   if (!shown || !shown->isChecked()) return;
   int32_t result = 0;
   {

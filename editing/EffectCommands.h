@@ -61,5 +61,5 @@ class EffectCommands {
 
  private:
   app::FrameServices& frame_;
-  EffectWidgets w_;
+  EffectWidgets widgets_;
 };

@@ -40,7 +40,7 @@ constexpr bool kButtonStates[][6] = {
 }  // namespace
 
 TransportCommands::TransportCommands(app::FrameServices& frame, const TransportControls& controls)
-    : frame_(frame), c_(controls) {}
+    : frame_(frame), controls_(controls) {}
 
 ui::AudioEditor2& TransportCommands::Editor() const { return *frame_.Editor(); }
 
@@ -57,7 +57,7 @@ void TransportCommands::StepKnob(QWidget* w, int step, void (TransportCommands::
 
 void TransportCommands::SetTransportButtons(TransportButtons state) {
   for (int i = 0; i < 6; ++i)
-    if (QAction* b = c_.tbPlayAndRecord->Buttons(QString::fromLatin1(kTransportPairs[i].key)))
+    if (QAction* b = controls_.tbPlayAndRecord->Buttons(QString::fromLatin1(kTransportPairs[i].key)))
       b->setEnabled(kButtonStates[state][i]);
 }
 
@@ -73,7 +73,8 @@ void TransportCommands::EnterState(TransportButtons state, bool menusToo) {
 
 void TransportCommands::SyncTransportMenus() {
   for (const TransportPair& p : kTransportPairs)
-    if (QAction* b = c_.tbPlayAndRecord->Buttons(QString::fromLatin1(p.key))) (c_.*p.item)->setEnabled(b->isEnabled());
+    if (QAction* b = controls_.tbPlayAndRecord->Buttons(QString::fromLatin1(p.key)))
+      (controls_.*p.item)->setEnabled(b->isEnabled());
 }
 
 void TransportCommands::mnuPlay_Click() {
@@ -178,21 +179,25 @@ void TransportCommands::Form_KeyPress(int& KeyAscii) {
   if (bEditorPlaying) {
     if (s) mnuStopPlay_Click();
     else if (p) mnuPausePlay_Click();
-    else if (plus) StepKnob(c_.VolumeButtonOut, 1000, &TransportCommands::VolumeButtonOut_Changed);
-    else if (minus) StepKnob(c_.VolumeButtonOut, -1000, &TransportCommands::VolumeButtonOut_Changed);
+    else if (plus)
+      StepKnob(controls_.VolumeButtonOut, 1000, &TransportCommands::VolumeButtonOut_Changed);
+    else if (minus)
+      StepKnob(controls_.VolumeButtonOut, -1000, &TransportCommands::VolumeButtonOut_Changed);
   } else if (bEditorRecording) {
-    if (plus) StepKnob(c_.VolumeButtonInput, 1000, &TransportCommands::VolumeButtonInput_Changed);
-    else if (minus) StepKnob(c_.VolumeButtonInput, -1000, &TransportCommands::VolumeButtonInput_Changed);
+    if (plus)
+      StepKnob(controls_.VolumeButtonInput, 1000, &TransportCommands::VolumeButtonInput_Changed);
+    else if (minus)
+      StepKnob(controls_.VolumeButtonInput, -1000, &TransportCommands::VolumeButtonInput_Changed);
   } else if (bEditorPaused) {
     if (p || r) mnuResumePlay_Click();
     else if (s) mnuStopPlay_Click();
-  } else if (p && c_.mnuPlay->isEnabled()) {
+  } else if (p && controls_.mnuPlay->isEnabled()) {
     mnuPlay_Click();
   }
 }
 
 void TransportCommands::AudioEditor1_PlayRequest() {
-  if (c_.mnuPlay->isEnabled()) mnuPlay_Click();
+  if (controls_.mnuPlay->isEnabled()) mnuPlay_Click();
 }
 
 void TransportCommands::AudioEditor1_PauseRequest(int32_t, int32_t, int32_t, int32_t) {
@@ -210,7 +215,7 @@ void TransportCommands::AudioEditor1_ResumeRequest(int32_t, int32_t, int32_t, in
     }
     // Nothing left to resume (the device went away meanwhile): the transport stops.
   } else {
-    const QAction* play = c_.tbPlayAndRecord->Buttons(QStringLiteral("Play"));
+    const QAction* play = controls_.tbPlayAndRecord->Buttons(QStringLiteral("Play"));
     if (!bEditorPlaying && play && play->isEnabled()) return;
     if (Editor().Status() == 1) return;
   }
@@ -221,7 +226,7 @@ void TransportCommands::AudioEditor1_PlayEnded() {
   bEditorPlaying = false;
   SetTransportButtons(tbsStopped);
   SyncTransportMenus();
-  c_.TimerAmpBar->start();
+  controls_.TimerAmpBar->start();
 }
 
 void TransportCommands::AudioEditor1_TransportLost(bool recording) {

@@ -147,5 +147,5 @@ class TransportCommands {
   void StepKnob(QWidget* knob, int step, void (TransportCommands::*changed)());
 
   app::FrameServices& frame_;
-  TransportControls c_;
+  TransportControls controls_;
 };

@@ -58,19 +58,20 @@ void ShowLine(devices::MixerLines& lines, QComboBox* list, QWidget* knob, QWidge
 void TransportCommands::InstallSoundControls() {
   // The frame placed the kit's controls (and connects the "Sound Devices" button); the knobs
   // and balance sliders are connected here.
-  if (auto* devicesButton = qobject_cast<ui::FlatButton2*>(c_.cmdDevices))
+  if (auto* devicesButton = qobject_cast<ui::FlatButton2*>(controls_.cmdDevices))
     devicesButton->SetCaption(QStringLiteral("Sound Devices"));
   // The range slider spans 10 to 92 dB.
-  c_.sldEqualizer->setRange(10, 92);
-  c_.sldEqualizer->setValue(20);
-  c_.sldEqualizer->setTickPosition(QSlider::NoTicks);
+  controls_.sldEqualizer->setRange(10, 92);
+  controls_.sldEqualizer->setValue(20);
+  controls_.sldEqualizer->setTickPosition(QSlider::NoTicks);
 
-  if (auto* k = Knob(c_.VolumeButtonOut)) QObject::connect(k, &ui::VolumeKnob::Changed, k, [this] { VolumeButtonOut_Changed(); });
-  if (auto* k = Knob(c_.VolumeButtonInput))
+  if (auto* k = Knob(controls_.VolumeButtonOut))
+    QObject::connect(k, &ui::VolumeKnob::Changed, k, [this] { VolumeButtonOut_Changed(); });
+  if (auto* k = Knob(controls_.VolumeButtonInput))
     QObject::connect(k, &ui::VolumeKnob::Changed, k, [this] { VolumeButtonInput_Changed(); });
-  if (auto* b = Balance(c_.sldrVolBalanceOut))
+  if (auto* b = Balance(controls_.sldrVolBalanceOut))
     QObject::connect(b, &ui::FlatSlider2::Changed, b, [this] { sldrVolBalanceOut_Changed(); });
-  if (auto* b = Balance(c_.sldrVolBalanceInp))
+  if (auto* b = Balance(controls_.sldrVolBalanceInp))
     QObject::connect(b, &ui::FlatSlider2::Changed, b, [this] { sldrVolBalanceInp_Changed(); });
 }
 
@@ -79,16 +80,16 @@ void TransportCommands::InstallSoundControls() {
 void TransportCommands::FillOutputSources() {
   devices::MixerLines& lines = Editor().PlayDevice()->Lines();
   {
-    QuietFill fill(c_.cmbSrcOutput);
+    QuietFill fill(controls_.cmbSrcOutput);
     const int n = lines.LastLine();
     if (n < 0) return;
     for (int i = 0; i <= n; ++i) {
       if (!lines.SetLine(i)) return;
-      c_.cmbSrcOutput->addItem(QString::fromStdString(lines.LineName()));
+      controls_.cmbSrcOutput->addItem(QString::fromStdString(lines.LineName()));
     }
     if (!lines.SetLine(0)) return;
   }
-  c_.cmbSrcOutput->setCurrentIndex(0);
+  controls_.cmbSrcOutput->setCurrentIndex(0);
 }
 
 void TransportCommands::FillInputSources() {
@@ -96,7 +97,7 @@ void TransportCommands::FillInputSources() {
   bool failed = false;
   int sel = -1;
   {
-    QuietFill fill(c_.cmbSrcInput);
+    QuietFill fill(controls_.cmbSrcInput);
     const int n = lines.LastLine();
     if (n < 0) return;
     sel = lines.Line();
@@ -105,65 +106,65 @@ void TransportCommands::FillInputSources() {
         failed = true;
         continue;
       }
-      c_.cmbSrcInput->addItem(QString::fromStdString(lines.LineName()));
+      controls_.cmbSrcInput->addItem(QString::fromStdString(lines.LineName()));
       if (lines.LineSelected()) sel = i;
     }
     if (!lines.SetLine(sel)) failed = true;
   }
-  c_.cmbSrcInput->setCurrentIndex(sel);
+  controls_.cmbSrcInput->setCurrentIndex(sel);
   if (failed) os::MsgBox(QStringLiteral("Error: Can't set the control value for this device."), os::vbOKOnly);
 }
 
 void TransportCommands::cmbDevOutput_Click() {
-  const int pos = c_.cmbDevOutput->currentIndex();
-  if (pos >= 0) Editor().PlayDevice()->SetDevice(c_.cmbDevOutput->itemData(pos).toInt());
+  const int pos = controls_.cmbDevOutput->currentIndex();
+  if (pos >= 0) Editor().PlayDevice()->SetDevice(controls_.cmbDevOutput->itemData(pos).toInt());
   FillOutputSources();
 }
 
 void TransportCommands::cmbDevInput_Click() {
-  const int pos = c_.cmbDevInput->currentIndex();
-  if (pos >= 0) Editor().RecordDevice()->SetDevice(c_.cmbDevInput->itemData(pos).toInt());
+  const int pos = controls_.cmbDevInput->currentIndex();
+  if (pos >= 0) Editor().RecordDevice()->SetDevice(controls_.cmbDevInput->itemData(pos).toInt());
   FillInputSources();
 }
 
 void TransportCommands::cmbSrcOutput_Click() {
-  ShowLine(Editor().PlayDevice()->Lines(), c_.cmbSrcOutput, c_.VolumeButtonOut, c_.sldrVolBalanceOut, c_.chSelectOutput,
-           c_.cmdAdvancedOutput);
+  ShowLine(Editor().PlayDevice()->Lines(), controls_.cmbSrcOutput, controls_.VolumeButtonOut,
+           controls_.sldrVolBalanceOut, controls_.chSelectOutput, controls_.cmdAdvancedOutput);
 }
 
 void TransportCommands::cmbSrcInput_Click() {
-  ShowLine(Editor().RecordDevice()->Lines(), c_.cmbSrcInput, c_.VolumeButtonInput, c_.sldrVolBalanceInp, c_.chSelectInput,
-           c_.cmdAdvancedInput);
+  ShowLine(Editor().RecordDevice()->Lines(), controls_.cmbSrcInput, controls_.VolumeButtonInput,
+           controls_.sldrVolBalanceInp, controls_.chSelectInput, controls_.cmdAdvancedInput);
 }
 
 // ---- the current line's selection, volume and balance
 
 void TransportCommands::chSelectOutput_Click() {
   devices::MixerLines& lines = Editor().PlayDevice()->Lines();
-  lines.SetLineSelected(c_.chSelectOutput->isChecked());
-  c_.chSelectOutput->setChecked(lines.LineSelected());
+  lines.SetLineSelected(controls_.chSelectOutput->isChecked());
+  controls_.chSelectOutput->setChecked(lines.LineSelected());
 }
 
 void TransportCommands::chSelectInput_Click() {
   devices::MixerLines& lines = Editor().RecordDevice()->Lines();
-  lines.SetLineSelected(c_.chSelectInput->isChecked());
-  c_.chSelectInput->setChecked(lines.LineSelected());
+  lines.SetLineSelected(controls_.chSelectInput->isChecked());
+  controls_.chSelectInput->setChecked(lines.LineSelected());
 }
 
 void TransportCommands::VolumeButtonOut_Changed() {
-  if (auto* k = Knob(c_.VolumeButtonOut)) Editor().PlayDevice()->Lines().SetVolume(k->Value());
+  if (auto* k = Knob(controls_.VolumeButtonOut)) Editor().PlayDevice()->Lines().SetVolume(k->Value());
 }
 
 void TransportCommands::VolumeButtonInput_Changed() {
-  if (auto* k = Knob(c_.VolumeButtonInput)) Editor().RecordDevice()->Lines().SetVolume(k->Value());
+  if (auto* k = Knob(controls_.VolumeButtonInput)) Editor().RecordDevice()->Lines().SetVolume(k->Value());
 }
 
 void TransportCommands::sldrVolBalanceOut_Changed() {
-  if (auto* b = Balance(c_.sldrVolBalanceOut)) Editor().PlayDevice()->Lines().SetBalance(b->Value());
+  if (auto* b = Balance(controls_.sldrVolBalanceOut)) Editor().PlayDevice()->Lines().SetBalance(b->Value());
 }
 
 void TransportCommands::sldrVolBalanceInp_Changed() {
-  if (auto* b = Balance(c_.sldrVolBalanceInp)) Editor().RecordDevice()->Lines().SetBalance(b->Value());
+  if (auto* b = Balance(controls_.sldrVolBalanceInp)) Editor().RecordDevice()->Lines().SetBalance(b->Value());
 }
 
 // ---- advanced properties, sound settings
@@ -179,11 +180,11 @@ void TransportCommands::mnuSoundDevices_Click() { StartSoundSettings(QStringLite
 // ---- automatic gain control and channels
 
 void TransportCommands::mnuAGC_Click() {
-  QAction* agc = c_.tbSound->Buttons(QStringLiteral("AGC"));
+  QAction* agc = controls_.tbSound->Buttons(QStringLiteral("AGC"));
   const bool on = !agc->isChecked();
   agc->setChecked(on);
   Editor().RecordSettings()->SetAGCEnabled(on);
-  c_.mnuAGC->setChecked(on);
+  controls_.mnuAGC->setChecked(on);
 }
 
 void TransportCommands::mnuLeft_Click() { SelectChannels(QStringLiteral("Left")); }
@@ -192,18 +193,18 @@ void TransportCommands::mnuRight_Click() { SelectChannels(QStringLiteral("Right"
 
 void TransportCommands::SelectChannels(const QString& key) {
   if (key == QLatin1String("Left") || key == QLatin1String("Right")) {
-    QAction* b = c_.tbSound->Buttons(key);
+    QAction* b = controls_.tbSound->Buttons(key);
     b->setChecked(!b->isChecked());
   }
-  const bool left = c_.tbSound->Buttons(QStringLiteral("Left"))->isChecked();
-  const bool right = c_.tbSound->Buttons(QStringLiteral("Right"))->isChecked();
+  const bool left = controls_.tbSound->Buttons(QStringLiteral("Left"))->isChecked();
+  const bool right = controls_.tbSound->Buttons(QStringLiteral("Right"))->isChecked();
   ui::IEditorActiveChannels* channels = Editor().ActiveChannels();
   channels->SetChannel(1);
   channels->SetEnabled(left);
   channels->SetChannel(2);
   channels->SetEnabled(right);
-  c_.mnuLeft->setChecked(left);
-  c_.mnuRight->setChecked(right);
+  controls_.mnuLeft->setChecked(left);
+  controls_.mnuRight->setChecked(right);
 }
 
 void TransportCommands::tbSound_ButtonClick(QAction* Button) {
@@ -213,11 +214,11 @@ void TransportCommands::tbSound_ButtonClick(QAction* Button) {
   } else if (key == QLatin1String("AGC")) {
     const bool on = Button->isChecked();
     Editor().RecordSettings()->SetAGCEnabled(on);
-    c_.mnuAGC->setChecked(on);
+    controls_.mnuAGC->setChecked(on);
   } else if (key == QLatin1String("Equalizer")) {
     const bool shown = Button->isChecked();
-    c_.picEqualizer->setVisible(shown);
-    c_.mnuViewEqualizer->setChecked(shown);
+    controls_.picEqualizer->setVisible(shown);
+    controls_.mnuViewEqualizer->setChecked(shown);
     Button->setToolTip(shown ? QStringLiteral("Hide equalizer") : QStringLiteral("Show equalizer"));
     frame_.Relayout();
   }

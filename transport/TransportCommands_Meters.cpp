@@ -20,42 +20,42 @@ void SetLevel(QWidget* bar, int32_t level) {
 }  // namespace
 
 void TransportCommands::AudioEditor1_Levels(int32_t left, int32_t right) {
-  SetLevel(c_.AmpBar[0], left);
-  SetLevel(c_.AmpBar[1], right);
+  SetLevel(controls_.AmpBar[0], left);
+  SetLevel(controls_.AmpBar[1], right);
 }
 
 void TransportCommands::TimerAmpBar_Timer() {
-  c_.TimerAmpBar->stop();
-  SetLevel(c_.AmpBar[0], 0);
-  SetLevel(c_.AmpBar[1], 0);
+  controls_.TimerAmpBar->stop();
+  SetLevel(controls_.AmpBar[0], 0);
+  SetLevel(controls_.AmpBar[1], 0);
 }
 
 void TransportCommands::AudioEditor1_InputVolumeChanged(int32_t volume) {
-  if (auto* k = qobject_cast<ui::VolumeKnob*>(c_.VolumeButtonInput)) k->SetValue(volume);
+  if (auto* k = qobject_cast<ui::VolumeKnob*>(controls_.VolumeButtonInput)) k->SetValue(volume);
 }
 
 void TransportCommands::sldEqualizer_MouseUp() {
-  auto* eq = qobject_cast<ui::Equalizer2*>(c_.GraphicEqualizer);
+  auto* eq = qobject_cast<ui::Equalizer2*>(controls_.GraphicEqualizer);
   if (!eq) return;
-  const int16_t range = static_cast<int16_t>(c_.sldEqualizer->value());
+  const int16_t range = static_cast<int16_t>(controls_.sldEqualizer->value());
   eq->SetRangeMax(range);
   eq->SetRangeMin(-range);
 }
 
 void TransportCommands::cmdSetZero_Click() {
-  auto* eq = qobject_cast<ui::Equalizer2*>(c_.GraphicEqualizer);
+  auto* eq = qobject_cast<ui::Equalizer2*>(controls_.GraphicEqualizer);
   if (!eq) return;
   for (int band = 1; band <= ui::Equalizer2::kBands; ++band) eq->SetBand(band, 0.0);
 }
 
 void TransportCommands::cmdApplyGraphic_Click() {
-  if (c_.ApplyGraphicEqualizer) c_.ApplyGraphicEqualizer();
+  if (controls_.ApplyGraphicEqualizer) controls_.ApplyGraphicEqualizer();
 }
 
 void TransportCommands::mnuViewEqualizer_Click() {
-  const bool wasChecked = c_.mnuViewEqualizer->isChecked();
-  QAction* button = c_.tbSound->Buttons(QStringLiteral("Equalizer"));
+  const bool wasChecked = controls_.mnuViewEqualizer->isChecked();
+  QAction* button = controls_.tbSound->Buttons(QStringLiteral("Equalizer"));
   button->setChecked(!wasChecked);
   tbSound_ButtonClick(button);
-  c_.mnuViewEqualizer->setChecked(!wasChecked);
+  controls_.mnuViewEqualizer->setChecked(!wasChecked);
 }
