@@ -184,7 +184,9 @@ TEST_F(DialogsEscape, EscapeLeavesEveryDialogAsItsCancelButtonDoes) {
     PressEscape(d);
     QApplication::processEvents();
     EXPECT_EQ(After(name, d.data()), expected);
-    if (!cancel.isEmpty()) EXPECT_EQ(pressed, 1) << "Escape did not press " << cancel.toStdString();
+    if (!cancel.isEmpty()) {
+      EXPECT_EQ(pressed, 1) << "Escape did not press " << cancel.toStdString();
+    }
   }
 }
 
