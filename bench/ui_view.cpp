@@ -1,11 +1,12 @@
 // Drawing the editor view of an hour-long stereo document, offscreen: the whole document in
 // a 1920-pixel view drawn for the first time, repainted (what the view keeps of its last
 // drawing is used) and drawn for a new view (nothing kept applies), scrolling by one screen
-// when zoomed in, and the spectral view: a new whole-document view, a scroll by one screen,
-// and a repaint. The first drawing is the document's first in a view already shown: the
-// document's summaries were made as it was recorded, the view's threads and its image for
-// the wave's bars with the view's own first drawing. Each line gives the median and the
-// slowest of its drawings; the load average is printed beside.
+// when zoomed in (one scroll right after another, and with a pause between them), and the
+// spectral view: a new whole-document view, a scroll by one screen, and a repaint. The first
+// drawing is the document's first in a view already shown: the document's summaries were
+// made as it was recorded, the view's threads and its image for the wave's bars with the
+// view's own first drawing. Each line gives the median and the slowest of its drawings; the
+// load average is printed beside.
 // Usage: bench_ui_view [minutes]
 #include <QApplication>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "bench/BenchSupport.h"
@@ -108,6 +110,8 @@ int main(int argc, char** argv) {
   // Zoomed to ten seconds a screen, scroll screen by screen.
   e.SetView(total / 2, total / 2 + int64_t{rate} * 10);
   measure("scroll by one screen (10 s):", 15, 10, nothing, nextScreen);
+  // The same a key press or a turn of the wheel apart: the view is idle between scrolls.
+  measure("scroll, 20 ms apart:", 15, 10, [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, nextScreen);
 
   ed.SetViewMode(1);
   ed.Zoom100();
