@@ -156,20 +156,6 @@ void SourceFile::ReadBytes(int64_t offset, int64_t bytes, char* dst) const {
   ReadKeptBytes(kept_, *keep_, offset, bytes, dst);
 }
 
-void SourceFile::ReadAhead(int64_t offset, int64_t bytes) const {
-  if (offset < 0 || bytes <= 0) return;
-  std::shared_lock<std::shared_mutex> lock(readMutex_);
-  if (kept_.empty()) {
-    (void)posix_fadvise(fd_, offset, bytes, POSIX_FADV_WILLNEED);
-    return;
-  }
-  const int64_t end = offset + bytes;
-  for (const Extent& e : kept_) {
-    const int64_t a = std::max(offset, e.from), b = std::min(end, e.to);
-    if (a < b) keep_->ReadAhead(e.at + (a - e.from), b - a);
-  }
-}
-
 void ReadKeptBytes(const std::vector<SourceFile::Extent>& kept, const WorkFile& in, int64_t offset, int64_t bytes, char* dst) {
   // The first extent that ends past `offset`.
   auto it = std::upper_bound(kept.begin(), kept.end(), offset,
@@ -901,21 +887,6 @@ void Track::ForEachStored(int64_t from, int64_t to, void (WorkFile::*fn)(int64_t
 void Track::WillRead(int64_t from, int64_t to) const { ForEachStored(from, to, &WorkFile::ReadAhead); }
 
 void Track::DoneReading(int64_t from, int64_t to) const { ForEachStored(from, to, &WorkFile::DropCached); }
-
-void Track::Prefetch(int64_t from, int64_t to) const {
-  ForEach(from, to, [&](const Piece& p, int64_t ps) {
-    const int64_t a = std::max(from, ps) - ps + p.offset;
-    const int64_t b = std::min(to, ps + p.frames) - ps + p.offset;
-    const Block& block = *p.block;
-    if (const SourceFile* source = block.Source()) {
-      const int64_t stride = block.Stride();
-      source->ReadAhead(block.StorageOffset() + a * stride, (b - a - 1) * stride + BytesPerSample(block.Coding()));
-    } else if (const WorkFile* file = block.Work()) {
-      constexpr auto kBytes = static_cast<int64_t>(sizeof(float));
-      file->ReadAhead(block.StorageOffset() + a * kBytes, (b - a) * kBytes);
-    }
-  });
-}
 
 void Track::Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& sumSq) const {
   ForEach(from, to, [&](const Piece& p, int64_t ps) {

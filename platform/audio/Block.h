@@ -60,9 +60,6 @@ class SourceFile {
   SourceFile& operator=(const SourceFile&) = delete;
   // Reads bytes at `offset`; what lies past the end of the file reads as zeros.
   void ReadBytes(int64_t offset, int64_t bytes, char* dst) const;
-  // Has the kernel start reading bytes [offset, offset + bytes) from the disk, without
-  // waiting for them (from the work file where they were kept).
-  void ReadAhead(int64_t offset, int64_t bytes) const;
   const std::string& Path() const { return path_; }
   // Different for every file opened in this process, even at the same address.
   uint64_t Id() const { return id_; }
@@ -284,11 +281,6 @@ class Track {
   // DoneReading lets their cached pages go again (see WorkFile::WriteBehind).
   void WillRead(int64_t from, int64_t to) const;
   void DoneReading(int64_t from, int64_t to) const;
-  // Has the kernel start reading the samples of [from, to) from the disk without waiting for
-  // them, wherever they lie (the work file or a file read in place): for what is about to be
-  // shown rather than streamed, so nothing is let go afterwards. Costs little where the
-  // pages are cached already.
-  void Prefetch(int64_t from, int64_t to) const;
   void Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& sumSq) const;
   // The lowest and highest sample of [from, to): the same as Accumulate's, but a sample at
   // either end of the range is read only where the summaries cannot settle it. With

@@ -1457,24 +1457,6 @@ void Editor::Read(int64_t pos, int64_t n, float* const* dst) const {
   for (size_t c = 0; c < d->tracks.size(); ++c) d->tracks[c].Read(pos, n, dst[c]);
 }
 
-void Editor::Prefetch(int64_t from, int64_t to) const {
-  auto d = Snapshot();
-  if (!d) return;
-  for (const Track& t : d->tracks) t.Prefetch(from, to);
-}
-
-namespace {
-
-// Whether columns of `frames` / `pixels` frames are read from the samples rather than from
-// the summaries.
-bool ColumnsReadSamples(int64_t frames, int pixels) { return frames <= int64_t{pixels} * 2 * kFineStep; }
-
-}  // namespace
-
-void Editor::PrefetchPeaks(int64_t start, int64_t frames, int pixels) const {
-  if (pixels > 0 && frames > 0 && ColumnsReadSamples(frames, pixels)) Prefetch(start, start + frames);
-}
-
 namespace {
 
 // Splits frames [start, start + frames) of `t` evenly over `pixels` columns and calls
@@ -1483,7 +1465,7 @@ namespace {
 // the summaries, and `samples` points at frame a; otherwise it is null.
 template <class Column>
 void ForEachColumn(const Track& t, int64_t start, int64_t frames, int pixels, Column&& column) {
-  const bool zoomedIn = ColumnsReadSamples(frames, pixels);
+  const bool zoomedIn = frames <= int64_t{pixels} * 2 * kFineStep;
   // Zoomed in, the samples are read a stretch at a time into memory the thread keeps (a new
   // buffer for every view would be cleared page by page by the system).
   constexpr int64_t kStretch = int64_t{1} << 16;

@@ -213,12 +213,6 @@ class Editor {
   int32_t Channels() const;
   // Frames [pos, pos + n) of every channel into dst[channel]; frames outside read as 0.
   void Read(int64_t pos, int64_t n, float* const* dst) const;
-  // Has the samples of frames [from, to) of every channel read from the disk in the
-  // background, for a Read of them soon after (see Track::Prefetch). Any thread.
-  void Prefetch(int64_t from, int64_t to) const;
-  // The same for what Peaks of these columns reads of every channel: the samples where the
-  // columns are so narrow that Peaks reads them, nothing where the summaries serve.
-  void PrefetchPeaks(int64_t start, int64_t frames, int pixels) const;
   // Min/max/RMS of `channel` per pixel for frames [start, start + frames) split evenly over
   // `pixels` (out has pixels entries); uses the block summaries at coarse zoom.
   void Summary(int channel, int64_t start, int64_t frames, int pixels, Peak* out) const;

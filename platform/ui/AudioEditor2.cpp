@@ -12,9 +12,7 @@
 #include <QThread>
 #include <QWheelEvent>
 #include <algorithm>
-#include <condition_variable>
 #include <limits>
-#include <mutex>
 #include <new>
 #include <thread>
 
@@ -47,23 +45,9 @@ class AudioEditor2::Listener : public audio::EditorListener {
 // The document as the view sees it. Column peaks of the last view drawn are kept until the
 // view or the document changes, so repaints (the play cursor moves 30 times a second) only
 // draw; a new view reads the summaries, its channels on threads of their own.
-//
-// Zoomed in, a view reads its samples, and those of a long document have mostly left the
-// memory cache: once a view is read, a thread of its own has the kernel fetch the screens on
-// either side of it, so that a scroll finds its samples cached instead of waiting for them.
 class AudioEditor2::EngineSource : public WaveSource {
  public:
   explicit EngineSource(const audio::Editor& e) : e_(e) {}
-  ~EngineSource() override {
-    {
-      std::lock_guard<std::mutex> lock(aheadMutex_);
-      aheadStop_ = true;
-    }
-    aheadCv_.notify_one();
-    if (aheadThread_.joinable()) aheadThread_.join();
-  }
-  EngineSource(const EngineSource&) = delete;
-  EngineSource& operator=(const EngineSource&) = delete;
   int Channels() const override { return e_.Channels(); }
   int SampleRate() const override { return e_.SampleRate(); }
   int64_t TotalSamples() const override { return e_.TotalSamples(); }
@@ -86,7 +70,6 @@ class AudioEditor2::EngineSource : public WaveSource {
     const int64_t frames = end - start;
     audio::effects::detail::ParallelFor(channels, [&](int c) { e_.Peaks(c, start, frames, pixels, mins_[c].data(), maxs_[c].data()); });
     key_ = {start, end, pixels, channels, generation_};
-    FetchAround(start, end, pixels);
   }
 
   void MinMax(int ch, int64_t start, int64_t end, int pixels, float* mins, float* maxs) const override {
@@ -107,47 +90,10 @@ class AudioEditor2::EngineSource : public WaveSource {
            key_.generation == generation_;
   }
 
-  // Hands the view just read to the read-ahead thread (started with the first); a view it
-  // has not got to yet is replaced.
-  void FetchAround(int64_t start, int64_t end, int pixels) const {
-    {
-      std::lock_guard<std::mutex> lock(aheadMutex_);
-      if (aheadStop_) return;
-      ahead_ = {start, end, pixels};
-      aheadPending_ = true;
-      if (!aheadThread_.joinable()) aheadThread_ = std::thread([this] { AheadLoop(); });
-    }
-    aheadCv_.notify_one();
-  }
-  void AheadLoop() const {
-    std::unique_lock<std::mutex> lock(aheadMutex_);
-    for (;;) {
-      aheadCv_.wait(lock, [this] { return aheadStop_ || aheadPending_; });
-      if (aheadStop_) return;
-      const Key view = ahead_;
-      aheadPending_ = false;
-      lock.unlock();
-      // Two screens on either side, the next ones first (the way a view is usually
-      // scrolled): a scroll by one screen then finds the read of its samples asked for a
-      // view before, not racing with it.
-      const int64_t frames = view.end - view.start;
-      e_.PrefetchPeaks(view.end, kAheadScreens * frames, kAheadScreens * view.pixels);
-      e_.PrefetchPeaks(view.start - kAheadScreens * frames, kAheadScreens * frames, kAheadScreens * view.pixels);
-      lock.lock();
-    }
-  }
-
-  static constexpr int kAheadScreens = 2;
   const audio::Editor& e_;
   uint64_t generation_ = 0;
   mutable Key key_;
   mutable std::vector<std::vector<float>> mins_, maxs_;
-  mutable std::mutex aheadMutex_;
-  mutable std::condition_variable aheadCv_;
-  mutable Key ahead_;
-  mutable bool aheadPending_ = false;
-  bool aheadStop_ = false;
-  mutable std::thread aheadThread_;
 };
 
 // Feeds playback from the document; runs on the sound server's thread.

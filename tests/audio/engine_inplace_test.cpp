@@ -1,9 +1,6 @@
 // Uncompressed files of every container are read where they lie: no sample is copied into the
 // work file, and the document holds exactly what libsndfile reads from the file.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +12,6 @@
 
 #include "tests/audio/engine_Fixtures.h"
 #include "tests/common/TestDirs.h"
-#include "tests/common/Wait.h"
 
 using namespace audio;
 using enginetest::Channel;
@@ -327,62 +323,3 @@ TEST(LongInPlace, SamplesAndSummariesAcrossTheBlocksOfOneChannel) {
 }
 
 }  // namespace
-
-// Prefetch has the kernel read a file read in place from the disk: exactly the bytes of the
-// frames asked for, found through each block's offset and stride (24-bit stereo, 6 bytes a
-// frame), and nothing far past them.
-TEST(InPlacePrefetch, ReadsTheFramesAskedForFromTheDisk) {
-  const std::string dir = sonvia::test::MakeTempDir("inplace-prefetch");
-  const std::string path = dir + "/source.wav";
-  constexpr int kRate = 8000, kChannels = 2, kFrameBytes = 6;
-  constexpr int64_t kFrames = 800000;
-  ASSERT_TRUE(enginetest::WriteSndfile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, kRate, kChannels,
-                                       enginetest::Signal(kFrames, kChannels, kRate)));
-  Editor e;
-  ASSERT_EQ(e.SetTempDir(dir + "/w.tmp"), kOk);
-  ASSERT_EQ(e.OpenFile(path), kOk);
-  ASSERT_EQ(e.TotalSamples(), kFrames);
-  ASSERT_LT(e.WorkBytesInUse(), kFrames) << "samples were copied into the work file";
-
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  struct stat st {};
-  ASSERT_EQ(fstat(fd, &st), 0);
-  const auto size = static_cast<size_t>(st.st_size);
-  void* map = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-  ASSERT_NE(map, MAP_FAILED);
-  // Where the samples begin: after the "data" chunk's header.
-  const std::string head(static_cast<const char*>(map), std::min<size_t>(size, 4096));
-  const size_t data = head.find("data");
-  ASSERT_NE(data, std::string::npos);
-  const auto dataStart = static_cast<int64_t>(data + 8);
-  const auto page = static_cast<int64_t>(sysconf(_SC_PAGESIZE));
-  std::vector<unsigned char> resident((size + static_cast<size_t>(page) - 1) / static_cast<size_t>(page));
-  // Pages of the frames [from, to) that lie wholly inside them: how many are in memory.
-  auto cachedPages = [&](int64_t from, int64_t to, int64_t* pages) {
-    const int64_t first = (dataStart + from * kFrameBytes + page - 1) / page;
-    const int64_t last = (dataStart + to * kFrameBytes) / page;
-    *pages = last - first;
-    if (mincore(map, size, resident.data()) != 0) return int64_t{-1};
-    int64_t n = 0;
-    for (int64_t p = first; p < last; ++p) n += resident[static_cast<size_t>(p)] & 1;
-    return n;
-  };
-
-  (void)fdatasync(fd);
-  (void)posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  constexpr int64_t kFrom = 300000, kTo = 400000, kFarFrom = 600000;
-  int64_t pages = 0;
-  const int64_t before = cachedPages(kFrom, kTo, &pages);
-  if (before != 0) {
-    munmap(map, size);
-    ::close(fd);
-    GTEST_SKIP() << "this file system keeps the file's pages in memory (" << before << " of " << pages << ")";
-  }
-  e.Prefetch(kFrom, kTo);
-  EXPECT_TRUE(sonvia::test::WaitFor([&] { return cachedPages(kFrom, kTo, &pages) == pages; }))
-      << cachedPages(kFrom, kTo, &pages) << " of " << pages << " pages read";
-  EXPECT_EQ(cachedPages(kFarFrom, kFrames, &pages), 0) << "frames far past those asked for were read";
-  munmap(map, size);
-  ::close(fd);
-}
