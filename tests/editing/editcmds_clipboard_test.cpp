@@ -153,6 +153,36 @@ TEST_F(EditCmdsClipboard, ModifiedFlagOfTheCommandsThatLeaveTheAudio) {
   EXPECT_FALSE(bModified);
 }
 
+// The Edit menu's items chosen as a user chooses them: each runs its own command. A clip of
+// ten frames is on the clipboard first, so a paste afterwards shows whether the item filled it.
+TEST_F(EditCmdsClipboard, EditMenuItemsRunTheirOwnCommands) {
+  struct Case {
+    const char* item;
+    bool removes;         // the selection leaves the document
+    bool fillsClipboard;  // the selection is what a paste inserts afterwards
+  };
+  for (const Case& c : {Case{"mnuCut", true, true}, Case{"mnuCopy", false, true}, Case{"mnuDelete", true, false}}) {
+    SCOPED_TRACE(c.item);
+    Open(1000);
+    const Audio original = Read();
+    Select(0, 10);
+    w->Editing().mnuCopy_Click();
+    Select(100, 300);
+    w->Editing().EnableCommands(true, false);
+    auto* item = w->findChild<QAction*>(QString::fromLatin1(c.item));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    const Audio after = c.removes ? original.Slice(0, 100) + original.Slice(300, 1000) : original;
+    EXPECT_EQ(Read(), after);
+
+    Data()->SetSelected(false);
+    Data()->SetCursor(0);
+    w->Editing().mnuPaste_Click();
+    EXPECT_EQ(Read(), (c.fillsClipboard ? original.Slice(100, 300) : original.Slice(0, 10)) + after);
+  }
+}
+
 // A cut alone must be enough for the closing question to be asked.
 TEST_F(EditCmdsClipboard, CutOnAnUnchangedDocumentLeavesItModified) {
   Open(500);
