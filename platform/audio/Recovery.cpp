@@ -1,6 +1,11 @@
 #include "platform/audio/Recovery.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 
@@ -16,7 +21,8 @@ constexpr size_t kRecordPieces = 4096;
 constexpr int64_t kMinRoom = 65536;
 // kKeptSource: samples of a source file that another program was about to write into, kept
 // in the work file (SourceFile::KeepNeeded) and listed by the extents the piece touches.
-enum PieceKind : int64_t { kInWork = 0, kInSource = 1, kSilence = 2, kKeptSource = 3 };
+// kInOtherWork: samples in another work file of the run (the recording file), named by its path.
+enum PieceKind : int64_t { kInWork = 0, kInSource = 1, kSilence = 2, kKeptSource = 3, kInOtherWork = 4 };
 // The most frames one piece of a source file may describe (a day at the highest rate).
 constexpr int64_t kMaxSourceFrames = int64_t{86400} * kMaxSampleRate;
 
@@ -78,6 +84,10 @@ void PutPiece(Out& o, const Piece& p, const WorkFile& file) {
   } else if (b.Work() == &file) {
     o.Num(kInWork);
     o.Num(b.StorageOffset() + p.offset * static_cast<int64_t>(sizeof(float)));
+  } else if (b.Work()) {
+    o.Num(kInOtherWork);
+    o.Num(b.StorageOffset() + p.offset * static_cast<int64_t>(sizeof(float)));
+    o.Text(b.Work()->Path());
   } else {
     o.Num(kSilence);
   }
@@ -231,7 +241,7 @@ struct Item {
 Item Part(const Item& it, int64_t skip, int64_t n) {
   Item r = it;
   r.frames = n;
-  if (it.kind == kInWork) r.offset += skip * static_cast<int64_t>(sizeof(float));
+  if (it.kind == kInWork || it.kind == kInOtherWork) r.offset += skip * static_cast<int64_t>(sizeof(float));
   else if (it.kind == kInSource || it.kind == kKeptSource) r.offset += skip * it.stride;
   return r;
 }
@@ -316,12 +326,28 @@ class Reading {
   std::vector<std::string> paths;
   std::vector<std::vector<SourceFile::Extent>> kept;
 
+  // The index of `path` in `paths`, added where new. Pieces of one file follow each other,
+  // so the last one is looked at first.
+  int64_t PathIndex(std::string path) {
+    if (!paths.empty() && paths.back() == path) return static_cast<int64_t>(paths.size()) - 1;
+    auto found = std::find(paths.begin(), paths.end(), path);
+    if (found == paths.end()) found = paths.insert(paths.end(), std::move(path));
+    return found - paths.begin();
+  }
+
   bool ReadItem(Item* it) {
     // A piece of a block of the work file is at most a block; one of a source file may span
     // the whole file.
     if (!in_.Num(&it->frames) || !in_.Num(&it->kind) || it->frames <= 0 || it->frames > kMaxSourceFrames) return false;
     if (it->kind == kInWork) {
       return it->frames <= kBlockFrames && in_.Num(&it->offset) && it->offset >= 0 && it->offset + it->frames * 4 <= room_;
+    }
+    if (it->kind == kInOtherWork) {
+      std::string path;
+      if (it->frames > kBlockFrames || !in_.Num(&it->offset) || it->offset < 0 || !in_.Text(&path) || path.empty())
+        return false;
+      it->ref = PathIndex(std::move(path));
+      return true;
     }
     if (it->kind == kInSource || it->kind == kKeptSource) {
       if (!in_.Num(&it->offset) || !in_.Num(&it->stride) || !in_.Num(&it->coding)) return false;
@@ -331,14 +357,7 @@ class Reading {
       if (it->kind == kInSource) {
         std::string path;
         if (!in_.Text(&path)) return false;
-        // Pieces of one file follow each other: the table keeps each path once.
-        if (paths.empty() || paths.back() != path) {
-          auto found = std::find(paths.begin(), paths.end(), path);
-          if (found == paths.end()) found = paths.insert(paths.end(), std::move(path));
-          it->ref = found - paths.begin();
-        } else {
-          it->ref = static_cast<int64_t>(paths.size()) - 1;
-        }
+        it->ref = PathIndex(std::move(path));
         return true;
       }
       int64_t extents = 0;
@@ -373,6 +392,47 @@ class Reading {
  private:
   In& in_;
   int64_t room_;
+};
+
+// The other work files a description names, opened for reading once each. Only a plain file of
+// this user's is read, never through a link; what cannot be read reads as silence.
+class OtherWorkFiles {
+ public:
+  explicit OtherWorkFiles(size_t count) : fds_(count, kNotOpened) {}
+  ~OtherWorkFiles() {
+    for (const int fd : fds_)
+      if (fd >= 0) ::close(fd);
+  }
+  OtherWorkFiles(const OtherWorkFiles&) = delete;
+  OtherWorkFiles& operator=(const OtherWorkFiles&) = delete;
+
+  bool Read(size_t ref, const std::string& path, int64_t offset, void* dst, int64_t bytes) {
+    int& fd = fds_[ref];
+    if (fd == kNotOpened) fd = Open(path);
+    if (fd < 0) return false;
+    auto* out = static_cast<char*>(dst);
+    for (int64_t done = 0; done < bytes;) {
+      const ssize_t n = ::pread(fd, out + done, static_cast<size_t>(bytes - done), offset + done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += n;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr int kNotOpened = -2;
+  static int Open(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  std::vector<int> fds_;
 };
 
 }  // namespace
@@ -426,6 +486,7 @@ Status RecoverDocument(const WorkFile& leftover, const std::shared_ptr<WorkFile>
   for (const auto& list : lists) total += list.Frames();
 
   std::vector<std::shared_ptr<SourceFile>> sources(reading.paths.size());
+  OtherWorkFiles others(reading.paths.size());
   std::vector<float> samples;
   std::vector<char> raw;
   int64_t done = 0;
@@ -439,6 +500,10 @@ Status RecoverDocument(const WorkFile& leftover, const std::shared_ptr<WorkFile>
         samples.assign(static_cast<size_t>(n), 0.0f);
         if (it.kind == kInWork) {
           if (!leftover.ReadAt(it.offset + at * 4, samples.data(), n * 4)) std::fill(samples.begin(), samples.end(), 0.0f);
+        } else if (it.kind == kInOtherWork) {
+          const auto ref = static_cast<size_t>(it.ref);
+          if (!others.Read(ref, reading.paths[ref], it.offset + at * 4, samples.data(), n * 4))
+            std::fill(samples.begin(), samples.end(), 0.0f);
         } else if (it.kind == kInSource || it.kind == kKeptSource) {
           const auto coding = static_cast<SampleCoding>(it.coding);
           const int64_t from = it.offset + at * it.stride;

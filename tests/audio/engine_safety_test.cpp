@@ -652,6 +652,37 @@ TEST(CrashRecovery, ALockOutlivingItsRunIsWaitedForAndALiveCopysFileIsLeftAlone)
   }
 }
 
+// A take goes to the recording file, a work file of its own: killed during the take or after
+// it, the next start gets the document back with the take's samples, not silence in their place.
+TEST(CrashRecovery, ATakeInTheRecordingFileComesBack) {
+  const std::vector<float> before(4000, 0.25f);
+  std::vector<float> take(kBlockFrames + 50000);  // the take fills one block and goes on in the next
+  for (size_t i = 0; i < take.size(); ++i) take[i] = static_cast<float>(i % 1000) / 2000.0f - 0.25f;
+  std::vector<float> whole = before;
+  whole.insert(whole.end(), take.begin(), take.end());
+  for (const bool ended : {false, true}) {
+    SCOPED_TRACE(ended ? "killed after the take" : "killed during the take");
+    const std::string dir = sonvia::test::MakeTempDir("rec");
+    ASSERT_TRUE(RunAndDie(dir, [&](Editor& e, Steps& step) {
+      e.SetRecordFile(dir + "/Sonvia4.wav");
+      enginetest::Load(e, {before}, 8000);
+      step("BeginRecording", e.BeginRecording());
+      for (size_t at = 0; at < take.size(); at += 8000) {
+        const float* p[1] = {take.data() + at};
+        step("AppendRecording", e.AppendRecording(p, std::min<int64_t>(8000, static_cast<int64_t>(take.size() - at))));
+      }
+      if (ended) step("EndRecording", e.EndRecording());
+    }));
+    Editor next;
+    ASSERT_EQ(next.SetTempDir(dir), kOk);
+    next.SetRecordFile(dir + "/Sonvia4.wav");
+    ASSERT_TRUE(next.HasLeftoverDocument());
+    ASSERT_EQ(next.RecoverLeftoverDocument(), kOk);
+    EXPECT_EQ(next.SampleRate(), 8000);
+    EXPECT_EQ(enginetest::FirstDifference(Channel(next, 0), whole), "");
+  }
+}
+
 // ---- headers that lie ----
 
 // A WAV header's rate beyond what a document may have is refused on every road: libsndfile
