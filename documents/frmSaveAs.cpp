@@ -714,6 +714,10 @@ QString frmSaveAs::SaveFailureText(int32_t status, const QString& path) {
                            "the parts not edited may now hold that program's sound. Listen to the document, "
                            "then save again to save it as it is now.");
       break;
+    case audio::kReadFault:
+      why = QStringLiteral("Part of the sound could not be read from the file it was opened from (its drive may have "
+                           "been removed); the saved file would have had silence in its place.");
+      break;
     case audio::kInvalidArg: why = QStringLiteral("The encoder does not accept these parameters."); break;
     case audio::kBusy: why = QStringLiteral("The editor is busy with another operation."); break;
     case audio::kCancelled: why = QStringLiteral("Saving was stopped."); break;

@@ -138,6 +138,7 @@ void SourceFile::ReadFile(int64_t offset, int64_t bytes, char* dst) const {
     const ssize_t n = ::pread(fd_, dst, static_cast<size_t>(bytes), offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      if (n < 0) readFailures_.fetch_add(1);
       std::memset(dst, 0, static_cast<size_t>(bytes));
       return;
     }

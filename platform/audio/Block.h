@@ -69,6 +69,9 @@ class SourceFile {
   // nor does a change that came after the samples were kept safe.
   bool Changed() const;
   void Acknowledge() const;
+  // How many reads of the file have failed so far (its drive went away, an I/O error): what
+  // they were to read was read as zeros.
+  uint64_t ReadFailures() const { return readFailures_.load(); }
 
   // Whether writers are held back until the samples are kept safe.
   bool Guarded() const { return guarded_; }
@@ -94,6 +97,7 @@ class SourceFile {
   uint64_t id_ = 0;
   std::string path_;
   mutable std::atomic<int64_t> size_{0}, modified_{0};  // at opening: size and modification time in ns
+  mutable std::atomic<uint64_t> readFailures_{0};
   std::shared_ptr<WorkFile> keep_;
   bool guarded_ = false;
   std::mutex needMutex_;

@@ -676,12 +676,20 @@ Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const 
   // A file the document is read from in place that another program has written into since:
   // the parts not edited may now hold that program's audio. The user hears of it before
   // anything is saved from it; a save after that takes the file as it is now.
+  // Its failed reads are counted too: a save that read silence for samples the file could no
+  // longer give (its drive went away) fails instead of putting that silence in the target.
   bool sourceChanged = false;
+  std::vector<std::pair<const SourceFile*, uint64_t>> sources;
   for (const Track& t : doc->tracks)
     for (const Piece& p : t.Pieces())
-      if (const SourceFile* src = p.block->Source(); src && src->Changed()) {
-        src->Acknowledge();
-        sourceChanged = true;
+      if (const SourceFile* src = p.block->Source()) {
+        if (src->Changed()) {
+          src->Acknowledge();
+          sourceChanged = true;
+        }
+        if (sources.empty() || sources.back().first != src)
+          if (std::none_of(sources.begin(), sources.end(), [src](const auto& s) { return s.first == src; }))
+            sources.emplace_back(src, src->ReadFailures());
       }
   if (sourceChanged) return kSourceChanged;
   SaveTarget target;
@@ -851,6 +859,8 @@ Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const 
   st = enc->Finish();
   if (st != kOk) return fail(st < 0 ? st : kFailed);
   enc.reset();
+  for (const auto& [src, failures] : sources)
+    if (src->ReadFailures() != failures) return kReadFault;
   if (const Status committed = target.Commit(); committed != kOk) return committed;
   if (from == 0 && to == doc->Frames()) {
     {

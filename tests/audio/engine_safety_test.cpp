@@ -1113,4 +1113,50 @@ TEST_F(SaveTargets, AFileRewrittenInPlaceUnderTheDocumentKeepsTheDocumentsSample
   }
 }
 
+// Reads of `path` through the descriptors this process holds fail from now on, as they do
+// when the drive the file lies on is pulled: the file still looks the same to fstat, but every
+// read ends in an error. Returns how many descriptors it took away.
+int PullTheDriveOf(const std::string& path) {
+  int pulled = 0;
+  const std::string real = std::filesystem::canonical(path).string();
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const auto target = std::filesystem::read_symlink(entry.path(), ec);
+    if (ec || target.string() != real) continue;
+    const int fd = std::stoi(entry.path().filename().string());
+    const int dead = ::open(real.c_str(), O_PATH | O_CLOEXEC);  // fstat works, reads fail
+    if (dead < 0) continue;
+    if (::dup3(dead, fd, O_CLOEXEC) == fd) ++pulled;
+    ::close(dead);
+  }
+  return pulled;
+}
+
+// The drive of a file read in place goes away: the samples not edited can no longer be read,
+// and a save that would put silence in their place fails instead of reporting success. A save
+// of what the work file holds alone (the edited part) still goes ahead.
+TEST_F(SaveTargets, AFileReadInPlaceThatCanNoLongerBeReadFailsTheSave) {
+  const std::string src = dir + "/stick.wav";
+  const auto signal = Signal(40000, 1, 8000);
+  ASSERT_TRUE(enginetest::WriteSndfile(src, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 8000, 1, signal));
+  ASSERT_EQ(e.OpenFile(src), kOk);
+  e.SetSelected(true);
+  e.SetSelectionStart(10000);
+  e.SetSelectionEnd(20000);
+  ASSERT_EQ(e.ApplyEffect([](auto& i, auto& o, auto& p) { return audio::effects::Invert(i, o, p); }), kOk);
+  const std::string old = dir + "/old.wav";
+  ASSERT_TRUE(enginetest::WriteSndfile(old, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, std::vector<float>(100, 0.5f)));
+  const std::string oldBytes = enginetest::ReadBytes(old);
+  ASSERT_GT(PullTheDriveOf(src), 0);
+  for (const std::string& target : {dir + "/new.wav", old}) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(e.SaveFile(target, wav16, false), kReadFault);
+    EXPECT_EQ(e.SaveFile(target, wav16, false), kReadFault) << "not only the first time";
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir + "/new.wav"));
+  EXPECT_TRUE(enginetest::ReadBytes(old) == oldBytes) << "the file saved over is as it was";
+  EXPECT_EQ(e.SaveFile(dir + "/edited.wav", wav16, true), kOk) << "the selection lies in the work file";
+  EXPECT_EQ(Samples(dir + "/edited.wav").size(), 10000u);
+}
+
 }  // namespace
