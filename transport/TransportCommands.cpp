@@ -241,3 +241,12 @@ void TransportCommands::AudioEditor1_TransportLost(bool recording) {
   // Told once the event has returned, so that the stream that raised it is done with it.
   QTimer::singleShot(0, frame_.Window(), [text] { os::MsgBox(text, os::vbOKOnly | os::vbExclamation); });
 }
+
+void TransportCommands::AudioEditor1_RecordingFailed(int32_t status) {
+  EnterState(tbsStopped);
+  TimerAmpBar_Timer();
+  const QString text = (status == audio::kDiskFull ? QStringLiteral("There is no more room on the disk for the recording.")
+                                                   : QStringLiteral("The recording could not be written to the disk.")) +
+                       QStringLiteral(" Recording has stopped; the audio recorded so far has been kept.");
+  os::MsgBox(text, os::vbOKOnly | os::vbExclamation);
+}

@@ -91,6 +91,8 @@ class TransportCommands {
   void AudioEditor1_PlayEnded();
   // Playback or recording ended because the sound server or the device went away.
   void AudioEditor1_TransportLost(bool recording);
+  // Recording ended because the samples could not be kept (a full disk).
+  void AudioEditor1_RecordingFailed(int32_t status);
   void AudioEditor1_Levels(int32_t left, int32_t right);
   void AudioEditor1_InputVolumeChanged(int32_t volume);
   void TimerAmpBar_Timer();

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <limits>
@@ -124,6 +125,8 @@ class AudioEditor2::RecordSink : public devices::RecordSink {
  public:
   RecordSink(AudioEditor2* o, int channels) : o_(o), channels_(channels) {}
   void RecordedFrames(const void* data, size_t frames) override {
+    // Once samples could not be kept, none after them are: the take stays whole up to there.
+    if (failed_) return;
     const auto* in = static_cast<const float*>(data);
     planar_.resize(frames * channels_);
     std::vector<const float*> ptrs(channels_);
@@ -132,7 +135,12 @@ class AudioEditor2::RecordSink : public devices::RecordSink {
       for (size_t i = 0; i < frames; ++i) dst[i] = in[i * channels_ + c];
       ptrs[c] = dst;
     }
-    o_->engine_->AppendRecording(ptrs.data(), static_cast<int64_t>(frames));
+    if (const audio::Status st = o_->engine_->AppendRecording(ptrs.data(), static_cast<int64_t>(frames)); st != audio::kOk) {
+      failed_ = true;
+      // The stream is stopped once the device's event has returned.
+      QTimer::singleShot(0, o_, [o = o_, sink = this, st] { o->RecordingBroke(sink, st); });
+      return;
+    }
     o_->source_->Invalidate();
     // The growing wave form, redrawn a few times a second.
     if (o_->recordVisualization_ == 2 && o_->recordRedraw_.elapsed() > 100) {
@@ -146,6 +154,7 @@ class AudioEditor2::RecordSink : public devices::RecordSink {
   AudioEditor2* o_;
   int channels_;
   std::vector<float> planar_;
+  bool failed_ = false;
 };
 
 // ------------------------------------------------------------------ sub-objects
@@ -511,6 +520,13 @@ void AudioEditor2::RecordingFinished(bool lost) {
   OnDocumentChanged();
   ShowWhole();
   if (lost && wasRecording) emit TransportLost(true);
+}
+
+void AudioEditor2::RecordingBroke(const RecordSink* sink, int32_t status) {
+  if (sink != recordSink_.get() || !engine_->Recording()) return;
+  if (status_ == 3 && recorder_) recorder_->Stop();  // ends the recording through RecordingEnded
+  RecordingFinished(false);
+  emit RecordingFailed(status);
 }
 
 // ---- editing

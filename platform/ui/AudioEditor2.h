@@ -263,6 +263,10 @@ class AudioEditor2 : public QWidget {
   // Playback or recording ended because the sound server or the device went away; what was
   // recorded up to then stays in the document. Raised once, on this thread.
   void TransportLost(bool recording);
+  // Recording ended because what the device delivered could not be kept (`status`: the
+  // engine's, kDiskFull when the disk is full); what was recorded up to then stays. Raised
+  // once, on this thread.
+  void RecordingFailed(int32_t status);
   void Levels(int32_t left, int32_t right);
   void InputVolumeChanged(int32_t volume);
 
@@ -308,6 +312,8 @@ class AudioEditor2 : public QWidget {
   void PlayTick();
   void PlaybackFinished(bool lost);
   void RecordingFinished(bool lost);
+  // Ends the recording of `sink`, whose samples could no longer be kept.
+  void RecordingBroke(const RecordSink* sink, int32_t status);
   std::unique_ptr<Listener> listener_;
   std::unique_ptr<audio::Editor> engine_;
   std::unique_ptr<EngineSource> source_;

@@ -4,10 +4,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <csignal>
 #include <sstream>
+
+#include <sys/resource.h>
 
 #include "platform/os/Program.h"
 #include "platform/ui/AmpBar2.h"
+#include "tests/common/TestDirs.h"
 #include "tests/common/Wait.h"
 #include "tests/transport/transportui_fixture.h"
 #include "transport/TransportCommands.h"
@@ -424,6 +428,41 @@ TEST_F(TransportUiCommands, AnUnloadedDeviceStopsTheTransportAndKeepsTheRecordin
                                                 c.state));
     EXPECT_GT(w->AudioEditor1->Data()->TotalSamples(), 0) << c.state;
   }
+}
+
+// A disk without room for the recording: the recording stops and says so at once, instead of
+// running on while nothing of it is kept.
+TEST_F(TransportUiCommands, ARecordingTheDiskHasNoRoomForStopsAndSaysSo) {
+  // Files of this process may not grow past 1 MB while the recording starts: the recording
+  // file cannot take a block. Put back before anything else is checked.
+  class FileSizeLimit {
+   public:
+    explicit FileSizeLimit(rlim_t bytes) {
+      getrlimit(RLIMIT_FSIZE, &before_);
+      signalBefore_ = std::signal(SIGXFSZ, SIG_IGN);  // a write fails with EFBIG, no signal
+      rlimit small = before_;
+      small.rlim_cur = bytes;
+      setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+      setrlimit(RLIMIT_FSIZE, &before_);
+      std::signal(SIGXFSZ, signalBefore_);
+    }
+
+   private:
+    rlimit before_{};
+    void (*signalBefore_)(int) = SIG_DFL;
+  };
+  const std::string dir = sonvia::test::MakeTempDir("fullrec");
+  w->AudioEditor1->SetTempFile(QString::fromStdString(dir + "/take.wav"));
+  Opened();
+  {
+    const FileSizeLimit limit(rlim_t{1} << 20);
+    w->Transport().mnuStartRecord_Click();
+    EXPECT_TRUE(WaitFor([&] { return !prompts.isEmpty(); })) << "the recording ran on without a word";
+  }
+  ExpectStoppedAfterLoss("recording", LossMessage("There is no more room on the disk for the recording.", "recording"));
+  EXPECT_EQ(w->AudioEditor1->Data()->TotalSamples(), 0);
 }
 
 // Paused playback holds no stream; a server lost meanwhile shows when the user resumes: the
