@@ -95,6 +95,8 @@ bool SourceFile::KeepNeeded() {
   std::vector<char> buf(static_cast<size_t>(kStep));
   std::vector<Extent> made;
   bool ok = true;
+  // A copy that could not read the file (its drive went away) would keep silence.
+  const uint64_t failures = readFailures_.load();
   for (const auto& [a, b] : merged) {
     for (int64_t p = a; ok && p < b; p += kPiece) {
       const int64_t n = std::min(kPiece, b - p);
@@ -112,6 +114,7 @@ bool SourceFile::KeepNeeded() {
     }
     if (!ok) break;
   }
+  if (readFailures_.load() != failures) ok = false;
   if (!ok) {
     for (const Extent& e : made) keep_->Free(e.at, e.to - e.from);
     return false;

@@ -78,7 +78,8 @@ class SourceFile {
   // Notes that blocks refer to bytes [from, to) of the file.
   void Need(int64_t from, int64_t to);
   // Copies the bytes blocks refer to into the work file and reads them from there from now
-  // on. False when they could not all be kept (a full disk); the file is then read as before.
+  // on. False when they could not all be kept (a full disk, a file that cannot be read); the
+  // file is then read as before.
   bool KeepNeeded();
   // Where kept bytes lie in the work file: [from, to) of the source at `at` (empty before
   // KeepNeeded, or when it failed).

@@ -1159,4 +1159,21 @@ TEST_F(SaveTargets, AFileReadInPlaceThatCanNoLongerBeReadFailsTheSave) {
   EXPECT_EQ(Samples(dir + "/edited.wav").size(), 10000u);
 }
 
+// Another program is about to write into a file read in place whose reads fail: its samples
+// are not kept as the silence the reads gave, and the file is read as before.
+TEST_F(SaveTargets, SamplesThatCannotBeReadAreNotKeptAsSilence) {
+  const std::string src = dir + "/unreadable.wav";
+  ASSERT_TRUE(enginetest::WriteSndfile(src, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, Signal(8000, 1, 8000)));
+  Status st = kOk;
+  const auto keep = WorkFile::Create(dir + "/keep.tmp", &st);
+  ASSERT_TRUE(keep) << st;
+  const auto file = SourceFile::Open(src, keep);
+  ASSERT_TRUE(file);
+  file->Need(44, 44 + 16000);
+  ASSERT_GT(PullTheDriveOf(src), 0);
+  EXPECT_FALSE(file->KeepNeeded());
+  EXPECT_TRUE(file->Kept().empty());
+  EXPECT_GT(file->ReadFailures(), 0u);
+}
+
 }  // namespace
