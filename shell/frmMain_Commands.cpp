@@ -175,7 +175,8 @@ void frmMain::ConnectHandlers() {
           [t](int32_t a, int32_t b, int32_t c, int32_t d) { t->AudioEditor1_ResumeRequest(a, b, c, d); });
   connect(AudioEditor1, &ui::AudioEditor2::PlayEnded, this, [t] { t->AudioEditor1_PlayEnded(); });
   connect(AudioEditor1, &ui::AudioEditor2::TransportLost, this, [t](bool r) { t->AudioEditor1_TransportLost(r); });
-  connect(AudioEditor1, &ui::AudioEditor2::RecordingFailed, this, [t](int32_t s) { t->AudioEditor1_RecordingFailed(s); });
+  connect(AudioEditor1, &ui::AudioEditor2::RecordingFailed, this,
+          [t](int32_t s) { t->AudioEditor1_RecordingFailed(s); });
   connect(AudioEditor1, &ui::AudioEditor2::Levels, this, [t](int32_t l, int32_t r) { t->AudioEditor1_Levels(l, r); });
   connect(AudioEditor1, &ui::AudioEditor2::InputVolumeChanged, this,
           [t](int32_t v) { t->AudioEditor1_InputVolumeChanged(v); });

@@ -245,8 +245,9 @@ void TransportCommands::AudioEditor1_TransportLost(bool recording) {
 void TransportCommands::AudioEditor1_RecordingFailed(int32_t status) {
   EnterState(tbsStopped);
   TimerAmpBar_Timer();
-  const QString text = (status == audio::kDiskFull ? QStringLiteral("There is no more room on the disk for the recording.")
-                                                   : QStringLiteral("The recording could not be written to the disk.")) +
-                       QStringLiteral(" Recording has stopped; the audio recorded so far has been kept.");
+  const QString why = status == audio::kDiskFull
+                          ? QStringLiteral("There is no more room on the disk for the recording.")
+                          : QStringLiteral("The recording could not be written to the disk.");
+  const QString text = why + QStringLiteral(" Recording has stopped; the audio recorded so far has been kept.");
   os::MsgBox(text, os::vbOKOnly | os::vbExclamation);
 }

@@ -135,7 +135,8 @@ class AudioEditor2::RecordSink : public devices::RecordSink {
       for (size_t i = 0; i < frames; ++i) dst[i] = in[i * channels_ + c];
       ptrs[c] = dst;
     }
-    if (const audio::Status st = o_->engine_->AppendRecording(ptrs.data(), static_cast<int64_t>(frames)); st != audio::kOk) {
+    const audio::Status st = o_->engine_->AppendRecording(ptrs.data(), static_cast<int64_t>(frames));
+    if (st != audio::kOk) {
       failed_ = true;
       // The stream is stopped once the device's event has returned.
       QTimer::singleShot(0, o_, [o = o_, sink = this, st] { o->RecordingBroke(sink, st); });
