@@ -718,6 +718,10 @@ QString frmSaveAs::SaveFailureText(int32_t status, const QString& path) {
       why = QStringLiteral("Part of the sound could not be read from the file it was opened from (its drive may have "
                            "been removed); the saved file would have had silence in its place.");
       break;
+    case audio::kWorkFileName:
+      why = QStringLiteral("The name is that of the editor's work file or recording file, which goes when the "
+                           "program ends. Save under another name.");
+      break;
     case audio::kInvalidArg: why = QStringLiteral("The encoder does not accept these parameters."); break;
     case audio::kBusy: why = QStringLiteral("The editor is busy with another operation."); break;
     case audio::kCancelled: why = QStringLiteral("Saving was stopped."); break;

@@ -44,6 +44,12 @@ namespace {
 
 constexpr int64_t kChunk = 65536;
 
+// Whether the names `a` and `b` lead to one and the same existing file.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 // Frames [pos, pos + n) of the tracks as a 16-bit little-endian file stores them, interleaved,
 // read straight from the file the document is read from in place: where every channel's
 // samples there are unchanged 16-bit ones of one such file, in one run of whole frames that
@@ -692,6 +698,13 @@ Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const 
             sources.emplace_back(src, src->ReadFailures());
       }
   if (sourceChanged) return kSourceChanged;
+  // A work file of this editor's is no place for a save: its name goes with it when the
+  // editor ends, and the next start would find the saved file where it looks for its own.
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto* f : {&file_, &recordFile_, &leftover_})
+      if (*f && SameFile((*f)->Path(), path)) return kWorkFileName;
+  }
   SaveTarget target;
   if (const Status st = target.Prepare(path); st != kOk) return st;
   const std::string& tmp = target.TempPath();

@@ -18,6 +18,7 @@ constexpr Status kAccessDenied = static_cast<Status>(0x80070005);
 constexpr Status kOutOfMemory = static_cast<Status>(0x8007000E);
 constexpr Status kSourceChanged = static_cast<Status>(0x80070020);  // the file read in place was rewritten
 constexpr Status kReadFault = static_cast<Status>(0x8007001E);      // the file read in place could not be read
+constexpr Status kWorkFileName = static_cast<Status>(0x800700B7);   // the name is one of the editor's work files
 constexpr Status kWriteProtected = static_cast<Status>(0x80070013);  // the file is read-only
 constexpr Status kDiskFull = static_cast<Status>(0x80070070);
 constexpr Status kUntrustedLink = static_cast<Status>(0x80070781);  // another user's link in a shared folder

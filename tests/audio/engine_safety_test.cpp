@@ -1176,4 +1176,27 @@ TEST_F(SaveTargets, SamplesThatCannotBeReadAreNotKeptAsSilence) {
   EXPECT_GT(file->ReadFailures(), 0u);
 }
 
+// The names of the editor's own work files (its work file, its recording file) are refused
+// as targets: a file saved there would go with the work file when the editor ends.
+TEST_F(SaveTargets, TheEditorsOwnWorkFilesAreNoTarget) {
+  const std::string work = sonvia::test::MakeTempDir("own");
+  {
+    Editor x;
+    ASSERT_EQ(x.SetTempDir(work), kOk);
+    x.SetRecordFile(work + "/Sonvia4.wav");
+    enginetest::Load(x, {Signal(8000, 1, 8000)}, 8000);
+    const auto before = Channel(x, 0);
+    ASSERT_FALSE(x.RecordFilePath().empty()) << "the take went to the recording file";
+    const std::string link = work + "/looks-harmless.wav";
+    ASSERT_EQ(::symlink((work + "/Sonvia4.tmp").c_str(), link.c_str()), 0);
+    for (const std::string& target : {x.WorkFilePath(), x.RecordFilePath(), link}) {
+      SCOPED_TRACE(target);
+      EXPECT_EQ(x.SaveFile(target, wav16, false), kWorkFileName);
+    }
+    EXPECT_TRUE(Channel(x, 0) == before);
+    ASSERT_EQ(x.SaveFile(work + "/kept.wav", wav16, false), kOk);
+  }
+  EXPECT_EQ(Samples(work + "/kept.wav").size(), 8000u);
+}
+
 }  // namespace
