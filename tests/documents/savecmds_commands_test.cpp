@@ -4,7 +4,6 @@
 #include <linux/fs.h>
 #include <sndfile.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -15,13 +14,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <csignal>
 
 #include "documents/DocumentCommands.h"
 #include "documents/frmRAW.h"
 #include "documents/frmSaveProgress.h"
 #include "platform/audio/codecs/OutputFormat.h"
 #include "platform/ui/MultiRowTabBar.h"
+#include "tests/common/FullDisk.h"
 #include "tests/documents/savecmds_fixture.h"
 
 namespace {
@@ -369,26 +368,6 @@ class ReadOnlyFolder {
   bool ok_ = false, immutable_ = false;
 };
 
-// Lets no file of this process grow beyond `bytes` while it lives, as a full disk would.
-class FullDisk {
- public:
-  explicit FullDisk(rlim_t bytes) {
-    old_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit small = saved_;
-    small.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~FullDisk() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, old_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*old_)(int) = nullptr;
-};
-
 bool StartsWithFailure(const std::vector<QString>& m, const char* reason) {
   return !m.empty() && m.back().startsWith(QStringLiteral("Error: The file could not be saved.")) &&
          m.back().contains(QString::fromLatin1(reason));
@@ -441,12 +420,12 @@ TEST_F(SaveCmdsFixture, FailedWritesKeepTheOldFileAndTheUnsavedState) {
     const QString before = w->txtSource->text();
     {
       std::unique_ptr<ReadOnlyFolder> ro;
-      std::unique_ptr<FullDisk> full;
+      std::unique_ptr<sonvia::test::FullDisk> full;
       if (QString::fromLatin1(c.reason) == QStringLiteral("read-only")) {
         ro = std::make_unique<ReadOnlyFolder>(sub);
         if (!ro->ok()) GTEST_SKIP() << "cannot make a folder read-only here";
       } else {
-        full = std::make_unique<FullDisk>(4 * 1024);
+        full = std::make_unique<sonvia::test::FullDisk>(4 * 1024);
       }
       c.command();
     }

@@ -4,13 +4,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <csignal>
 #include <sstream>
-
-#include <sys/resource.h>
 
 #include "platform/os/Program.h"
 #include "platform/ui/AmpBar2.h"
+#include "tests/common/FullDisk.h"
 #include "tests/common/TestDirs.h"
 #include "tests/common/Wait.h"
 #include "tests/transport/transportui_fixture.h"
@@ -433,31 +431,12 @@ TEST_F(TransportUiCommands, AnUnloadedDeviceStopsTheTransportAndKeepsTheRecordin
 // A disk without room for the recording: the recording stops and says so at once, instead of
 // running on while nothing of it is kept.
 TEST_F(TransportUiCommands, ARecordingTheDiskHasNoRoomForStopsAndSaysSo) {
-  // Files of this process may not grow past 1 MB while the recording starts: the recording
-  // file cannot take a block. Put back before anything else is checked.
-  class FileSizeLimit {
-   public:
-    explicit FileSizeLimit(rlim_t bytes) {
-      getrlimit(RLIMIT_FSIZE, &before_);
-      signalBefore_ = std::signal(SIGXFSZ, SIG_IGN);  // a write fails with EFBIG, no signal
-      rlimit small = before_;
-      small.rlim_cur = bytes;
-      setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() {
-      setrlimit(RLIMIT_FSIZE, &before_);
-      std::signal(SIGXFSZ, signalBefore_);
-    }
-
-   private:
-    rlimit before_{};
-    void (*signalBefore_)(int) = SIG_DFL;
-  };
   const std::string dir = sonvia::test::MakeTempDir("fullrec");
   w->AudioEditor1->SetTempFile(QString::fromStdString(dir + "/take.wav"));
   Opened();
   {
-    const FileSizeLimit limit(rlim_t{1} << 20);
+    // No file may grow past 1 MB: the recording file cannot take a block.
+    const sonvia::test::FullDisk full(rlim_t{1} << 20);
     w->Transport().mnuStartRecord_Click();
     EXPECT_TRUE(WaitFor([&] { return !prompts.isEmpty(); })) << "the recording ran on without a word";
   }
