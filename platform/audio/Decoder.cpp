@@ -290,6 +290,11 @@ class SndfileDecoder final : public Decoder {
     // libsndfile's Vorbis and Opus seeks land beside the frame asked for.
     const int sub = info_.format & SF_FORMAT_SUBMASK;
     if (!info_.seekable || sub == SF_FORMAT_VORBIS || sub == SF_FORMAT_OPUS) return -1;
+    if (through_) {
+      const int64_t at = through_->Seek(frame);
+      if (at >= 0) remaining_ = std::max<int64_t>(0, info_.frames - at);
+      return at;
+    }
     const sf_count_t at = sf_seek(sf_, frame + delay_, SEEK_SET);
     if (at < 0) return -1;
     skip_ = 0;
@@ -934,6 +939,9 @@ Status OpenAnyDecoder(const std::string& path, const std::atomic<bool>* stop, st
         vorbis->Format().coding == Coding::Vorbis && vorbis->Format().channels == d->Info().channels &&
         vorbis->Format().sampleRate == d->Info().samplerate && vorbis->FramesHint() == d->Info().frames)
       d->ReadThrough(std::move(vorbis));
+    // So is MPEG layer III, as its stretches are.
+    if ((d->Info().format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_III)
+      d->ReadThrough(OpenMpegReader(path, d->Info().frames, d->Info().channels));
     *out = std::move(d);
     return kOk;
   }

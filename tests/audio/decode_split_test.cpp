@@ -73,6 +73,25 @@ std::unique_ptr<SplitDecoder> OpenSplit(const std::string& path) {
   return ::testing::AssertionSuccess();
 }
 
+// Every sample libsndfile gives for a file (libvorbis, libmpg123 inside it).
+std::vector<float> SndfileSamples(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
+  EXPECT_TRUE(sf) << path;
+  if (!sf) return {};
+  std::vector<float> all(static_cast<size_t>(info.frames * info.channels));
+  EXPECT_EQ(sf_readf_float(sf, all.data(), info.frames), info.frames) << path;
+  sf_close(sf);
+  return all;
+}
+
+// The largest difference between two runs of samples of the same length.
+float LargestDifference(const std::vector<float>& a, const std::vector<float>& b) {
+  float worst = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+  return worst;
+}
+
 std::vector<float> Interleave(const std::vector<Track>& tracks) {
   const auto channels = tracks.size();
   const int64_t frames = tracks.empty() ? 0 : tracks[0].Frames();
@@ -196,17 +215,102 @@ TEST(VorbisDecoder, AgreesWithLibvorbis) {
     ASSERT_EQ(codecs_test::Encode(f, kTypeOgg, path, Music(c.rate, c.channels, c.seconds)), kOk) << c.name;
     int channels = 0;
     const std::vector<float> got = SerialDecode(path, &channels);
-    SF_INFO info{};
-    SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
-    ASSERT_TRUE(sf) << c.name;
-    std::vector<float> want(static_cast<size_t>(info.frames * info.channels));
-    EXPECT_EQ(sf_readf_float(sf, want.data(), info.frames), info.frames) << c.name;
-    sf_close(sf);
+    const std::vector<float> want = SndfileSamples(path);
     ASSERT_EQ(got.size(), want.size()) << c.name;
-    float worst = 0;
-    for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(got[i] - want[i]));
-    EXPECT_LT(worst, 1e-5f) << c.name;
+    EXPECT_LT(LargestDifference(got, want), 1e-5f) << c.name;
   }
+}
+
+// Layer III is decoded by FFmpeg's decoder: the same length as libmpg123 gives through
+// libsndfile, the same samples but for rounding, none moved in time. The two compute in
+// single-precision floats in their own order (about 6e-6 apart at most here); a sample moved by
+// one place, or a frame decoded from a wrong bit reservoir, is off by 1e-2 or more in this music.
+TEST(MpegDecoder, AgreesWithLibmpg123) {
+  struct Case {
+    const char* name;
+    const char* ext;
+    int type;
+    std::function<void(OutputFormat&)> setup;
+    int rate, channels;
+    int64_t delay;  // what libsndfile gives before the signal and the opener drops
+  };
+  const Case cases[] = {
+      {"cbr_stereo", "mp3", kTypeMp3, [](OutputFormat& f) { f.SetMp3(44100, 128, 2); }, 44100, 2, 0},
+      {"vbr_joint", "mp3", kTypeMp3, [](OutputFormat& f) { f.SetMp3Ex(Lame(44100, 2, 256, 0, false, true, 2)); }, 44100, 2, 0},
+      {"8k_mono_8kbit", "mp3", kTypeMp3, [](OutputFormat& f) { f.SetMp3Ex(Lame(8000, 1, 8, -1, false, true)); }, 8000, 1, 0},
+      {"mp2_stereo", "mp2", kTypeMp2, [](OutputFormat& f) { f.SetMp2(44100, 192, 2); }, 44100, 2, 481},
+  };
+  for (const Case& c : cases) {
+    const std::string path = sonvia::test::MakeTempDir("mpeg") + "/" + c.name + "." + c.ext;
+    OutputFormat f;
+    c.setup(f);
+    ASSERT_EQ(codecs_test::Encode(f, c.type, path, Music(c.rate, c.channels, 4.0)), kOk) << c.name;
+    int channels = 0;
+    const std::vector<float> got = SerialDecode(path, &channels);
+    std::vector<float> want = SndfileSamples(path);
+    ASSERT_GE(want.size(), static_cast<size_t>(c.delay * channels)) << c.name;
+    want.erase(want.begin(), want.begin() + c.delay * channels);
+    ASSERT_EQ(got.size(), want.size()) << c.name;
+    EXPECT_LT(LargestDifference(got, want), 5e-5f) << c.name;
+  }
+}
+
+// A move to any frame (the player's seek) reads on from that very frame of the decode from
+// the start, in the middle of an MPEG frame, at a stretch's start and at the end alike.
+TEST(MpegDecoder, SeeksLandOnTheFrameAskedFor) {
+  const std::string path = sonvia::test::MakeTempDir("mpegseek") + "/vbr.mp3";
+  OutputFormat f;
+  f.SetMp3Ex(Lame(44100, 2, 256, 0, false, true, 2));
+  ASSERT_EQ(codecs_test::Encode(f, kTypeMp3, path, Music(44100, 2, 3.0)), kOk);
+  int channels = 0;
+  const std::vector<float> all = SerialDecode(path, &channels);
+  ASSERT_FALSE(all.empty());
+  const auto frames = static_cast<int64_t>(all.size()) / channels;
+  std::unique_ptr<Decoder> d;
+  ASSERT_EQ(OpenDecoder(path, nullptr, &d), kOk);
+  std::vector<float> buf(static_cast<size_t>(5000 * channels));
+  for (int64_t at : {int64_t{40000}, int64_t{1152 * 9 + 17}, int64_t{0}, frames - 100, int64_t{40001}}) {
+    ASSERT_EQ(d->Seek(at), at);
+    const int64_t n = d->Read(buf.data(), 5000);
+    ASSERT_EQ(n, std::min<int64_t>(5000, frames - at)) << "at " << at;
+    EXPECT_TRUE(std::equal(buf.begin(), buf.begin() + n * channels, all.begin() + at * channels)) << "at " << at;
+  }
+}
+
+// Damage inside frames, where the survey does not look (main data, side information, CRCs):
+// the file opens whole, at libsndfile's length, and the stretches still join to the decode from
+// the start whatever the decoder makes of the damaged frames.
+TEST(MpegDecoder, DamagedFrameContentsOpenWhole) {
+  const std::string dir = sonvia::test::MakeTempDir("mpegdamage");
+  const std::string clean = dir + "/clean.mp3", path = dir + "/damaged.mp3";
+  OutputFormat f;
+  f.SetMp3Ex(Lame(44100, 2, 128, -1, true, true));
+  ASSERT_EQ(codecs_test::Encode(f, kTypeMp3, clean, Music(44100, 2, 2.2 * kBlockFrames / 44100)), kOk);
+  std::ifstream in(clean, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::mt19937 rng(3);
+  size_t frames = 0;
+  MpegHeader h;
+  for (size_t pos = 0; pos + 4 <= bytes.size() && ParseMpegHeader(reinterpret_cast<const uint8_t*>(bytes.data()) + pos, &h);
+       pos += static_cast<size_t>(h.bytes), ++frames) {
+    // Every 37th frame from the second on, all but its header.
+    if (frames % 37 == 1)
+      for (size_t i = pos + 4; i < pos + static_cast<size_t>(h.bytes) && i < bytes.size(); ++i) bytes[i] = static_cast<char>(rng());
+  }
+  ASSERT_GT(frames, 100u);
+  std::ofstream(path, std::ios::binary) << bytes;
+  SF_INFO info{};
+  SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
+  ASSERT_TRUE(sf);
+  sf_close(sf);
+  int channels = 0;
+  const std::vector<float> want = SerialDecode(path, &channels);
+  EXPECT_EQ(static_cast<int64_t>(want.size()) / channels, info.frames);
+  Status st;
+  auto work = WorkFile::CreateUnique(&st);
+  DecodedAudio out;
+  ASSERT_EQ(DecodeFile(path, work, nullptr, nullptr, &out), kOk);
+  EXPECT_TRUE(SameSamples(Interleave(out.tracks), want, channels));
 }
 
 class OpenTest : public ::testing::Test {

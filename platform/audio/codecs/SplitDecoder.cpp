@@ -1,8 +1,11 @@
 #include "platform/audio/codecs/SplitDecoder.h"
 
+#include "platform/audio/Decoder.h"
+
 #include <fcntl.h>
 #include <mpg123.h>
 #include <ogg/ogg.h>
+#include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vorbis/codec.h>
@@ -233,6 +236,34 @@ struct Mpg123Handle {
   }
 };
 
+// An FFmpeg decoder with the packet and the frame it is fed and read through.
+struct AvDecoder {
+  AVCodecContext* codec = nullptr;
+  AVPacket* packet = nullptr;
+  AVFrame* frame = nullptr;
+  AvDecoder() = default;
+  AvDecoder(const AvDecoder&) = delete;
+  AvDecoder& operator=(const AvDecoder&) = delete;
+  ~AvDecoder() {
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+  }
+};
+
+// FFmpeg's float decoder for MPEG audio layer III, planar float out. It takes a frame a
+// packet, as the survey found them.
+struct AvMpeg : AvDecoder {
+  bool Open() {
+    const AVCodec* c = avcodec_find_decoder_by_name("mp3float");
+    if (!c || !(codec = avcodec_alloc_context3(c)) || !(packet = av_packet_alloc()) || !(frame = av_frame_alloc()))
+      return false;
+    // A frame whose CRC does not match is decoded all the same, as libmpg123 does.
+    codec->err_recognition = 0;
+    return avcodec_open2(codec, c, nullptr) == 0;
+  }
+};
+
 class MpegSplit final : public SplitDecoder {
  public:
   int Channels() const override { return channels_; }
@@ -244,6 +275,104 @@ class MpegSplit final : public SplitDecoder {
     const int64_t rawFrom = from + begin_, rawTo = to + begin_;
     const int64_t first = rawFrom / spf_, last = (rawTo - 1) / spf_;
     if (last >= static_cast<int64_t>(offsets_.size()) - 1) return kFailed;
+    Batch batch(sink, channels_);
+    const Status s = av_ ? DecodeAv(first, last, rawFrom, rawTo, batch, abort) : DecodeMpg123(first, last, rawFrom, rawTo, batch, abort);
+    return s == kOk ? batch.Flush() : s;
+  }
+
+  // A decode with FFmpeg's decoder that hands out surveyed frames one after another.
+  struct AvRun {
+    std::unique_ptr<AvMpeg> dec;
+    int64_t next = 0;            // the frame the next AvStep gives
+    std::vector<uint8_t> bytes;  // frames [bytesFirst, bytesEnd) as read from the file
+    int64_t bytesFirst = 0, bytesEnd = 0;
+    std::vector<uint8_t> packet;  // the frame being decoded, then zeros the decoder may read past it
+  };
+
+  // Sets `run` up so that its next AvStep gives frame `first`: a decoder of its own, fed the
+  // frames before `first` that decoding from there needs.
+  Status AvStart(AvRun& run, int64_t first) const {
+    run.dec = std::make_unique<AvMpeg>();
+    if (!run.dec->Open()) return kFailed;
+    run.bytesFirst = run.bytesEnd = 0;
+    const int64_t start = PrerollStart(first);
+    // See DecodeMpg123 on the reservoir frame.
+    if (start > 0) {
+      const std::vector<uint8_t> reservoir = ReservoirFrame(start);
+      if (reservoir.empty()) return kFailed;
+      const Status s = AvPacket(run, reservoir.data(), static_cast<int64_t>(reservoir.size()));
+      if (s != kOk) return s;
+    }
+    for (run.next = start; run.next < first;) {
+      const Status s = AvStep(run, nullptr);
+      if (s != kOk) return s;
+    }
+    return kOk;
+  }
+
+  // Decodes frame `run.next`: `planes` (may be null) then point at its spf_ samples per
+  // channel, valid until the next call. kFailed where the decoder refuses the frame or gives
+  // other than the survey's format (the frame is passed over all the same), kSourceChanged
+  // where the file no longer holds the frame.
+  Status AvStep(AvRun& run, float* const** planes) const {
+    const int64_t k = run.next++;
+    if (k >= run.bytesEnd) {
+      // The following frames, read a large piece at a time.
+      const auto frames = static_cast<int64_t>(offsets_.size()) - 1;
+      int64_t end = k + 1;
+      while (end < frames && offsets_[static_cast<size_t>(end + 1)] - offsets_[static_cast<size_t>(k)] <= kReadBytes) ++end;
+      const int64_t at = offsets_[static_cast<size_t>(k)], n = offsets_[static_cast<size_t>(end)] - at;
+      run.bytes.resize(static_cast<size_t>(n));
+      if (file_->Read(at, n, run.bytes.data()) != n) return kSourceChanged;
+      run.bytesFirst = k;
+      run.bytesEnd = end;
+    }
+    const int64_t base = offsets_[static_cast<size_t>(run.bytesFirst)];
+    const int64_t at = offsets_[static_cast<size_t>(k)] - base, n = offsets_[static_cast<size_t>(k + 1)] - base - at;
+    const Status s = AvPacket(run, run.bytes.data() + at, n);
+    if (s != kOk) return s;
+    AVFrame* f = run.dec->frame;
+    if (f->nb_samples != spf_ || f->format != AV_SAMPLE_FMT_FLTP || f->sample_rate != rate_ || f->ch_layout.nb_channels != channels_)
+      return kFailed;
+    if (planes) *planes = reinterpret_cast<float* const*>(f->extended_data);
+    return kOk;
+  }
+
+ private:
+  static constexpr int64_t kReadBytes = int64_t{256} << 10;
+
+  // Sends one frame to the decoder and takes its output into the decoder's frame.
+  Status AvPacket(AvRun& run, const uint8_t* bytes, int64_t n) const {
+    // The bytes the decoder may read past the frame are the same zeros wherever the frame
+    // came from, so that a frame decodes alike in every stretch.
+    run.packet.assign(static_cast<size_t>(n) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    std::memcpy(run.packet.data(), bytes, static_cast<size_t>(n));
+    AvMpeg& d = *run.dec;
+    av_frame_unref(d.frame);
+    d.packet->data = run.packet.data();
+    d.packet->size = static_cast<int>(n);
+    if (avcodec_send_packet(d.codec, d.packet) < 0 || avcodec_receive_frame(d.codec, d.frame) != 0) return kFailed;
+    return kOk;
+  }
+
+  Status DecodeAv(int64_t first, int64_t last, int64_t rawFrom, int64_t rawTo, Batch& batch, const std::atomic<bool>& abort) const {
+    // Anything unlike the survey fails the stretch: the file is then decoded from the start.
+    AvRun run;
+    if (AvStart(run, first) != kOk) return kFailed;
+    while (run.next <= last) {
+      if (abort.load(std::memory_order_relaxed)) return kCancelled;
+      const int64_t at = run.next * spf_;
+      float* const* planes = nullptr;
+      if (AvStep(run, &planes) != kOk) return kFailed;
+      const int64_t a = std::max(at, rawFrom), b = std::min(at + spf_, rawTo);
+      float* from[2] = {planes[0] + (a - at), channels_ > 1 ? planes[1] + (a - at) : nullptr};
+      const Status s = batch.AddPlanar(from, b - a);
+      if (s != kOk) return s;
+    }
+    return kOk;
+  }
+
+  Status DecodeMpg123(int64_t first, int64_t last, int64_t rawFrom, int64_t rawTo, Batch& batch, const std::atomic<bool>& abort) const {
     const int64_t start = PrerollStart(first);
     // Layer III frames reach back into the bytes of the frames before them (the bit
     // reservoir). A stretch from the middle starts with a silent frame of our own that
@@ -280,7 +409,6 @@ class MpegSplit final : public SplitDecoder {
     mpg123_format_none(m.h);
     if (mpg123_format(m.h, rate_, channels_, MPG123_ENC_FLOAT_32) != MPG123_OK) return kFailed;
 
-    Batch batch(sink, channels_);
     const size_t frameBytes = static_cast<size_t>(spf_ * channels_) * sizeof(float);
     int64_t expect = opened;
     while (expect <= last) {
@@ -306,12 +434,14 @@ class MpegSplit final : public SplitDecoder {
         if (s != kOk) return s;
       }
     }
-    return batch.Flush();
+    return kOk;
   }
 
+ public:
   static std::unique_ptr<MpegSplit> Open(const std::string& path, int64_t limit, int64_t skip);
 
  private:
+  friend class MpegReader;
   MpegSplit() = default;
 
   // Layer III main data of a frame: what follows its side information.
@@ -360,6 +490,7 @@ class MpegSplit final : public SplitDecoder {
   std::vector<bool> crc_;         // whether each frame carries a CRC
   int version_ = 3, layer_ = 3, rate_ = 44100, channels_ = 2, spf_ = 1152;
   int sideBytes_ = 0;
+  bool av_ = false;    // decoded by FFmpeg's decoder, else by libmpg123
   int64_t begin_ = 0;  // decoded samples before the first one kept
   int64_t total_ = 0;
 };
@@ -466,8 +597,112 @@ std::unique_ptr<MpegSplit> MpegSplit::Open(const std::string& path, int64_t limi
   m->begin_ = begin + skip;
   m->total_ = std::max<int64_t>(0, std::min(end - begin, limit) - skip);
   m->file_ = std::move(file);
+  // Layer III is decoded by FFmpeg's decoder, at nine tenths of libmpg123's processor time,
+  // where it takes the first frame as the survey saw it; layers I and II cost it more than
+  // libmpg123.
+  if (m->layer_ == 3) {
+    AvRun run;
+    m->av_ = m->AvStart(run, 0) == kOk && m->AvStep(run, nullptr) == kOk;
+  }
   return m;
 }
+
+// The decode from the start that the stretches of a layer III file join to, as a stream:
+// FFmpeg's decoder where the stretches use it, else libsndfile as it reads the file. The file
+// is surveyed when first read, so that an open that goes on to decode in stretches (with a
+// survey of its own) does not survey twice.
+class MpegReader final : public Decoder {
+ public:
+  MpegReader(std::string path, int64_t limit, int channels) : path_(std::move(path)), limit_(limit) {
+    format_.channels = channels;
+  }
+  ~MpegReader() override {
+    if (sf_) sf_close(sf_);
+  }
+  const FileFormat& Format() const override { return format_; }
+  int64_t FramesHint() const override { return limit_; }
+
+  int64_t Read(float* dst, int64_t frames) override {
+    if (!Ready()) return -1;
+    if (!split_) return sf_readf_float(sf_, dst, frames);
+    const MpegSplit& m = *split_;
+    const int channels = m.channels_;
+    int64_t done = 0;
+    while (done < frames && pos_ < m.total_) {
+      const int64_t raw = pos_ + m.begin_, k = raw / m.spf_, at = k * m.spf_;
+      if (k != current_) {
+        if (!run_ || run_->next != k) {
+          run_ = std::make_unique<MpegSplit::AvRun>();
+          if (m.AvStart(*run_, k) != kOk) {
+            run_.reset();
+            return done > 0 ? done : -1;
+          }
+        }
+        // A frame the decoder refuses is silence, as long as a frame lasts.
+        const Status s = m.AvStep(*run_, &planes_);
+        if (s == kSourceChanged) {
+          run_.reset();
+          return done > 0 ? done : -1;
+        }
+        if (s != kOk) {
+          silence_.assign(static_cast<size_t>(m.spf_), 0.0f);
+          silent_[0] = silent_[1] = silence_.data();
+          planes_ = silent_;
+        }
+        current_ = k;
+      }
+      const int64_t n = std::min({frames - done, at + m.spf_ - raw, m.total_ - pos_});
+      float* out = dst + done * channels;
+      for (int c = 0; c < channels; ++c) {
+        const float* src = planes_[c] + (raw - at);
+        for (int64_t i = 0; i < n; ++i) out[i * channels + c] = src[i];
+      }
+      done += n;
+      pos_ += n;
+    }
+    return done;
+  }
+
+  int64_t Seek(int64_t frame) override {
+    if (!Ready()) return -1;
+    if (!split_) return sf_seek(sf_, frame, SEEK_SET);
+    pos_ = std::clamp<int64_t>(frame, 0, split_->total_);
+    current_ = -1;
+    return pos_;
+  }
+
+ private:
+  bool Ready() {
+    if (split_ || sf_) return true;
+    if (failed_) return false;
+    auto m = MpegSplit::Open(path_, limit_, 0);
+    if (m && m->av_ && m->channels_ == format_.channels) {
+      split_ = std::move(m);
+      return true;
+    }
+    SF_INFO info{};
+    sf_ = sf_open(path_.c_str(), SFM_READ, &info);
+    if (sf_ && info.channels != format_.channels) {
+      sf_close(sf_);
+      sf_ = nullptr;
+    }
+    failed_ = !sf_;
+    return !failed_;
+  }
+
+  std::string path_;
+  int64_t limit_ = 0;
+  FileFormat format_;
+  bool failed_ = false;
+  std::unique_ptr<MpegSplit> split_;
+  SNDFILE* sf_ = nullptr;
+  std::unique_ptr<MpegSplit::AvRun> run_;
+  int64_t pos_ = 0;       // the next frame out
+  int64_t current_ = -1;  // the surveyed frame `planes_` holds
+  float* const* planes_ = nullptr;
+  std::vector<float> silence_;
+  float* silent_[2] = {nullptr, nullptr};
+};
 
 // ---- Ogg Vorbis ----
 
@@ -514,15 +749,7 @@ struct VorbisState {
 // time, and a decode that starts in the middle gives, from its second packet on, the very
 // samples of a decode from the start: each packet's output depends on itself and the one
 // before it only.
-struct AvVorbis {
-  AVCodecContext* codec = nullptr;
-  AVPacket* packet = nullptr;
-  AVFrame* frame = nullptr;
-  ~AvVorbis() {
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-  }
+struct AvVorbis : AvDecoder {
   bool Open(const std::vector<uint8_t>& extradata) {
     const AVCodec* c = avcodec_find_decoder(AV_CODEC_ID_VORBIS);
     if (!c || !(codec = avcodec_alloc_context3(c)) || !(packet = av_packet_alloc()) || !(frame = av_frame_alloc()))
@@ -817,6 +1044,10 @@ std::unique_ptr<VorbisSplit> VorbisSplit::Open(const std::string& path, int64_t 
 
 std::unique_ptr<SplitDecoder> OpenSplitMpeg(const std::string& path, int64_t limit, int64_t skip) {
   return MpegSplit::Open(path, limit, skip);
+}
+
+std::unique_ptr<Decoder> OpenMpegReader(const std::string& path, int64_t limit, int channels) {
+  return std::make_unique<MpegReader>(path, limit, channels);
 }
 
 std::unique_ptr<SplitDecoder> OpenSplitVorbis(const std::string& path, int64_t limit) {

@@ -2,9 +2,10 @@
 // Compressed streams cut into stretches that decode on their own, so that several threads can
 // open one long file. Each stretch starts decoding early enough before its first sample (the
 // bit reservoir and filter bank of MPEG audio, the lapped blocks of Vorbis) that the stretches
-// joined equal one decode from the start as OpenDecoder reads the file (MPEG audio through
-// libsndfile, Vorbis through FFmpeg's decoder), sample for sample, and the whole keeps the
-// length that decode has (encoder delay and padding dropped, libsndfile's count).
+// joined equal one decode from the start as OpenDecoder reads the file (layers I and II
+// through libsndfile; layer III and Vorbis through FFmpeg's decoders, with libsndfile's
+// format, tags and count), sample for sample, and the whole keeps the length that decode has
+// (encoder delay and padding dropped, libsndfile's count).
 //
 // The file is surveyed once (every frame or page); a file whose structure is not plain (junk
 // between frames, changing formats, holes, chained streams) gets no split decoder and is
@@ -20,6 +21,8 @@
 #include "platform/audio/Status.h"
 
 namespace audio {
+
+class Decoder;
 
 class SplitDecoder {
  public:
@@ -56,6 +59,11 @@ bool ParseMpegHeader(const uint8_t* h, MpegHeader* out);
 // first `skip` frames dropped and at most `limit` frames (libsndfile's count) before that.
 // nullptr when the file is not one this applies to.
 std::unique_ptr<SplitDecoder> OpenSplitMpeg(const std::string& path, int64_t limit, int64_t skip);
+
+// The decode from the start that the stretches of a layer III file with `channels` join to,
+// read front to back (and moved to any frame), at most `limit` frames: for a file libsndfile
+// reads as MPEG layer III, in its place.
+std::unique_ptr<Decoder> OpenMpegReader(const std::string& path, int64_t limit, int channels);
 
 // A split decoder for a mono or stereo Ogg Vorbis file, decoded by FFmpeg's Vorbis decoder
 // to the length libvorbis gives it (at most `limit` frames).
