@@ -478,7 +478,58 @@ void MinMaxOf(const float* s, int64_t n, float& mn, float& mx) {
   mx = hi;
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+namespace {
+
+// SummarizeFine with eight floats and four doubles a register, where the processor has them.
+// Each lane does what a lane of the four-wide loop below does, and the lanes are combined in
+// the same order, so the bins come out the same to the bit (no fused multiply-add: it would
+// round differently).
+__attribute__((target("avx2"))) bool SummarizeFineWide(const float* s, int64_t bins, Bin* out) {
+  using F8 = float __attribute__((vector_size(32)));
+  using D4 = double __attribute__((vector_size(32)));
+  constexpr float kHigh = std::numeric_limits<float>::max(), kLow = std::numeric_limits<float>::lowest();
+  bool ok = true;
+  for (int64_t b = 0; b < bins; ++b, s += kFineStep) {
+    // Lanes 0-3 and 4-7 are the narrow loop's two sets.
+    F8 mn = {kHigh, kHigh, kHigh, kHigh, kHigh, kHigh, kHigh, kHigh}, mx = {kLow, kLow, kLow, kLow, kLow, kLow, kLow, kLow};
+    D4 qa = {0, 0, 0, 0}, qc = qa;  // its q0 and q1, q2 and q3
+    for (int64_t i = 0; i < kFineStep; i += 8) {
+      F8 v;
+      std::memcpy(&v, s + i, sizeof v);
+      mn = v < mn ? v : mn;
+      mx = v > mx ? v : mx;
+      const D4 a = __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1, 2, 3), D4);
+      const D4 c = __builtin_convertvector(__builtin_shufflevector(v, v, 4, 5, 6, 7), D4);
+      qa += a * a;
+      qc += c * c;
+    }
+    float lo[8], hi[8];
+    std::memcpy(lo, &mn, sizeof lo);
+    std::memcpy(hi, &mx, sizeof hi);
+    for (int k = 0; k < 4; ++k) {
+      lo[k] = lo[k] < lo[k + 4] ? lo[k] : lo[k + 4];
+      hi[k] = hi[k] > hi[k + 4] ? hi[k] : hi[k + 4];
+    }
+    const double q0 = (qa[0] + qa[2]) + (qc[0] + qc[2]), q1 = (qa[1] + qa[3]) + (qc[1] + qc[3]);
+    Bin& bin = out[b];
+    bin.min = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
+    bin.max = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
+    bin.sumSq = q0 + q1;
+    ok &= bin.min >= -kSampleLimit && bin.max <= kSampleLimit && bin.sumSq == bin.sumSq;
+  }
+  return ok;
+}
+
+const bool kWide = __builtin_cpu_supports("avx2");
+
+}  // namespace
+#endif
+
 bool SummarizeFine(const float* s, int64_t bins, Bin* out) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (kWide) return SummarizeFineWide(s, bins, out);
+#endif
   constexpr float kHigh = std::numeric_limits<float>::max(), kLow = std::numeric_limits<float>::lowest();
   bool ok = true;
   for (int64_t b = 0; b < bins; ++b, s += kFineStep) {
