@@ -6,10 +6,13 @@
 // appends past what it has published) and reference counted; the last owner gives the room
 // back to the work file.
 //
-// The summaries of a block lie in the work file too, read and written through its mapping:
-// pages the system writes out and drops like those of any file, so that a long document's
-// summaries (16 bytes for every 256 samples) do not stay in the process's own memory. Those
-// of a short block, and any the work file has no room for, are kept on the heap.
+// The summaries of a block lie in the work file too, read through its mapping: pages the
+// system writes out and drops like those of any file, so that a long document's summaries
+// (16 bytes for every 256 samples) do not stay in the process's own memory. Those of a short
+// block, and any the work file has no room for, are kept on the heap. A block of the work
+// file writes its summaries through the file, like its samples (a store into a mapped page
+// not yet in memory costs a page fault and a read-ahead); a block read in place, whose
+// summaries are filled in all at once, stores them through the mapping.
 //
 // A Track is one channel: a list of pieces, each a window onto a block. Edits build new
 // tracks that share all pieces they do not change.
