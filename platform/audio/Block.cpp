@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -305,18 +304,20 @@ int64_t WholeUnits(int64_t bytes) { return (bytes + WorkFile::kUnitBytes - 1) / 
 
 }  // namespace
 
-void Block::PlaceBins(const std::shared_ptr<WorkFile>& file, int64_t frames) {
+void Block::PlaceBins(const std::shared_ptr<WorkFile>& file, int64_t frames, bool throughMapping, bool hold) {
   const BinCounts n = BinsFor(frames);
   const int64_t bytes = n.Total() * static_cast<int64_t>(sizeof(Bin));
   if (bytes == 0) return;
   Bin* at = nullptr;
   if (file && bytes >= kBinsInFileBytes) {
-    const int64_t offset = file->AllocateBacked(bytes);
+    const int64_t offset = throughMapping ? file->AllocateBacked(bytes) : file->Allocate(bytes);
     if (offset >= 0) {
       binsFile_ = file;
       binsOffset_ = offset;
       binsBytes_ = bytes;
+      binsThroughFile_ = !throughMapping;
       at = reinterpret_cast<Bin*>(file->MutableData(offset));
+      if (hold) heldBins_.reset(new Bin[static_cast<size_t>(n.Total())]);
     }
   }
   if (!at) {
@@ -332,11 +333,12 @@ void Block::PlaceBins(const std::shared_ptr<WorkFile>& file, int64_t frames) {
 void Block::ReleaseBins() {
   if (binsFile_) binsFile_->Free(binsOffset_, binsBytes_);
   binsFile_.reset();
+  binsThroughFile_ = false;
   binsOffset_ = -1;
   binsBytes_ = 0;
 }
 
-std::shared_ptr<Block> Block::Make(const std::shared_ptr<WorkFile>& file, int64_t capacity) {
+std::shared_ptr<Block> Block::Make(const std::shared_ptr<WorkFile>& file, int64_t capacity, bool holdBins) {
   if (!file || capacity <= 0) return nullptr;
   const int64_t offset = file->Allocate(capacity * static_cast<int64_t>(sizeof(float)));
   if (offset < 0) return nullptr;
@@ -344,7 +346,7 @@ std::shared_ptr<Block> Block::Make(const std::shared_ptr<WorkFile>& file, int64_
   b->file_ = file;
   b->offset_ = offset;
   b->capacity_ = capacity;
-  b->PlaceBins(file, capacity);
+  b->PlaceBins(file, capacity, false, holdBins);
   return b;
 }
 
@@ -359,7 +361,7 @@ std::shared_ptr<Block> Block::MakeSource(std::shared_ptr<SourceFile> source, int
   b->capacity_ = frames;
   b->frames_ = frames;
   b->source_->Need(offset, offset + (frames - 1) * stride + BytesPerSample(coding));
-  b->PlaceBins(summaries, frames);
+  b->PlaceBins(summaries, frames, true, false);
   // The caller fills every whole fine and coarse bin.
   b->fine_.size = frames / kFineStep;
   b->coarse_.size = frames / kCoarseStep;
@@ -480,7 +482,58 @@ void MinMaxOf(const float* s, int64_t n, float& mn, float& mx) {
   mx = hi;
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+namespace {
+
+// SummarizeFine with eight floats and four doubles a register, where the processor has them.
+// Each lane does what a lane of the four-wide loop below does, and the lanes are combined in
+// the same order, so the bins come out the same to the bit (no fused multiply-add: it would
+// round differently).
+__attribute__((target("avx2"))) bool SummarizeFineWide(const float* s, int64_t bins, Bin* out) {
+  using F8 = float __attribute__((vector_size(32)));
+  using D4 = double __attribute__((vector_size(32)));
+  constexpr float kHigh = std::numeric_limits<float>::max(), kLow = std::numeric_limits<float>::lowest();
+  bool ok = true;
+  for (int64_t b = 0; b < bins; ++b, s += kFineStep) {
+    // Lanes 0-3 and 4-7 are the narrow loop's two sets.
+    F8 mn = {kHigh, kHigh, kHigh, kHigh, kHigh, kHigh, kHigh, kHigh}, mx = {kLow, kLow, kLow, kLow, kLow, kLow, kLow, kLow};
+    D4 qa = {0, 0, 0, 0}, qc = qa;  // its q0 and q1, q2 and q3
+    for (int64_t i = 0; i < kFineStep; i += 8) {
+      F8 v;
+      std::memcpy(&v, s + i, sizeof v);
+      mn = v < mn ? v : mn;
+      mx = v > mx ? v : mx;
+      const D4 a = __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1, 2, 3), D4);
+      const D4 c = __builtin_convertvector(__builtin_shufflevector(v, v, 4, 5, 6, 7), D4);
+      qa += a * a;
+      qc += c * c;
+    }
+    float lo[8], hi[8];
+    std::memcpy(lo, &mn, sizeof lo);
+    std::memcpy(hi, &mx, sizeof hi);
+    for (int k = 0; k < 4; ++k) {
+      lo[k] = lo[k] < lo[k + 4] ? lo[k] : lo[k + 4];
+      hi[k] = hi[k] > hi[k + 4] ? hi[k] : hi[k + 4];
+    }
+    const double q0 = (qa[0] + qa[2]) + (qc[0] + qc[2]), q1 = (qa[1] + qa[3]) + (qc[1] + qc[3]);
+    Bin& bin = out[b];
+    bin.min = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
+    bin.max = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
+    bin.sumSq = q0 + q1;
+    ok &= bin.min >= -kSampleLimit && bin.max <= kSampleLimit && bin.sumSq == bin.sumSq;
+  }
+  return ok;
+}
+
+const bool kWide = __builtin_cpu_supports("avx2");
+
+}  // namespace
+#endif
+
 bool SummarizeFine(const float* s, int64_t bins, Bin* out) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (kWide) return SummarizeFineWide(s, bins, out);
+#endif
   constexpr float kHigh = std::numeric_limits<float>::max(), kLow = std::numeric_limits<float>::lowest();
   bool ok = true;
   for (int64_t b = 0; b < bins; ++b, s += kFineStep) {
@@ -524,25 +577,27 @@ Status Block::Append(const float* src, int64_t n) {
   const int64_t head = std::min(n, (kFineStep - before % kFineStep) % kFineStep);
   const int64_t whole = (n - head) / kFineStep;
   const int64_t tail = n - head - whole * kFineStep;
+  // The bin begun earlier, when this call completes it, goes first.
+  const int64_t headBins = head > 0 && before % kFineStep + head == kFineStep ? 1 : 0;
   thread_local std::vector<Bin> bins;
-  bins.resize(static_cast<size_t>(whole));
+  bins.resize(static_cast<size_t>(headBins + whole));
   // Every sample of the document passes here (decoders, effects, recording, pastes): what
   // is stored is always finite and within the limit.
   thread_local std::vector<float> mended;
-  if (!(SummarizeFine(src + head, whole, bins.data()) && AllFinite(src, head) &&
+  if (!(SummarizeFine(src + head, whole, bins.data() + headBins) && AllFinite(src, head) &&
         AllFinite(src + n - tail, tail))) {
     mended.assign(src, src + n);
     for (float& v : mended) v = FiniteSample(v);
     src = mended.data();
-    SummarizeFine(src + head, whole, bins.data());
+    SummarizeFine(src + head, whole, bins.data() + headBins);
   }
   const int64_t at = offset_ + before * static_cast<int64_t>(sizeof(float));
   const int64_t bytes = n * static_cast<int64_t>(sizeof(float));
   Status st = file_->Write(at, src, bytes);
   if (st == kDiskFull && file_->ReleaseKept()) st = file_->Write(at, src, bytes);
   if (st != kOk) return st;
-  if (head > 0 && before % kFineStep + head == kFineStep) {
-    // The bin begun earlier: its first samples are in the block already.
+  if (headBins > 0) {
+    // Its first samples are in the block already.
     const int64_t s = before - before % kFineStep;
     Bin bin{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), 0.0};
     for (int64_t i = s; i < s + kFineStep; ++i) {
@@ -551,25 +606,76 @@ Status Block::Append(const float* src, int64_t n) {
       bin.max = std::max(bin.max, v);
       bin.sumSq += static_cast<double>(v) * v;
     }
-    fine_.push_back(bin);
+    bins[0] = bin;
   }
-  std::copy(bins.begin(), bins.end(), fine_.data + fine_.size);
-  fine_.size += whole;
-  fineDone_.store(fine_.size, std::memory_order_release);
-  AddMidBins();
-  for (int64_t b = coarse_.size; (b + 1) * kCoarseStep <= after; ++b) {
-    Bin bin{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), 0.0};
-    const int64_t per = kCoarseStep / kFineStep;
-    for (int64_t k = b * per; k < (b + 1) * per; ++k) {
-      bin.min = std::min(bin.min, fine_[k].min);
-      bin.max = std::max(bin.max, fine_[k].max);
-      bin.sumSq += fine_[k].sumSq;
+  // The mid and coarse bins the new fine bins complete, each summed in the order of its fine
+  // bins from the start (as AddMidBins does), without reading back what was stored.
+  thread_local std::vector<Bin> mids, coarses;
+  mids.clear();
+  coarses.clear();
+  Bin midSum = midSum_, coarseSum = coarseSum_;
+  auto fold = [](const Bin& fine, int64_t count, int64_t per, Bin& sum, std::vector<Bin>& made) {
+    sum.min = std::min(sum.min, fine.min);
+    sum.max = std::max(sum.max, fine.max);
+    sum.sumSq += fine.sumSq;
+    if (count % per == 0) {
+      made.push_back(sum);
+      sum = kEmptyBin;
     }
-    coarse_.push_back(bin);
+  };
+  for (int64_t k = 0; k < headBins + whole; ++k) {
+    const int64_t count = fine_.size + k + 1;  // fine bins up to this one
+    fold(bins[static_cast<size_t>(k)], count, kMidStep / kFineStep, midSum, mids);
+    fold(bins[static_cast<size_t>(k)], count, kCoarseStep / kFineStep, coarseSum, coarses);
   }
-  coarseDone_.store(coarse_.size, std::memory_order_release);
+  if ((st = StoreBins(fine_, bins.data(), headBins + whole)) != kOk) return st;
+  if ((st = StoreBins(mid_, mids.data(), static_cast<int64_t>(mids.size()))) != kOk) return st;
+  if ((st = StoreBins(coarse_, coarses.data(), static_cast<int64_t>(coarses.size()))) != kOk) return st;
+  fine_.size += headBins + whole;
+  mid_.size += static_cast<int64_t>(mids.size());
+  coarse_.size += static_cast<int64_t>(coarses.size());
+  midSum_ = midSum;
+  coarseSum_ = coarseSum;
+  if (!heldBins_) PublishBins();
   frames_.store(after, std::memory_order_release);
   return kOk;
+}
+
+void Block::PublishBins() {
+  fineDone_.store(fine_.size, std::memory_order_release);
+  midDone_.store(mid_.size, std::memory_order_release);
+  coarseDone_.store(coarse_.size, std::memory_order_release);
+}
+
+Status Block::StoreHeldBins() {
+  if (!heldBins_) return kOk;
+  // Coarse, mid and fine bins lie one after the other: all of them up to the last fine bin
+  // made go in one write.
+  const int64_t bytes = (fine_.data + fine_.size - coarse_.data) * static_cast<int64_t>(sizeof(Bin));
+  Status st = binsFile_->Write(binsOffset_, heldBins_.get(), bytes);
+  if (st == kDiskFull && binsFile_->ReleaseKept()) st = binsFile_->Write(binsOffset_, heldBins_.get(), bytes);
+  if (st != kOk) return st;
+  heldBins_.reset();
+  PublishBins();
+  return kOk;
+}
+
+Status Block::StoreBins(const Bins& to, const Bin* from, int64_t n) {
+  if (n <= 0) return kOk;
+  const int64_t index = to.data + to.size - coarse_.data;  // from the start of the bins' room
+  if (heldBins_) {
+    std::copy(from, from + n, heldBins_.get() + index);
+    return kOk;
+  }
+  if (!binsThroughFile_) {
+    std::copy(from, from + n, to.data + to.size);
+    return kOk;
+  }
+  const int64_t at = binsOffset_ + index * static_cast<int64_t>(sizeof(Bin));
+  const int64_t bytes = n * static_cast<int64_t>(sizeof(Bin));
+  Status st = binsFile_->Write(at, from, bytes);
+  if (st == kDiskFull && binsFile_->ReleaseKept()) st = binsFile_->Write(at, from, bytes);
+  return st;
 }
 
 void Block::Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& sumSq) const {
@@ -607,13 +713,13 @@ void Block::AddMidBins() {
   constexpr int64_t per = kMidStep / kFineStep;
   const int64_t fine = fine_.size;
   for (int64_t m = mid_.size; (m + 1) * per <= fine; ++m) {
-    Bin bin{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), 0.0};
+    Bin bin = kEmptyBin;
     for (int64_t k = m * per; k < (m + 1) * per; ++k) {
       bin.min = std::min(bin.min, fine_[k].min);
       bin.max = std::max(bin.max, fine_[k].max);
       bin.sumSq += fine_[k].sumSq;
     }
-    mid_.push_back(bin);
+    mid_.data[mid_.size++] = bin;
   }
   midDone_.store(mid_.size, std::memory_order_release);
 }
@@ -933,10 +1039,13 @@ Status TrackBuilder::Write(const float* src, int64_t n) {
   while (n > 0) {
     if (!current_ || current_->Frames() == current_->Capacity()) {
       if (current_) {
+        const Status st = current_->StoreHeldBins();
+        if (st != kOk) return st;
         current_->Complete();
         track_.Append(Piece{current_, 0, current_->Frames()});
       }
-      current_ = Block::Make(file_, kBlockFrames);
+      // No one sees the block before it is full or finished.
+      current_ = Block::Make(file_, kBlockFrames, true);
       if (!current_) return kDiskFull;
     }
     const int64_t take = std::min(n, current_->Capacity() - current_->Frames());
@@ -951,6 +1060,8 @@ Status TrackBuilder::Write(const float* src, int64_t n) {
 Status TrackBuilder::Finish(Track* out) {
   if (current_ && current_->Frames() > 0) {
     current_->ShrinkToFit();
+    const Status st = current_->StoreHeldBins();
+    if (st != kOk) return st;
     current_->Complete();
     track_.Append(Piece{current_, 0, current_->Frames()});
   }

@@ -6,16 +6,20 @@
 // appends past what it has published) and reference counted; the last owner gives the room
 // back to the work file.
 //
-// The summaries of a block lie in the work file too, read and written through its mapping:
-// pages the system writes out and drops like those of any file, so that a long document's
-// summaries (16 bytes for every 256 samples) do not stay in the process's own memory. Those
-// of a short block, and any the work file has no room for, are kept on the heap.
+// The summaries of a block lie in the work file too, read through its mapping: pages the
+// system writes out and drops like those of any file, so that a long document's summaries
+// (16 bytes for every 256 samples) do not stay in the process's own memory. Those of a short
+// block, and any the work file has no room for, are kept on the heap. A block of the work
+// file writes its summaries through the file, like its samples (a store into a mapped page
+// not yet in memory costs a page fault and a read-ahead); a block read in place, whose
+// summaries are filled in all at once, stores them through the mapping.
 //
 // A Track is one channel: a list of pieces, each a window onto a block. Edits build new
 // tracks that share all pieces they do not change.
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -41,6 +45,8 @@ struct Bin {
   float min = 0, max = 0;
   double sumSq = 0;
 };
+// What a bin starts from before its samples or finer bins are added.
+inline constexpr Bin kEmptyBin{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), 0.0};
 
 // A PCM file read in place: blocks may refer to its samples instead of copies in the work
 // file. The file stays open for as long as a block refers to it, so a save that renames a new
@@ -151,8 +157,10 @@ void DecodeSamples(const char* src, int64_t n, int stride, SampleCoding coding, 
 
 class Block {
  public:
-  // Room for `capacity` frames; nullptr when the work file cannot grow.
-  static std::shared_ptr<Block> Make(const std::shared_ptr<WorkFile>& file, int64_t capacity);
+  // Room for `capacity` frames; nullptr when the work file cannot grow. With `holdBins`, the
+  // summaries Append makes stay in memory, unpublished, until StoreHeldBins writes them to
+  // the work file in one piece: for a block no one looks at before it is complete.
+  static std::shared_ptr<Block> Make(const std::shared_ptr<WorkFile>& file, int64_t capacity, bool holdBins = false);
   // `frames` (at most kSourceBlockFrames) samples of one channel of a source file: the first
   // at byte `offset`, each next one `stride` bytes further. Its summaries are kept in
   // `summaries` (on the heap without one) and filled in by the caller through
@@ -191,6 +199,9 @@ class Block {
   // already lies within mn..mx (then none of its samples can change them).
   void MinMaxEdge(int64_t from, int64_t to, float& mn, float& mx) const;
 
+  // Writes the summaries a block made with `holdBins` holds and publishes them (kDiskFull
+  // when the file has no room); nothing to do for any other block.
+  Status StoreHeldBins();
   Bin* MutableFine() { return fine_.data; }
   Bin* MutableCoarse() { return coarse_.data; }
   void SummariesDone();
@@ -225,17 +236,28 @@ class Block {
     Bin* data = nullptr;
     int64_t size = 0;
     const Bin& operator[](int64_t i) const { return data[i]; }
-    void push_back(const Bin& b) { data[size++] = b; }
   };
   // Makes room for the summaries of `frames` frames: in `file` when they take a fair part of
-  // one of its units, else (or when it has no room) on the heap.
-  void PlaceBins(const std::shared_ptr<WorkFile>& file, int64_t frames);
+  // one of its units, else (or when it has no room) on the heap. Bins that will be stored
+  // through the mapping (`throughMapping`) get their disk space at once (see
+  // WorkFile::AllocateBacked); the others are written through the file (StoreBins), which
+  // spares the page faults of storing into pages not yet in memory.
+  void PlaceBins(const std::shared_ptr<WorkFile>& file, int64_t frames, bool throughMapping, bool hold);
   void ReleaseBins();
+  // Stores `n` bins after the `size` of `to` (which the caller then advances); kDiskFull
+  // when the file has no room for them.
+  Status StoreBins(const Bins& to, const Bin* from, int64_t n);
   Bins fine_, mid_, coarse_;
   std::shared_ptr<WorkFile> binsFile_;  // where the bins lie, unless on the heap
+  bool binsThroughFile_ = false;        // written with WorkFile::Write
   int64_t binsOffset_ = -1, binsBytes_ = 0;
   std::unique_ptr<Bin[]> heapBins_;
+  std::unique_ptr<Bin[]> heldBins_;  // laid out as the room in the file; see Make
+  // Lets readers see the bins made so far.
+  void PublishBins();
   std::atomic<int64_t> fineDone_{0}, midDone_{0}, coarseDone_{0};
+  // The mid and coarse bins Append has begun: the fine bins added to them so far.
+  Bin midSum_ = kEmptyBin, coarseSum_ = kEmptyBin;
   // Makes the mid bins that fine bins up to fine_.size complete.
   void AddMidBins();
 };

@@ -461,6 +461,10 @@ bool WorkFile::ReleaseKept() {
 
 Status WorkFile::Write(int64_t offset, const void* data, int64_t bytes) {
   const char* p = static_cast<const char*>(data);
+  // The kernel lets one write into the file at a time and has the others spin while it
+  // runs: with several threads writing (a decode in stretches), every waiting thread burns
+  // processor time. Waiting here sleeps instead.
+  std::lock_guard<std::mutex> lock(writeMutex_);
   while (bytes > 0) {
     const ssize_t n = ::pwrite(fd_, p, static_cast<size_t>(bytes), offset);
     if (n < 0) {

@@ -125,6 +125,7 @@ class WorkFile : public std::enable_shared_from_this<WorkFile> {
   std::string path_;
   int fd_ = -1;
   mutable std::mutex mutex_;
+  std::mutex writeMutex_;  // held by Write
   static constexpr int kMaxSegments = 4096;  // 1 TiB
   std::array<std::atomic<char*>, kMaxSegments> segments_{};
   int segmentCount_ = 0;

@@ -277,6 +277,61 @@ TEST(BlockTest, UnevenAppendsStoreFiniteSamplesAndTrueSummaries) {
   for (int64_t a : {int64_t{0}, kFineStep, kCoarseStep - 1, 2 * kCoarseStep}) check(a, a + kCoarseStep);
 }
 
+// A block's summaries reach the work file whether they are written piece by piece or held
+// until the block is complete (a block being decoded or made by an effect); once stored, a
+// range of whole bins is answered from them, at every step, without the samples.
+TEST(BlockTest, SummariesAreStoredAndAnswerForTheSamples) {
+  Status st = kOk;
+  auto file = WorkFile::Create(sonvia::test::MakeTempDir("bins") + "/", &st);
+  ASSERT_TRUE(file) << st;
+  // Open coarse and mid bins at the end, and an unfinished fine bin.
+  const int64_t frames = 5 * kCoarseStep + 3 * kMidStep + 300;
+  const int64_t whole = frames / kFineStep * kFineStep;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> d(-0.8f, 0.8f);
+  std::vector<float> in(static_cast<size_t>(frames));
+  auto check = [&](const Block& blk, int64_t a, int64_t b) {
+    float mn = 2, mx = -2;
+    double sq = 0;
+    blk.Accumulate(a, b, mn, mx, sq);
+    double want = 0;
+    for (int64_t i = a; i < b; ++i) want += static_cast<double>(in[static_cast<size_t>(i)]) * in[static_cast<size_t>(i)];
+    EXPECT_EQ(mn, *std::min_element(in.begin() + a, in.begin() + b)) << a << ".." << b;
+    EXPECT_EQ(mx, *std::max_element(in.begin() + a, in.begin() + b)) << a << ".." << b;
+    EXPECT_NEAR(sq, want, 1e-9 * want) << a << ".." << b;
+    float lo = 2, hi = -2;
+    int64_t edges[2][2];
+    EXPECT_EQ(blk.MinMaxBins(a, b, 0, frames, false, lo, hi, edges), 0) << a << ".." << b;
+    EXPECT_EQ(lo, mn) << a << ".." << b;
+    EXPECT_EQ(hi, mx) << a << ".." << b;
+  };
+  // Whole fine bins only, mid bins with fine ones on either side, coarse bins with mid ones.
+  const std::pair<int64_t, int64_t> ranges[] = {
+      {0, whole}, {3 * kFineStep, 9 * kFineStep}, {kMidStep - kFineStep, 4 * kMidStep + kFineStep},
+      {kCoarseStep - kMidStep, 4 * kCoarseStep + 2 * kMidStep}, {4 * kCoarseStep, whole}};
+  std::vector<std::shared_ptr<Block>> blocks;  // each in room of its own
+  for (const bool hold : {false, true}) {
+    SCOPED_TRACE(hold ? "held" : "piece by piece");
+    for (auto& x : in) x = d(rng);
+    in[static_cast<size_t>(3 * kMidStep + 17)] = 0.95f;
+    in[static_cast<size_t>(5 * kCoarseStep + 5)] = -0.97f;
+    auto blk = blocks.emplace_back(Block::Make(file, kBlockFrames, hold));
+    ASSERT_TRUE(blk);
+    const int64_t pieces[] = {32768, 1000, 255, 40000, 1, 4096};
+    for (int64_t at = 0, k = 0; at < frames; ++k) {
+      const int64_t n = std::min(pieces[k % std::size(pieces)], frames - at);
+      ASSERT_EQ(blk->Append(in.data() + at, n), kOk);
+      at += n;
+    }
+    for (const auto& [a, b] : ranges) check(*blk, a, b);
+    ASSERT_EQ(blk->StoreHeldBins(), kOk);
+    // The samples rubbed out behind the block's back: only the summaries know them now.
+    const std::vector<float> silence(static_cast<size_t>(frames), 0.0f);
+    ASSERT_EQ(file->Write(blk->StorageOffset(), silence.data(), frames * static_cast<int64_t>(sizeof(float))), kOk);
+    for (const auto& [a, b] : ranges) check(*blk, a, b);
+  }
+}
+
 // A block that ends short (the last of a recording or an effect) gives back the end of its
 // room for samples and summaries. Blocks made afterwards take that room; the short block's
 // samples and summaries must stay its own.
