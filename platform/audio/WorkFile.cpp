@@ -254,7 +254,12 @@ WorkFile::~WorkFile() {
   if (behindThread_.joinable()) behindThread_.join();
   for (int i = 0; i < segmentCount_; ++i) munmap(segments_[i].load(), kSegmentBytes);
   if (fd_ >= 0) {
-    if (!leftover_ || discard_) ::unlink(path_.c_str());
+    // The name goes only while it still leads to this file: another program (or a save of the
+    // user's) may have put a file of its own there since.
+    struct stat mine {}, named {};
+    if ((!leftover_ || discard_) && fstat(fd_, &mine) == 0 && lstat(path_.c_str(), &named) == 0 &&
+        mine.st_dev == named.st_dev && mine.st_ino == named.st_ino)
+      ::unlink(path_.c_str());
     ::close(fd_);
   }
 }

@@ -304,6 +304,46 @@ TEST(WorkFileSafety, PlantedNamesAreNeitherFollowedNorEmptied) {
   }
 }
 
+// Another program (or a save of the user's) puts a file of its own where the work file was:
+// the editor's ending takes its own file's name away only while it still leads to that file.
+TEST(WorkFileSafety, AFilePutInTheWorkFilesPlaceOutlivesTheEditor) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string& path, const std::string& dir)> put;
+  } cases[] = {
+      {"a file renamed over it", [](const std::string& p, const std::string& d) {
+         enginetest::WriteBytes(d + "/letter", "a letter");
+         ASSERT_EQ(std::rename((d + "/letter").c_str(), p.c_str()), 0);
+       }},
+      {"a link put in its place", [](const std::string& p, const std::string& d) {
+         enginetest::WriteBytes(d + "/letter", "a letter");
+         ASSERT_EQ(::unlink(p.c_str()), 0);
+         ASSERT_EQ(symlink((d + "/letter").c_str(), p.c_str()), 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = sonvia::test::MakeTempDir("replaced");
+    std::string path;
+    {
+      Editor e;
+      ASSERT_EQ(e.SetTempDir(dir), kOk);
+      enginetest::Load(e, {std::vector<float>(300000, 0.5f)});
+      path = e.WorkFilePath();
+      c.put(path, dir);
+    }
+    EXPECT_EQ(enginetest::ReadBytes(path), "a letter");
+  }
+  // Left alone, the work file still goes with the editor.
+  const std::string dir = sonvia::test::MakeTempDir("replaced");
+  {
+    Editor e;
+    ASSERT_EQ(e.SetTempDir(dir), kOk);
+    enginetest::Load(e, {std::vector<float>(1000, 0.5f)});
+  }
+  EXPECT_TRUE(Names(dir).empty());
+}
+
 // ---- a run that ends without closing ----
 
 // The steps of the run before a crash; the first that fails is what the run reports.
