@@ -41,8 +41,13 @@ protected:
     void StartRecording(const RecordSettings* settings = nullptr, InputVolumeWatcher* w = nullptr) {
         ASSERT_EQ(recorder.Start(rec, kRate, 2, SampleFormat::Float32, &sink, settings, w), kOk);
     }
-    bool WaitEnded(std::chrono::milliseconds t = 3000ms) {
+    bool WaitEnded(std::chrono::milliseconds t = 20000ms) {
         return queue.PumpUntil([&] { return ended > 0; }, t);
+    }
+    // The loop brings what the sink played some time later, more so on a busy machine: waits
+    // until it has brought `frames` frames of sound.
+    bool WaitHeard(int64_t frames) {
+        return queue.PumpUntil([&] { return CountSound(sink.samples) >= frames; }, 20000ms);
     }
 
     Device play{server, Direction::Playback};
@@ -60,7 +65,7 @@ TEST_F(StreamTest, RecordingOfTheLoopMatchesWhatWasPlayed) {
     StartRecording();
     ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
     ASSERT_TRUE(WaitEnded());
-    queue.PumpFor(150ms);
+    EXPECT_TRUE(WaitHeard(src.frames()));
     recorder.Stop();
     EXPECT_EQ(sink.ended, 1);
 
@@ -106,6 +111,7 @@ TEST_F(StreamTest, PlaysTheGivenRangeOnly) {
     const int64_t from = kRate / 4, to = kRate / 2;
     ASSERT_EQ(player.Play(play, &src, kRate, 2, from, to), kOk);
     ASSERT_TRUE(WaitEnded());
+    EXPECT_TRUE(WaitHeard(to - from));
     recorder.Stop();
     const int64_t first = FirstSound(sink.samples);
     ASSERT_GE(first, 0);
@@ -130,7 +136,7 @@ TEST_F(StreamTest, PauseKeepsThePositionAndResumeContinuesWithThatFrame) {
     EXPECT_EQ(player.Position(), paused);
     ASSERT_EQ(player.Resume(), kOk);
     ASSERT_TRUE(WaitEnded());
-    queue.PumpFor(100ms);
+    EXPECT_TRUE(WaitHeard(src.frames()));
     recorder.Stop();
     EXPECT_EQ(ended, 1);
 
@@ -170,7 +176,8 @@ TEST_F(StreamTest, StopSilencesAtOnce) {
     const int64_t at = player.Position();
     const int64_t taken = player.TakenByDevice();
     const int64_t handed = src.handed();
-    queue.PumpFor(300ms);
+    EXPECT_TRUE(WaitHeard(taken - kEdge));
+    queue.PumpFor(300ms);  // time for any sound after the stop to come through
     recorder.Stop();
     EXPECT_EQ(player.State(), PlayState::Stopped);
     EXPECT_EQ(ended, 0);
@@ -327,6 +334,7 @@ TEST_F(StreamTest, StreamingSourceWaitsForMoreInsteadOfEnding) {
     src.Add(src.frames() - kRate / 5, true);
     player.Refill();
     ASSERT_TRUE(WaitEnded());
+    EXPECT_TRUE(WaitHeard(src.frames()));
     recorder.Stop();
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(CountSound(sink.samples), src.frames()) << "every frame played once";
