@@ -70,7 +70,7 @@ class PlayerStream : public PlayerFixture {
   // the frames also hold the silence from before the start: the first wait is for that.
   bool NextFrame() {
     const auto heardAWindow = [&] {
-      return w->Core.AudioPlayer && w->Core.AudioPlayer->PlayedSamples() >= static_cast<int32_t>(w->AV1->Frames());
+      return w->Core.AudioPlayer && w->Core.AudioPlayer->PlayedSamples() >= w->AV1->FFTSize();
     };
     if (!sonvia::test::WaitFor(heardAWindow)) return false;
     w->AV1->ShowData(std::vector<int16_t>{});
