@@ -42,6 +42,7 @@ struct PlaybackStream::Core : std::enable_shared_from_this<PlaybackStream::Core>
     int64_t segStart = 0;   // the frame the current stream began with
     int64_t writePos = 0;   // next frame to write
     int64_t position = 0;   // last known heard position (kept after stop and while paused)
+    int64_t taken = 0;      // how far the device had taken the stream when it was halted
     bool allWritten = false;
     bool triggered = false;
     bool endPosted = false;
@@ -61,6 +62,29 @@ struct PlaybackStream::Core : std::enable_shared_from_this<PlaybackStream::Core>
         const int64_t played = static_cast<int64_t>((static_cast<long double>(t) * rate) / PA_USEC_PER_SEC);
         position = std::clamp(segStart + played, segStart, writePos);
         return position;
+    }
+
+    // How far the device has taken the stream by the last timing report: what it has played
+    // plus what sits in its own buffer.
+    int64_t TakenFrames() {
+        const pa_timing_info* ti = stream ? pa_stream_get_timing_info(stream) : nullptr;
+        if (!ti || ti->read_index_corrupt) return std::clamp(position + SinkLatencyFrames(), segStart, writePos);
+        const int64_t frameBytes = static_cast<int64_t>(sizeof(float)) * channels;
+        return std::clamp(segStart + std::max<int64_t>(ti->read_index, 0) / frameBytes, segStart, writePos);
+    }
+
+    // Main-loop lock held. Stops the device taking more of the stream, learns how far it got
+    // and keeps the position where the sound halted. The position between two timing reports
+    // is an estimate that runs on at the clock's pace; a device that fell behind under load has
+    // not played that far, and nothing past what it took will be heard.
+    void Halt() {
+        if (server->ContextGood()) {
+            server->WaitOperation(pa_stream_cork(stream, 1, nullptr, nullptr));
+            server->WaitOperation(pa_stream_update_timing_info(stream, nullptr, nullptr));
+        }
+        const int64_t at = CurrentPosition();
+        taken = TakenFrames();
+        position = std::min(at, taken);
     }
 
     int64_t SinkLatencyFrames() const {
@@ -176,7 +200,7 @@ struct PlaybackStream::Core : std::enable_shared_from_this<PlaybackStream::Core>
     void Ended() {  // owner's thread
         {
             SoundServer::Lock l(*server);
-            position = writePos;
+            position = taken = writePos;
             TearDown();
             state = PlayState::Stopped;
         }
@@ -269,6 +293,12 @@ int64_t PlaybackStream::Position() const {
     return core_->state == PlayState::Playing ? core_->CurrentPosition() : core_->position;
 }
 
+int64_t PlaybackStream::TakenByDevice() const {
+    if (!server_.mainloop()) return core_->taken;
+    SoundServer::Lock l(server_);
+    return core_->state == PlayState::Playing && core_->stream ? core_->TakenFrames() : core_->taken;
+}
+
 uint64_t PlaybackStream::Underruns() const { return core_->underruns.load(); }
 
 int32_t PlaybackStream::Play(const Device& device, PlaybackSource* source, int rate, int channels,
@@ -307,7 +337,7 @@ int32_t PlaybackStream::Open(int64_t from) {
     pa_stream* s = pa_stream_new(server_.context(), "Playback", &ss, &map);
     if (!s) return kFailed;
     c.stream = s;
-    c.segStart = c.writePos = c.position = from;
+    c.segStart = c.writePos = c.position = c.taken = from;
     c.allWritten = c.triggered = c.endPosted = false;
     c.lastTickPos = -1;
     c.lastMove = pa_rtclock_now();
@@ -357,11 +387,7 @@ int32_t PlaybackStream::Pause() {
     Core& c = *core_;
     if (c.state != PlayState::Playing || !c.stream) return kFailed;
     // Halt the sound first, then read where it halted.
-    if (server_.ContextGood()) {
-        server_.WaitOperation(pa_stream_cork(c.stream, 1, nullptr, nullptr));
-        server_.WaitOperation(pa_stream_update_timing_info(c.stream, nullptr, nullptr));
-    }
-    c.CurrentPosition();
+    c.Halt();
     c.generation.fetch_add(1);
     c.TearDown();
     c.state = PlayState::Paused;
@@ -464,7 +490,7 @@ void PlaybackStream::Stop() {
     if (!server_.mainloop()) return;
     SoundServer::Lock l(server_);
     Core& c = *core_;
-    if (c.state == PlayState::Playing) c.CurrentPosition();
+    if (c.state == PlayState::Playing && c.stream) c.Halt();
     c.TearDown();
     c.state = PlayState::Stopped;
 }

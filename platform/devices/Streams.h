@@ -78,6 +78,10 @@ public:
     PlayState State() const;
     // The frame being heard now (latency-corrected); while paused, the pause position.
     int64_t Position() const;
+    // How far the device has taken the stream: Position() plus what the device holds in its own
+    // buffer and plays out unless it can take it back. After Pause or Stop: where it stopped
+    // taking, so nothing past this frame is heard.
+    int64_t TakenByDevice() const;
     uint64_t Underruns() const;
 
     struct Core;

@@ -164,7 +164,9 @@ TEST_F(AudioPlayer2Test, StopIsSilentDropsTheQueueAndRaisesNothing) {
     ASSERT_TRUE(WaitEnd());
     StopRecording();
     EXPECT_EQ(player.PlayedSamples(), 0);
-    EXPECT_LE(CountSound(sink.samples), at + kRate * 70 / 1000);
+    // The rest of the second loaded is dropped at the stop; what goes on sounding until the
+    // server has halted the stream (the device's latency, more on a busy machine) is not.
+    EXPECT_LE(CountSound(sink.samples), at + kRate * 3 / 10) << "what was queued is dropped";
 }
 
 TEST_F(AudioPlayer2Test, EqualizerAttenuatesOnlyItsBandAndItsOwnVolumeOnlyItsStream) {

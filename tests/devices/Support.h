@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -111,14 +112,18 @@ public:
         if (position >= total) return 0;
         const size_t n = std::min<size_t>(frames, static_cast<size_t>(total - position));
         std::copy_n(data_.begin() + position * channels_, n * static_cast<size_t>(channels_), out);
+        handed_.store(std::max(handed_.load(), position + static_cast<int64_t>(n)));
         return n;
     }
     int64_t frames() const { return static_cast<int64_t>(data_.size()) / channels_; }
     const std::vector<float>& data() const { return data_; }
+    // The end of what was handed to the stream so far.
+    int64_t handed() const { return handed_.load(); }
 
 private:
     std::vector<float> data_;
     int channels_;
+    std::atomic<int64_t> handed_{0};  // written on the sound server's thread
 };
 
 // Stereo noise with left and right different, amplitude `amp`. No value comes near zero, so

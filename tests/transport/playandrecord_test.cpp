@@ -222,8 +222,11 @@ TEST_F(PlayAndRecordTest, ToolbarStatesFollowTheSituations) {
   EXPECT_FALSE(bEditorRecording);
   EXPECT_TRUE(ui::Loaded<frmAudioPlayer>());
 
-  // Play and Record: everything off but the pressed button; releasing it ends both.
+  // Play and Record: everything off but the pressed button; releasing it ends both. The take
+  // above holds whatever the loop delivered between its two clicks (nothing, or some frames
+  // when the machine is slow): should the editor ask, the old take is given up.
   bModified = false;
+  answer = os::vbYes;
   QAction* playRecord = p->Toolbar1->Buttons(QStringLiteral("PlayRecord"));
   playRecord->setEnabled(true);
   playRecord->setChecked(true);
@@ -233,8 +236,10 @@ TEST_F(PlayAndRecordTest, ToolbarStatesFollowTheSituations) {
   EXPECT_EQ(States(), (S{true, false, false, false, false, false, false}));
   EXPECT_TRUE(playRecord->isChecked());
   ASSERT_TRUE(WaitFor([&] { return p->Stream.AudioPlayer->PlayedSamples() > kRate / 10; })) << "nothing was played";
+  ASSERT_TRUE(WaitFor([&] { return w->AudioEditor1->Data()->TotalSamples() > 0; })) << "nothing was recorded";
   playRecord->setChecked(false);
   prompts.clear();
+  answer = os::vbNo;  // the recording-end question: stay
   Click("PlayRecord");
   EXPECT_FALSE(p->bPlaying);
   EXPECT_FALSE(bEditorRecording);

@@ -66,8 +66,13 @@ class PlayerStream : public PlayerFixture {
     files << ToneFile(name, rate, std::move(hz), seconds, format);
     return files.back();
   }
-  // Waits until the display shows a frame fed after now.
+  // Waits until the display shows a frame fed after now. Until a whole window has been heard
+  // the frames also hold the silence from before the start: the first wait is for that.
   bool NextFrame() {
+    const auto heardAWindow = [&] {
+      return w->Core.AudioPlayer && w->Core.AudioPlayer->PlayedSamples() >= w->AV1->FFTSize();
+    };
+    if (!sonvia::test::WaitFor(heardAWindow)) return false;
     w->AV1->ShowData(std::vector<int16_t>{});
     return sonvia::test::WaitFor([&] { return w->AV1->HasData(); });
   }
