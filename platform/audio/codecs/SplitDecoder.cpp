@@ -89,7 +89,9 @@ class Scanner {
 };
 
 // Collects decoded frames, one run per channel, into pieces of a fixed size (a whole number
-// of the blocks' summary steps) before they go to the sink.
+// of the blocks' summary steps) before they go to the sink. Pieces of half a megabyte a
+// channel: smaller ones cost more writes, each a turn at the work file that the decoding
+// threads wait for; larger ones no longer fit the processor's caches.
 class Batch {
  public:
   Batch(const SplitDecoder::Sink& sink, int channels) : sink_(sink), planes_(static_cast<size_t>(channels)) {
@@ -134,7 +136,7 @@ class Batch {
     fill_ += frames;
     return fill_ == kFrames ? Flush() : kOk;
   }
-  static constexpr int64_t kFrames = 32768;
+  static constexpr int64_t kFrames = 131072;
   const SplitDecoder::Sink& sink_;
   std::vector<std::vector<float>> planes_;
   int64_t fill_ = 0;
