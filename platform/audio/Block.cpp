@@ -346,7 +346,7 @@ std::shared_ptr<Block> Block::Make(const std::shared_ptr<WorkFile>& file, int64_
   b->file_ = file;
   b->offset_ = offset;
   b->capacity_ = capacity;
-  b->PlaceBins(file, capacity, false, holdBins);
+  b->PlaceBins(file, capacity, !holdBins, holdBins);
   return b;
 }
 

@@ -9,10 +9,14 @@
 // The summaries of a block lie in the work file too, read through its mapping: pages the
 // system writes out and drops like those of any file, so that a long document's summaries
 // (16 bytes for every 256 samples) do not stay in the process's own memory. Those of a short
-// block, and any the work file has no room for, are kept on the heap. A block of the work
-// file writes its summaries through the file, like its samples (a store into a mapped page
-// not yet in memory costs a page fault and a read-ahead); a block read in place, whose
-// summaries are filled in all at once, stores them through the mapping.
+// block, and any the work file has no room for, are kept on the heap. A block a TrackBuilder
+// fills (decoding, effects) holds its summaries and writes them through the file in one
+// piece, like its samples (a store into a mapped page not yet in memory costs a page fault
+// and a read-ahead). A recording's blocks, whose summaries come a few at a time and are drawn
+// as they come, and blocks read in place, whose summaries are filled in all at once, store
+// them through the mapping: the first reading of a mapped page this process has not touched
+// yet costs about as much as that fault, and the whole view of a long take reads a page or
+// two of them for every column.
 //
 // A Track is one channel: a list of pieces, each a window onto a block. Edits build new
 // tracks that share all pieces they do not change.
@@ -159,7 +163,8 @@ class Block {
  public:
   // Room for `capacity` frames; nullptr when the work file cannot grow. With `holdBins`, the
   // summaries Append makes stay in memory, unpublished, until StoreHeldBins writes them to
-  // the work file in one piece: for a block no one looks at before it is complete.
+  // the work file in one piece: for a block no one looks at before it is complete. Without,
+  // Append stores them through the mapping and publishes them at once (a recording).
   static std::shared_ptr<Block> Make(const std::shared_ptr<WorkFile>& file, int64_t capacity, bool holdBins = false);
   // `frames` (at most kSourceBlockFrames) samples of one channel of a source file: the first
   // at byte `offset`, each next one `stride` bytes further. Its summaries are kept in
