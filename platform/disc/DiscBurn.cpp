@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "platform/audio/Status.h"
 #include "platform/disc/ChunkedSource.h"
@@ -33,6 +36,9 @@ constexpr int kFifoBytes = 16 * 1024 * 1024;
 // enough to stay in the processor's cache between the two copies, large enough that the
 // threads hand over rarely.
 constexpr size_t kImagePieceBytes = 256 * 1024;
+
+// libburn's "A drive operation is still going on (want to write)".
+constexpr int kStillBusyCode = 0x00020102;
 
 // The size and fill of libisofs's buffer of a data CD's image; its state (1 while libisofs is
 // still writing into it), 0 when unknown.
@@ -613,7 +619,28 @@ bool DiscRecord::StartWrite(bool audio) {
   // libisofs, already reading ahead, could not read.
   for (const LibMessage& m : DrainLibraryMessages())
     if (m.unreadableFile && im.unreadableFile.empty()) im.unreadableFile = m.text;
-  burn_disc_write(im.opts, im.disc);
+  // The worker thread of a burn that failed or was stopped lingers for half a second after
+  // its drive reports idle, and libburn refuses a new burn on that drive until it has gone:
+  // a burn started at once after another (the next pseudo-drive takes the same place in
+  // libburn) waits for it. What else the libraries say meanwhile is kept for Poll.
+  const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  for (;;) {
+    burn_disc_write(im.opts, im.disc);
+    std::string refusal;
+    for (LibMessage& m : DrainLibraryMessages()) {
+      if (m.code == kStillBusyCode)
+        refusal = m.text;
+      else
+        im.pendingMessages.push_back(std::move(m));
+    }
+    if (refusal.empty()) break;
+    // Refused, nothing started: the drive stays idle, which must not pass for success.
+    if (std::chrono::steady_clock::now() > patience) {
+      Report(refusal, kStillBusyCode, 2);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   phase_ = Phase::Writing;
   if (!im.unreadableFile.empty()) burn_drive_cancel(d);
   return true;
@@ -637,7 +664,10 @@ void DiscRecord::DeletePartialImage() {
 
 void DiscRecord::TakeMessages() {
   Impl& im = *impl_;
-  for (const LibMessage& m : DrainLibraryMessages()) {
+  std::vector<LibMessage> messages = std::move(im.pendingMessages);
+  im.pendingMessages.clear();
+  for (LibMessage& m : DrainLibraryMessages()) messages.push_back(std::move(m));
+  for (const LibMessage& m : messages) {
     if (m.unreadableFile && phase_ == Phase::Writing && im.unreadableFile.empty()) {
       // libisofs writes zeros in place of what it cannot read and carries on: stop the burn,
       // which fails (Finish says why).

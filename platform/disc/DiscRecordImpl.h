@@ -57,6 +57,8 @@ struct DiscRecord::Impl {
   bool aborted = false;
   // A file of a data CD that could not be read whole: the burn is stopped and fails.
   std::string unreadableFile;
+  // What the libraries said while the burn started, for Poll to report.
+  std::vector<LibMessage> pendingMessages;
   int sectorBytes = kDataSectorBytes;
 
   // The image burner's files. Each is written under a temporary name beside its target and
