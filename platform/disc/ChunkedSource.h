@@ -8,7 +8,6 @@
 // image. Taking the image a few hundred kilobytes at a time, and only once that much is ready,
 // leaves the two threads working side by side with next to no hand-overs.
 
-#include <stdint.h>  // libburn.h needs it first
 #include <libburn/libburn.h>
 
 #include <cstddef>
