@@ -7,7 +7,8 @@
 // The inputs are made once and kept in the work folder; each side runs five times, taking
 // turns, with its output deleted before each run; the median counts.
 //
-//   bench_disc_burn [work folder [data|audio]]   (default /var/tmp/sonvia-bench-disc, both)
+//   bench_disc_burn [work folder [data|audio|ours]]   (default /var/tmp/sonvia-bench-disc, both;
+//                                                       ours: our data image alone, for perf)
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,20 +31,41 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-double Seconds(const std::function<bool()>& f) {
-  const auto t0 = Clock::now();
+// The wall time and processor time (user and system, all threads) of one run.
+struct Timing {
+  double wall = 0;
+  double cpu = 0;
+};
+
+// Runs `f`, timing it; the processor time is this process's (`who` RUSAGE_SELF: our own work
+// on all its threads) or that of the tools it waited for (RUSAGE_CHILDREN).
+Timing Timed(int who, const std::function<bool()>& f) {
+  const double cpu0 = bench::CpuSeconds(who);
+  const auto t0 = bench::Clock::now();
   if (!f()) {
     std::fprintf(stderr, "a run failed\n");
     std::exit(1);
   }
-  return std::chrono::duration<double>(Clock::now() - t0).count();
+  return {bench::Seconds(t0, bench::Clock::now()), bench::CpuSeconds(who) - cpu0};
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+struct Timings {
+  std::vector<double> wall, cpu;
+  void Add(const Timing& t) {
+    wall.push_back(t.wall);
+    cpu.push_back(t.cpu);
+  }
+  double Wall() const { return bench::Median(wall); }
+  double Cpu() const { return bench::Median(cpu); }
+};
+
+// One line of the table: the medians of wall and processor time and, given ours, ours divided
+// by this row's.
+void PrintRow(const char* name, const Timings& t, const Timings* ours = nullptr) {
+  std::printf("  %-36s wall %6.2f s  cpu %6.2f s", name, t.Wall(), t.Cpu());
+  if (ours) std::printf("   ours/this: wall %.2f  cpu %.2f", ours->Wall() / t.Wall(), ours->Cpu() / t.Cpu());
+  std::printf("\n");
 }
 
 // Burns the compilation already in `rec` and waits for the end, polling as the window does.
@@ -130,16 +152,16 @@ int main(int argc, char** argv) {
   const std::string out = work + "/out";
   fs::create_directories(out);
   MakeDataTree(tree);
-  const std::vector<std::string> mp3s = MakeAudioFiles(work + "/mp3");
 
   // --- data CD ---------------------------------------------------------------------------
   if (only != "audio") {
+  Load();
   Warm(tree);
-  std::vector<double> ours, xorriso, cp;
+  Timings ours, xorriso, cp;
   for (int round = 0; round < 5; ++round) {
     fs::remove_all(out);
     fs::create_directories(out);
-    ours.push_back(Seconds([&] {
+    ours.Add(Timed(RUSAGE_SELF, [&] {
       disc::DiscRecord rec;
       rec.Initialize();
       for (const auto& e : fs::directory_iterator(tree))
@@ -147,37 +169,41 @@ int main(int argc, char** argv) {
       rec.ImageFile = out + "/ours.iso";
       return Burn(rec, false);
     }));
-    xorriso.push_back(Seconds([&] {
+    if (only == "ours") continue;  // our side alone, to be profiled
+    xorriso.Add(Timed(RUSAGE_CHILDREN, [&] {
       return bench::RunTool({"xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-joliet-long", "-o", out + "/xorriso.iso", tree});
     }));
-    cp.push_back(Seconds([&] { return bench::RunTool({"cp", "-r", tree, out + "/copy"}); }));
+    cp.Add(Timed(RUSAGE_CHILDREN, [&] { return bench::RunTool({"cp", "-r", tree, out + "/copy"}); }));
   }
   const double isoMB = static_cast<double>(fs::file_size(out + "/ours.iso")) / 1e6;
-  std::printf("data CD, %.0f MB image:\n", isoMB);
-  std::printf("  ours (libisofs -> pseudo-drive)  %6.2f s\n", Median(ours));
-  std::printf("  xorriso -as mkisofs              %6.2f s   ratio ours/xorriso %.2f\n", Median(xorriso),
-              Median(ours) / Median(xorriso));
-  std::printf("  cp -r of the tree                %6.2f s   ratio ours/cp %.2f\n", Median(cp), Median(ours) / Median(cp));
+  std::printf("data CD, %.0f MB image (medians of 5; cpu = user + system, all threads):\n", isoMB);
+  PrintRow("ours (libisofs -> pseudo-drive)", ours);
+  if (only != "ours") {
+    PrintRow("xorriso -as mkisofs", xorriso, &ours);
+    PrintRow("cp -r of the tree", cp, &ours);
+  }
   Load();
   }
 
   // --- audio CD --------------------------------------------------------------------------
-  if (only == "data") return 0;
+  if (only == "data" || only == "ours") return 0;
+  const std::vector<std::string> mp3s = MakeAudioFiles(work + "/mp3");
+  Load();
   fs::remove_all(out);
   fs::create_directories(out);
   Warm(work + "/mp3");
-  std::vector<double> oursAudio, ffmpeg;
+  Timings oursAudio, ffmpeg;
   for (int round = 0; round < 5; ++round) {
     fs::remove_all(out);
     fs::create_directories(out);
-    oursAudio.push_back(Seconds([&] {
+    oursAudio.Add(Timed(RUSAGE_SELF, [&] {
       disc::DiscRecord rec;
       rec.Initialize();
       for (const auto& f : mp3s) rec.AudioTracks().AddTrack(f);
       rec.ImageFile = out + "/ours.cue";
       return Burn(rec, true);
     }));
-    ffmpeg.push_back(Seconds([&] {
+    ffmpeg.Add(Timed(RUSAGE_CHILDREN, [&] {
       for (size_t i = 0; i < mp3s.size(); ++i)
         if (!bench::RunTool({"ffmpeg", "-v", "error", "-y", "-i", mp3s[i], "-f", "s16le", "-ar", "44100", "-ac", "2",
                   out + "/ffmpeg" + std::to_string(i) + ".raw"}))
@@ -188,9 +214,8 @@ int main(int argc, char** argv) {
   std::printf("audio CD, %zu MP3 files, %.1f minutes, %.0f MB of CD audio:\n", mp3s.size(),
               static_cast<double>(fs::file_size(out + "/ours.bin")) / 176400 / 60,
               static_cast<double>(fs::file_size(out + "/ours.bin")) / 1e6);
-  std::printf("  ours (decode on every core -> .bin/.cue)  %6.2f s\n", Median(oursAudio));
-  std::printf("  ffmpeg, file by file                      %6.2f s   ratio ours/ffmpeg %.2f\n", Median(ffmpeg),
-              Median(oursAudio) / Median(ffmpeg));
+  PrintRow("ours (decode on every core -> .bin)", oursAudio);
+  PrintRow("ffmpeg, file by file", ffmpeg, &oursAudio);
   Load();
   fs::remove_all(out);
   return 0;

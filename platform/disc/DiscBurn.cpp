@@ -5,14 +5,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "platform/audio/Status.h"
+#include "platform/disc/ChunkedSource.h"
 #include "platform/disc/DiscRecordImpl.h"
 
 using namespace burn;
@@ -23,9 +28,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The write buffer: with 4 MB libburn's writer waits on it so often that a data image takes
-// three times as long; from 16 MB on it keeps pace with the disk.
+// The write buffer between the data's maker and libburn's writer: libisofs's own for a data
+// CD, a libburn fifo for each audio track.
 constexpr int kFifoBytes = 16 * 1024 * 1024;
+
+// A data CD's image goes from libisofs's buffer to libburn in pieces of this size: small
+// enough to stay in the processor's cache between the two copies, large enough that the
+// threads hand over rarely.
+constexpr size_t kImagePieceBytes = 256 * 1024;
+
+// libburn's "A drive operation is still going on (want to write)".
+constexpr int kStillBusyCode = 0x00020102;
+
+// The size and fill of libisofs's buffer of a data CD's image; its state (1 while libisofs is
+// still writing into it), 0 when unknown.
+int ImageBuffer(burn::burn_source* image, size_t* size, size_t* fill) {
+  size_t freeBytes = 0;
+  *size = *fill = 0;
+  const int state = iso_ring_buffer_get_status(reinterpret_cast<::burn_source*>(image), size, &freeBytes);
+  if (state <= 0) return 0;
+  *fill = *size - std::min(*size, freeBytes);
+  return state;
+}
 
 std::string AbsolutePath(const std::string& path) {
   std::error_code ec;
@@ -218,12 +242,19 @@ int32_t DiscRecord::BurnDataCD() {
     return refuse("The compilation does not fit on the disc.");
   if (im.toImage && !PrepareImage(false)) return refuse("");
 
-  burn::burn_source* src = makeSource(false);
-  if (!src) return refuse("Cannot create the CD's file system.");
-  burn::burn_source* fifo = burn_fifo_source_new(src, static_cast<int>(kDataSectorBytes), kFifoBytes / static_cast<int>(kDataSectorBytes), 0);
-  burn_source_free(src);
-  if (!fifo) return refuse("Cannot create the write buffer.");
-  im.fifos.push_back(fifo);
+  // libisofs writes the image on its own thread into its own buffer, from which the track
+  // reads in large pieces. No libburn fifo on top: it would only copy the image once more, and
+  // its two threads look at each other only every 50 ms, so that an image file (written far
+  // faster than any disc) came out at no more than one buffer's size per 50 ms.
+  im.isoSource = makeSource(false);
+  if (!im.isoSource) return refuse("Cannot create the CD's file system.");
+  burn::burn_source* isoSource = im.isoSource;
+  burn::burn_source* track = NewChunkedSource(isoSource, kImagePieceBytes, [isoSource] {
+    size_t size = 0, fill = 0;
+    // While libisofs is still writing, what it has written; after that, all there is to read.
+    return ImageBuffer(isoSource, &size, &fill) == 1 ? fill : SIZE_MAX;
+  });
+  if (!track) return refuse("Cannot create the write buffer.");
 
   im.disc = burn_disc_create();
   im.session = burn_session_create();
@@ -231,7 +262,9 @@ int32_t DiscRecord::BurnDataCD() {
   burn_track* t = burn_track_create();
   im.tracks.push_back(t);
   burn_track_define_data(t, 0, 0, 1, BURN_MODE1);
-  if (burn_track_set_source(t, fifo) != BURN_SOURCE_OK) return refuse("Cannot create the CD's track.");
+  const burn_source_status set = burn_track_set_source(t, track);
+  burn_source_free(track);  // the track's now
+  if (set != BURN_SOURCE_OK) return refuse("Cannot create the CD's track.");
   burn_session_add_track(im.session, t, BURN_POS_END);
 
   totalBytes_ = static_cast<double>(imageBytes);
@@ -586,7 +619,28 @@ bool DiscRecord::StartWrite(bool audio) {
   // libisofs, already reading ahead, could not read.
   for (const LibMessage& m : DrainLibraryMessages())
     if (m.unreadableFile && im.unreadableFile.empty()) im.unreadableFile = m.text;
-  burn_disc_write(im.opts, im.disc);
+  // The worker thread of a burn that failed or was stopped lingers for half a second after
+  // its drive reports idle, and libburn refuses a new burn on that drive until it has gone:
+  // a burn started at once after another (the next pseudo-drive takes the same place in
+  // libburn) waits for it. What else the libraries say meanwhile is kept for Poll.
+  const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  for (;;) {
+    burn_disc_write(im.opts, im.disc);
+    std::string refusal;
+    for (LibMessage& m : DrainLibraryMessages()) {
+      if (m.code == kStillBusyCode)
+        refusal = m.text;
+      else
+        im.pendingMessages.push_back(std::move(m));
+    }
+    if (refusal.empty()) break;
+    // Refused, nothing started: the drive stays idle, which must not pass for success.
+    if (std::chrono::steady_clock::now() > patience) {
+      Report(refusal, kStillBusyCode, 2);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   phase_ = Phase::Writing;
   if (!im.unreadableFile.empty()) burn_drive_cancel(d);
   return true;
@@ -610,7 +664,10 @@ void DiscRecord::DeletePartialImage() {
 
 void DiscRecord::TakeMessages() {
   Impl& im = *impl_;
-  for (const LibMessage& m : DrainLibraryMessages()) {
+  std::vector<LibMessage> messages = std::move(im.pendingMessages);
+  im.pendingMessages.clear();
+  for (LibMessage& m : DrainLibraryMessages()) messages.push_back(std::move(m));
+  for (const LibMessage& m : messages) {
     if (m.unreadableFile && phase_ == Phase::Writing && im.unreadableFile.empty()) {
       // libisofs writes zeros in place of what it cannot read and carries on: stop the burn,
       // which fails (Finish says why).
@@ -665,8 +722,14 @@ void DiscRecord::Poll() {
     currentLba_ = p.start_sector + p.sector;
     currentTrack_ = p.track + 1;
     currentTime_ = std::floor(writtenBytes_ / im.sectorBytes) / kSectorsPerSecond;
-    const size_t fifoIndex = std::min(im.fifos.size() - 1, static_cast<size_t>(std::max(0, p.track)));
-    if (!im.fifos.empty()) {
+    if (im.isoSource) {
+      size_t size = 0, fill = 0;
+      if (ImageBuffer(im.isoSource, &size, &fill) > 0) {
+        fifoSize_ = static_cast<int32_t>(size);
+        fifoFill_ = static_cast<int32_t>(fill);
+      }
+    } else if (!im.fifos.empty()) {
+      const size_t fifoIndex = std::min(im.fifos.size() - 1, static_cast<size_t>(std::max(0, p.track)));
       int size = 0, freeBytes = 0;
       char* text = nullptr;
       burn_fifo_inquire_status(im.fifos[fifoIndex], &size, &freeBytes, &text);

@@ -49,6 +49,7 @@ struct DiscRecord::Impl {
   burn::burn_session* session = nullptr;
   std::vector<burn::burn_track*> tracks;
   std::vector<burn::burn_source*> fifos;
+  burn::burn_source* isoSource = nullptr;  // a data CD's image, made by libisofs
   burn::burn_write_opts* opts = nullptr;
   IsoImage* image = nullptr;
   std::chrono::steady_clock::time_point started;
@@ -56,6 +57,8 @@ struct DiscRecord::Impl {
   bool aborted = false;
   // A file of a data CD that could not be read whole: the burn is stopped and fails.
   std::string unreadableFile;
+  // What the libraries said while the burn started, for Poll to report.
+  std::vector<LibMessage> pendingMessages;
   int sectorBytes = kDataSectorBytes;
 
   // The image burner's files. Each is written under a temporary name beside its target and
@@ -122,6 +125,8 @@ struct DiscRecord::Impl {
     opts = nullptr;
     for (burn::burn_source* f : fifos) burn::burn_source_free(f);
     fifos.clear();
+    if (isoSource) burn::burn_source_free(isoSource);
+    isoSource = nullptr;
     for (burn::burn_track* t : tracks) burn::burn_track_free(t);
     tracks.clear();
     if (session) burn::burn_session_free(session);

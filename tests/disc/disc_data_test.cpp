@@ -147,6 +147,15 @@ TEST(DiscData, AbortStopsWithinASecondAndDeletesThePartialImage) {
   EXPECT_EQ(r.messages.back().text, "Burn aborted.");
   EXPECT_FALSE(fs::exists(dir + "/partial.iso"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+
+  // Burn again at once: libburn is still winding the stopped burn down, and the new one waits
+  // for it instead of failing.
+  r.messages.clear();
+  r.rec.WriteSpeed = 0;
+  ASSERT_EQ(r.rec.BurnDataCD(), 0);
+  ASSERT_TRUE(r.WaitFinished());
+  EXPECT_TRUE(r.rec.LastBurnSucceeded()) << ::testing::PrintToString(r.Errors());
+  EXPECT_EQ(fs::file_size(dir + "/partial.iso"), static_cast<uintmax_t>(r.rec.TotalBytes()));
 }
 
 // The image file is asked for only once the compilation is known to fit.
