@@ -2,9 +2,9 @@
 // the document's work file, as the user waits for it) against FFmpeg decoding the same file
 // to nothing (`ffmpeg -i X -f null -`). The files hold N minutes (default 60) of 44.1 kHz
 // stereo noise and a sweep, made by SoX and encoded by LAME (128 kbit/s CBR and VBR -V 2) and
-// oggenc (-q 4). Each side runs twice, alternating, and the faster run counts (the wall time
-// and the processor time each), so that a burst of other work on the machine weighs on both
-// alike. A case meets its target when the open takes at most half of FFmpeg's wall time and
+// oggenc (-q 4). Each side runs five times, alternating, and the fastest run counts (the wall
+// time and the processor time each), so that a burst of other work on the machine weighs on
+// both alike; FFmpeg's own processor time for one file varies by a third from run to run. A case meets its target when the open takes at most half of FFmpeg's wall time and
 // no more processor time (user + system, all threads) than FFmpeg: the lead must not come
 // only from cores that happen to be idle.
 //
@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
   }
 
   constexpr double kTarget = 0.5;
+  constexpr int kRuns = 5;
   double load[3] = {0, 0, 0};
   if (getloadavg(load, 3) < 0) load[0] = -1;
   std::printf("\nload average %.2f %.2f %.2f, %u processors\n", load[0], load[1], load[2],
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
   for (const Case& c : cases) {
     double ours = 1e30, peer = 1e30, oursCpu = 1e30, peerCpu = 1e30;
     int64_t frames = 0;
-    for (int run = 0; run < 2; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
       double cpu1 = 0, cpu2 = 0;
       const double t1 = TimeOpen(c.file, dir, &frames, &cpu1);
       const double t2 = TimeTool({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", c.file, "-f", "null", "-"}, &cpu2);
