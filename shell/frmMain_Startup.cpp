@@ -181,7 +181,8 @@ void frmMain::OfferRecovery() {
     engine.DiscardLeftoverDocument();
     return;
   }
-  if (engine.RecoverLeftoverDocument() != audio::kOk) {
+  std::vector<std::string> unreadable;
+  if (engine.RecoverLeftoverDocument(&unreadable) != audio::kOk) {
     os::MsgBox(QStringLiteral("The unsaved sound could not be recovered."), os::vbOKOnly | os::vbExclamation);
     return;
   }
@@ -191,6 +192,18 @@ void frmMain::OfferRecovery() {
   txtSource->setText(QString());
   tbPlayAndRecord->Buttons(QStringLiteral("Play"))->setEnabled(true);
   m_Documents->ShowFileStatus();
+  // Parts read from a file that has gone since are silence now: the user hears of it before
+  // saving the document as if it were whole.
+  if (!unreadable.empty()) {
+    QString files;
+    for (const std::string& path : unreadable) files += QString::fromStdString(path) + QStringLiteral("\r\n");
+    const bool one = unreadable.size() == 1;
+    os::MsgBox(QStringLiteral("The unsaved sound was recovered, but part of it was read from %1, which can no "
+                              "longer be read:\r\n%2"
+                              "That part could not be brought back and is silent now.")
+                   .arg(one ? QStringLiteral("this file") : QStringLiteral("these files"), files),
+               os::vbOKOnly | os::vbExclamation);
+  }
 }
 
 void frmMain::SaveFormSettings() {

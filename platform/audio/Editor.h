@@ -122,9 +122,12 @@ class Editor {
   // keeps its work file locked).
   bool HasLeftoverDocument() const;
   // Makes the leftover document the current one, without undo steps and not saved anywhere,
-  // and removes the leftover file. The current document is replaced.
-  Status RecoverLeftoverDocument();
-  // Removes the leftover file and its document.
+  // and removes the leftover file. The current document is replaced. Files the document was
+  // partly read from that could not be read in full (a source file gone or shortened, the
+  // recording file gone) are listed in *unreadable: their parts are silence now.
+  Status RecoverLeftoverDocument(std::vector<std::string>* unreadable = nullptr);
+  // Removes the leftover file and its document, and empties and removes the other work files
+  // of that run (its recording file), which nothing refers to any more.
   void DiscardLeftoverDocument();
   // The recording file: where recorded samples are kept, named as for SetTempDir and made
   // when recording first needs it. Empty: recordings go to the work file, as does everything
