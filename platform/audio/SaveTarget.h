@@ -24,7 +24,7 @@ class SaveTarget {
   SaveTarget& operator=(const SaveTarget&) = delete;
 
   // Checks the target and creates the temporary file. kFileNotFound: no such folder;
-  // kAccessDenied: a folder as target, or the folder cannot be written; kWriteProtected: the
+  // kIsFolder: the target is a folder; kAccessDenied: the folder cannot be written; kWriteProtected: the
   // existing file may not be written; kUntrustedLink: the name is another user's link in a
   // sticky folder everyone may write to.
   Status Prepare(const std::string& path);

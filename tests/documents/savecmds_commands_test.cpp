@@ -442,6 +442,40 @@ TEST_F(SaveCmdsFixture, FailedWritesKeepTheOldFileAndTheUnsavedState) {
   }
 }
 
+// A name that is a folder is told as such (not as a folder that cannot be written), and the
+// folder and the document are left as they were.
+TEST_F(SaveCmdsFixture, AFolderAsTargetIsToldAsAFolder) {
+  OpenSource(8000, 0.5);
+  ASSERT_EQ(w->AudioEditor1->Effects()->Invert(), ui::kEditorOk);
+  bModified = true;
+  struct Case {
+    const char* name;
+    QString target;
+  };
+  const Case cases[] = {{"direct write", Path(QStringLiteral("takes.wav"))}, {"page", Path(QStringLiteral("takes.mp3"))}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(QDir().mkpath(c.target + QStringLiteral("/inside")));
+    chosen = c.target;
+    messages.clear();
+    onModal = [](QWidget* f) {
+      auto* s = qobject_cast<frmSaveAs*>(f);
+      ASSERT_NE(s, nullptr);
+      s->cmdSave_Click(s->SSTab1->currentIndex());
+      if (ui::IsFormLoaded(QStringLiteral("frmSaveAs"))) s->cmdCancel_Click(s->SSTab1->currentIndex());
+    };
+    w->Documents().mnuSave_Click();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(StartsWithFailure(messages, "The name is that of a folder")) << messages.back().toStdString();
+    EXPECT_FALSE(messages.back().contains(QStringLiteral("cannot be written"))) << messages.back().toStdString();
+    EXPECT_EQ(QDir(c.target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("inside")});
+    EXPECT_EQ(FolderEntries(dir), QStringList{QStringLiteral("source.wav")});
+    EXPECT_TRUE(bModified);
+    EXPECT_EQ(w->txtSource->text(), source);
+  }
+}
+
 TEST_F(SaveCmdsFixture, EncoderRefusalIsReportedAndWritesNothing) {
   OpenSource(44100, 0.5);
   bModified = true;
