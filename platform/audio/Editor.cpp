@@ -701,6 +701,7 @@ Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const 
   BusyScope busy(*this);
   if (!busy.ok()) return kBusy;
   ProgressSink progress(*this);
+  markersLeftOut_ = 0;
   auto doc = Snapshot();
   if (!doc) return kFailed;
   if (path.empty()) return kInvalidArg;
@@ -896,10 +897,12 @@ Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const 
   if (stop_.load()) return fail(kCancelled);
   st = enc->Finish();
   if (st != kOk) return fail(st < 0 ? st : kFailed);
+  const int64_t markersLeftOut = enc->MarkersLeftOut();
   enc.reset();
   for (const auto& [src, failures] : sources)
     if (src->ReadFailures() != failures) return kReadFault;
   if (const Status committed = target.Commit(); committed != kOk) return committed;
+  markersLeftOut_ = markersLeftOut;
   if (from == 0 && to == doc->Frames()) {
     {
       std::lock_guard<std::mutex> guard(recoveryMutex_);

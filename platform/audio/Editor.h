@@ -165,6 +165,10 @@ class Editor {
   // settings use the document's own settings of that type. A save of the whole document makes
   // what it wrote the document's own format.
   Status SaveFile(const std::string& path, const SaveFormat& format, bool selectionOnly);
+  // How many of the document's markers the last successful save left out because the file
+  // cannot hold them (a WAV file's room for cue points, an RF64 file's lack of it); the
+  // document keeps them.
+  int64_t MarkersLeftOut() const { return markersLeftOut_.load(); }
   // Converts the whole document to that rate and channel count (one undo step).
   Status ConvertSampleType(int32_t sampleRate, int32_t channels);
   // Cancels the long call in progress, if any. Harmless when idle.
@@ -369,6 +373,7 @@ class Editor {
   uint64_t docFormatChanges_ = 0;
   HeaderlessFormat headerless_;
   std::atomic<bool> saveExtraInfo_{true};
+  std::atomic<int64_t> markersLeftOut_{0};
   std::atomic<bool> smoothEnabled_{false};
   std::atomic<int32_t> smoothMs_{10};
   // Crossfades the joins of `result`, which is `orig` with [lo, hi) replaced by `insert`.

@@ -476,6 +476,34 @@ TEST_F(SaveCmdsFixture, AFolderAsTargetIsToldAsAFolder) {
   }
 }
 
+// Markers the file cannot hold are left out, and the save says so; the document keeps them.
+TEST_F(SaveCmdsFixture, MarkersTheFileCannotHoldAreToldAfterTheSave) {
+  OpenSource(8000, 2.0);
+  audio::Editor& engine = w->AudioEditor1->Engine();
+  for (int i = 0; i < 101; ++i) ASSERT_EQ(engine.AddMarker(100 * i, 0, "m" + std::to_string(i)), audio::kOk);
+  bModified = true;
+  chosen = Path(QStringLiteral("marked.wav"));
+  messages.clear();
+  AnswerSaveAs();
+  w->Documents().mnuSave_Click();
+  ASSERT_TRUE(QFile::exists(chosen));
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), QStringLiteral("The file was saved without one of the markers, which it cannot hold: a WAV "
+                                            "file holds at most 100 markers, and one past 4 GB (RF64) none. The "
+                                            "document keeps them."));
+  EXPECT_EQ(engine.MarkerCount(), 101);
+  // Within what the file holds, nothing is said.
+  ASSERT_EQ(engine.DeleteMarker(), audio::kOk);
+  ASSERT_EQ(engine.MarkerCount(), 100);
+  messages.clear();
+  chosen = Path(QStringLiteral("marked2.wav"));
+  w->txtSource->setText(source);
+  bModified = true;
+  w->Documents().mnuSave_Click();
+  ASSERT_TRUE(QFile::exists(chosen));
+  for (const QString& m : messages) EXPECT_FALSE(m.contains(QStringLiteral("without"))) << m.toStdString();
+}
+
 TEST_F(SaveCmdsFixture, EncoderRefusalIsReportedAndWritesNothing) {
   OpenSource(44100, 0.5);
   bModified = true;
