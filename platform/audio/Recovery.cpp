@@ -525,7 +525,6 @@ Status RecoverDocument(const WorkFile& leftover, const std::shared_ptr<WorkFile>
   const int64_t rate = d.rate, channels = d.channels;
   const std::vector<ItemList>& lists = d.lists;
   out->markers = std::move(d.markers);
-  out->otherWorkFiles = PathsOfKind(d, kInOtherWork);
   out->unreadable.clear();
   int64_t total = 0;
   for (const auto& list : lists) total += list.Frames();

@@ -26,8 +26,6 @@ struct RecoveredDocument {
   // recording file) that could not be read in full: gone, shortened, or failing. Their parts
   // came back as silence.
   std::vector<std::string> unreadable;
-  // The other work files of the run the description names (its recording file).
-  std::vector<std::string> otherWorkFiles;
 };
 
 // The description of a document whose work-file samples lie in `file` (pieces kept in another

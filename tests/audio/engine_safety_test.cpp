@@ -859,13 +859,9 @@ TEST(CrashRecovery, ARecordingFileInUseByARunningCopyStays) {
   ASSERT_TRUE(next.HasLeftoverDocument());
   next.DiscardLeftoverDocument();
   EXPECT_TRUE(std::filesystem::exists(rec));
-  EXPECT_EQ(enginetest::FirstDifference(Channel(live, 0), [&] {
-              std::vector<float> v(100, 0.0f);
-              v.insert(v.end(), take.begin(), take.end());
-              return v;
-            }()),
-            "")
-      << "the running copy's take";
+  std::vector<float> liveDocument(100, 0.0f);
+  liveDocument.insert(liveDocument.end(), take.begin(), take.end());
+  EXPECT_EQ(enginetest::FirstDifference(Channel(live, 0), liveDocument), "") << "the running copy's take";
   EXPECT_FALSE(std::filesystem::exists(rec + ".1")) << "nothing is left beside it";
 }
 
