@@ -182,8 +182,15 @@ void frmMain::OfferRecovery() {
     return;
   }
   std::vector<std::string> unreadable;
-  if (engine.RecoverLeftoverDocument(&unreadable) != audio::kOk) {
-    os::MsgBox(QStringLiteral("The unsaved sound could not be recovered."), os::vbOKOnly | os::vbExclamation);
+  if (const audio::Status st = engine.RecoverLeftoverDocument(&unreadable); st != audio::kOk) {
+    // Only a damaged description is thrown away; otherwise the sound is offered again.
+    QString text = QStringLiteral("The unsaved sound could not be recovered.");
+    if (engine.HasLeftoverDocument()) {
+      if (st == audio::kDiskFull) text += QStringLiteral(" There is not enough free space on the disk.");
+      else if (st == audio::kOutOfMemory) text += QStringLiteral(" There is not enough memory.");
+      text += QStringLiteral(" It is kept, and offered again at the next start.");
+    }
+    os::MsgBox(text, os::vbOKOnly | os::vbExclamation);
     return;
   }
   // An unsaved document, as after a recording.

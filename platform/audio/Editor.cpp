@@ -356,9 +356,10 @@ Status Editor::RecoverLeftoverDocument(std::vector<std::string>* unreadable) try
     }
     Commit(std::move(doc), SelState{}, false, true);
   }
-  // A damaged description cannot be mended by asking again.
-  DiscardLeftoverDocument();
-  return st;
+  // A damaged description cannot be mended by asking again. A copy that failed (a full disk,
+  // no memory) may succeed at a later start: the leftover stays for it.
+  if (st == kOk || st == kInvalidArg) DiscardLeftoverDocument();
+  return st == kInvalidArg ? kFailed : st;
 } catch (const std::bad_alloc&) {
   return kOutOfMemory;
 }

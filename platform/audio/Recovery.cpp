@@ -521,7 +521,7 @@ Status RecoverDocument(const WorkFile& leftover, const std::shared_ptr<WorkFile>
   // Read the whole description and replay its journal first, so that a damaged one is refused
   // before any copying.
   Description d;
-  if (!ReadDescription(leftover, &d)) return kFailed;
+  if (!ReadDescription(leftover, &d)) return kInvalidArg;
   const int64_t rate = d.rate, channels = d.channels;
   const std::vector<ItemList>& lists = d.lists;
   out->markers = std::move(d.markers);

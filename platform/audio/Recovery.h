@@ -67,8 +67,9 @@ class RecoveryJournal {
 };
 
 // Rebuilds the document a leftover work file describes, copying its samples into `into`.
-// kFailed when the description is damaged; samples of a file that has gone read as silence,
-// and the file is named in out->unreadable.
+// kInvalidArg when the description is damaged; the copy's own failures (kDiskFull, ...)
+// otherwise. Samples of a file that has gone read as silence, and the file is named in
+// out->unreadable.
 Status RecoverDocument(const WorkFile& leftover, const std::shared_ptr<WorkFile>& into, Progress& progress,
                        RecoveredDocument* out);
 

@@ -24,6 +24,7 @@
 #include "platform/audio/codecs/Encoder.h"
 #include "platform/audio/effects/Effects.h"
 #include "tests/audio/engine_Fixtures.h"
+#include "tests/common/FullDisk.h"
 #include "tests/common/TestDirs.h"
 
 using namespace audio;
@@ -828,6 +829,31 @@ TEST(CrashRecovery, TheOldRecordingFileGoesOnceNothingRefersToIt) {
     ASSERT_EQ(next.EndRecording(), kOk);
     EXPECT_EQ(next.RecordFilePath(), rec);
   }
+}
+
+// A recovery that finds no room for the copy fails and keeps the leftover: the next start
+// offers it again and gets the whole document back.
+TEST(CrashRecovery, ARecoveryWithoutRoomKeepsTheLeftoverForTheNextStart) {
+  const std::string dir = sonvia::test::MakeTempDir("recfull");
+  const std::vector<float> samples = Signal(600000, 1, 8000);
+  ASSERT_TRUE(RunAndDie(dir, [&](Editor& e, Steps&) { enginetest::Load(e, {samples}, 8000); }));
+  {
+    Editor next;
+    ASSERT_EQ(next.SetTempDir(dir), kOk);
+    ASSERT_TRUE(next.HasLeftoverDocument());
+    Status st;
+    {
+      sonvia::test::FullDisk full(std::filesystem::file_size(next.WorkFilePath()) + 4096);
+      st = next.RecoverLeftoverDocument();
+    }
+    EXPECT_EQ(st, kDiskFull);
+    EXPECT_TRUE(next.HasLeftoverDocument());
+  }
+  Editor later;
+  ASSERT_EQ(later.SetTempDir(dir), kOk);
+  ASSERT_TRUE(later.HasLeftoverDocument()) << "the leftover went with the failed recovery";
+  ASSERT_EQ(later.RecoverLeftoverDocument(), kOk);
+  EXPECT_EQ(enginetest::FirstDifference(Channel(later, 0), samples), "");
 }
 
 // The recording file a killed run names but a running copy now uses is left alone.
