@@ -137,6 +137,14 @@ int32_t DocumentCommands::SaveDocumentFile(const QString& path, bool selectionOn
   // A save the user stopped needs no report: the file and the document are as they were.
   if (rc != ui::kEditorOk && rc != audio::kCancelled)
     os::MsgBox(frmSaveAs::SaveFailureText(rc, path), os::vbOKOnly | os::vbExclamation);
+  // Markers the format cannot hold are left out rather than stored at a wrong place.
+  if (rc == ui::kEditorOk) {
+    if (const int64_t left = editor->Engine().MarkersLeftOut(); left > 0)
+      os::MsgBox(QStringLiteral("The file was saved without %1 of the markers, which it cannot hold: a WAV file "
+                                "holds at most 100 markers, and one past 4 GB (RF64) none. The document keeps them.")
+                     .arg(left == 1 ? QStringLiteral("one") : QString::number(left)),
+                 os::vbOKOnly | os::vbInformation);
+  }
   return rc;
 }
 

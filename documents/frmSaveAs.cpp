@@ -708,6 +708,7 @@ QString frmSaveAs::SaveFailureText(int32_t status, const QString& path) {
       break;
     case audio::kAccessDenied: why = QStringLiteral("The folder cannot be written to (no permission, or it is read-only)."); break;
     case audio::kFileNotFound: why = QStringLiteral("The folder does not exist."); break;
+    case audio::kIsFolder: why = QStringLiteral("The name is that of a folder, not a file. Save under another name."); break;
     case audio::kWriteProtected: why = QStringLiteral("The file is read-only."); break;
     case audio::kSourceChanged:
       why = QStringLiteral("Another program has changed the file the sound was read from since it was opened; "

@@ -181,8 +181,16 @@ void frmMain::OfferRecovery() {
     engine.DiscardLeftoverDocument();
     return;
   }
-  if (engine.RecoverLeftoverDocument() != audio::kOk) {
-    os::MsgBox(QStringLiteral("The unsaved sound could not be recovered."), os::vbOKOnly | os::vbExclamation);
+  std::vector<std::string> unreadable;
+  if (const audio::Status st = engine.RecoverLeftoverDocument(&unreadable); st != audio::kOk) {
+    // Only a damaged description is thrown away; otherwise the sound is offered again.
+    QString text = QStringLiteral("The unsaved sound could not be recovered.");
+    if (engine.HasLeftoverDocument()) {
+      if (st == audio::kDiskFull) text += QStringLiteral(" There is not enough free space on the disk.");
+      else if (st == audio::kOutOfMemory) text += QStringLiteral(" There is not enough memory.");
+      text += QStringLiteral(" It is kept, and offered again at the next start.");
+    }
+    os::MsgBox(text, os::vbOKOnly | os::vbExclamation);
     return;
   }
   // An unsaved document, as after a recording.
@@ -191,6 +199,18 @@ void frmMain::OfferRecovery() {
   txtSource->setText(QString());
   tbPlayAndRecord->Buttons(QStringLiteral("Play"))->setEnabled(true);
   m_Documents->ShowFileStatus();
+  // Parts read from a file that has gone since are silence now: the user hears of it before
+  // saving the document as if it were whole.
+  if (!unreadable.empty()) {
+    QString files;
+    for (const std::string& path : unreadable) files += QString::fromStdString(path) + QStringLiteral("\r\n");
+    const bool one = unreadable.size() == 1;
+    os::MsgBox(QStringLiteral("The unsaved sound was recovered, but part of it was read from %1, which can no "
+                              "longer be read:\r\n%2"
+                              "That part could not be brought back and is silent now.")
+                   .arg(one ? QStringLiteral("this file") : QStringLiteral("these files"), files),
+               os::vbOKOnly | os::vbExclamation);
+  }
 }
 
 void frmMain::SaveFormSettings() {

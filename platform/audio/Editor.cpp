@@ -320,7 +320,8 @@ bool Editor::HasLeftoverDocument() const {
   return leftover_ != nullptr;
 }
 
-Status Editor::RecoverLeftoverDocument() try {
+Status Editor::RecoverLeftoverDocument(std::vector<std::string>* unreadable) try {
+  if (unreadable) unreadable->clear();
   std::shared_ptr<WorkFile> leftover;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -336,6 +337,7 @@ Status Editor::RecoverLeftoverDocument() try {
   const Status st = RecoverDocument(*leftover, file, progress, &rec);
   if (st == kCancelled) return st;
   if (st == kOk) {
+    if (unreadable) *unreadable = rec.unreadable;
     auto doc = std::make_shared<Doc>();
     doc->rate = rec.rate;
     doc->channels = rec.channels;
@@ -354,17 +356,41 @@ Status Editor::RecoverLeftoverDocument() try {
     }
     Commit(std::move(doc), SelState{}, false, true);
   }
-  // A damaged description cannot be mended by asking again.
-  DiscardLeftoverDocument();
-  return st;
+  // A damaged description cannot be mended by asking again. A copy that failed (a full disk,
+  // no memory) may succeed at a later start: the leftover stays for it.
+  if (st == kOk || st == kInvalidArg) DiscardLeftoverDocument();
+  return st == kInvalidArg ? kFailed : st;
 } catch (const std::bad_alloc&) {
   return kOutOfMemory;
 }
 
 void Editor::DiscardLeftoverDocument() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (leftover_) leftover_->Discard();
-  leftover_.reset();
+  std::vector<std::string> others;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!leftover_) return;
+    others = OtherWorkFilesNamed(*leftover_);
+    leftover_->Discard();
+    leftover_.reset();
+    others.erase(std::remove_if(others.begin(), others.end(),
+                                [&](const std::string& path) {
+                                  return (file_ && SameFile(file_->Path(), path)) ||
+                                         (recordFile_ && SameFile(recordFile_->Path(), path));
+                                }),
+                 others.end());
+  }
+  // What the leftover document held in the other work files of its run (the takes in its
+  // recording file) was copied or thrown away with it: nothing refers to them now. Opening such a
+  // file as a work file empties it, and letting it go removes it; a live copy's file is not
+  // taken (a numbered sibling is made and removed instead), nor is a file that is not a work
+  // file, nor one that holds a document of its own (it stays for a later recovery).
+  for (const std::string& path : others) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    Status status = kOk;
+    std::shared_ptr<WorkFile> holdsDocument;
+    WorkFile::Create(path, &status, &holdsDocument).reset();
+  }
 }
 
 void Editor::KeepForRecovery(const std::shared_ptr<const Doc>& doc) {
@@ -676,6 +702,7 @@ Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const 
   BusyScope busy(*this);
   if (!busy.ok()) return kBusy;
   ProgressSink progress(*this);
+  markersLeftOut_ = 0;
   auto doc = Snapshot();
   if (!doc) return kFailed;
   if (path.empty()) return kInvalidArg;
@@ -871,10 +898,12 @@ Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const 
   if (stop_.load()) return fail(kCancelled);
   st = enc->Finish();
   if (st != kOk) return fail(st < 0 ? st : kFailed);
+  const int64_t markersLeftOut = enc->MarkersLeftOut();
   enc.reset();
   for (const auto& [src, failures] : sources)
     if (src->ReadFailures() != failures) return kReadFault;
   if (const Status committed = target.Commit(); committed != kOk) return committed;
+  markersLeftOut_ = markersLeftOut;
   if (from == 0 && to == doc->Frames()) {
     {
       std::lock_guard<std::mutex> guard(recoveryMutex_);

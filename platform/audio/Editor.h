@@ -122,9 +122,14 @@ class Editor {
   // keeps its work file locked).
   bool HasLeftoverDocument() const;
   // Makes the leftover document the current one, without undo steps and not saved anywhere,
-  // and removes the leftover file. The current document is replaced.
-  Status RecoverLeftoverDocument();
-  // Removes the leftover file and its document.
+  // and removes the leftover file. The current document is replaced. kFailed: the leftover's
+  // description is damaged, and the leftover goes; a failure of the copy (kDiskFull,
+  // kOutOfMemory) keeps the leftover for a later start. Files the document was
+  // partly read from that could not be read in full (a source file gone or shortened, the
+  // recording file gone) are listed in *unreadable: their parts are silence now.
+  Status RecoverLeftoverDocument(std::vector<std::string>* unreadable = nullptr);
+  // Removes the leftover file and its document, and empties and removes the other work files
+  // of that run (its recording file), which nothing refers to any more.
   void DiscardLeftoverDocument();
   // The recording file: where recorded samples are kept, named as for SetTempDir and made
   // when recording first needs it. Empty: recordings go to the work file, as does everything
@@ -162,6 +167,10 @@ class Editor {
   // settings use the document's own settings of that type. A save of the whole document makes
   // what it wrote the document's own format.
   Status SaveFile(const std::string& path, const SaveFormat& format, bool selectionOnly);
+  // How many of the document's markers the last successful save left out because the file
+  // cannot hold them (a WAV file's room for cue points, an RF64 file's lack of it); the
+  // document keeps them.
+  int64_t MarkersLeftOut() const { return markersLeftOut_.load(); }
   // Converts the whole document to that rate and channel count (one undo step).
   Status ConvertSampleType(int32_t sampleRate, int32_t channels);
   // Cancels the long call in progress, if any. Harmless when idle.
@@ -366,6 +375,7 @@ class Editor {
   uint64_t docFormatChanges_ = 0;
   HeaderlessFormat headerless_;
   std::atomic<bool> saveExtraInfo_{true};
+  std::atomic<int64_t> markersLeftOut_{0};
   std::atomic<bool> smoothEnabled_{false};
   std::atomic<int32_t> smoothMs_{10};
   // Crossfades the joins of `result`, which is `orig` with [lo, hi) replaced by `insert`.

@@ -435,58 +435,106 @@ class OtherWorkFiles {
   std::vector<int> fds_;
 };
 
-}  // namespace
+// A description and its journal as read, every value checked.
+struct Description {
+  int64_t rate = 0, channels = 0;
+  std::vector<ItemList> lists;
+  std::vector<Marker> markers;
+  std::vector<std::string> paths;
+  std::vector<std::vector<SourceFile::Extent>> kept;
+};
 
-Status RecoverDocument(const WorkFile& leftover, const std::shared_ptr<WorkFile>& into, Progress& progress,
-                       RecoveredDocument* out) {
+bool ReadDescription(const WorkFile& leftover, Description* d) {
   const std::string bytes = leftover.ReadIndex();
   In in(bytes);
-  int64_t version = 0, rate = 0, channels = 0, trackCount = 0;
-  in.Num(&version), in.Num(&rate), in.Num(&channels), in.Num(&trackCount);
-  if (!in.ok() || (version != 1 && version != kVersion) || rate < kMinSampleRate || rate > kMaxSampleRate || channels < 1 ||
-      channels > 2 || trackCount != channels)
-    return kFailed;
+  int64_t version = 0, trackCount = 0;
+  in.Num(&version), in.Num(&d->rate), in.Num(&d->channels), in.Num(&trackCount);
+  const int64_t channels = d->channels;
+  if (!in.ok() || (version != 1 && version != kVersion) || d->rate < kMinSampleRate || d->rate > kMaxSampleRate ||
+      channels < 1 || channels > 2 || trackCount != channels)
+    return false;
 
-  // Read the whole description and replay its journal first, so that a damaged one is refused
-  // before any copying.
   Reading reading(in, leftover.FileBytes());
-  std::vector<ItemList> lists(static_cast<size_t>(channels));
-  for (auto& list : lists) {
+  d->lists.assign(static_cast<size_t>(channels), ItemList());
+  for (auto& list : d->lists) {
     int64_t count = 0;
-    if (!in.Num(&count) || count < 0 || count > int64_t{1} << 24) return kFailed;
+    if (!in.Num(&count) || count < 0 || count > int64_t{1} << 24) return false;
     for (int64_t i = 0; i < count; ++i) {
       Item it;
-      if (!reading.ReadItem(&it)) return kFailed;
+      if (!reading.ReadItem(&it)) return false;
       list.Append(it);
-      if (list.Frames() > kMaxSourceFrames) return kFailed;
+      if (list.Frames() > kMaxSourceFrames) return false;
     }
   }
-  if (!reading.ReadMarkers(&out->markers)) return kFailed;
+  if (!reading.ReadMarkers(&d->markers)) return false;
   while (in.Remaining() > 0) {
     int64_t mark = 0, changes = 0;
     if (version == 1 || !in.Num(&mark) || mark != kRecordMark || !in.Num(&changes) || changes < 0 || changes > channels)
-      return kFailed;
+      return false;
     for (int64_t k = 0; k < changes; ++k) {
       int64_t channel = 0, from = 0, removed = 0, count = 0;
       if (!in.Num(&channel) || !in.Num(&from) || !in.Num(&removed) || !in.Num(&count) || channel < 0 ||
           channel >= channels || count < 0 || count > int64_t{1} << 24)
-        return kFailed;
+        return false;
       std::vector<Item> insert(static_cast<size_t>(count));
       for (Item& it : insert)
-        if (!reading.ReadItem(&it)) return kFailed;
-      ItemList& list = lists[static_cast<size_t>(channel)];
-      if (!list.Replace(from, removed, insert) || list.Frames() > kMaxSourceFrames) return kFailed;
+        if (!reading.ReadItem(&it)) return false;
+      ItemList& list = d->lists[static_cast<size_t>(channel)];
+      if (!list.Replace(from, removed, insert) || list.Frames() > kMaxSourceFrames) return false;
     }
     int64_t markersChanged = 0;
-    if (!in.Num(&markersChanged) || (markersChanged == 1 && !reading.ReadMarkers(&out->markers)) ||
+    if (!in.Num(&markersChanged) || (markersChanged == 1 && !reading.ReadMarkers(&d->markers)) ||
         (markersChanged != 0 && markersChanged != 1))
-      return kFailed;
+      return false;
   }
+  d->paths = std::move(reading.paths);
+  d->kept = std::move(reading.kept);
+  return true;
+}
+
+// The paths of d's table that pieces of `kind` name, in the table's order.
+std::vector<std::string> PathsOfKind(const Description& d, int64_t kind) {
+  std::vector<bool> named(d.paths.size(), false);
+  for (const auto& list : d.lists)
+    list.ForEach([&](const Item& it) {
+      if (it.kind == kind) named[static_cast<size_t>(it.ref)] = true;
+      return kOk;
+    });
+  std::vector<std::string> out;
+  for (size_t i = 0; i < named.size(); ++i)
+    if (named[i]) out.push_back(d.paths[i]);
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> OtherWorkFilesNamed(const WorkFile& leftover) try {
+  Description d;
+  if (!ReadDescription(leftover, &d)) return {};
+  return PathsOfKind(d, kInOtherWork);
+} catch (const std::bad_alloc&) {
+  return {};
+}
+
+Status RecoverDocument(const WorkFile& leftover, const std::shared_ptr<WorkFile>& into, Progress& progress,
+                       RecoveredDocument* out) {
+  // Read the whole description and replay its journal first, so that a damaged one is refused
+  // before any copying.
+  Description d;
+  if (!ReadDescription(leftover, &d)) return kInvalidArg;
+  const int64_t rate = d.rate, channels = d.channels;
+  const std::vector<ItemList>& lists = d.lists;
+  out->markers = std::move(d.markers);
+  out->unreadable.clear();
   int64_t total = 0;
   for (const auto& list : lists) total += list.Frames();
 
-  std::vector<std::shared_ptr<SourceFile>> sources(reading.paths.size());
-  OtherWorkFiles others(reading.paths.size());
+  // A file gone, shortened or failing to read gives silence for what it held: each such file is
+  // named in out->unreadable.
+  std::vector<std::shared_ptr<SourceFile>> sources(d.paths.size());
+  std::vector<int64_t> sourceBytes(d.paths.size(), 0);
+  std::vector<bool> lost(d.paths.size(), false);
+  OtherWorkFiles others(d.paths.size());
   std::vector<float> samples;
   std::vector<char> raw;
   int64_t done = 0;
@@ -502,8 +550,10 @@ Status RecoverDocument(const WorkFile& leftover, const std::shared_ptr<WorkFile>
           if (!leftover.ReadAt(it.offset + at * 4, samples.data(), n * 4)) std::fill(samples.begin(), samples.end(), 0.0f);
         } else if (it.kind == kInOtherWork) {
           const auto ref = static_cast<size_t>(it.ref);
-          if (!others.Read(ref, reading.paths[ref], it.offset + at * 4, samples.data(), n * 4))
+          if (!others.Read(ref, d.paths[ref], it.offset + at * 4, samples.data(), n * 4)) {
             std::fill(samples.begin(), samples.end(), 0.0f);
+            lost[ref] = true;
+          }
         } else if (it.kind == kInSource || it.kind == kKeptSource) {
           const auto coding = static_cast<SampleCoding>(it.coding);
           const int64_t from = it.offset + at * it.stride;
@@ -511,12 +561,23 @@ Status RecoverDocument(const WorkFile& leftover, const std::shared_ptr<WorkFile>
           const int64_t rawBytes = static_cast<int64_t>(raw.size());
           bool have = true;
           if (it.kind == kKeptSource) {
-            ReadKeptBytes(reading.kept[static_cast<size_t>(it.ref)], leftover, from, rawBytes, raw.data());
+            ReadKeptBytes(d.kept[static_cast<size_t>(it.ref)], leftover, from, rawBytes, raw.data());
           } else {
-            auto& src = sources[static_cast<size_t>(it.ref)];
-            if (!src) src = SourceFile::Open(reading.paths[static_cast<size_t>(it.ref)]);
-            if (src) src->ReadBytes(from, rawBytes, raw.data());
+            const auto ref = static_cast<size_t>(it.ref);
+            auto& src = sources[ref];
+            if (!src && !lost[ref]) {
+              src = SourceFile::Open(d.paths[ref]);
+              struct stat st {};
+              if (src && ::stat(d.paths[ref].c_str(), &st) == 0) sourceBytes[ref] = st.st_size;
+            }
             have = src != nullptr;
+            if (src) {
+              const uint64_t failures = src->ReadFailures();
+              src->ReadBytes(from, rawBytes, raw.data());
+              if (src->ReadFailures() != failures || from + rawBytes > sourceBytes[ref]) lost[ref] = true;
+            } else {
+              lost[ref] = true;
+            }
           }
           if (have) DecodeSamples(raw.data(), n, static_cast<int>(it.stride), coding, samples.data());
         }
@@ -533,6 +594,8 @@ Status RecoverDocument(const WorkFile& leftover, const std::shared_ptr<WorkFile>
     if (st != kOk) return st;
     out->tracks.push_back(std::move(t));
   }
+  for (size_t i = 0; i < lost.size(); ++i)
+    if (lost[i]) out->unreadable.push_back(d.paths[i]);
   out->rate = static_cast<int>(rate);
   out->channels = static_cast<int>(channels);
   return kOk;

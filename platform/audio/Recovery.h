@@ -22,6 +22,10 @@ struct RecoveredDocument {
   int channels = 2;
   std::vector<Track> tracks;
   std::vector<Marker> markers;
+  // The files the document was partly read from (source files read in place, the run's
+  // recording file) that could not be read in full: gone, shortened, or failing. Their parts
+  // came back as silence.
+  std::vector<std::string> unreadable;
 };
 
 // The description of a document whose work-file samples lie in `file` (pieces kept in another
@@ -63,9 +67,14 @@ class RecoveryJournal {
 };
 
 // Rebuilds the document a leftover work file describes, copying its samples into `into`.
-// kFailed when the description is damaged; samples of a source file that has gone read as
-// silence.
+// kInvalidArg when the description is damaged; the copy's own failures (kDiskFull, ...)
+// otherwise. Samples of a file that has gone read as silence, and the file is named in
+// out->unreadable.
 Status RecoverDocument(const WorkFile& leftover, const std::shared_ptr<WorkFile>& into, Progress& progress,
                        RecoveredDocument* out);
+
+// The other work files of its run that a leftover's description names (none when it is
+// damaged).
+std::vector<std::string> OtherWorkFilesNamed(const WorkFile& leftover);
 
 }  // namespace audio

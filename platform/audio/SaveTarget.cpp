@@ -168,7 +168,7 @@ SaveTarget::~SaveTarget() {
 Status SaveTarget::Prepare(const std::string& path) {
   if (path.empty()) return kInvalidArg;
   if (const Status s = Resolved(path, &final_); s != kOk) return s;
-  if (IsFolder(final_)) return kAccessDenied;
+  if (IsFolder(final_)) return kIsFolder;
   folder_ = FolderOf(final_);
   if (!IsFolder(folder_)) return kFileNotFound;
   // Keep the old file's permissions, or the usual ones for a new file. A file without any

@@ -24,9 +24,9 @@ class SaveTarget {
   SaveTarget& operator=(const SaveTarget&) = delete;
 
   // Checks the target and creates the temporary file. kFileNotFound: no such folder;
-  // kAccessDenied: a folder as target, or the folder cannot be written; kWriteProtected: the
-  // existing file may not be written; kUntrustedLink: the name is another user's link in a
-  // sticky folder everyone may write to.
+  // kIsFolder: the target is a folder; kAccessDenied: the folder cannot be written;
+  // kWriteProtected: the existing file may not be written; kUntrustedLink: the name is another
+  // user's link in a sticky folder everyone may write to.
   Status Prepare(const std::string& path);
   const std::string& TempPath() const { return temp_; }
   // The file the save replaces (the symbolic link's target where the path is one).

@@ -24,6 +24,7 @@ constexpr Status kDiskFull = static_cast<Status>(0x80070070);
 constexpr Status kUntrustedLink = static_cast<Status>(0x80070781);  // another user's link in a shared folder
 constexpr Status kFileTooLarge = static_cast<Status>(0x800700DF);  // more than the format's header can describe
 constexpr Status kFileNotFound = static_cast<Status>(0x80070002);
+constexpr Status kIsFolder = static_cast<Status>(0x8007010B);  // the name given for a file is a folder
 constexpr Status kBusy = static_cast<Status>(0x800700AA);       // another long call is running
 constexpr Status kCancelled = static_cast<Status>(0x800704C7);  // stopped by Stop()
 

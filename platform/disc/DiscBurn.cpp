@@ -112,6 +112,7 @@ std::string CuePathFor(const std::string& chosen) {
 std::string SaveFailure(audio::Status status) {
   switch (status) {
     case audio::kFileNotFound: return "the folder does not exist.";
+    case audio::kIsFolder: return "the name is that of a folder.";
     case audio::kWriteProtected: return "the file is write-protected.";
     case audio::kDiskFull: return "the disk is full.";
     default: return "the folder cannot be written.";

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include "platform/audio/Editor.h"
 #include "platform/audio/codecs/Encoder.h"
@@ -127,6 +128,62 @@ TEST(WavBeyondTheRiffLimit, AnEncoderFedMoreThanItWasToldStopsAtTheLimit) {
   EXPECT_EQ(st, kFileTooLarge);
   EXPECT_FALSE(enc->Error().empty());
   EXPECT_NE(enc->Finish(), kOk);
+}
+
+// Markers a WAV file cannot hold are left out and counted, never written at a wrong place: an
+// RF64 file gets no cue points at all, a plain one at most the table's room, each within 32 bits.
+TEST(WavBeyondTheRiffLimit, MarkersTheFileCannotHoldAreLeftOutAndCounted) {
+  constexpr int64_t k32 = int64_t{1} << 32;
+  struct Case {
+    const char* name;
+    int rate;  // of the file; the document is at 8000
+    bool rf64;
+    std::vector<int64_t> positions;
+    std::vector<uint32_t> written;
+    int64_t leftOut;
+  };
+  std::vector<int64_t> many;
+  std::vector<uint32_t> hundred;
+  for (int i = 0; i < 103; ++i) many.push_back(10 * i);
+  for (int i = 0; i < 100; ++i) hundred.push_back(static_cast<uint32_t>(10 * i));
+  const Case cases[] = {
+      {"RF64", 8000, true, {500, 1500}, {}, 2},
+      {"past 32 bits", 8000, false, {500, k32 - 1, k32 + 500}, {500, static_cast<uint32_t>(k32 - 1)}, 1},
+      {"past 32 bits at the file's rate", 16000, false, {250, k32 / 2 + 10}, {500}, 1},
+      {"more than the table holds", 8000, false, many, hundred, 3},
+      {"all held", 8000, false, {0, 3999}, {0, 3999}, 0},
+  };
+  const std::string dir = sonvia::test::MakeTempDir("longwav-cues");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "/cues.wav";
+    OutputFormat f;
+    f.SetPcm(c.rate, 1, 16);
+    std::unique_ptr<ScopedRiffLimit> limit;
+    if (c.rf64) limit = std::make_unique<ScopedRiffLimit>(1000);  // as a document past 4 GB is written
+    auto enc = CreateEncoder(f, kTypeWav, path);
+    ASSERT_NE(enc, nullptr);
+    EncodeInput input;
+    input.sampleRate = 8000;
+    input.channels = 1;
+    input.frames = 4000;
+    for (const int64_t at : c.positions) input.markers.push_back(Marker{at, 0, "m"});
+    ASSERT_EQ(enc->Open(path, input), kOk);
+    const std::vector<float> chunk(4000, 0.25f);
+    ASSERT_EQ(enc->Write(chunk.data(), 4000), kOk);
+    ASSERT_EQ(enc->Finish(), kOk);
+    EXPECT_EQ(enc->MarkersLeftOut(), c.leftOut);
+    EXPECT_EQ(Head(path), c.rf64 ? "RF64" : "RIFF");
+    SF_INFO info{};
+    SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
+    ASSERT_NE(sf, nullptr) << sf_strerror(nullptr);
+    SF_CUES cues{};
+    std::vector<uint32_t> positions;
+    if (sf_command(sf, SFC_GET_CUE, &cues, sizeof cues) == SF_TRUE)
+      for (uint32_t i = 0; i < cues.cue_count; ++i) positions.push_back(cues.cue_points[i].position);
+    sf_close(sf);
+    EXPECT_EQ(positions, c.written);
+  }
 }
 
 // The size the choice is made on is never below what libsndfile writes.

@@ -24,6 +24,7 @@
 #include "platform/audio/codecs/Encoder.h"
 #include "platform/audio/effects/Effects.h"
 #include "tests/audio/engine_Fixtures.h"
+#include "tests/common/FullDisk.h"
 #include "tests/common/TestDirs.h"
 
 using namespace audio;
@@ -721,6 +722,173 @@ TEST(CrashRecovery, ATakeInTheRecordingFileComesBack) {
     EXPECT_EQ(next.SampleRate(), 8000);
     EXPECT_EQ(enginetest::FirstDifference(Channel(next, 0), whole), "");
   }
+}
+
+// A file the document was read from in place that is gone or shorter at the next start: its
+// part comes back as silence and the file is named, so the user hears of it; the edited part
+// that lay in the work file comes back whole.
+TEST(CrashRecovery, ASourceFileGoneOrShortenedIsNamed) {
+  const int64_t frames = 40000;
+  const auto sig = Signal(frames, 1, 8000);
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> afterCrash;
+    int64_t silentFrom;  // where the silence starts in the recovered document
+  };
+  const Case cases[] = {
+      {"removed", [](const std::string& p) { std::filesystem::remove(p); }, 0},
+      // 16-bit mono after a 44-byte header: the first 10000 frames stay.
+      {"shortened", [](const std::string& p) { std::filesystem::resize_file(p, 44 + 2 * 10000); }, 10000},
+      {"as it was", [](const std::string&) {}, frames},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = sonvia::test::MakeTempDir("gone");
+    const std::string wav = dir + "/voice.wav";
+    ASSERT_TRUE(enginetest::WriteSndfile(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, sig));
+    ASSERT_TRUE(RunAndDie(dir, [&](Editor& e, Steps& step) {
+      step("OpenFile", e.OpenFile(wav));
+      // The last frames are changed into the work file; the rest is read from the file.
+      e.SetSelected(true);
+      e.SetSelectionStart(frames - 1000);
+      e.SetSelectionEnd(frames);
+      step("the effect", e.ApplyEffect([](auto& i, auto& o, auto& p) { return audio::effects::Invert(i, o, p); }));
+    }));
+    Editor ref;
+    ASSERT_EQ(ref.SetTempDir(sonvia::test::MakeTempDir("ref")), kOk);
+    ASSERT_EQ(ref.OpenFile(wav), kOk);
+    ref.SetSelected(true);
+    ref.SetSelectionStart(frames - 1000);
+    ref.SetSelectionEnd(frames);
+    ASSERT_EQ(ref.ApplyEffect([](auto& i, auto& o, auto& p) { return audio::effects::Invert(i, o, p); }), kOk);
+    std::vector<float> expected = Channel(ref, 0);
+    if (c.silentFrom < frames) std::fill(expected.begin() + c.silentFrom, expected.end() - 1000, 0.0f);
+
+    c.afterCrash(wav);
+    Editor next;
+    ASSERT_EQ(next.SetTempDir(dir), kOk);
+    ASSERT_TRUE(next.HasLeftoverDocument());
+    std::vector<std::string> unreadable{"left from before"};
+    ASSERT_EQ(next.RecoverLeftoverDocument(&unreadable), kOk);
+    EXPECT_EQ(unreadable, c.silentFrom == frames ? std::vector<std::string>{} : std::vector<std::string>{wav});
+    EXPECT_EQ(enginetest::FirstDifference(Channel(next, 0), expected), "");
+  }
+}
+
+// Once the document of a killed run is recovered or refused, nothing refers to the takes in
+// its recording file any more: the file goes. Gone before the start, its take is silence and
+// the file is named.
+TEST(CrashRecovery, TheOldRecordingFileGoesOnceNothingRefersToIt) {
+  const std::vector<float> before(4000, 0.25f), take(30000, -0.5f);
+  struct Case {
+    const char* name;
+    bool recover, removedBefore;
+  };
+  const Case cases[] = {{"recovered", true, false}, {"refused", false, false}, {"gone before the start", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = sonvia::test::MakeTempDir("recgone");
+    const std::string rec = dir + "/Sonvia4.wav";
+    ASSERT_TRUE(RunAndDie(dir, [&](Editor& e, Steps& step) {
+      e.SetRecordFile(rec);
+      enginetest::Load(e, {before}, 8000);
+      step("BeginRecording", e.BeginRecording());
+      const float* p[1] = {take.data()};
+      step("AppendRecording", e.AppendRecording(p, static_cast<int64_t>(take.size())));
+      step("EndRecording", e.EndRecording());
+    }));
+    ASSERT_TRUE(std::filesystem::exists(rec));
+    if (c.removedBefore) std::filesystem::remove(rec);
+    Editor next;
+    ASSERT_EQ(next.SetTempDir(dir), kOk);
+    next.SetRecordFile(rec);
+    ASSERT_TRUE(next.HasLeftoverDocument());
+    if (c.recover) {
+      std::vector<std::string> unreadable;
+      ASSERT_EQ(next.RecoverLeftoverDocument(&unreadable), kOk);
+      std::vector<float> whole = before;
+      whole.insert(whole.end(), take.begin(), take.end());
+      const std::vector<float> got = Channel(next, 0);
+      if (c.removedBefore) {
+        // The take is silence (the recording may have kept the samples before it there too).
+        ASSERT_EQ(got.size(), whole.size());
+        EXPECT_EQ(std::count(got.begin() + static_cast<std::ptrdiff_t>(before.size()), got.end(), 0.0f),
+                  static_cast<std::ptrdiff_t>(take.size()));
+      } else {
+        EXPECT_EQ(enginetest::FirstDifference(got, whole), "");
+      }
+      EXPECT_EQ(unreadable, c.removedBefore ? std::vector<std::string>{rec} : std::vector<std::string>{});
+    } else {
+      next.DiscardLeftoverDocument();
+    }
+    EXPECT_FALSE(std::filesystem::exists(rec)) << "the old recording file stays";
+    // The next take still goes to a recording file of that name.
+    ASSERT_EQ(next.BeginRecording(), kOk);
+    const float* p[2] = {take.data(), take.data()};  // mono when recovered, the new document's channels when refused
+    ASSERT_EQ(next.AppendRecording(p, 100), kOk);
+    ASSERT_EQ(next.EndRecording(), kOk);
+    EXPECT_EQ(next.RecordFilePath(), rec);
+  }
+}
+
+// A recovery that finds no room for the copy fails and keeps the leftover: the next start
+// offers it again and gets the whole document back.
+TEST(CrashRecovery, ARecoveryWithoutRoomKeepsTheLeftoverForTheNextStart) {
+  const std::string dir = sonvia::test::MakeTempDir("recfull");
+  const std::vector<float> samples = Signal(600000, 1, 8000);
+  ASSERT_TRUE(RunAndDie(dir, [&](Editor& e, Steps&) { enginetest::Load(e, {samples}, 8000); }));
+  {
+    Editor next;
+    ASSERT_EQ(next.SetTempDir(dir), kOk);
+    ASSERT_TRUE(next.HasLeftoverDocument());
+    Status st;
+    {
+      sonvia::test::FullDisk full(std::filesystem::file_size(next.WorkFilePath()) + 4096);
+      st = next.RecoverLeftoverDocument();
+    }
+    EXPECT_EQ(st, kDiskFull);
+    EXPECT_TRUE(next.HasLeftoverDocument());
+  }
+  Editor later;
+  ASSERT_EQ(later.SetTempDir(dir), kOk);
+  ASSERT_TRUE(later.HasLeftoverDocument()) << "the leftover went with the failed recovery";
+  ASSERT_EQ(later.RecoverLeftoverDocument(), kOk);
+  EXPECT_EQ(enginetest::FirstDifference(Channel(later, 0), samples), "");
+}
+
+// The recording file a killed run names but a running copy now uses is left alone.
+TEST(CrashRecovery, ARecordingFileInUseByARunningCopyStays) {
+  const std::string dir = sonvia::test::MakeTempDir("recbusy");
+  const std::string rec = dir + "/Sonvia4.wav";
+  const std::vector<float> take(20000, 0.5f);
+  ASSERT_TRUE(RunAndDie(dir, [&](Editor& e, Steps& step) {
+    e.SetRecordFile(rec);
+    enginetest::Load(e, {std::vector<float>(100, 0.0f)}, 8000);
+    step("BeginRecording", e.BeginRecording());
+    const float* p[1] = {take.data()};
+    step("AppendRecording", e.AppendRecording(p, static_cast<int64_t>(take.size())));
+    step("EndRecording", e.EndRecording());
+  }));
+  // Another editor records into that file now (it was free: the run that made it has ended).
+  Editor live;
+  ASSERT_EQ(live.SetTempDir(sonvia::test::MakeTempDir("live")), kOk);
+  live.SetRecordFile(rec);
+  enginetest::Load(live, {std::vector<float>(100, 0.0f)}, 8000);
+  ASSERT_EQ(live.BeginRecording(), kOk);
+  const float* p[1] = {take.data()};
+  ASSERT_EQ(live.AppendRecording(p, static_cast<int64_t>(take.size())), kOk);
+  ASSERT_EQ(live.EndRecording(), kOk);
+  ASSERT_EQ(live.RecordFilePath(), rec);
+
+  Editor next;
+  ASSERT_EQ(next.SetTempDir(dir), kOk);
+  ASSERT_TRUE(next.HasLeftoverDocument());
+  next.DiscardLeftoverDocument();
+  EXPECT_TRUE(std::filesystem::exists(rec));
+  std::vector<float> liveDocument(100, 0.0f);
+  liveDocument.insert(liveDocument.end(), take.begin(), take.end());
+  EXPECT_EQ(enginetest::FirstDifference(Channel(live, 0), liveDocument), "") << "the running copy's take";
+  EXPECT_FALSE(std::filesystem::exists(rec + ".1")) << "nothing is left beside it";
 }
 
 // ---- headers that lie ----

@@ -273,6 +273,23 @@ TEST(DiscData, AFileThatCannotBeReadWholeFailsTheBurnAndKeepsTheOldImage) {
   }
 }
 
+// An image name that is a folder is told as such, and the folder is left as it was.
+TEST(DiscData, AnImageNameThatIsAFolderIsToldSo) {
+  Recorder r;
+  const std::string dir = sonvia::test::MakeTempDir("imgfolder");
+  WriteBytes(dir + "/a.mp3", Pattern(20000, 1));
+  ASSERT_EQ(r.rec.DataRoot()->AddFile(dir + "/a.mp3"), 0);
+  const std::string folder = dir + "/cd.iso";
+  fs::create_directory(folder);
+  WriteBytes(folder + "/inside", "kept");
+  r.rec.ImageFileRequest = [&](bool) { return folder; };
+  EXPECT_NE(r.rec.BurnDataCD(), 0) << "refused before it starts";
+  ASSERT_EQ(r.Errors().size(), 1u) << ::testing::PrintToString(r.Errors());
+  EXPECT_EQ(r.Errors()[0], "Cannot write the image file " + folder + ": the name is that of a folder.");
+  EXPECT_EQ(ReadBytes(folder + "/inside"), "kept");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
 // A disc left open by another program: the new session holds the earlier session's files as
 // well as the new ones (a reader sees only the last session); a name already on the disc is
 // given a number. An open disc whose session cannot be read is refused and left alone.

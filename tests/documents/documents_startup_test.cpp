@@ -195,4 +195,41 @@ TEST_F(DocumentsStartup, UnsavedSoundOfAKilledRunIsOffered) {
   EXPECT_FALSE(Prompts().contains(prompt));
 }
 
+// A recovered document whose file read in place has gone since: the user is told which file,
+// and that its part is silent, before saving it as if it were whole.
+TEST_F(DocumentsStartup, ARecoveredDocumentsGoneFileIsNamed) {
+  const std::string work = sonvia::test::MakeTempDir("work");
+  QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Sonvia4"))
+      .setValue("System/TempDir", QString::fromStdString(work));
+  const std::string wav = sonvia::test::MakeTempDir("src") + "/interview.wav";
+  ASSERT_TRUE(enginetest::WriteSndfile(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 8000, 1, std::vector<float>(16000, 0.5f)));
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto* e = new audio::Editor();  // never closed, as in a killed run
+    e->SetTempDir(work);
+    if (e->OpenFile(wav) != audio::kOk) _exit(1);
+    e->SetSelected(true);
+    e->SetSelectionStart(0);
+    e->SetSelectionEnd(4000);
+    _exit(e->Delete() == audio::kOk ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run before the crash";
+  ASSERT_EQ(std::remove(wav.c_str()), 0);
+
+  answers = {os::vbYes};
+  Start();
+  const QStringList prompts = Prompts();
+  ASSERT_EQ(prompts.size(), 2) << prompts.join(QStringLiteral(" | ")).toStdString();
+  EXPECT_EQ(prompts[1], "The unsaved sound was recovered, but part of it was read from this file, which can no longer "
+                        "be read:\r\n" + QString::fromStdString(wav) +
+                            "\r\nThat part could not be brought back and is silent now.");
+  EXPECT_EQ(boxes[1].style, os::vbOKOnly | os::vbExclamation);
+  EXPECT_EQ(w->AudioEditor1->Engine().TotalSamples(), 12000);
+  EXPECT_TRUE(bModified);
+  EXPECT_TRUE(w->txtSource->text().isEmpty()) << "no file the document could be saved over unasked";
+}
+
 }  // namespace

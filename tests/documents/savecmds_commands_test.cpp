@@ -442,6 +442,68 @@ TEST_F(SaveCmdsFixture, FailedWritesKeepTheOldFileAndTheUnsavedState) {
   }
 }
 
+// A name that is a folder is told as such (not as a folder that cannot be written), and the
+// folder and the document are left as they were.
+TEST_F(SaveCmdsFixture, AFolderAsTargetIsToldAsAFolder) {
+  OpenSource(8000, 0.5);
+  ASSERT_EQ(w->AudioEditor1->Effects()->Invert(), ui::kEditorOk);
+  bModified = true;
+  struct Case {
+    const char* name;
+    QString target;
+  };
+  const Case cases[] = {{"direct write", Path(QStringLiteral("takes.wav"))}, {"page", Path(QStringLiteral("takes.mp3"))}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(QDir().mkpath(c.target + QStringLiteral("/inside")));
+    chosen = c.target;
+    messages.clear();
+    onModal = [](QWidget* f) {
+      auto* s = qobject_cast<frmSaveAs*>(f);
+      ASSERT_NE(s, nullptr);
+      s->cmdSave_Click(s->SSTab1->currentIndex());
+      if (ui::IsFormLoaded(QStringLiteral("frmSaveAs"))) s->cmdCancel_Click(s->SSTab1->currentIndex());
+    };
+    w->Documents().mnuSave_Click();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(StartsWithFailure(messages, "The name is that of a folder")) << messages.back().toStdString();
+    EXPECT_FALSE(messages.back().contains(QStringLiteral("cannot be written"))) << messages.back().toStdString();
+    EXPECT_EQ(QDir(c.target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("inside")});
+    EXPECT_EQ(FolderEntries(dir), QStringList{QStringLiteral("source.wav")});
+    EXPECT_TRUE(bModified);
+    EXPECT_EQ(w->txtSource->text(), source);
+  }
+}
+
+// Markers the file cannot hold are left out, and the save says so; the document keeps them.
+TEST_F(SaveCmdsFixture, MarkersTheFileCannotHoldAreToldAfterTheSave) {
+  OpenSource(8000, 2.0);
+  audio::Editor& engine = w->AudioEditor1->Engine();
+  for (int i = 0; i < 101; ++i) ASSERT_EQ(engine.AddMarker(100 * i, 0, "m" + std::to_string(i)), audio::kOk);
+  bModified = true;
+  chosen = Path(QStringLiteral("marked.wav"));
+  messages.clear();
+  AnswerSaveAs();
+  w->Documents().mnuSave_Click();
+  ASSERT_TRUE(QFile::exists(chosen));
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), QStringLiteral("The file was saved without one of the markers, which it cannot hold: a WAV "
+                                            "file holds at most 100 markers, and one past 4 GB (RF64) none. The "
+                                            "document keeps them."));
+  EXPECT_EQ(engine.MarkerCount(), 101);
+  // Within what the file holds, nothing is said.
+  ASSERT_EQ(engine.DeleteMarker(), audio::kOk);
+  ASSERT_EQ(engine.MarkerCount(), 100);
+  messages.clear();
+  chosen = Path(QStringLiteral("marked2.wav"));
+  w->txtSource->setText(source);
+  bModified = true;
+  w->Documents().mnuSave_Click();
+  ASSERT_TRUE(QFile::exists(chosen));
+  for (const QString& m : messages) EXPECT_FALSE(m.contains(QStringLiteral("without"))) << m.toStdString();
+}
+
 TEST_F(SaveCmdsFixture, EncoderRefusalIsReportedAndWritesNothing) {
   OpenSource(44100, 0.5);
   bModified = true;

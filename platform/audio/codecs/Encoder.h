@@ -41,6 +41,9 @@ class Encoder {
   // Completes and closes the file.
   virtual Status Finish() = 0;
   virtual std::string Error() const { return {}; }
+  // How many of the input's markers the file could not hold (where its format limits how many
+  // it stores and where they may lie); known after Open.
+  virtual int64_t MarkersLeftOut() const { return 0; }
 };
 
 // The encoder for a save of `fileType` (the type codes of SaveFile; -1: the editor chooses

@@ -112,6 +112,7 @@ class SyncingEncoder final : public Encoder {
     return s;
   }
   bool TakesPcm16Le() const override { return inner_->TakesPcm16Le(); }
+  int64_t MarkersLeftOut() const override { return inner_->MarkersLeftOut(); }
   Status WriteRaw(const char* bytes, int64_t frames) override {
     const Status s = Told(inner_->WriteRaw(bytes, frames));
     Written(frames);

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "platform/audio/codecs/EncoderBase.h"
@@ -241,13 +243,24 @@ class SndfileEncoder final : public ConvertingEncoder {
     if (!tags.encodedBy.empty()) set(SF_STR_SOFTWARE, tags.encodedBy);
 
     if (input_.markers.empty()) return;
+    // libsndfile writes no cue chunk into an RF64 file: none of the markers is stored there.
+    if ((info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64) {
+      markersLeftOut_ = static_cast<int64_t>(input_.markers.size());
+      return;
+    }
     SF_CUES cues{};
     const double scale = static_cast<double>(info_.samplerate) / input_.sampleRate;
     for (const Marker& m : input_.markers) {
-      if (cues.cue_count >= 100) break;
+      // A cue point's position has 32 bits: a marker past it is left out rather than stored at
+      // a wrapped, wrong place; so are those past the room of the table.
+      const int64_t position = std::llround(static_cast<double>(m.position) * scale);
+      if (cues.cue_count >= 100 || position < 0 || position > int64_t{std::numeric_limits<uint32_t>::max()}) {
+        ++markersLeftOut_;
+        continue;
+      }
       SF_CUE_POINT& p = cues.cue_points[cues.cue_count];
       p.indx = static_cast<int32_t>(cues.cue_count + 1);
-      p.position = static_cast<uint32_t>(std::llround(static_cast<double>(m.position) * scale));
+      p.position = static_cast<uint32_t>(position);
       p.fcc_chunk = 0x61746164;  // "data"
       p.sample_offset = p.position;
       std::snprintf(p.name, sizeof p.name, "%s", m.name.c_str());
@@ -256,8 +269,11 @@ class SndfileEncoder final : public ConvertingEncoder {
     sf_command(file_, SFC_SET_CUE, &cues, sizeof cues);
   }
 
+  int64_t MarkersLeftOut() const override { return markersLeftOut_; }
+
   SndfileTarget t_;
   SF_INFO info_{};
+  int64_t markersLeftOut_ = 0;
   int64_t header_ = 0;
   bool checkRiff_ = false;  // a plain WAV: what it may grow to is bounded by the RIFF limit
   SNDFILE* file_ = nullptr;
