@@ -72,25 +72,28 @@ TEST_F(MarkerFileTest, SavedMarkersComeBackOnOpen) {
     const char* name;
     int format;  // of the opened file, which a WAV save writes again
     int rate, channels;
+    int64_t frames;
     const char* out;
     SaveFormat save;
     bool exactLength;  // a marker at the very end can come back
   };
   const Case cases[] = {
-      {"16-bit WAV", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, "out.wav", SaveFormat{kTypeWav}, true},
-      {"24-bit 8 kHz mono WAV", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 8000, 1, "out.wav", SaveFormat{kTypeWav}, true},
-      {"float WAV", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 2, "out.wav", SaveFormat{kTypeWav}, true},
-      {"Windows Media", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, "out.wma", SaveFormat{kTypeWma, wma}, false},
+      {"16-bit WAV", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 12000, "out.wav", SaveFormat{kTypeWav}, true},
+      {"24-bit 8 kHz mono WAV", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 8000, 1, 12000, "out.wav", SaveFormat{kTypeWav}, true},
+      {"float WAV", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 2, 12000, "out.wav", SaveFormat{kTypeWav}, true},
+      // An odd number of bytes of audio: the labels follow the data's pad byte.
+      {"8-bit mono WAV of odd length", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 11025, 1, 11999, "out.wav", SaveFormat{kTypeWav}, true},
+      {"Windows Media", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 12000, "out.wma", SaveFormat{kTypeWma, wma}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string src = dir + "/src.wav", out = dir + "/" + c.out;
-    ASSERT_TRUE(enginetest::WriteSndfile(src, c.format, c.rate, c.channels, Signal(12000, c.channels, c.rate)));
+    ASSERT_TRUE(enginetest::WriteSndfile(src, c.format, c.rate, c.channels, Signal(c.frames, c.channels, c.rate)));
     ASSERT_EQ(e.OpenFile(src), kOk);
     ASSERT_EQ(e.AddMarker(9000, 0, "Marker 1"), kOk);
     ASSERT_EQ(e.AddMarker(300, 0, "Marker 2"), kOk);
     if (c.exactLength) {
-      ASSERT_EQ(e.AddMarker(12000, 0, "Ende \xc3\xbc"), kOk);
+      ASSERT_EQ(e.AddMarker(c.frames, 0, "Ende \xc3\xbc"), kOk);
     }
     ASSERT_EQ(e.AddMarker(4500, 0, "Marker 2"), kOk);  // names need not be unique
     const std::vector<Marker> saved = e.Markers();
