@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,16 +31,23 @@ bool WriteWithCues(const std::string& path, int format, int64_t frames, const st
   info.format = format;
   SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
   if (!sf) return false;
-  SF_CUES table{};
-  for (const Cue& c : cues) {
-    SF_CUE_POINT& p = table.cue_points[table.cue_count];
-    p.indx = static_cast<int32_t>(++table.cue_count);
-    p.position = c.at;
-    p.sample_offset = c.at;
+  // A count, then the points: as many as given, beyond the 100 of SF_CUES.
+  std::vector<unsigned char> table(sizeof(uint32_t) + sizeof(SF_CUE_POINT) * cues.size(), 0);
+  const auto count = static_cast<uint32_t>(cues.size());
+  std::memcpy(table.data(), &count, sizeof count);
+  for (uint32_t i = 0; i < count; ++i) {
+    SF_CUE_POINT p{};
+    p.indx = static_cast<int32_t>(i + 1);
+    p.position = cues[i].at;
+    p.sample_offset = cues[i].at;
     p.fcc_chunk = 0x61746164;  // "data"
-    std::snprintf(p.name, sizeof p.name, "%s", c.name.c_str());
+    std::snprintf(p.name, sizeof p.name, "%s", cues[i].name.c_str());
+    std::memcpy(table.data() + sizeof count + sizeof p * i, &p, sizeof p);
   }
-  if (!cues.empty()) sf_command(sf, SFC_SET_CUE, &table, sizeof table);
+  if (count > 0 && sf_command(sf, SFC_SET_CUE, table.data(), static_cast<int>(table.size())) != SF_TRUE) {
+    sf_close(sf);
+    return false;
+  }
   const auto samples = Signal(frames, 1, 8000);
   const bool ok = sf_writef_float(sf, samples.data(), frames) == frames;
   sf_close(sf);
@@ -131,6 +139,12 @@ TEST_F(MarkerFileTest, CuePointsOfAFileBecomeMarkers) {
     int64_t keep;  // 16-bit frames the data is cut to afterwards, its header left as it was; 0: not cut
     std::vector<Marker> want;
   };
+  std::vector<Cue> many;
+  std::vector<Marker> manyWant;
+  for (uint32_t i = 0; i < 150; ++i) {
+    many.push_back({20 * (150 - i), ""});
+    manyWant.push_back({20 * (i + 1), 0, "Marker " + std::to_string(i + 1)});
+  }
   const Case cases[] = {
       {"24-bit AIFF with names", "a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 4000,
        {{3000, "Third"}, {10, "First"}, {2000, "Second"}}, 0,
@@ -144,6 +158,7 @@ TEST_F(MarkerFileTest, CuePointsOfAFileBecomeMarkers) {
       {"data cut short after the cues were written", "d.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 4000,
        {{100, ""}, {3500, ""}}, 2000,
        {{100, 0, "Marker 1"}}},
+      {"more cue points than SF_CUES holds", "g.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 4000, many, 0, manyWant},
       {"no cues", "e.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 4000, {}, 0, {}},
       {"AIFF without cues", "f.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 4000, {}, 0, {}},
   };

@@ -8,7 +8,6 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -33,11 +32,8 @@ Kind KindOf(const std::string& path) {
   return Kind::None;
 }
 
-// libsndfile's cue table for any number of points (SF_CUES holds a fixed 100).
-struct CueTable {
-  uint32_t cue_count;
-  SF_CUE_POINT cue_points[1];
-};
+// More cue points than anyone sets by hand: a header claiming more is read only this far.
+constexpr uint32_t kMaxCues = 65536;
 
 void ReadCues(const std::string& path, int64_t frames, std::vector<Marker>* out) {
   SF_INFO info{};
@@ -45,14 +41,17 @@ void ReadCues(const std::string& path, int64_t frames, std::vector<Marker>* out)
   if (!sf) return;
   uint32_t count = 0;
   if (sf_command(sf, SFC_GET_CUE_COUNT, &count, sizeof count) == SF_TRUE && count > 0) {
-    // libsndfile copies as many points as the buffer has room for: make room for all.
-    const size_t bytes = offsetof(CueTable, cue_points) + sizeof(SF_CUE_POINT) * count;
-    std::vector<std::max_align_t> buffer((bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
-    auto* table = reinterpret_cast<CueTable*>(buffer.data());
-    if (sf_command(sf, SFC_GET_CUE, table, static_cast<int>(bytes)) == SF_TRUE) {
-      const uint32_t n = std::min(count, table->cue_count);
+    // libsndfile fills a table of as many points as the buffer has room for (SF_CUES has a
+    // fixed 100): a count, then the points.
+    count = std::min(count, kMaxCues);
+    std::vector<unsigned char> table(sizeof(uint32_t) + sizeof(SF_CUE_POINT) * count, 0);
+    if (sf_command(sf, SFC_GET_CUE, table.data(), static_cast<int>(table.size())) == SF_TRUE) {
+      uint32_t n = 0;
+      std::memcpy(&n, table.data(), sizeof n);
+      n = std::min(n, count);
       for (uint32_t i = 0; i < n; ++i) {
-        const SF_CUE_POINT& p = table->cue_points[i];
+        SF_CUE_POINT p;
+        std::memcpy(&p, table.data() + sizeof(uint32_t) + sizeof p * i, sizeof p);
         // The sample offset is the frame in the data: libsndfile gives it for WAV and AIFF
         // alike (an AIFF marker leaves the play-order position at 0).
         if (p.sample_offset > frames) continue;
