@@ -16,6 +16,7 @@
 #include "platform/audio/Recovery.h"
 #include "platform/audio/SaveTarget.h"
 #include "platform/audio/codecs/Encoder.h"
+#include "platform/audio/codecs/MarkerIO.h"
 #include "platform/audio/codecs/TagIO.h"
 #include "platform/audio/effects/Effects.h"
 #include "platform/audio/effects/Pipeline.h"
@@ -560,6 +561,10 @@ Status Editor::OpenFile(const std::string& path) try {
   doc->rate = dec.sampleRate;
   doc->channels = static_cast<int>(dec.tracks.size());
   doc->tracks = std::move(dec.tracks);
+  // The file's markers are the document's: part of what was opened, so no undo step and no
+  // change to save. They are read from the header also for a file whose samples are read in
+  // place.
+  if (!dec.format.headerless) doc->markers = ReadMarkers(path, doc->rate, doc->Frames());
   {
     std::lock_guard<std::mutex> lock(mutex_);
     fileFormat_ = dec.format;

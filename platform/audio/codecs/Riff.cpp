@@ -18,6 +18,10 @@ uint32_t Le32(const unsigned char* p) {
          static_cast<uint32_t>(p[3]) << 24;
 }
 
+void PutLe32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+}
+
 }  // namespace
 
 uint64_t DataBytes(uint32_t declared, uint64_t offset, uint64_t fileBytes) {
@@ -78,6 +82,47 @@ bool ExtractData(const std::string& wavPath, const std::string& rawPath) {
     return std::fflush(out.get()) == 0;
   }
   return false;
+}
+
+bool AppendCueLabels(const std::string& path, const std::vector<std::pair<uint32_t, std::string>>& labels) {
+  std::string body = "adtl";
+  for (const auto& [id, name] : labels) {
+    if (name.empty()) continue;
+    const std::string text = name.substr(0, name.find('\0'));
+    body += "labl";
+    PutLe32(body, static_cast<uint32_t>(4 + text.size() + 1));
+    PutLe32(body, id);
+    body += text;
+    body.push_back('\0');
+    if (body.size() & 1u) body.push_back('\0');
+  }
+  if (body.size() == 4) return true;
+  FILE* f = std::fopen(path.c_str(), "r+b");
+  if (!f) return false;
+  unsigned char head[12];
+  bool ok = std::fread(head, 1, 12, f) == 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0 &&
+            std::fseek(f, 0, SEEK_END) == 0;
+  const long end = ok ? std::ftell(f) : -1;
+  ok = ok && end >= 12;
+  if (ok) {
+    // A last chunk of odd size ends with its pad byte before the next chunk starts.
+    const uint64_t start = static_cast<uint64_t>(end) + (static_cast<uint64_t>(end) & 1u);
+    const uint64_t riffSize = start + 8 + body.size() - 8;  // all after the RIFF chunk's header
+    if (riffSize <= 0xFFFFFFFFull) {
+      std::string chunk;
+      if (start != static_cast<uint64_t>(end)) chunk.push_back('\0');
+      chunk += "LIST";
+      PutLe32(chunk, static_cast<uint32_t>(body.size()));
+      chunk += body;
+      std::string size;
+      PutLe32(size, static_cast<uint32_t>(riffSize));
+      // The RIFF size grows only once the chunk is in place: a failed write leaves a file
+      // that reads as before.
+      ok = std::fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size() && std::fflush(f) == 0 &&
+           std::fseek(f, 4, SEEK_SET) == 0 && std::fwrite(size.data(), 1, 4, f) == 4;
+    }
+  }
+  return std::fclose(f) == 0 && ok;
 }
 
 }  // namespace audio::riff

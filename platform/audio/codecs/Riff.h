@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace audio::riff {
@@ -27,5 +28,12 @@ bool PatchFact(const std::string& path, uint32_t frames);
 
 // Copies the "data" chunk's bytes of `wavPath` to a new file `rawPath`.
 bool ExtractData(const std::string& wavPath, const std::string& rawPath);
+
+// Appends to a RIFF/WAVE file a "LIST" chunk of type "adtl" holding one "labl" chunk per
+// (cue point id, name), and grows the RIFF size by it: libsndfile writes a WAV's cue points
+// without their names, and reads the names back from such a chunk. Nothing to do when no
+// name is given; labels that would take the file past what a RIFF size can describe are left
+// out. False when the file is no RIFF/WAVE file or cannot be written.
+bool AppendCueLabels(const std::string& path, const std::vector<std::pair<uint32_t, std::string>>& labels);
 
 }  // namespace audio::riff

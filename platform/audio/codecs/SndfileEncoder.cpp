@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -28,12 +29,14 @@ bool Rf64Takes(int sub) {
   }
 }
 
-// Room the header may take besides the fixed chunks: the tags' texts and the cue points.
+// Room the header may take besides the fixed chunks: the tags' texts, the cue points and
+// their labels.
 int64_t HeaderAllowance(const EncodeInput& in) {
   const Tags& t = in.tags;
   int64_t bytes = 65536;
   for (const std::string* s : {&t.title, &t.artist, &t.album, &t.copyright, &t.comment, &t.encodedBy})
     bytes += static_cast<int64_t>(s->size()) + 16;
+  for (const Marker& m : in.markers) bytes += std::min<int64_t>(static_cast<int64_t>(m.name.size()), 255) + 14;
   return bytes;
 }
 
@@ -201,6 +204,11 @@ class SndfileEncoder final : public ConvertingEncoder {
       Cleanup();
       return kFailed;
     }
+    if (!labels_.empty() && !riff::AppendCueLabels(filePath_, labels_)) {
+      SetError("cannot write the file");
+      Cleanup();
+      return kDiskFull;
+    }
     if (t_.patchFact && !riff::PatchFact(filePath_, static_cast<uint32_t>(outFrames_))) {
       SetError("cannot complete the file");
       Cleanup();
@@ -264,6 +272,8 @@ class SndfileEncoder final : public ConvertingEncoder {
       p.fcc_chunk = 0x61746164;  // "data"
       p.sample_offset = p.position;
       std::snprintf(p.name, sizeof p.name, "%s", m.name.c_str());
+      // libsndfile keeps the name to itself in a WAV: it goes into a label chunk at the end.
+      labels_.emplace_back(static_cast<uint32_t>(p.indx), p.name);
       ++cues.cue_count;
     }
     sf_command(file_, SFC_SET_CUE, &cues, sizeof cues);
@@ -274,6 +284,7 @@ class SndfileEncoder final : public ConvertingEncoder {
   SndfileTarget t_;
   SF_INFO info_{};
   int64_t markersLeftOut_ = 0;
+  std::vector<std::pair<uint32_t, std::string>> labels_;  // cue point id and name
   int64_t header_ = 0;
   bool checkRiff_ = false;  // a plain WAV: what it may grow to is bounded by the RIFF limit
   SNDFILE* file_ = nullptr;

@@ -1,0 +1,102 @@
+#include "platform/audio/codecs/MarkerIO.h"
+
+#include <sndfile.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace audio {
+namespace {
+
+enum class Kind { None, Cues, Asf };
+
+// Which reader can find markers in the file. Opening anything else (an MP3, say) could cost a
+// scan of the whole file for nothing.
+Kind KindOf(const std::string& path) {
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!f) return Kind::None;
+  unsigned char head[16];
+  if (std::fread(head, 1, sizeof head, f.get()) != sizeof head) return Kind::None;
+  for (const char* id : {"RIFF", "RIFX", "RF64", "riff", "FORM"})
+    if (std::memcmp(head, id, 4) == 0) return Kind::Cues;
+  static const unsigned char kAsfHeader[16] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                               0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+  if (std::memcmp(head, kAsfHeader, sizeof kAsfHeader) == 0) return Kind::Asf;
+  return Kind::None;
+}
+
+// More cue points than anyone sets by hand: a header claiming more is read only this far.
+constexpr uint32_t kMaxCues = 65536;
+
+void ReadCues(const std::string& path, int64_t frames, std::vector<Marker>* out) {
+  SF_INFO info{};
+  SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
+  if (!sf) return;
+  uint32_t count = 0;
+  if (sf_command(sf, SFC_GET_CUE_COUNT, &count, sizeof count) == SF_TRUE && count > 0) {
+    // libsndfile fills a table of as many points as the buffer has room for (SF_CUES has a
+    // fixed 100): a count, then the points.
+    count = std::min(count, kMaxCues);
+    std::vector<unsigned char> table(sizeof(uint32_t) + sizeof(SF_CUE_POINT) * count, 0);
+    if (sf_command(sf, SFC_GET_CUE, table.data(), static_cast<int>(table.size())) == SF_TRUE) {
+      uint32_t n = 0;
+      std::memcpy(&n, table.data(), sizeof n);
+      n = std::min(n, count);
+      for (uint32_t i = 0; i < n; ++i) {
+        SF_CUE_POINT p;
+        std::memcpy(&p, table.data() + sizeof(uint32_t) + sizeof p * i, sizeof p);
+        // The sample offset is the frame in the data: libsndfile gives it for WAV and AIFF
+        // alike (an AIFF marker leaves the play-order position at 0).
+        if (p.sample_offset > frames) continue;
+        Marker m;
+        m.position = p.sample_offset;
+        m.name.assign(p.name, strnlen(p.name, sizeof p.name));
+        out->push_back(std::move(m));
+      }
+    }
+  }
+  sf_close(sf);
+}
+
+// FFmpeg gives the markers of a Windows Media file as chapters.
+void ReadAsfMarkers(const std::string& path, int sampleRate, int64_t frames, std::vector<Marker>* out) {
+  AVFormatContext* fc = nullptr;
+  if (avformat_open_input(&fc, path.c_str(), nullptr, nullptr) < 0) return;
+  for (unsigned i = 0; i < fc->nb_chapters; ++i) {
+    const AVChapter* ch = fc->chapters[i];
+    if (ch->start == AV_NOPTS_VALUE || ch->time_base.num <= 0 || ch->time_base.den <= 0) continue;
+    const double at = std::round(static_cast<double>(ch->start) * av_q2d(ch->time_base) * sampleRate);
+    if (!(at >= 0) || at > static_cast<double>(frames)) continue;
+    Marker m;
+    m.position = static_cast<int64_t>(at);
+    if (const AVDictionaryEntry* title = av_dict_get(ch->metadata, "title", nullptr, 0)) m.name = title->value;
+    out->push_back(std::move(m));
+  }
+  avformat_close_input(&fc);
+}
+
+}  // namespace
+
+std::vector<Marker> ReadMarkers(const std::string& path, int sampleRate, int64_t frames) {
+  std::vector<Marker> markers;
+  switch (KindOf(path)) {
+    case Kind::Cues: ReadCues(path, frames, &markers); break;
+    case Kind::Asf:
+      if (sampleRate > 0) ReadAsfMarkers(path, sampleRate, frames, &markers);
+      break;
+    case Kind::None: break;
+  }
+  std::stable_sort(markers.begin(), markers.end(), [](const Marker& a, const Marker& b) { return a.position < b.position; });
+  for (size_t i = 0; i < markers.size(); ++i)
+    if (markers[i].name.empty()) markers[i].name = "Marker " + std::to_string(i + 1);
+  return markers;
+}
+
+}  // namespace audio
