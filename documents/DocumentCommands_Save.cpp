@@ -141,7 +141,7 @@ int32_t DocumentCommands::SaveDocumentFile(const QString& path, bool selectionOn
   if (rc == ui::kEditorOk) {
     if (const int64_t left = editor->Engine().MarkersLeftOut(); left > 0)
       os::MsgBox(QStringLiteral("The file was saved without %1 of the markers, which it cannot hold: a WAV file "
-                                "holds at most 100 markers, and one past 4 GB (RF64) none. The document keeps them.")
+                                "holds at most 1000 markers, and one past 4 GB (RF64) none. The document keeps them.")
                      .arg(left == 1 ? QStringLiteral("one") : QString::number(left)),
                  os::vbOKOnly | os::vbInformation);
   }

@@ -143,14 +143,14 @@ TEST(WavBeyondTheRiffLimit, MarkersTheFileCannotHoldAreLeftOutAndCounted) {
     int64_t leftOut;
   };
   std::vector<int64_t> many;
-  std::vector<uint32_t> hundred;
-  for (int i = 0; i < 103; ++i) many.push_back(10 * i);
-  for (int i = 0; i < 100; ++i) hundred.push_back(static_cast<uint32_t>(10 * i));
+  std::vector<uint32_t> thousand;
+  for (int i = 0; i < 1003; ++i) many.push_back(3 * i);
+  for (int i = 0; i < 1000; ++i) thousand.push_back(static_cast<uint32_t>(3 * i));
   const Case cases[] = {
       {"RF64", 8000, true, {500, 1500}, {}, 2},
       {"past 32 bits", 8000, false, {500, k32 - 1, k32 + 500}, {500, static_cast<uint32_t>(k32 - 1)}, 1},
       {"past 32 bits at the file's rate", 16000, false, {250, k32 / 2 + 10}, {500}, 1},
-      {"more than the table holds", 8000, false, many, hundred, 3},
+      {"more than the table holds", 8000, false, many, thousand, 3},
       {"all held", 8000, false, {0, 3999}, {0, 3999}, 0},
   };
   const std::string dir = sonvia::test::MakeTempDir("longwav-cues");
@@ -177,10 +177,18 @@ TEST(WavBeyondTheRiffLimit, MarkersTheFileCannotHoldAreLeftOutAndCounted) {
     SF_INFO info{};
     SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
     ASSERT_NE(sf, nullptr) << sf_strerror(nullptr);
-    SF_CUES cues{};
+    // A count, then the points: room for more than SF_CUES's 100.
+    std::vector<unsigned char> table(sizeof(uint32_t) + sizeof(SF_CUE_POINT) * 2000, 0);
     std::vector<uint32_t> positions;
-    if (sf_command(sf, SFC_GET_CUE, &cues, sizeof cues) == SF_TRUE)
-      for (uint32_t i = 0; i < cues.cue_count; ++i) positions.push_back(cues.cue_points[i].position);
+    if (sf_command(sf, SFC_GET_CUE, table.data(), static_cast<int>(table.size())) == SF_TRUE) {
+      uint32_t count = 0;
+      std::memcpy(&count, table.data(), sizeof count);
+      for (uint32_t i = 0; i < std::min<uint32_t>(count, 2000); ++i) {
+        SF_CUE_POINT p;
+        std::memcpy(&p, table.data() + sizeof(uint32_t) + sizeof p * i, sizeof p);
+        positions.push_back(p.position);
+      }
+    }
     sf_close(sf);
     EXPECT_EQ(positions, c.written);
   }

@@ -480,7 +480,7 @@ TEST_F(SaveCmdsFixture, AFolderAsTargetIsToldAsAFolder) {
 TEST_F(SaveCmdsFixture, MarkersTheFileCannotHoldAreToldAfterTheSave) {
   OpenSource(8000, 2.0);
   audio::Editor& engine = w->AudioEditor1->Engine();
-  for (int i = 0; i < 101; ++i) ASSERT_EQ(engine.AddMarker(100 * i, 0, "m" + std::to_string(i)), audio::kOk);
+  for (int i = 0; i < 1001; ++i) ASSERT_EQ(engine.AddMarker(10 * i, 0, "m" + std::to_string(i)), audio::kOk);
   bModified = true;
   chosen = Path(QStringLiteral("marked.wav"));
   messages.clear();
@@ -489,12 +489,12 @@ TEST_F(SaveCmdsFixture, MarkersTheFileCannotHoldAreToldAfterTheSave) {
   ASSERT_TRUE(QFile::exists(chosen));
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(), QStringLiteral("The file was saved without one of the markers, which it cannot hold: a WAV "
-                                            "file holds at most 100 markers, and one past 4 GB (RF64) none. The "
+                                            "file holds at most 1000 markers, and one past 4 GB (RF64) none. The "
                                             "document keeps them."));
-  EXPECT_EQ(engine.MarkerCount(), 101);
+  EXPECT_EQ(engine.MarkerCount(), 1001);
   // Within what the file holds, nothing is said.
   ASSERT_EQ(engine.DeleteMarker(), audio::kOk);
-  ASSERT_EQ(engine.MarkerCount(), 100);
+  ASSERT_EQ(engine.MarkerCount(), 1000);
   messages.clear();
   chosen = Path(QStringLiteral("marked2.wav"));
   w->txtSource->setText(source);

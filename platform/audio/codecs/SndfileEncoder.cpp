@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -29,6 +30,10 @@ bool Rf64Takes(int sub) {
   }
 }
 
+// The cue points a WAV is given at most: libsndfile builds its header in at most 100 KB, and
+// each point takes 24 bytes of it.
+constexpr size_t kMaxCues = 1000;
+
 // Room the header may take besides the fixed chunks: the tags' texts, the cue points and
 // their labels.
 int64_t HeaderAllowance(const EncodeInput& in) {
@@ -36,7 +41,8 @@ int64_t HeaderAllowance(const EncodeInput& in) {
   int64_t bytes = 65536;
   for (const std::string* s : {&t.title, &t.artist, &t.album, &t.copyright, &t.comment, &t.encodedBy})
     bytes += static_cast<int64_t>(s->size()) + 16;
-  for (const Marker& m : in.markers) bytes += std::min<int64_t>(static_cast<int64_t>(m.name.size()), 255) + 14;
+  for (size_t i = 0; i < std::min(in.markers.size(), kMaxCues); ++i)
+    bytes += std::min<int64_t>(static_cast<int64_t>(in.markers[i].name.size()), 255) + 24 + 14;
   return bytes;
 }
 
@@ -256,27 +262,32 @@ class SndfileEncoder final : public ConvertingEncoder {
       markersLeftOut_ = static_cast<int64_t>(input_.markers.size());
       return;
     }
-    SF_CUES cues{};
+    // libsndfile takes a table of any length (SF_CUES is one of 100): a count, then the points.
+    const size_t room = std::min(input_.markers.size(), kMaxCues);
+    std::vector<unsigned char> table(sizeof(uint32_t) + sizeof(SF_CUE_POINT) * room, 0);
+    uint32_t count = 0;
     const double scale = static_cast<double>(info_.samplerate) / input_.sampleRate;
     for (const Marker& m : input_.markers) {
       // A cue point's position has 32 bits: a marker past it is left out rather than stored at
       // a wrapped, wrong place; so are those past the room of the table.
       const int64_t position = std::llround(static_cast<double>(m.position) * scale);
-      if (cues.cue_count >= 100 || position < 0 || position > int64_t{std::numeric_limits<uint32_t>::max()}) {
+      if (count >= room || position < 0 || position > int64_t{std::numeric_limits<uint32_t>::max()}) {
         ++markersLeftOut_;
         continue;
       }
-      SF_CUE_POINT& p = cues.cue_points[cues.cue_count];
-      p.indx = static_cast<int32_t>(cues.cue_count + 1);
+      SF_CUE_POINT p{};
+      p.indx = static_cast<int32_t>(count + 1);
       p.position = static_cast<uint32_t>(position);
       p.fcc_chunk = 0x61746164;  // "data"
       p.sample_offset = p.position;
       std::snprintf(p.name, sizeof p.name, "%s", m.name.c_str());
       // libsndfile keeps the name to itself in a WAV: it goes into a label chunk at the end.
       labels_.emplace_back(static_cast<uint32_t>(p.indx), p.name);
-      ++cues.cue_count;
+      std::memcpy(table.data() + sizeof(uint32_t) + sizeof p * count, &p, sizeof p);
+      ++count;
     }
-    sf_command(file_, SFC_SET_CUE, &cues, sizeof cues);
+    std::memcpy(table.data(), &count, sizeof count);
+    sf_command(file_, SFC_SET_CUE, table.data(), static_cast<int>(table.size()));
   }
 
   int64_t MarkersLeftOut() const override { return markersLeftOut_; }
