@@ -304,18 +304,17 @@ int64_t WholeUnits(int64_t bytes) { return (bytes + WorkFile::kUnitBytes - 1) / 
 
 }  // namespace
 
-void Block::PlaceBins(const std::shared_ptr<WorkFile>& file, int64_t frames, bool throughMapping, bool hold) {
+void Block::PlaceBins(const std::shared_ptr<WorkFile>& file, int64_t frames, bool hold) {
   const BinCounts n = BinsFor(frames);
   const int64_t bytes = n.Total() * static_cast<int64_t>(sizeof(Bin));
   if (bytes == 0) return;
   Bin* at = nullptr;
   if (file && bytes >= kBinsInFileBytes) {
-    const int64_t offset = throughMapping ? file->AllocateBacked(bytes) : file->Allocate(bytes);
+    const int64_t offset = hold ? file->Allocate(bytes) : file->AllocateBacked(bytes);
     if (offset >= 0) {
       binsFile_ = file;
       binsOffset_ = offset;
       binsBytes_ = bytes;
-      binsThroughFile_ = !throughMapping;
       at = reinterpret_cast<Bin*>(file->MutableData(offset));
       if (hold) heldBins_.reset(new Bin[static_cast<size_t>(n.Total())]);
     }
@@ -333,7 +332,6 @@ void Block::PlaceBins(const std::shared_ptr<WorkFile>& file, int64_t frames, boo
 void Block::ReleaseBins() {
   if (binsFile_) binsFile_->Free(binsOffset_, binsBytes_);
   binsFile_.reset();
-  binsThroughFile_ = false;
   binsOffset_ = -1;
   binsBytes_ = 0;
 }
@@ -346,7 +344,7 @@ std::shared_ptr<Block> Block::Make(const std::shared_ptr<WorkFile>& file, int64_
   b->file_ = file;
   b->offset_ = offset;
   b->capacity_ = capacity;
-  b->PlaceBins(file, capacity, !holdBins, holdBins);
+  b->PlaceBins(file, capacity, holdBins);
   return b;
 }
 
@@ -361,7 +359,7 @@ std::shared_ptr<Block> Block::MakeSource(std::shared_ptr<SourceFile> source, int
   b->capacity_ = frames;
   b->frames_ = frames;
   b->source_->Need(offset, offset + (frames - 1) * stride + BytesPerSample(coding));
-  b->PlaceBins(summaries, frames, true, false);
+  b->PlaceBins(summaries, frames, false);
   // The caller fills every whole fine and coarse bin.
   b->fine_.size = frames / kFineStep;
   b->coarse_.size = frames / kCoarseStep;
@@ -599,7 +597,7 @@ Status Block::Append(const float* src, int64_t n) {
   if (headBins > 0) {
     // Its first samples are in the block already.
     const int64_t s = before - before % kFineStep;
-    Bin bin{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), 0.0};
+    Bin bin = kEmptyBin;
     for (int64_t i = s; i < s + kFineStep; ++i) {
       const float v = i >= before ? src[i - before] : Data()[i];
       bin.min = std::min(bin.min, v);
@@ -628,9 +626,9 @@ Status Block::Append(const float* src, int64_t n) {
     fold(bins[static_cast<size_t>(k)], count, kMidStep / kFineStep, midSum, mids);
     fold(bins[static_cast<size_t>(k)], count, kCoarseStep / kFineStep, coarseSum, coarses);
   }
-  if ((st = StoreBins(fine_, bins.data(), headBins + whole)) != kOk) return st;
-  if ((st = StoreBins(mid_, mids.data(), static_cast<int64_t>(mids.size()))) != kOk) return st;
-  if ((st = StoreBins(coarse_, coarses.data(), static_cast<int64_t>(coarses.size()))) != kOk) return st;
+  StoreBins(fine_, bins.data(), headBins + whole);
+  StoreBins(mid_, mids.data(), static_cast<int64_t>(mids.size()));
+  StoreBins(coarse_, coarses.data(), static_cast<int64_t>(coarses.size()));
   fine_.size += headBins + whole;
   mid_.size += static_cast<int64_t>(mids.size());
   coarse_.size += static_cast<int64_t>(coarses.size());
@@ -660,22 +658,11 @@ Status Block::StoreHeldBins() {
   return kOk;
 }
 
-Status Block::StoreBins(const Bins& to, const Bin* from, int64_t n) {
-  if (n <= 0) return kOk;
-  const int64_t index = to.data + to.size - coarse_.data;  // from the start of the bins' room
-  if (heldBins_) {
-    std::copy(from, from + n, heldBins_.get() + index);
-    return kOk;
-  }
-  if (!binsThroughFile_) {
-    std::copy(from, from + n, to.data + to.size);
-    return kOk;
-  }
-  const int64_t at = binsOffset_ + index * static_cast<int64_t>(sizeof(Bin));
-  const int64_t bytes = n * static_cast<int64_t>(sizeof(Bin));
-  Status st = binsFile_->Write(at, from, bytes);
-  if (st == kDiskFull && binsFile_->ReleaseKept()) st = binsFile_->Write(at, from, bytes);
-  return st;
+void Block::StoreBins(const Bins& to, const Bin* from, int64_t n) {
+  if (n <= 0) return;
+  // Held bins lie in memory as they will in the file: from the start of the bins' room.
+  Bin* at = heldBins_ ? heldBins_.get() + (to.data + to.size - coarse_.data) : to.data + to.size;
+  std::copy(from, from + n, at);
 }
 
 void Block::Accumulate(int64_t from, int64_t to, float& mn, float& mx, double& sumSq) const {

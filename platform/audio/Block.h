@@ -243,18 +243,17 @@ class Block {
     const Bin& operator[](int64_t i) const { return data[i]; }
   };
   // Makes room for the summaries of `frames` frames: in `file` when they take a fair part of
-  // one of its units, else (or when it has no room) on the heap. Bins that will be stored
-  // through the mapping (`throughMapping`) get their disk space at once (see
-  // WorkFile::AllocateBacked); the others are written through the file (StoreBins), which
-  // spares the page faults of storing into pages not yet in memory.
-  void PlaceBins(const std::shared_ptr<WorkFile>& file, int64_t frames, bool throughMapping, bool hold);
+  // one of its units, else (or when it has no room) on the heap. Bins stored through the
+  // mapping get their disk space at once (see WorkFile::AllocateBacked); those a block
+  // holds (`hold`) are written through the file by StoreHeldBins, which spares the page
+  // faults of storing into pages not yet in memory.
+  void PlaceBins(const std::shared_ptr<WorkFile>& file, int64_t frames, bool hold);
   void ReleaseBins();
-  // Stores `n` bins after the `size` of `to` (which the caller then advances); kDiskFull
-  // when the file has no room for them.
-  Status StoreBins(const Bins& to, const Bin* from, int64_t n);
+  // Stores `n` bins after the `size` of `to` (which the caller then advances): into the held
+  // bins while there are any, else where they lie.
+  void StoreBins(const Bins& to, const Bin* from, int64_t n);
   Bins fine_, mid_, coarse_;
   std::shared_ptr<WorkFile> binsFile_;  // where the bins lie, unless on the heap
-  bool binsThroughFile_ = false;        // written with WorkFile::Write
   int64_t binsOffset_ = -1, binsBytes_ = 0;
   std::unique_ptr<Bin[]> heapBins_;
   std::unique_ptr<Bin[]> heldBins_;  // laid out as the room in the file; see Make

@@ -277,6 +277,30 @@ TEST(BlockTest, UnevenAppendsStoreFiniteSamplesAndTrueSummaries) {
   for (int64_t a : {int64_t{0}, kFineStep, kCoarseStep - 1, 2 * kCoarseStep}) check(a, a + kCoarseStep);
 }
 
+// The block's min, max and sum of squares over frames [a, b) are those of `in`, from
+// Accumulate and from MinMaxBins (its cut bins settled with MinMaxEdge). With `wholeBins`,
+// the range cuts no summarised bin: MinMaxBins must leave nothing to the samples.
+void ExpectSummariesOf(const Block& blk, const std::vector<float>& in, int64_t a, int64_t b, int64_t frames,
+                       bool wholeBins) {
+  float mn = 2, mx = -2;
+  double sq = 0;
+  blk.Accumulate(a, b, mn, mx, sq);
+  double want = 0;
+  for (int64_t i = a; i < b; ++i) want += static_cast<double>(in[static_cast<size_t>(i)]) * in[static_cast<size_t>(i)];
+  EXPECT_EQ(mn, *std::min_element(in.begin() + a, in.begin() + b)) << a << ".." << b;
+  EXPECT_EQ(mx, *std::max_element(in.begin() + a, in.begin() + b)) << a << ".." << b;
+  EXPECT_NEAR(sq, want, 1e-9 * want) << a << ".." << b;
+  float lo = 2, hi = -2;
+  int64_t edges[2][2];
+  const int cut = blk.MinMaxBins(a, b, 0, frames, false, lo, hi, edges);
+  if (wholeBins) {
+    EXPECT_EQ(cut, 0) << a << ".." << b;
+  }
+  for (int k = 0; k < cut; ++k) blk.MinMaxEdge(edges[k][0], edges[k][1], lo, hi);
+  EXPECT_EQ(lo, mn) << a << ".." << b;
+  EXPECT_EQ(hi, mx) << a << ".." << b;
+}
+
 // A block's summaries reach the work file whether they are written piece by piece or held
 // until the block is complete (a block being decoded or made by an effect); once stored, a
 // range of whole bins is answered from them, at every step, without the samples.
@@ -290,21 +314,6 @@ TEST(BlockTest, SummariesAreStoredAndAnswerForTheSamples) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> d(-0.8f, 0.8f);
   std::vector<float> in(static_cast<size_t>(frames));
-  auto check = [&](const Block& blk, int64_t a, int64_t b) {
-    float mn = 2, mx = -2;
-    double sq = 0;
-    blk.Accumulate(a, b, mn, mx, sq);
-    double want = 0;
-    for (int64_t i = a; i < b; ++i) want += static_cast<double>(in[static_cast<size_t>(i)]) * in[static_cast<size_t>(i)];
-    EXPECT_EQ(mn, *std::min_element(in.begin() + a, in.begin() + b)) << a << ".." << b;
-    EXPECT_EQ(mx, *std::max_element(in.begin() + a, in.begin() + b)) << a << ".." << b;
-    EXPECT_NEAR(sq, want, 1e-9 * want) << a << ".." << b;
-    float lo = 2, hi = -2;
-    int64_t edges[2][2];
-    EXPECT_EQ(blk.MinMaxBins(a, b, 0, frames, false, lo, hi, edges), 0) << a << ".." << b;
-    EXPECT_EQ(lo, mn) << a << ".." << b;
-    EXPECT_EQ(hi, mx) << a << ".." << b;
-  };
   // Whole fine bins only, mid bins with fine ones on either side, coarse bins with mid ones.
   const std::pair<int64_t, int64_t> ranges[] = {
       {0, whole}, {3 * kFineStep, 9 * kFineStep}, {kMidStep - kFineStep, 4 * kMidStep + kFineStep},
@@ -323,12 +332,12 @@ TEST(BlockTest, SummariesAreStoredAndAnswerForTheSamples) {
       ASSERT_EQ(blk->Append(in.data() + at, n), kOk);
       at += n;
     }
-    for (const auto& [a, b] : ranges) check(*blk, a, b);
+    for (const auto& [a, b] : ranges) ExpectSummariesOf(*blk, in, a, b, frames, true);
     ASSERT_EQ(blk->StoreHeldBins(), kOk);
     // The samples rubbed out behind the block's back: only the summaries know them now.
     const std::vector<float> silence(static_cast<size_t>(frames), 0.0f);
     ASSERT_EQ(file->Write(blk->StorageOffset(), silence.data(), frames * static_cast<int64_t>(sizeof(float))), kOk);
-    for (const auto& [a, b] : ranges) check(*blk, a, b);
+    for (const auto& [a, b] : ranges) ExpectSummariesOf(*blk, in, a, b, frames, true);
   }
 }
 
@@ -361,22 +370,8 @@ TEST(BlockTest, ShortBlocksKeepTheirSummariesWhenTheirRoomIsReused) {
     std::vector<float> got(static_cast<size_t>(frames));
     blk->Read(0, frames, got.data());
     ASSERT_EQ(got, in);
-    for (const auto& [a, b] : {std::pair<int64_t, int64_t>{0, frames}, {frames / 3, frames}, {0, frames / 2 + 1}}) {
-      float mn = 2, mx = -2;
-      double sq = 0;
-      blk->Accumulate(a, b, mn, mx, sq);
-      double want = 0;
-      for (int64_t i = a; i < b; ++i) want += static_cast<double>(in[static_cast<size_t>(i)]) * in[static_cast<size_t>(i)];
-      EXPECT_EQ(mn, *std::min_element(in.begin() + a, in.begin() + b)) << a << ".." << b;
-      EXPECT_EQ(mx, *std::max_element(in.begin() + a, in.begin() + b)) << a << ".." << b;
-      EXPECT_NEAR(sq, want, 1e-9 * want) << a << ".." << b;
-      float lo = 2, hi = -2;
-      int64_t edges[2][2];
-      const int cut = blk->MinMaxBins(a, b, 0, frames, false, lo, hi, edges);
-      for (int k = 0; k < cut; ++k) blk->MinMaxEdge(edges[k][0], edges[k][1], lo, hi);
-      EXPECT_EQ(lo, mn) << a << ".." << b;
-      EXPECT_EQ(hi, mx) << a << ".." << b;
-    }
+    for (const auto& [a, b] : {std::pair<int64_t, int64_t>{0, frames}, {frames / 3, frames}, {0, frames / 2 + 1}})
+      ExpectSummariesOf(*blk, in, a, b, frames, false);
   }
 }
 
