@@ -396,10 +396,22 @@ TEST_F(StreamTest, NonSilenceDetectionKeepsOnlyTheSound) {
     recorder.Stop();
     const int64_t kept = static_cast<int64_t>(sink.samples.size() / 2);
     EXPECT_GT(kept, kRate * 25 / 100);
-    EXPECT_LT(kept, kRate * 50 / 100);
     const int64_t loud = std::count_if(sink.samples.begin(), sink.samples.end(),
                                        [](float v) { return std::fabs(v) > 0.02f; }) / 2;
     EXPECT_GT(loud, kRate * 25 / 100);
+    // What is kept before the sound and after it: the 450 ms of silence before are dropped, and
+    // of the 300 ms after only the release time stays. (A machine under load may leave gaps in
+    // the sound itself, which are kept as the sound's own; they are not counted here.)
+    auto isLoud = [&](int64_t frame) {
+        return std::fabs(sink.samples[static_cast<size_t>(2 * frame)]) > 0.02f ||
+               std::fabs(sink.samples[static_cast<size_t>(2 * frame + 1)]) > 0.02f;
+    };
+    int64_t first = 0, last = kept - 1;
+    while (first < kept && !isLoud(first)) ++first;
+    while (last >= 0 && !isLoud(last)) --last;
+    ASSERT_LE(first, last);
+    EXPECT_LT(first, kRate * 10 / 100) << "silence kept before the sound";
+    EXPECT_LT(kept - 1 - last, kRate * 20 / 100) << "silence kept after the sound";
 }
 
 TEST_F(StreamTest, AStreamOfAnotherRoleHasItsOwnLine) {
