@@ -109,11 +109,12 @@ QString Joined(const ExecArgument& a) {
 // file name could end up read as commands, so the command does not run).
 struct Launch {
   enum Kind { kPlain, kShellScript, kRefused } kind = kPlain;
+  qsizetype shell = -1;   // kShellScript: the shell's program
   qsizetype script = -1;  // kShellScript: the word the shell reads as commands
   QString why;            // kRefused
 };
 
-Launch Refused(const QString& why) { return Launch{Launch::kRefused, -1, why}; }
+Launch Refused(const QString& why) { return Launch{Launch::kRefused, -1, -1, why}; }
 
 bool IsShell(const QString& word) {
   static const QStringList kShells{QStringLiteral("sh"),  QStringLiteral("bash"), QStringLiteral("dash"),
@@ -156,7 +157,7 @@ const Wrapper* WrapperNamed(const QString& word) {
 bool RunsTextAsCommands(const QString& word) {
   static const QStringList kReaders{QStringLiteral("eval"),   QStringLiteral("su"),     QStringLiteral("runuser"),
                                     QStringLiteral("ssh"),    QStringLiteral("script"), QStringLiteral("watch"),
-                                    QStringLiteral("source"), QStringLiteral("."),      QStringLiteral("trap")};
+                                    QStringLiteral("trap")};
   return kReaders.contains(QFileInfo(word).fileName());
 }
 
@@ -168,13 +169,14 @@ bool IsAssignment(const QString& word) {
   return true;
 }
 
-// The options of a shell from `i` on (after its program): the word it reads as commands after
-// -c, else none (it reads a script file, whose arguments are data).
-Launch ExamineShell(const QStringList& words, qsizetype i) {
+// The options of the shell `words[shell]`: the word it reads as commands after -c, else none
+// (it reads a script file, whose arguments are data).
+Launch ExamineShell(const QStringList& words, qsizetype shell) {
+  qsizetype i = shell + 1;
   static const QStringList kLongFlags{"--norc",    "--noprofile", "--login",    "--posix",
                                       "--restricted", "--verbose",  "--noediting", "--debugger"};
   static const QStringList kLongWithArgument{"--rcfile", "--init-file"};
-  bool commands = false;
+  bool commands = false, input = false;  // -c, -s
   while (i < words.size()) {
     const QString& a = words[i];
     if (a == QStringLiteral("--") || a == QStringLiteral("-")) {
@@ -192,6 +194,7 @@ Launch ExamineShell(const QStringList& words, qsizetype i) {
       qsizetype taken = 0;  // -o and -O name an option in the next word, each
       for (qsizetype j = 1; j < a.size(); ++j) {
         if (a[j] == u'c') commands = true;
+        else if (a[j] == u's') input = true;
         else if (a[j] == u'o' || a[j] == u'O') ++taken;
         else if (!a[j].isLetter()) return Refused(QStringLiteral("the shell's option %1 is not known").arg(a));
       }
@@ -200,9 +203,11 @@ Launch ExamineShell(const QStringList& words, qsizetype i) {
     }
     break;
   }
+  if (!commands && (input || i >= words.size()))
+    return Refused(QStringLiteral("the shell reads its commands from its input"));
   if (!commands) return Launch{};
   if (i >= words.size()) return Refused(QStringLiteral("the shell is given -c without commands"));
-  return Launch{Launch::kShellScript, i, {}};
+  return Launch{Launch::kShellScript, shell, i, {}};
 }
 
 // How the command made of `words` (as its program receives them) from `i` on hands them on:
@@ -247,7 +252,7 @@ Launch Examine(const QStringList& words, qsizetype i) {
     }
   }
   if (i >= words.size()) return Refused(QStringLiteral("no program follows the options"));
-  if (IsShell(words[i])) return ExamineShell(words, i + 1);
+  if (IsShell(words[i])) return ExamineShell(words, i);
   if (RunsTextAsCommands(words[i]))
     return Refused(QStringLiteral("%1 reads its arguments as commands").arg(words[i]));
   for (qsizetype j = i + 1; j < words.size(); ++j)
@@ -402,21 +407,26 @@ class ShellScript {
     while (k < static_cast<qsizetype>(words.size()) &&
            (IsAssignment(words[static_cast<size_t>(k)].value) || kReserved.contains(words[static_cast<size_t>(k)].value)))
       ++k;
-    bool codes = false;
+    // The values reach this shell's variables, so a command that reads text as commands may
+    // get them through one even where no code stands in it: a shell (one whose commands are
+    // built by expansions, or read from its input) or a program that reads its arguments so.
+    bool codes = false, readsText = false;
     QStringList values;
     for (const Word& w : words) {
       values << w.value;
       codes = codes || HasFileCode(w);
+      if (values.size() > k) readsText = readsText || IsShell(w.value) || RunsTextAsCommands(w.value);
     }
     const Launch launch = k < values.size() ? Examine(values, k) : Launch{};
-    if (codes && launch.kind == Launch::kRefused) return Fail(launch.why);
+    if ((codes || readsText) && launch.kind == Launch::kRefused) return Fail(launch.why);
+    if (launch.kind == Launch::kShellScript && !words[static_cast<size_t>(launch.script)].literal)
+      return Fail(QStringLiteral("the commands of an inner shell are built by expansions"));
     for (qsizetype i = 0; i < static_cast<qsizetype>(words.size()); ++i) {
       const Word& w = words[static_cast<size_t>(i)];
       if (i != launch.script || !HasFileCode(w)) {
         Replace(w);
         continue;
       }
-      if (!w.literal) return Fail(QStringLiteral("the commands of an inner shell are built by expansions"));
       // sh -c LINE [NAME [ARG...]]: NAME is $0, the ARGs $1 on; the values follow the last.
       const qsizetype after = static_cast<qsizetype>(words.size()) - i - 1;
       ShellScript inner(w.value, fields_, after == 0 ? 1 : static_cast<int>(after));
@@ -672,8 +682,8 @@ QStringList CommandFor(const DesktopApplication& app, const QString& file, QStri
   fields.app = &app;
   const auto refuse = [&](const QString& why) {
     if (refusal)
-      *refusal = QStringLiteral("\"%1\" was not started: %2, so the file name could be run as a command.\n"
-                                "Its command is: %3\n(%4)")
+      *refusal = QStringLiteral("\"%1\" was not started: its command could run the file's name as a "
+                                "command (%2).\nCommand: %3\nEntry: %4")
                      .arg(app.name, why, app.exec, app.path);
     return QStringList();
   };
@@ -732,7 +742,7 @@ QStringList CommandFor(const DesktopApplication& app, const QString& file, QStri
     QString why;
     ShellScript script(out[scriptAt], fields, after == 0 ? 1 : static_cast<int>(after));
     if (!script.Rewrite(&out[scriptAt], &values, &why)) return refuse(why);
-    if (!values.isEmpty() && after == 0) out << QFileInfo(out.first()).fileName();
+    if (!values.isEmpty() && after == 0) out << QFileInfo(words[launch.shell]).fileName();
     out << values;
   }
   if (out.isEmpty() || out.first().isEmpty()) return {};

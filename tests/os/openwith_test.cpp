@@ -158,6 +158,9 @@ TEST_F(OpenWithTest, FileNamesAreNeverRunAsCommands) {
       {"unknown option", R"(nice --bogus sh -c "printf '%%s' '%f' > received")", nullptr},
       {"unknown wrapper", R"(flock /tmp sh -c "printf '%%s' '%f' > received")", nullptr},
       {"expanded inner", R"(sh -c "sh -c \\"printf %%s $HOME %f\\"")", nullptr},
+      {"variable to inner", R"(sh -c "a='%f'; sh -c \\"printf %%s $a > received\\"")", nullptr},
+      {"variable to eval", R"(sh -c "a=%f; eval \\"printf %%s $a > received\\"")", nullptr},
+      {"piped to a shell", R"(sh -c "printf 'printf %%%%s %%s > received' '%f' | sh")", nullptr},
       {"quoted argument", R"(/bin/true "--x=%f")", nullptr},
   };
   for (const Template& t : templates)
