@@ -728,7 +728,8 @@ QString frmSaveAs::SaveFailureText(int32_t status, const QString& path) {
     case audio::kCancelled: why = QStringLiteral("Saving was stopped."); break;
     case audio::kOutOfMemory: why = QStringLiteral("There is not enough memory."); break;
     case audio::kUntrustedLink:
-      why = QStringLiteral("The name is a link that another user made in a shared folder; it is not followed. "
+      why = QStringLiteral("The name is, or leads through, a link that another user made in a shared folder; it is "
+                           "not followed. "
                            "Save under another name.");
       break;
     default: why = QStringLiteral("The encoder reported an error."); break;

@@ -56,31 +56,57 @@ bool MayFollow(const std::string& path, const struct stat& link) {
   return !shared || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
 }
 
-// The file a symbolic link names, link by link, each one only where the kernel would follow
-// it; the path itself when it is no link. kUntrustedLink for a link that may not be followed.
+// The file `path` names, with every symbolic link along it followed as the kernel follows
+// it, each one only where the kernel's rule would let this user follow it; a name whose last
+// part does not exist yet stays that name in its resolved folder (the save creates it).
+// kUntrustedLink for a link, anywhere along the path, that may not be followed.
 Status Resolved(const std::string& path, std::string* out) {
-  std::string p = path;
-  for (int hops = 0; hops < 40; ++hops) {
+  // `done` is the resolved, link-free part; `rest` the parts still to walk, in reverse order.
+  std::string done;
+  if (path[0] != '/') {
+    char* cwd = getcwd(nullptr, 0);
+    if (!cwd) return kFileNotFound;
+    done = cwd;
+    std::free(cwd);
+    if (done == "/") done.clear();
+  }
+  std::vector<std::string> rest;
+  const auto push = [&rest](const std::string& p) {
+    for (size_t end = p.size(); end > 0;) {
+      const size_t slash = p.rfind('/', end - 1);
+      const size_t begin = slash == std::string::npos ? 0 : slash + 1;
+      if (end > begin) rest.push_back(p.substr(begin, end - begin));
+      if (slash == std::string::npos) break;
+      end = slash;
+    }
+  };
+  push(path);
+  for (int links = 0; !rest.empty();) {
+    const std::string name = std::move(rest.back());
+    rest.pop_back();
+    if (name == ".") continue;
+    if (name == "..") {
+      struct stat folder {};
+      if (!done.empty() && (stat(done.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))) return kFileNotFound;
+      done.resize(done.empty() ? 0 : done.find_last_of('/'));
+      continue;
+    }
+    const std::string next = done + "/" + name;
     struct stat st {};
-    if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-    if (!MayFollow(p, st)) return kUntrustedLink;
+    if (lstat(next.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      done = next;  // a folder or file, or a name that is not there (the checks that follow tell)
+      continue;
+    }
+    if (!MayFollow(next, st)) return kUntrustedLink;
+    if (++links > 40) return kFileNotFound;  // a loop of links
     std::vector<char> target(PATH_MAX + 1);
-    const ssize_t n = readlink(p.c_str(), target.data(), PATH_MAX);
-    if (n <= 0) break;
+    const ssize_t n = readlink(next.c_str(), target.data(), PATH_MAX);
+    if (n <= 0) return kFileNotFound;
     const std::string t(target.data(), static_cast<size_t>(n));
-    p = t[0] == '/' ? t : FolderOf(p) + "/" + t;
+    if (t[0] == '/') done.clear();
+    push(t);
   }
-  if (p == path) {
-    *out = path;
-    return kOk;
-  }
-  // The whole name as the kernel sees it, where the file exists; a link to a file that does
-  // not exist yet: the save creates that file.
-  if (char* real = realpath(p.c_str(), nullptr)) {
-    p = real;
-    std::free(real);
-  }
-  *out = p;
+  *out = done.empty() ? "/" : done;
   return kOk;
 }
 

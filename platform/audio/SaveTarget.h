@@ -3,8 +3,9 @@
 //
 // The encoder writes a temporary file beside the target, locked while it is being written;
 // only a complete file replaces the target, by rename, with the folder synced afterwards. A
-// target that is a symbolic link is the file it names, where the kernel would follow the link:
-// another user's link in a shared sticky folder is refused. A target with other names (hard links)
+// target reached through symbolic links (the name itself or any folder along its path) is the
+// file they lead to, where the kernel would follow each link: a path through another user's
+// link in a shared sticky folder is refused. A target with other names (hard links)
 // keeps them: the complete result is copied into it instead. A target the user may not write
 // is refused before anything is written, even where the folder would allow a rename.
 // Temporaries that a killed or crashed save left in the folder (no one holds their lock) are
@@ -25,11 +26,11 @@ class SaveTarget {
 
   // Checks the target and creates the temporary file. kFileNotFound: no such folder;
   // kIsFolder: the target is a folder; kAccessDenied: the folder cannot be written;
-  // kWriteProtected: the existing file may not be written; kUntrustedLink: the name is another
-  // user's link in a sticky folder everyone may write to.
+  // kWriteProtected: the existing file may not be written; kUntrustedLink: the name, or a
+  // folder along its path, is another user's link in a sticky folder everyone may write to.
   Status Prepare(const std::string& path);
   const std::string& TempPath() const { return temp_; }
-  // The file the save replaces (the symbolic link's target where the path is one).
+  // The file the save replaces: the whole path with every link along it followed.
   const std::string& FinalPath() const { return final_; }
 
   // Puts the complete temporary file in the target's place.

@@ -28,8 +28,12 @@ std::vector<DesktopApplication> DesktopApplications();
 std::vector<DesktopApplication> ApplicationsFor(const QString& file, int* registeredCount = nullptr);
 
 // The argument list that starts `app` with `file` (field codes expanded); empty when the
-// command template cannot be read.
-QStringList CommandFor(const DesktopApplication& app, const QString& file);
+// command template cannot be read. A file name never becomes text that a shell reads: in the
+// command line of a shell (found through wrappers such as env, nice or setsid and through the
+// shell's options, and in shells that command line starts) it is handed on as a positional
+// parameter. An entry whose command would hand the name on in a way not understood is refused:
+// empty, and `refusal` (where given) gets the message that names the entry.
+QStringList CommandFor(const DesktopApplication& app, const QString& file, QString* refusal = nullptr);
 
 // Tests answer the chooser: the responder gets the file and the names offered and returns the
 // index chosen, or -1 for none. An empty function restores the real chooser window.

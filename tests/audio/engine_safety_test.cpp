@@ -1094,40 +1094,54 @@ TEST_F(SaveTargets, LinksLeadToTheFileTheyName) {
   for (const auto& n : Names(dir)) EXPECT_NE(n.rfind(".~sonvia.", 0), 0u) << n;
 }
 
-// A new file gets the permissions every new file of the process gets (the process's
-// file-creation mask, which saving leaves alone); a replaced file keeps its own.
 // In a sticky folder everyone may write to (like the temporary folder), a link is followed
 // only where the kernel's protected-symlinks rule would follow it: the user's own links and
 // the folder owner's. Another user's link is refused and changes nothing, wherever it points.
 TEST_F(SaveTargets, AnotherUsersLinkInASharedFolderIsNotFollowed) {
   if (geteuid() != 0) GTEST_SKIP() << "a link owned by another user can only be made as root here";
   const uid_t me = geteuid(), other = 65534;  // nobody
+  // The link in the shared folder names the file saved to, or the folder holding it (the save
+  // then goes through it); the user may reach it through a link of the user's own.
+  enum Reach { kLinkToFile, kLinkToFolder, kOwnLinkToIt };
   struct Case {
     const char* name;
     mode_t folderMode;
     uid_t folderOwner, linkOwner;
+    Reach reach;
     bool dangling, followed;
   };
   const Case cases[] = {
-      {"another user's link in a shared folder", 01777, me, other, false, false},
-      {"another user's dangling link in a shared folder", 01777, me, other, true, false},
-      {"the user's own link in a shared folder", 01777, me, me, false, true},
-      {"a link of the shared folder's owner", 01777, other, other, false, true},
-      {"another user's link in a folder that is not sticky", 0777, me, other, false, true},
-      {"another user's link in a sticky folder only its owner writes", 01755, me, other, false, true},
+      {"another user's link in a shared folder", 01777, me, other, kLinkToFile, false, false},
+      {"another user's dangling link in a shared folder", 01777, me, other, kLinkToFile, true, false},
+      {"another user's link to a folder in a shared folder", 01777, me, other, kLinkToFolder, false, false},
+      {"the user's own link to another user's link in a shared folder", 01777, me, other, kOwnLinkToIt, false, false},
+      {"the user's own link in a shared folder", 01777, me, me, kLinkToFile, false, true},
+      {"the user's own link to a folder in a shared folder", 01777, me, me, kLinkToFolder, false, true},
+      {"the user's own link to the user's own link in a shared folder", 01777, me, me, kOwnLinkToIt, false, true},
+      {"a link of the shared folder's owner", 01777, other, other, kLinkToFile, false, true},
+      {"another user's link in a folder that is not sticky", 0777, me, other, kLinkToFile, false, true},
+      {"another user's link to a folder in a folder that is not sticky", 0777, me, other, kLinkToFolder, false, true},
+      {"another user's link in a sticky folder only its owner writes", 01755, me, other, kLinkToFile, false, true},
   };
   int i = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string shared = dir + "/shared" + std::to_string(++i), victim = dir + "/victim" + std::to_string(i) + ".wav";
+    const std::string n = std::to_string(++i), shared = dir + "/shared" + n, victimFolder = dir + "/home" + n,
+                      victim = victimFolder + "/precious.wav";
     ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(victimFolder.c_str(), 0700), 0);
     ASSERT_EQ(chown(shared.c_str(), c.folderOwner, static_cast<gid_t>(-1)), 0);
     ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
     if (!c.dangling) enginetest::WriteBytes(victim, "precious");
-    const std::string link = shared + "/out.wav";
-    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    const std::string link = shared + "/lnk";
+    ASSERT_EQ(symlink((c.reach == kLinkToFolder ? victimFolder : victim).c_str(), link.c_str()), 0);
     ASSERT_EQ(lchown(link.c_str(), c.linkOwner, static_cast<gid_t>(-1)), 0);
-    const Status s = e.SaveFile(link, wav16, false);
+    std::string saveTo = c.reach == kLinkToFolder ? link + "/precious.wav" : link;
+    if (c.reach == kOwnLinkToIt) {
+      saveTo = dir + "/mine" + n + ".wav";
+      ASSERT_EQ(symlink(link.c_str(), saveTo.c_str()), 0);
+    }
+    const Status s = e.SaveFile(saveTo, wav16, false);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     if (c.followed) {
       EXPECT_EQ(s, kOk);
@@ -1139,10 +1153,13 @@ TEST_F(SaveTargets, AnotherUsersLinkInASharedFolderIsNotFollowed) {
       else
         EXPECT_EQ(enginetest::ReadBytes(victim), "precious");
     }
-    EXPECT_EQ(Names(shared), std::vector<std::string>{"out.wav"});
+    EXPECT_EQ(Names(shared), std::vector<std::string>{"lnk"});
+    EXPECT_EQ(Names(victimFolder), c.dangling ? std::vector<std::string>{} : std::vector<std::string>{"precious.wav"});
   }
 }
 
+// A new file gets the permissions every new file of the process gets (the process's
+// file-creation mask, which saving leaves alone); a replaced file keeps its own.
 TEST_F(SaveTargets, NewFilesTakeTheUsualPermissionsAndReplacedOnesKeepTheirs) {
   auto processMask = [] {
     std::ifstream status("/proc/self/status");

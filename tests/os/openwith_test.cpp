@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "platform/os/MsgBox.h"
 #include "platform/os/OpenWith.h"
 #include "platform/os/Shell.h"
 #include "tests/common/TestDirs.h"
@@ -125,50 +126,87 @@ TEST_F(OpenWithTest, CommandTemplatesExpand) {
 }
 
 // File names that a shell would read as commands reach the program as the names they are,
-// whether the entry hands the file on directly or through a shell command line.
+// whether the entry hands the file on directly or through a shell command line: behind
+// wrapper programs and options, and in a shell that the command line starts itself. An entry
+// whose command hands the name on in a way that is not understood does not run.
 TEST_F(OpenWithTest, FileNamesAreNeverRunAsCommands) {
   const QString out = folder + "/received";
-  Entry(home, "shell.desktop",
-        "[Desktop Entry]\nType=Application\nName=Through A Shell\n"
-        "Exec=/bin/sh -c \"printf '%%s' %f > 'received'\"\nMimeType=audio/x-wav;\n");
-  Entry(home, "direct.desktop",
-        "[Desktop Entry]\nType=Application\nName=Direct\nExec=/bin/sh -c \"printf '%%s' \\\\\"$1\\\\\" > received\" sh %f\n"
-        "MimeType=audio/x-wav;\n");
-  // Codes inside the shell's own quotes, and inside a word the shell reads again.
-  Entry(home, "single.desktop",
-        "[Desktop Entry]\nType=Application\nName=Single\nExec=/bin/sh -c \"printf '%%s' '%f' > received\"\n"
-        "MimeType=audio/x-wav;\n");
-  Entry(home, "double.desktop",
-        "[Desktop Entry]\nType=Application\nName=Double\nExec=/bin/bash -c \"printf '%%s' \\\\\"%f\\\\\" > received\"\n"
-        "MimeType=audio/x-wav;\n");
-  Entry(home, "word.desktop",
-        "[Desktop Entry]\nType=Application\nName=Word\nExec=/usr/bin/env sh -ec printf${IFS}%%s${IFS}%f>received\n"
-        "MimeType=audio/x-wav;\n");
-  Entry(home, "after.desktop",
-        "[Desktop Entry]\nType=Application\nName=After\nExec=/bin/sh -c \"printf '%%s|%%s' \\\\\"$1\\\\\" '%f' > received\" "
-        "me first\nMimeType=audio/x-wav;\n");
+  struct Template {
+    const char* id;
+    const char* exec;  // as the desktop entry writes it
+    const char* expected;  // what the program receives, %1 the file; null: the entry is refused
+  };
+  const Template templates[] = {
+      {"shell", R"(/bin/sh -c "printf '%%s' %f > 'received'")", "%1"},
+      {"direct", R"(/bin/sh -c "printf '%%s' \\"$1\\" > received" sh %f)", "%1"},
+      {"single", R"(/bin/sh -c "printf '%%s' '%f' > received")", "%1"},
+      {"double", R"(/bin/bash -c "printf '%%s' \\"%f\\" > received")", "%1"},
+      {"word", R"(/usr/bin/env sh -ec printf${IFS}%%s${IFS}%f>received)", "%1"},
+      {"after", R"(/bin/sh -c "printf '%%s|%%s' \\"$1\\" '%f' > received" me first)", "first|%1"},
+      {"nice", R"(nice -n 1 sh -c "printf '%%s' '%f' > received")", "%1"},
+      {"setsid", R"(setsid sh -c "printf '%%s' '%f' > received")", "%1"},
+      {"env", R"(env -u X A=b sh -c "printf '%%s' '%f' > received")", "%1"},
+      {"timeout", R"(timeout -s KILL 60 nice -5 sh -c "printf '%%s' '%f' > received")", "%1"},
+      {"option", R"(sh -o errexit -c "printf '%%s' '%f' > received")", "%1"},
+      {"rcfile", R"(bash --rcfile /dev/null -c "printf '%%s' '%f' > received")", "%1"},
+      {"shopt", R"(bash -O extglob -eo pipefail -c "printf '%%s' '%f' > received")", "%1"},
+      {"nested", R"(sh -c "sh -c 'printf %%s %f > received'")", "%1"},
+      {"nested-double", R"(sh -c "cd . && exec bash -c \\"printf '%%s' '%f' 2>/dev/null >received\\" x")", "%1"},
+      {"nested-after", R"(sh -c "nice sh -c 'printf %%s%%s \\"\\$1\\" %f > received' me one; true" %f)", "one%1"},
+      {"eval", R"(sh -c "eval printf %%s %f > received")", nullptr},
+      {"substitution", R"(sh -c "printf %%s \\"$(echo %f)\\" > received")", nullptr},
+      {"unknown option", R"(nice --bogus sh -c "printf '%%s' '%f' > received")", nullptr},
+      {"unknown wrapper", R"(flock /tmp sh -c "printf '%%s' '%f' > received")", nullptr},
+      {"expanded inner", R"(sh -c "sh -c \\"printf %%s $HOME %f\\"")", nullptr},
+      {"variable to inner", R"(sh -c "a='%f'; sh -c \\"printf %%s $a > received\\"")", nullptr},
+      {"variable to eval", R"(sh -c "a=%f; eval \\"printf %%s $a > received\\"")", nullptr},
+      {"piped to a shell", R"(sh -c "printf 'printf %%%%s %%s > received' '%f' | sh")", nullptr},
+      {"quoted argument", R"(/bin/true "--x=%f")", nullptr},
+  };
+  for (const Template& t : templates)
+    Entry(home, QString::fromUtf8(t.id) + ".desktop",
+          (QByteArray("[Desktop Entry]\nType=Application\nName=") + t.id + "\nExec=" + t.exec +
+           "\nMimeType=audio/x-wav;\n")
+              .constData());
   const auto apps = os::DesktopApplications();
   for (const char* name : {"$(touch pwned).wav", "`touch pwned`.wav", "it's; touch pwned.wav", "a\"b $HOME.wav",
-                           "line\ntouch pwned.wav"}) {
+                           "x;touch${IFS}pwned.wav", "line\ntouch pwned.wav", "'$(touch pwned)'\\\".wav"}) {
     SCOPED_TRACE(name);
     const QString file = Wav(QString::fromUtf8(name));
-    for (const char* id : {"shell.desktop", "direct.desktop", "single.desktop", "double.desktop", "word.desktop",
-                           "after.desktop"}) {
-      SCOPED_TRACE(id);
+    for (const Template& t : templates) {
+      SCOPED_TRACE(t.id);
       QFile::remove(out);
-      QStringList args = os::CommandFor(ById(apps, id), file);
-      ASSERT_FALSE(args.isEmpty());
+      QString refusal;
+      const os::DesktopApplication& app = ById(apps, QString::fromUtf8(t.id) + ".desktop");
+      QStringList args = os::CommandFor(app, file, &refusal);
+      if (!t.expected) {
+        EXPECT_TRUE(args.isEmpty()) << args.join(u'|').toStdString();
+        EXPECT_TRUE(refusal.contains('"' + app.name + '"') && refusal.contains(app.path)) << refusal.toStdString();
+        continue;
+      }
+      ASSERT_FALSE(args.isEmpty()) << refusal.toStdString();
       QProcess p;
       p.setWorkingDirectory(folder);
       p.start(args.takeFirst(), args);
       ASSERT_TRUE(p.waitForFinished(10000));
       QFile got(out);
-      ASSERT_TRUE(got.open(QIODevice::ReadOnly));
-      // The parameters that stood after the command line keep their places.
-      EXPECT_EQ(QString::fromUtf8(got.readAll()), QByteArray(id) == "after.desktop" ? "first|" + file : file);
+      ASSERT_TRUE(got.open(QIODevice::ReadOnly)) << p.readAllStandardError().toStdString();
+      EXPECT_EQ(QString::fromUtf8(got.readAll()), QString::fromUtf8(t.expected).arg(file));
       EXPECT_FALSE(QFile::exists(folder + "/pwned"));
     }
   }
+  // The refusal is told, naming the entry, and nothing starts.
+  QStringList told;
+  os::SetMsgBoxResponder([&](const os::MsgBoxCall& call) {
+    told << call.prompt;
+    return os::vbOK;
+  });
+  os::SetOpenWithResponder([](const QString&, const QStringList& names) { return names.indexOf("eval"); });
+  os::ShowOpenWithChooser(Wav());
+  os::SetMsgBoxResponder({});
+  EXPECT_TRUE(started.empty());
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_TRUE(told[0].startsWith("\"eval\" was not started")) << told[0].toStdString();
 }
 
 TEST_F(OpenWithTest, ChosenProgramStartsWithTheFile) {
