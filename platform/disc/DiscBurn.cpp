@@ -121,8 +121,6 @@ std::string SaveFailure(audio::Status status) {
   }
 }
 
-bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
-
 // Seconds as the burn's messages give them.
 std::string Seconds(double seconds) {
   char text[32];
@@ -159,6 +157,7 @@ void DiscRecord::BeginBurn(bool audio) {
   im.aborted = false;
   im.closingReported = false;
   im.binFailed = false;
+  im.binError = 0;
   im.sectorBytes = audio ? kAudioSectorBytes : kDataSectorBytes;
   totalBytes_ = writtenBytes_ = 0;
   currentLba_ = currentTrack_ = 0;
@@ -374,14 +373,15 @@ int32_t DiscRecord::BurnAudioCD() {
     const int fd = im.binFd;
     const int64_t pause = im.pauseSectors;
     bool* failed = &im.binFailed;
-    job->trackReady = [j, fd, pause, failed](size_t i) {
+    int* error = &im.binError;
+    job->trackReady = [j, fd, pause, failed, error](size_t i) {
       bool ok = true;
       if (fd >= 0) {
         if (i > 0) ok = AppendSilence(fd, pause * kAudioSectorBytes);
         ok = ok && AppendPadded(fd, j->rawFiles[i], j->rawBytes[i]);
       }
+      if (!ok) *failed = true, *error = errno;
       ::unlink(j->rawFiles[i].c_str());
-      if (!ok) *failed = true;
       return ok;
     };
   } else {
@@ -422,7 +422,11 @@ void DiscRecord::AfterDecoding() {
     if (im.aborted) {
       // Stopped by the user: Finish says so.
     } else if (im.binFailed) {
-      Report("Cannot write the image file " + im.binPath + ".", 0, 2);
+      Report("Cannot write the image file " + im.binPath + (IsDiskFull(im.binError) ? ": the disk is full." : "."),
+             0, 2);
+    } else if (job.status == audio::kDiskFull && im.toImage) {
+      // The tracks are converted beside the image.
+      Report("Cannot write the image file " + im.imagePath + ": " + SaveFailure(audio::kDiskFull), audio::kDiskFull, 2);
     } else if (job.status != audio::kCancelled) {
       const std::string file = job.inputs[job.failedTrack];
       Report(job.status == audio::kDiskFull ? "The disk is full: cannot convert " + file + "."

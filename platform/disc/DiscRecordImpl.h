@@ -83,6 +83,7 @@ struct DiscRecord::Impl {
   std::atomic<bool> jobDone{false};
   int binFd = -1;
   bool binFailed = false;
+  int binError = 0;  // the error number of the failed write
   int64_t pauseSectors = 0;
 
   ~Impl() { ReleaseDrive(false); }

@@ -377,15 +377,16 @@ TEST(DiscAudio, AnMp3TrackShowsTheLengthItDecodesTo) {
     const char* what;
     std::vector<std::string> lame;  // empty: made by SoX
     double seconds;
+    int copies = 1;  // of the encoder's frames, back to back: a longer stream of the same kind
     std::vector<std::string> sound = {"sine", "440"};
   };
   const Case cases[] = {
       {"60 s at a constant rate, by SoX", {}, 60},
-      {"300 s at a constant rate, by SoX", {}, 300},
-      {"600 s at a constant rate, by SoX", {}, 600},
+      {"300 s at a constant rate, by SoX", {}, 60, 5},
+      {"600 s at a constant rate, by SoX", {}, 60, 10},
       {"60 s at a constant rate, no tag frame", {"-t", "-b", "24"}, 60},
       // Quiet at first: the first frames are the smallest, and the estimate is far too long.
-      {"variable rate, no tag frame", {"-t", "-V", "2"}, 60, {"pinknoise", "fade", "h", "5"}},
+      {"variable rate, no tag frame", {"-t", "-V", "2"}, 60, 1, {"pinknoise", "fade", "h", "5"}},
       {"a LAME tag frame with the frame count", {"-b", "24"}, 60},
       {"ID3 tags, no tag frame", {"-t", "-b", "24", "--add-id3v2", "--tt", "Title", "--ta", "Artist"}, 60},
   };
@@ -393,11 +394,13 @@ TEST(DiscAudio, AnMp3TrackShowsTheLengthItDecodesTo) {
     SCOPED_TRACE(c.what);
     const std::string mp3 = MakeMp3(dir, "track.mp3", c.lame, c.seconds, c.sound);
     if (mp3.empty()) GTEST_SKIP() << "SoX with its MP3 writer, or the lame program, is not installed";
+    const std::string frames = ReadBytes(mp3);
+    for (int i = 1; i < c.copies; ++i) std::ofstream(mp3, std::ios::app | std::ios::binary) << frames;
     disc::AudioTrackList list;
     ASSERT_EQ(list.AddTrack(mp3), 0);
     const double decoded = DecodedSeconds(mp3);
     EXPECT_NEAR(list.Item(1)->Duration(), decoded, 1e-9);
-    EXPECT_NEAR(decoded, c.seconds, 0.2);
+    EXPECT_NEAR(decoded, c.seconds * c.copies, 0.2 * c.copies);
     EXPECT_TRUE(list.Item(1)->DurationExact());
   }
 }

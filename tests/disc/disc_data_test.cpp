@@ -301,38 +301,49 @@ TEST(DiscData, AFileThatCannotBeReadWholeFailsTheBurnAndKeepsTheOldImage) {
   }
 }
 
-// An image that does not fit on the disk it is written to: the burn says so, naming the image,
-// instead of passing on the library's words about a write of so many bytes; the image the user
-// had stays as it was, and nothing is left beside it.
+// An image that does not fit on the disk it is written to, a data CD's or an audio CD's: the
+// burn says so, naming the image, instead of passing on the library's words about a write of
+// so many bytes; the image the user had stays as it was, and nothing is left beside it.
 //
 // The full disk is a limit on the size of the process's files. A write past it raises a signal
 // that stays pending on libburn's threads (they block signals) and would end this process once
-// the limit is lifted: the burn runs in a process of its own, started afresh, which ends
+// the limit is lifted: each burn runs in a process of its own, started afresh, which ends
 // without lifting it and tells through its exit status and its messages.
 TEST(DiscData, AFullDiskIsToldAndKeepsTheOldImage) {
   const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        Recorder r;
-        const std::string dir = sonvia::test::MakeTempDir("fulldisk");
-        const std::string out = sonvia::test::MakeTempDir("fulldiskout");
-        WriteBytes(dir + "/a.mp3", Pattern(3 << 20, 4));
-        WriteBytes(out + "/cd.iso", "earlier image");
-        const bool added = r.rec.DataRoot()->AddFile(dir + "/a.mp3") == 0;
-        r.rec.ImageFile = out + "/cd.iso";
-        sonvia::test::FullDisk full(1 << 20);
-        const bool ran = added && r.rec.BurnDataCD() == 0 && r.WaitFinished();
-        const std::vector<std::string> told = {"Cannot write the image file " + out + "/cd.iso: the disk is full."};
-        const bool kept = ReadBytes(out + "/cd.iso") == "earlier image" &&
-                          std::distance(fs::directory_iterator(out), fs::directory_iterator()) == 1;
-        for (const std::string& e : r.Errors()) std::fprintf(stderr, "error: %s\n", e.c_str());
-        std::fprintf(stderr, "ran %d, succeeded %d, image %s, old image kept %d\n", ran, r.rec.LastBurnSucceeded(),
-                     r.rec.LastImage().c_str(), kept);
-        std::fflush(stderr);
-        std::_Exit(ran && !r.rec.LastBurnSucceeded() && r.Errors() == told && r.rec.LastImage().empty() && kept ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  for (const bool audio : {false, true}) {
+    SCOPED_TRACE(audio ? "audio CD" : "data CD");
+    EXPECT_EXIT(
+        {
+          Recorder r;
+          const std::string dir = sonvia::test::MakeTempDir("fulldisk");
+          const std::string out = sonvia::test::MakeTempDir("fulldiskout");
+          const std::string image = out + (audio ? "/cd.cue" : "/cd.iso");
+          bool added = false;
+          if (audio) {
+            WriteWav(dir + "/a.wav", 44100, 2, 10.0);
+            added = r.rec.AudioTracks().AddTrack(dir + "/a.wav") == 0;
+          } else {
+            WriteBytes(dir + "/a.mp3", Pattern(3 << 20, 4));
+            added = r.rec.DataRoot()->AddFile(dir + "/a.mp3") == 0;
+          }
+          WriteBytes(image, "earlier image");
+          r.rec.ImageFile = image;
+          sonvia::test::FullDisk full(1 << 20);
+          const bool ran = added && (audio ? r.rec.BurnAudioCD() : r.rec.BurnDataCD()) == 0 && r.WaitFinished();
+          const std::vector<std::string> told = {"Cannot write the image file " + image + ": the disk is full."};
+          const bool kept = ReadBytes(image) == "earlier image" &&
+                            std::distance(fs::directory_iterator(out), fs::directory_iterator()) == 1;
+          for (const std::string& e : r.Errors()) std::fprintf(stderr, "error: %s\n", e.c_str());
+          std::fprintf(stderr, "ran %d, succeeded %d, image %s, old image kept %d\n", ran, r.rec.LastBurnSucceeded(),
+                       r.rec.LastImage().c_str(), kept);
+          std::fflush(stderr);
+          std::_Exit(ran && !r.rec.LastBurnSucceeded() && r.Errors() == told && r.rec.LastImage().empty() && kept ? 0
+                                                                                                                   : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
   GTEST_FLAG_SET(death_test_style, style);
 }
 
