@@ -4,7 +4,6 @@
 #include <libburn/libburn.h>
 #include <unistd.h>
 
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
