@@ -93,10 +93,10 @@ int64_t DecodeToCdAudio(const std::string& path, int fd, const std::atomic<bool>
     } else {
       converter.Process(in.data(), n, out);
     }
-    if (!emit()) return errno == ENOSPC ? audio::kDiskFull : audio::kFailed;
+    if (!emit()) return IsDiskFull(errno) ? audio::kDiskFull : audio::kFailed;
   }
   if (!converter.Identity()) converter.Flush(out);
-  if (!emit()) return errno == ENOSPC ? audio::kDiskFull : audio::kFailed;
+  if (!emit()) return IsDiskFull(errno) ? audio::kDiskFull : audio::kFailed;
   return written;
 }
 
@@ -126,7 +126,7 @@ void RunCdAudioJob(CdAudioJob& job) {
         result = DecodeToCdAudio(job.inputs[i], fd, job.stop, job.bytesDone);
         if (::close(fd) != 0 && result >= 0) result = audio::kFailed;
       } else {
-        result = errno == ENOSPC ? audio::kDiskFull : errno == EACCES ? audio::kAccessDenied : audio::kFailed;
+        result = IsDiskFull(errno) ? audio::kDiskFull : errno == EACCES ? audio::kAccessDenied : audio::kFailed;
       }
       {
         std::lock_guard<std::mutex> lock(m);

@@ -3,12 +3,17 @@
 // samples, several files at a time, and the BIN/CUE image of an audio CD.
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace disc {
+
+// Whether a write that failed with the error number `error` found no room: the disk is full,
+// the user's quota is used up, or the process may not write files that large.
+inline bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 // Decodes `path` into raw CD audio written to `fd`; adds the bytes it writes to `done`.
 // Returns the bytes written, or a negative engine status (kCancelled when `stop` turns true).

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/audio/Decoder.h"
+#include "platform/audio/codecs/SplitDecoder.h"
 #include "platform/disc/DiscRecord.h"
 
 namespace disc {
@@ -23,21 +24,53 @@ std::string FileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Whether a decoder's count of frames for a file of this coding is the file's own (a header's
+// count, the size of plain samples), rather than an estimate from its size and bit rate.
+bool CountIsExact(audio::Coding coding) {
+  switch (coding) {
+    case audio::Coding::Pcm: case audio::Coding::Float: case audio::Coding::ALaw: case audio::Coding::ULaw:
+    case audio::Coding::ImaAdpcm: case audio::Coding::MsAdpcm: case audio::Coding::Gsm: case audio::Coding::Vox:
+    case audio::Coding::G721: case audio::Coding::G723: case audio::Coding::G726: case audio::Coding::Vorbis:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------- audio tracks
 
-AudioTrack::AudioTrack(std::string path, double duration, int sampleRate)
-    : path_(std::move(path)), title_("(" + FileNameOf(path_) + ")"), duration_(duration), sampleRate_(sampleRate) {}
+AudioTrack::AudioTrack(std::string path, double duration, int sampleRate, bool exact)
+    : path_(std::move(path)),
+      title_("(" + FileNameOf(path_) + ")"),
+      duration_(duration),
+      sampleRate_(sampleRate),
+      exact_(exact) {}
 
 int32_t AudioTrackList::AddTrack(const std::string& path) {
+  const FileStamp stamp = StampOf(path);
   std::unique_ptr<audio::Decoder> decoder;
   const audio::Status status = audio::OpenDecoder(path, nullptr, &decoder);
   if (status < 0) return status;
   if (!decoder) return audio::kUnsupportedFormat;
-  const int rate = decoder->Format().sampleRate;
-  const double duration = rate > 0 ? static_cast<double>(decoder->FramesHint()) / rate : 0.0;
-  tracks_.push_back(std::make_unique<AudioTrack>(path, duration, rate));
+  const audio::FileFormat& format = decoder->Format();
+  int64_t frames = decoder->FramesHint();
+  bool exact = CountIsExact(format.coding);
+  // An MP3 without a frame count in a tag is given a length from its size and its first
+  // frame's bit rate, a little long for a constant rate (frames differ by a padding byte) and
+  // anything for a variable one: its frames are counted instead, as its decode will go.
+  if (format.coding == audio::Coding::Mp3) {
+    if (auto scan = audio::OpenSplitMpeg(path, frames, 0)) {
+      frames = scan->Frames();
+      exact = true;
+    }
+  }
+  const int rate = format.sampleRate;
+  const double duration = rate > 0 ? static_cast<double>(frames) / rate : 0.0;
+  auto track = std::make_unique<AudioTrack>(path, duration, rate, exact);
+  track->SetStamp(stamp);
+  tracks_.push_back(std::move(track));
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "platform/audio/Status.h"
 #include "platform/disc/ChunkedSource.h"
 #include "platform/disc/DiscRecordImpl.h"
+#include "platform/disc/WatchedFile.h"
 
 using namespace burn;
 
@@ -70,7 +72,8 @@ std::set<std::string> NamesIn(IsoDir* dir) {
 
 // Adds the entries of one of our folders to a libisofs folder; a name that is taken (twice in
 // the compilation, or already on an open disc) is given a number.
-int AddToIso(IsoImage* image, IsoDir* dir, const DataCDEntry& folder, std::string* error) {
+int AddToIso(IsoImage* image, IsoDir* dir, const DataCDEntry& folder, const std::shared_ptr<ReadWatch>& watch,
+             std::string* error) {
   std::set<std::string> taken = NamesIn(dir);
   for (int32_t n = 1; n <= folder.Count(); ++n) {
     const DataCDEntry& e = *folder.Item(n);
@@ -82,11 +85,10 @@ int AddToIso(IsoImage* image, IsoDir* dir, const DataCDEntry& folder, std::strin
         *error = "Cannot add the folder " + e.Name() + " to the CD.";
         return r;
       }
-      if (const int rr = AddToIso(image, sub, e, error); rr < 0) return rr;
+      if (const int rr = AddToIso(image, sub, e, watch, error); rr < 0) return rr;
     } else {
-      IsoNode* node = nullptr;
       const std::string path = AbsolutePath(e.Path());
-      const int r = iso_tree_add_new_node(image, dir, name.c_str(), path.c_str(), &node);
+      const int r = AddWatchedFile(image, dir, name, path, watch);
       if (r < 0) {
         *error = "Cannot add the file " + e.Path() + " to the CD.";
         return r;
@@ -138,11 +140,10 @@ int SessionReadBlock(IsoDataSource* src, uint32_t lba, uint8_t* buffer) {
 }
 void SessionFree(IsoDataSource*) {}
 
-// A decoded track may come out a little shorter than the decoder's estimate at adding: the
-// estimate of an MP3 counts the encoder's delay and padding, up to about 5,200 frames (0.12 s)
-// at 11,025 Hz, which decoding leaves out. Three frames of the file's own coding (1,152
-// samples each, at its rate) are allowed; less sound than that is a file that gives less
-// than it did.
+// A decoded track may come out a little shorter than the length counted at adding (the
+// conversion to 44.1 kHz rounds, a decoder may leave out a last part frame). Three frames of
+// the file's own coding (1,152 samples each, at its rate) are allowed; less sound than that is
+// a file that gives less than it did.
 int64_t ShortfallAllowed(int sampleRate) {
   return (3 * 1152 * int64_t{44100} + sampleRate - 1) / std::max(1, sampleRate);
 }
@@ -156,6 +157,7 @@ void DiscRecord::BeginBurn(bool audio) {
   im.aborted = false;
   im.closingReported = false;
   im.binFailed = false;
+  im.binError = 0;
   im.sectorBytes = audio ? kAudioSectorBytes : kDataSectorBytes;
   totalBytes_ = writtenBytes_ = 0;
   currentLba_ = currentTrack_ = 0;
@@ -164,6 +166,9 @@ void DiscRecord::BeginBurn(bool audio) {
   lastSucceeded_ = false;
   lastImage_.clear();
   im.unreadableFile.clear();
+  im.readWatch.reset();
+  im.diskFull = false;
+  im.heldErrors.clear();
   errorReported_ = false;
   im.started = std::chrono::steady_clock::now();
 }
@@ -204,7 +209,9 @@ int32_t DiscRecord::BurnDataCD() {
   }
   iso_image_set_volume_id(im.image, "MP3 CD");
   iso_tree_set_follow_symlinks(im.image, 1);
-  if (AddToIso(im.image, iso_image_get_root(im.image), *dataRoot_, &error) < 0) return refuse(error);
+  im.readWatch = std::make_shared<ReadWatch>();
+  im.readWatch->onRead = DataFileRead;
+  if (AddToIso(im.image, iso_image_get_root(im.image), *dataRoot_, im.readWatch, &error) < 0) return refuse(error);
 
   const auto writeOptions = [&](bool sizeOnly) {
     IsoWriteOpts* wo = nullptr;
@@ -366,14 +373,15 @@ int32_t DiscRecord::BurnAudioCD() {
     const int fd = im.binFd;
     const int64_t pause = im.pauseSectors;
     bool* failed = &im.binFailed;
-    job->trackReady = [j, fd, pause, failed](size_t i) {
+    int* error = &im.binError;
+    job->trackReady = [j, fd, pause, failed, error](size_t i) {
       bool ok = true;
       if (fd >= 0) {
         if (i > 0) ok = AppendSilence(fd, pause * kAudioSectorBytes);
         ok = ok && AppendPadded(fd, j->rawFiles[i], j->rawBytes[i]);
       }
+      if (!ok) *failed = true, *error = errno;
       ::unlink(j->rawFiles[i].c_str());
-      if (!ok) *failed = true;
       return ok;
     };
   } else {
@@ -414,7 +422,11 @@ void DiscRecord::AfterDecoding() {
     if (im.aborted) {
       // Stopped by the user: Finish says so.
     } else if (im.binFailed) {
-      Report("Cannot write the image file " + im.binPath + ".", 0, 2);
+      Report("Cannot write the image file " + im.binPath + (IsDiskFull(im.binError) ? ": the disk is full." : "."),
+             0, 2);
+    } else if (job.status == audio::kDiskFull && im.toImage) {
+      // The tracks are converted beside the image.
+      Report("Cannot write the image file " + im.imagePath + ": " + SaveFailure(audio::kDiskFull), audio::kDiskFull, 2);
     } else if (job.status != audio::kCancelled) {
       const std::string file = job.inputs[job.failedTrack];
       Report(job.status == audio::kDiskFull ? "The disk is full: cannot convert " + file + "."
@@ -426,20 +438,26 @@ void DiscRecord::AfterDecoding() {
   }
   // A file that gives less sound than when it was added (cut short since, or damaged) is
   // not burnt as a short track without a word: the burn fails and names it, and the track
-  // takes the length found, so that a new burn writes it knowingly.
+  // takes the length found, so that a new burn writes it knowingly. A length that was only the
+  // decoder's estimate says nothing of the sort while the file is the one that was added: the
+  // track then takes the length found and the burn goes on.
   std::string shortFile;
   for (size_t i = 0; i < bytes.size(); ++i) {
     AudioTrack* track = audioTracks_.Item(static_cast<int32_t>(i) + 1);
     if (!track || track->Path() != job.inputs[i]) continue;
     const int64_t expected = std::llround(track->Duration() * 44100);
     const int64_t got = bytes[i] / 4;
-    if (got + ShortfallAllowed(track->SampleRate()) >= expected) continue;
+    const double found = static_cast<double>(got) / 44100;
+    const bool estimated = !track->DurationExact() && track->Stamp() == StampOf(job.inputs[i]);
+    if (estimated) track->SetDuration(found);
+    if (estimated || got + ShortfallAllowed(track->SampleRate()) >= expected) continue;
     if (shortFile.empty())
-      shortFile = "The file " + job.inputs[i] + " gives " + Seconds(static_cast<double>(got) / 44100) +
-                  " seconds of sound, not the " + Seconds(track->Duration()) +
+      shortFile = "The file " + job.inputs[i] + " gives " + Seconds(found) + " seconds of sound, not the " +
+                  Seconds(track->Duration()) +
                   " seconds it had when it was added: it is damaged or has changed. Nothing was written; the "
                   "track now shows the length found.";
-    track->SetDuration(static_cast<double>(got) / 44100);
+    track->SetDuration(found);
+    track->SetStamp(StampOf(job.inputs[i]));
   }
   if (!shortFile.empty()) {
     cleanupRaw();
@@ -668,7 +686,19 @@ void DiscRecord::TakeMessages() {
   std::vector<LibMessage> messages = std::move(im.pendingMessages);
   im.pendingMessages.clear();
   for (LibMessage& m : DrainLibraryMessages()) messages.push_back(std::move(m));
+  if (im.readWatch && phase_ == Phase::Writing && im.unreadableFile.empty()) {
+    // A file of the image that gave less than its size or changed while it was read: the
+    // image holds zeros or a mixture in its place.
+    im.unreadableFile = im.readWatch->Failed();
+    if (!im.unreadableFile.empty() && im.drive) burn_drive_cancel(im.drive);
+  }
   for (const LibMessage& m : messages) {
+    if (m.error && !m.unreadableFile && im.toImage && phase_ == Phase::Writing) {
+      // Said when the burn ends, when it is known whether the image lacked room.
+      if (IsDiskFull(m.osErrno)) im.diskFull = true;
+      im.heldErrors.push_back(m);
+      continue;
+    }
     if (m.unreadableFile && phase_ == Phase::Writing && im.unreadableFile.empty()) {
       // libisofs writes zeros in place of what it cannot read and carries on: stop the burn,
       // which fails (Finish says why).
@@ -678,7 +708,7 @@ void DiscRecord::TakeMessages() {
     }
     // After a Stop, a refusal or an unreadable file the libraries' complaints about the
     // cancelled write are no errors of their own.
-    const bool quiet = im.aborted || phase_ == Phase::Finishing || !im.unreadableFile.empty();
+    const bool quiet = im.aborted || phase_ == Phase::Finishing || !im.unreadableFile.empty() || im.diskFull;
     Report(m.text, m.code, m.error && !quiet && !m.unreadableFile ? 2 : 1);
   }
 }
@@ -758,6 +788,14 @@ void DiscRecord::Finish(bool success) {
   }
   if (im.binFd >= 0) ::close(im.binFd), im.binFd = -1;
   im.FreeBurn();
+  // An image that lacked room is said to be so in the words a save uses, in place of the
+  // library's words about the write that failed.
+  const std::vector<LibMessage> held = std::move(im.heldErrors);
+  im.heldErrors.clear();
+  if (im.diskFull)
+    Report("Cannot write the image file " + im.imagePath + ": " + SaveFailure(audio::kDiskFull), audio::kDiskFull, 2);
+  else
+    for (const LibMessage& m : held) Report(m.text, m.code, im.aborted || !im.unreadableFile.empty() ? 1 : 2);
   if (!im.unreadableFile.empty() && !im.aborted)
     Report("The file " + im.unreadableFile +
                " could not be read whole during the burn: it was removed or changed. The burn was stopped" +

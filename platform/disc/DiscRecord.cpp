@@ -52,6 +52,7 @@ std::vector<LibMessage> DrainLibraryMessages() {
     LibMessage m;
     m.text = text;
     m.code = code;
+    m.osErrno = osErrno;
     m.error = sev != "WARNING";
     out.push_back(m);
   }

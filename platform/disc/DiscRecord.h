@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/disc/FileStamp.h"
+
 namespace disc {
 
 struct WriterInfo {
@@ -46,21 +48,31 @@ constexpr int64_t kFirstPregapSectors = 150;  // the 2 s before track 1 on every
 // One file of an audio compilation.
 class AudioTrack {
  public:
-  AudioTrack(std::string path, double duration, int sampleRate = 44100);
-  // Seconds, as the decoder estimated it when the track was added; a burn that finds the file
-  // giving less sound than that sets what it found.
+  AudioTrack(std::string path, double duration, int sampleRate = 44100, bool exact = true);
+  // Seconds of sound the file gives: the file's own count of its samples, or of its MPEG
+  // frames, where it has one (DurationExact), else the decoder's estimate from the file's size
+  // and bit rate. A burn sets what it found when the file decoded to another length.
   double Duration() const { return duration_; }
-  void SetDuration(double seconds) { duration_ = seconds; }
+  bool DurationExact() const { return exact_; }
+  void SetDuration(double seconds) {
+    duration_ = seconds;
+    exact_ = true;
+  }
   const std::string& Title() const { return title_; }
   void SetTitle(const std::string& title) { title_ = title; }
   const std::string& Path() const { return path_; }
   int SampleRate() const { return sampleRate_; }  // of the file
+  // The file as it was when the track was added (or last found by a burn).
+  const FileStamp& Stamp() const { return stamp_; }
+  void SetStamp(const FileStamp& stamp) { stamp_ = stamp; }
 
  private:
   std::string path_;
   std::string title_;
   double duration_ = 0;
   int sampleRate_ = 44100;
+  bool exact_ = true;
+  FileStamp stamp_;
 };
 
 // The audio compilation: one track per file, in order. Positions are 1-based except in
@@ -249,6 +261,10 @@ class DiscRecord {
   std::function<void(int32_t value, const std::string& text)> ReadSpeedFound;
   std::function<void()> BurnFinished;
   std::function<void()> DiscStatusChanged;
+  // Called on the image maker's thread while a data CD is written, after each read of one of
+  // the compilation's files, with the file and the bytes read of it so far: lets a test change
+  // a file at a known point of a burn. Set before the burn starts.
+  std::function<void(const std::string& path, int64_t bytesRead)> DataFileRead;
   // Asks where the image burner writes; `audio`: a .cue (and .bin) rather than an .iso.
   // Returns the chosen path, or "" to cancel.
   std::function<std::string(bool audio)> ImageFileRequest;

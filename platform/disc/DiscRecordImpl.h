@@ -16,6 +16,7 @@
 #include "platform/audio/SaveTarget.h"
 #include "platform/disc/CdAudio.h"
 #include "platform/disc/DiscRecord.h"
+#include "platform/disc/WatchedFile.h"
 
 namespace disc {
 
@@ -25,6 +26,7 @@ constexpr double kKBPerX = 176.4;
 struct LibMessage {
   std::string text;
   int code = 0;
+  int osErrno = 0;     // the system's error number behind it, 0 when none
   bool error = false;  // SORRY or worse
   // libisofs could not read a file of the image it writes (removed, changed in size, read
   // error) and fills its place with zeros; the text is the file's path.
@@ -57,6 +59,12 @@ struct DiscRecord::Impl {
   bool aborted = false;
   // A file of a data CD that could not be read whole: the burn is stopped and fails.
   std::string unreadableFile;
+  // What the files of a data CD's image report while libisofs reads them.
+  std::shared_ptr<ReadWatch> readWatch;
+  // The errors of an image burn, said when it ends; whether one of them was a write that
+  // found no room for the image.
+  std::vector<LibMessage> heldErrors;
+  bool diskFull = false;
   // What the libraries said while the burn started, for Poll to report.
   std::vector<LibMessage> pendingMessages;
   int sectorBytes = kDataSectorBytes;
@@ -75,6 +83,7 @@ struct DiscRecord::Impl {
   std::atomic<bool> jobDone{false};
   int binFd = -1;
   bool binFailed = false;
+  int binError = 0;  // the error number of the failed write
   int64_t pauseSectors = 0;
 
   ~Impl() { ReleaseDrive(false); }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/audio/Decoder.h"
 #include "tests/disc/disc_fixture.h"
 
 using namespace disctest;
@@ -320,6 +321,129 @@ TEST(DiscAudio, ATrackGivingLessSoundThanWhenAddedFailsTheBurn) {
     ASSERT_EQ(tracks.size(), 3u);
     EXPECT_NEAR(tracks[1].sectors - 150, found * 75, 2);
   }
+}
+
+namespace {
+
+// MP3 files as outside encoders make them, most without a frame count in a tag: made by SoX
+// and by the LAME program, at a low rate, in mono, so that they are quick to make and decode.
+// An empty string when the tools are missing.
+std::string MakeMp3(const std::string& dir, const std::string& name, const std::vector<std::string>& lameOptions,
+                    double seconds, const std::vector<std::string>& sound = {"sine", "440"}) {
+  const std::string mp3 = dir + "/" + name;
+  std::vector<std::string> synth = {"synth", std::to_string(seconds)};
+  synth.insert(synth.end(), sound.begin(), sound.end());
+  std::vector<std::string> args;
+  if (lameOptions.empty()) {
+    // SoX's own MP3 writer: a constant bit rate and no tag frame.
+    args = {"sox", "-n", "-r", "11025", "-c", "1", mp3};
+    args.insert(args.end(), synth.begin(), synth.end());
+    return RunTool(args) ? mp3 : "";
+  }
+  const std::string wav = dir + "/" + name + ".wav";
+  args = {"sox", "-n", "-r", "22050", "-c", "1", wav};
+  args.insert(args.end(), synth.begin(), synth.end());
+  if (!RunTool(args)) return "";
+  args = {"lame", "--quiet"};
+  args.insert(args.end(), lameOptions.begin(), lameOptions.end());
+  args.push_back(wav);
+  args.push_back(mp3);
+  const bool made = RunTool(args);
+  fs::remove(wav);
+  return made ? mp3 : "";
+}
+
+// Seconds of sound a file decodes to.
+double DecodedSeconds(const std::string& path) {
+  std::unique_ptr<audio::Decoder> decoder;
+  if (audio::OpenDecoder(path, nullptr, &decoder) != audio::kOk) return -1;
+  const int channels = decoder->Format().channels;
+  std::vector<float> buffer(static_cast<size_t>(65536 * channels));
+  int64_t frames = 0;
+  for (int64_t n; (n = decoder->Read(buffer.data(), 65536)) > 0;) frames += n;
+  return static_cast<double>(frames) / decoder->Format().sampleRate;
+}
+
+}  // namespace
+
+// The length a track shows from the moment it is added is the length its file decodes to,
+// also for an MP3 whose length the decoder can only estimate from its size and first frame
+// (no frame count in a tag: a constant rate's frames differ by a padding byte, a variable
+// rate's by anything).
+TEST(DiscAudio, AnMp3TrackShowsTheLengthItDecodesTo) {
+  const std::string dir = sonvia::test::MakeTempDir("mp3lengths");
+  struct Case {
+    const char* what;
+    std::vector<std::string> lame;  // empty: made by SoX
+    double seconds;
+    int copies = 1;  // of the encoder's frames, back to back: a longer stream of the same kind
+    std::vector<std::string> sound = {"sine", "440"};
+  };
+  const Case cases[] = {
+      {"60 s at a constant rate, by SoX", {}, 60},
+      {"300 s at a constant rate, by SoX", {}, 60, 5},
+      {"600 s at a constant rate, by SoX", {}, 60, 10},
+      {"60 s at a constant rate, no tag frame", {"-t", "-b", "24"}, 60},
+      // Quiet at first: the first frames are the smallest, and the estimate is far too long.
+      {"variable rate, no tag frame", {"-t", "-V", "2"}, 60, 1, {"pinknoise", "fade", "h", "5"}},
+      {"a LAME tag frame with the frame count", {"-b", "24"}, 60},
+      {"ID3 tags, no tag frame", {"-t", "-b", "24", "--add-id3v2", "--tt", "Title", "--ta", "Artist"}, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string mp3 = MakeMp3(dir, "track.mp3", c.lame, c.seconds, c.sound);
+    if (mp3.empty()) GTEST_SKIP() << "SoX with its MP3 writer, or the lame program, is not installed";
+    const std::string frames = ReadBytes(mp3);
+    for (int i = 1; i < c.copies; ++i) std::ofstream(mp3, std::ios::app | std::ios::binary) << frames;
+    disc::AudioTrackList list;
+    ASSERT_EQ(list.AddTrack(mp3), 0);
+    const double decoded = DecodedSeconds(mp3);
+    EXPECT_NEAR(list.Item(1)->Duration(), decoded, 1e-9);
+    EXPECT_NEAR(decoded, c.seconds * c.copies, 0.2 * c.copies);
+    EXPECT_TRUE(list.Item(1)->DurationExact());
+  }
+}
+
+// As a new user burns three MP3 files made by SoX to a BIN/CUE image: the burn succeeds, and
+// the image's tracks are as long as the list showed them when they were added. A fourth file
+// whose frames cannot be counted beforehand (bytes after its last frame) keeps its estimated
+// length until the burn, which writes what it gives and shows that length afterwards.
+TEST(DiscAudio, Mp3FilesMadeBySoxBurnAtTheLengthsListed) {
+  const std::string dir = sonvia::test::MakeTempDir("soxburn");
+  const std::string out = sonvia::test::MakeTempDir("soxburnout");
+  std::vector<std::string> files;
+  for (const double seconds : {60.0, 75.0, 90.0}) {
+    files.push_back(MakeMp3(dir, "track" + std::to_string(files.size() + 1) + ".mp3", {}, seconds));
+    if (files.back().empty()) GTEST_SKIP() << "SoX with its MP3 writer is not installed";
+  }
+  files.push_back(MakeMp3(dir, "trailing.mp3", {}, 60));
+  std::ofstream(files.back(), std::ios::app | std::ios::binary) << Pattern(3000, 5);
+  Recorder r;
+  std::vector<double> listed;
+  for (const std::string& f : files) {
+    ASSERT_EQ(r.rec.AudioTracks().AddTrack(f), 0);
+    listed.push_back(r.rec.AudioTracks().Item(r.rec.AudioTracks().Count())->Duration());
+  }
+  r.rec.ImageFile = out + "/album.cue";
+  ASSERT_EQ(r.rec.BurnAudioCD(), 0);
+  ASSERT_TRUE(r.WaitFinished());
+  ASSERT_TRUE(r.rec.LastBurnSucceeded()) << ::testing::PrintToString(r.Errors());
+  EXPECT_TRUE(r.Errors().empty()) << ::testing::PrintToString(r.Errors());
+  EXPECT_EQ(r.rec.LastImage(), out + "/album.cue");
+
+  const std::vector<CueTrack> tracks = ReadCue(out + "/album.cue");
+  ASSERT_EQ(tracks.size(), files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i]);
+    const double shown = r.rec.AudioTracks().Item(static_cast<int32_t>(i) + 1)->Duration();
+    if (i < 3) {
+      EXPECT_EQ(shown, listed[i]);
+    }
+    const int64_t pause = i > 0 ? 150 : 0;
+    EXPECT_EQ(tracks[i].sectors, (std::llround(shown * 44100) * 4 + kSector - 1) / kSector + pause);
+  }
+  EXPECT_GT(listed[3], r.rec.AudioTracks().Item(4)->Duration() + 0.05) << "the estimate of a file with bytes after "
+                                                                         "its frames is long";
 }
 
 TEST(DiscAudio, ATestBurnToTheImageBurnerAsksForNoFileAndWritesNone) {

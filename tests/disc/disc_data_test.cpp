@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
+#include "tests/common/FullDisk.h"
 #include "tests/disc/disc_fixture.h"
 
 using namespace disctest;
@@ -234,43 +237,114 @@ TEST(DiscData, DiscStatesOfPseudoDrives) {
   ::close(readFd);
 }
 
-// A file that goes missing or changes between the start of the burn and the moment its data is
-// read (here: while the image burner asks where to write) is not burnt as zeros: the burn
-// fails, names the file, and the image file the user had before stays as it was.
+// A file that goes missing or changes while the burn runs is not burnt as zeros or as a
+// mixture: the burn fails, names the file, and the image file the user had before stays as it
+// was. The change comes between the start of the burn and the moment the file's data is read
+// (while the image burner asks where to write), or while libisofs reads the file, which it
+// already holds open: a file cut short then gives it an early end that it fills with zeros
+// without a word.
 TEST(DiscData, AFileThatCannotBeReadWholeFailsTheBurnAndKeepsTheOldImage) {
+  constexpr int64_t kSize = 3 << 20;
+  constexpr int64_t kReadWhenChanged = 1 << 20;
   struct Case {
     const char* what;
+    bool whileRead;
     std::function<void(const std::string&)> change;
   };
+  const auto cutShort = [](const std::string& f) { fs::resize_file(f, 2 * kReadWhenChanged); };
+  const auto grow = [](const std::string& f) { std::ofstream(f, std::ios::app) << Pattern(5000, 7); };
+  const auto overwriteRead = [](const std::string& f) {
+    std::fstream(f, std::ios::in | std::ios::out | std::ios::binary).write("changed", 7);
+  };
   const Case cases[] = {
-      {"removed", [](const std::string& f) { fs::remove(f); }},
-      {"cut short", [](const std::string& f) { fs::resize_file(f, 8192); }},
-      {"grown", [](const std::string& f) { std::ofstream(f, std::ios::app) << Pattern(5000, 7); }},
+      {"removed before it is read", false, [](const std::string& f) { fs::remove(f); }},
+      {"cut short before it is read", false, cutShort},
+      {"grown before it is read", false, grow},
+      {"cut short while it is read", true, cutShort},
+      {"cut short behind what was read", true, [](const std::string& f) { fs::resize_file(f, 8192); }},
+      {"grown while it is read", true, grow},
+      {"written to where it was read", true, overwriteRead},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Recorder r;
     const std::string dir = sonvia::test::MakeTempDir("changing");
     const std::string out = sonvia::test::MakeTempDir("changingout");
+    const std::string victim = dir + "/b.mp3";
     WriteBytes(dir + "/a.mp3", Pattern(200000, 1));
-    WriteBytes(dir + "/b.mp3", Pattern(300000, 2));
+    WriteBytes(victim, Pattern(kSize, 2));
+    // Written an hour ago, so that any write now gives it another time.
+    fs::last_write_time(victim, fs::file_time_type::clock::now() - std::chrono::hours(1));
     ASSERT_EQ(r.rec.DataRoot()->AddFile(dir + "/a.mp3"), 0);
-    ASSERT_EQ(r.rec.DataRoot()->AddFile(dir + "/b.mp3"), 0);
+    ASSERT_EQ(r.rec.DataRoot()->AddFile(victim), 0);
     WriteBytes(out + "/cd.iso", "earlier image");
     r.rec.ImageFileRequest = [&](bool) {
-      c.change(dir + "/b.mp3");
+      if (!c.whileRead) c.change(victim);
       return out + "/cd.iso";
+    };
+    bool changed = false;  // on libisofs's thread only
+    r.rec.DataFileRead = [&](const std::string& path, int64_t bytesRead) {
+      if (c.whileRead && !changed && path == victim && bytesRead >= kReadWhenChanged) {
+        changed = true;
+        c.change(victim);
+      }
     };
     ASSERT_EQ(r.rec.BurnDataCD(), 0) << ::testing::PrintToString(r.Errors());
     ASSERT_TRUE(r.WaitFinished());
     EXPECT_FALSE(r.rec.LastBurnSucceeded());
     ASSERT_EQ(r.Errors().size(), 1u) << ::testing::PrintToString(r.Errors());
-    EXPECT_NE(r.Errors()[0].find(dir + "/b.mp3"), std::string::npos) << r.Errors()[0];
+    EXPECT_NE(r.Errors()[0].find(victim), std::string::npos) << r.Errors()[0];
     EXPECT_EQ(r.rec.LastImage(), "");
     // The old image, and nothing beside it.
     EXPECT_EQ(ReadBytes(out + "/cd.iso"), "earlier image");
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
   }
+}
+
+// An image that does not fit on the disk it is written to, a data CD's or an audio CD's: the
+// burn says so, naming the image, instead of passing on the library's words about a write of
+// so many bytes; the image the user had stays as it was, and nothing is left beside it.
+//
+// The full disk is a limit on the size of the process's files. A write past it raises a signal
+// that stays pending on libburn's threads (they block signals) and would end this process once
+// the limit is lifted: each burn runs in a process of its own, started afresh, which ends
+// without lifting it and tells through its exit status and its messages.
+TEST(DiscData, AFullDiskIsToldAndKeepsTheOldImage) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const bool audio : {false, true}) {
+    SCOPED_TRACE(audio ? "audio CD" : "data CD");
+    EXPECT_EXIT(
+        {
+          Recorder r;
+          const std::string dir = sonvia::test::MakeTempDir("fulldisk");
+          const std::string out = sonvia::test::MakeTempDir("fulldiskout");
+          const std::string image = out + (audio ? "/cd.cue" : "/cd.iso");
+          bool added = false;
+          if (audio) {
+            WriteWav(dir + "/a.wav", 44100, 2, 10.0);
+            added = r.rec.AudioTracks().AddTrack(dir + "/a.wav") == 0;
+          } else {
+            WriteBytes(dir + "/a.mp3", Pattern(3 << 20, 4));
+            added = r.rec.DataRoot()->AddFile(dir + "/a.mp3") == 0;
+          }
+          WriteBytes(image, "earlier image");
+          r.rec.ImageFile = image;
+          sonvia::test::FullDisk full(1 << 20);
+          const bool ran = added && (audio ? r.rec.BurnAudioCD() : r.rec.BurnDataCD()) == 0 && r.WaitFinished();
+          const std::vector<std::string> told = {"Cannot write the image file " + image + ": the disk is full."};
+          const bool kept = ReadBytes(image) == "earlier image" &&
+                            std::distance(fs::directory_iterator(out), fs::directory_iterator()) == 1;
+          for (const std::string& e : r.Errors()) std::fprintf(stderr, "error: %s\n", e.c_str());
+          std::fprintf(stderr, "ran %d, succeeded %d, image %s, old image kept %d\n", ran, r.rec.LastBurnSucceeded(),
+                       r.rec.LastImage().c_str(), kept);
+          std::fflush(stderr);
+          std::_Exit(ran && !r.rec.LastBurnSucceeded() && r.Errors() == told && r.rec.LastImage().empty() && kept ? 0
+                                                                                                                   : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 // An image name that is a folder is told as such, and the folder is left as it was.
