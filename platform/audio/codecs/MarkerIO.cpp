@@ -12,6 +12,8 @@ extern "C" {
 #include <cstring>
 #include <memory>
 
+#include "platform/audio/codecs/Riff.h"
+
 namespace audio {
 namespace {
 
@@ -35,6 +37,24 @@ Kind KindOf(const std::string& path) {
 // More cue points than anyone sets by hand: a header claiming more is read only this far.
 constexpr uint32_t kMaxCues = 65536;
 
+// The cue points of a RIFF WAV, read here rather than through libsndfile, which skips a cue
+// chunk of more than 2500 points and reads on past a chunk that holds fewer points than its
+// count says (inventing points at 0 from the bytes it does not find). False when the file is
+// no RIFF WAV.
+bool ReadWavCues(const std::string& path, int64_t frames, std::vector<Marker>* out) {
+  const auto points = riff::ReadCuePoints(path, kMaxCues);
+  if (!points) return false;
+  for (const riff::CuePoint& p : *points) {
+    if (p.sampleOffset > frames) continue;
+    Marker m;
+    m.position = p.sampleOffset;
+    m.name = p.name;
+    out->push_back(std::move(m));
+  }
+  return true;
+}
+
+// The cue points of AIFF and the other kinds, through libsndfile.
 void ReadCues(const std::string& path, int64_t frames, std::vector<Marker>* out) {
   SF_INFO info{};
   SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
@@ -87,7 +107,9 @@ void ReadAsfMarkers(const std::string& path, int sampleRate, int64_t frames, std
 std::vector<Marker> ReadMarkers(const std::string& path, int sampleRate, int64_t frames) {
   std::vector<Marker> markers;
   switch (KindOf(path)) {
-    case Kind::Cues: ReadCues(path, frames, &markers); break;
+    case Kind::Cues:
+      if (!ReadWavCues(path, frames, &markers)) ReadCues(path, frames, &markers);
+      break;
     case Kind::Asf:
       if (sampleRate > 0) ReadAsfMarkers(path, sampleRate, frames, &markers);
       break;
