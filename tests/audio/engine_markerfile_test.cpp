@@ -215,6 +215,13 @@ TEST_F(MarkerFileTest, CuePointsOfAFileBecomeMarkers) {
     many.push_back({20 * (150 - i), ""});
     manyWant.push_back({20 * (i + 1), 0, "Marker " + std::to_string(i + 1)});
   }
+  // More than the 2500 libsndfile reads.
+  std::vector<Cue> most;
+  std::vector<Marker> mostWant;
+  for (uint32_t i = 0; i < 3000; ++i) {
+    most.push_back({i + 1, i == 0 ? "First" : ""});
+    mostWant.push_back({i + 1, 0, i == 0 ? "First" : "Marker " + std::to_string(i + 1)});
+  }
   const Case cases[] = {
       {"24-bit AIFF with names", "a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 4000,
        {{3000, "Third"}, {10, "First"}, {2000, "Second"}}, 0,
@@ -229,6 +236,7 @@ TEST_F(MarkerFileTest, CuePointsOfAFileBecomeMarkers) {
        {{100, ""}, {3500, ""}}, 2000,
        {{100, 0, "Marker 1"}}},
       {"more cue points than SF_CUES holds", "g.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 4000, many, 0, manyWant},
+      {"more AIFF markers than libsndfile reads", "h.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 4000, most, 0, mostWant},
       {"no cues", "e.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 4000, {}, 0, {}},
       {"AIFF without cues", "f.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 4000, {}, 0, {}},
   };
@@ -245,14 +253,14 @@ TEST_F(MarkerFileTest, CuePointsOfAFileBecomeMarkers) {
     }
     ASSERT_EQ(e.OpenFile(path), kOk);
     EXPECT_EQ(e.TotalSamples(), c.keep > 0 ? c.keep : c.frames);
-    EXPECT_EQ(Describe(e.Markers()), Describe(c.want));
+    EXPECT_EQ(FirstDifference(e.Markers(), c.want), "");
     EXPECT_FALSE(e.CanUndo());
   }
 }
 
 // Cue chunks other programs (or an attacker) write: more points than libsndfile reads, a
 // count larger than the points the chunk holds, a chunk or a file that ends inside a point,
-// labels that run past their list. Every whole point the chunk holds is a marker, at its own
+// labels that run past their list; the same for the markers of an AIFF file. Every whole point the chunk holds is a marker, at its own
 // position; nothing is made of a part of one. The files join the open fuzzer's seeds.
 TEST_F(MarkerFileTest, CueChunksOfAnyShapeGiveTheWholePointsTheyHold) {
   constexpr int64_t kFrames = 4000;
@@ -298,6 +306,25 @@ TEST_F(MarkerFileTest, CueChunksOfAnyShapeGiveTheWholePointsTheyHold) {
     EXPECT_EQ(FirstDifference(e.Markers(), c.want), "");
     // A seed for the open fuzzer: the first byte picks the ending ".wav".
     enginetest::WriteBytes(seeds + "/wavcues" + std::to_string(++seed), std::string(1, '\0') + bytes);
+  }
+  // An AIFF MARK chunk whose count says more markers than it holds, and one whose last
+  // marker's name runs past it.
+  for (const bool nameRunsOver : {false, true}) {
+    SCOPED_TRACE(nameRunsOver ? "AIFF, a name past the chunk" : "AIFF, a count past the chunk");
+    const std::string path = dir + "/marks.aiff";
+    ASSERT_TRUE(WriteWithCues(path, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, kFrames, {{700, "A"}, {100, "B"}, {2500, "C"}}));
+    std::string bytes = enginetest::ReadBytes(path);
+    const size_t mark = bytes.find("MARK");
+    ASSERT_NE(mark, std::string::npos);
+    bytes[mark + 9] = 9;  // the count's low byte
+    // Each marker: an id, a position and a name of one character padded to two bytes.
+    if (nameRunsOver) bytes[mark + 8 + 2 + 2 * 8 + 6] = static_cast<char>(200);
+    enginetest::WriteBytes(path, bytes);
+    ASSERT_EQ(e.OpenFile(path), kOk);
+    std::vector<Marker> want = {{100, 0, "B"}, {700, 0, "A"}};
+    if (!nameRunsOver) want.push_back({2500, 0, "C"});
+    EXPECT_EQ(Describe(e.Markers()), Describe(want));
+    enginetest::WriteBytes(seeds + "/aiffmarks" + std::to_string(nameRunsOver ? 2 : 1), std::string(1, '\0') + bytes);
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Markers kept in audio files: the cue points of WAV files (read here), of AIFF and the other
-// kin of WAV (through libsndfile) and the markers of Windows Media files (through FFmpeg), as
-// the document's markers.
+// Markers kept in audio files: the cue points of WAV and the markers of AIFF files (read here),
+// the cue points of the other kin of WAV (through libsndfile) and the markers of Windows Media
+// files (through FFmpeg), as the document's markers.
 
 #include <cstdint>
 #include <string>
