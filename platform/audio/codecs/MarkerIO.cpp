@@ -73,7 +73,7 @@ bool ReadAiffMarks(const std::string& path, int64_t frames, std::vector<Marker>*
     if (std::fseek(f.get(), static_cast<long>(pos), SEEK_SET) != 0 || std::fread(ch, 1, 8, f.get()) != 8) break;
     const uint32_t size = Be32(ch + 4);
     if (std::memcmp(ch, "MARK", 4) == 0) {
-      // Each marker takes at least 8 bytes: no more than a count of 65535 can describe.
+      // No more than a count can describe: 65535 markers of at most 262 bytes.
       mark.resize(std::min<size_t>(size, 2 + 65535 * 262));
       mark.resize(std::fread(mark.data(), 1, mark.size(), f.get()));
       break;
