@@ -245,15 +245,22 @@ class SndfileDecoder final : public Decoder {
     if (sub == SF_FORMAT_MPEG_LAYER_II) d->skip_ = d->delay_ = kMp2DecoderDelay;
     if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV &&
         (sub == SF_FORMAT_IMA_ADPCM || sub == SF_FORMAT_MS_ADPCM || sub == SF_FORMAT_GSM610)) {
-      // The decoder runs to the end of the last (padded) block, and libsndfile counts the pad
-      // byte after an odd-sized GSM data chunk as one more block, which decodes as noise. The
-      // blocks the data chunk holds bound the length; the fact chunk holds the true count and
-      // is believed when it lies in the last of those blocks.
+      // The decoder runs to the end of the last (padded) block. The blocks the data chunk
+      // holds bound the length: its whole blocks, and a part of one after them only where it
+      // holds samples past the block's header (a short last ADPCM block). The pad byte after
+      // an odd-sized GSM data chunk is none, though libsndfile counts it as one more block,
+      // which decodes as noise, and SoX counts it in the chunk's size. The fact chunk holds the
+      // true count and is believed when it lies in the last of those blocks.
       const WavFacts f = ReadWavFacts(path);
       const int64_t block = std::max(f.samplesPerBlock, 1);
       int64_t frames = info.frames;
-      if (f.samplesPerBlock > 0 && f.blockAlign > 0 && f.dataSize > 0)
-        frames = std::min(frames, (f.dataSize + f.blockAlign - 1) / f.blockAlign * f.samplesPerBlock);
+      if (f.samplesPerBlock > 0 && f.blockAlign > 0 && f.dataSize > 0) {
+        const int64_t header = sub == SF_FORMAT_IMA_ADPCM  ? 4 * int64_t{info.channels}
+                               : sub == SF_FORMAT_MS_ADPCM ? 7 * int64_t{info.channels}
+                                                           : f.blockAlign;  // GSM codes whole blocks only
+        const int64_t blocks = f.dataSize / f.blockAlign + (f.dataSize % f.blockAlign > header ? 1 : 0);
+        frames = std::min(frames, blocks * f.samplesPerBlock);
+      }
       if (f.factFrames >= 0 && f.factFrames <= frames && frames - f.factFrames < block) frames = f.factFrames;
       if (frames < info.frames) d->remaining_ = d->factFrames_ = frames;
     }

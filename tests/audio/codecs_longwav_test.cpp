@@ -52,6 +52,9 @@ TEST(WavBeyondTheRiffLimit, EveryWavPageWritesRf64OrRefusesBeforeWriting) {
       {"plain Save that fits", nullptr, 3000000, Written::Riff},
       {"PCM 16", [](OutputFormat& f) { f.SetPcm(0, 0, 16); }, 1500000, Written::Rf64},
       {"PCM 8 that fits", [](OutputFormat& f) { f.SetPcm(8000, 1, 8); }, 1500000, Written::Riff},
+      // The choice counts the frames at the file's rate, not the document's.
+      {"PCM 16 at twice the rate", [](OutputFormat& f) { f.SetPcm(16000, 1, 16); }, 3000000, Written::Rf64},
+      {"PCM 16 at half the rate that fits", [](OutputFormat& f) { f.SetPcm(4000, 1, 16); }, 1500000, Written::Riff},
       {"PCM 24", [](OutputFormat& f) { f.SetPcm(8000, 1, 24); }, 1500000, Written::Rf64},
       {"PCM 3 bits", [](OutputFormat& f) { f.SetPcm(8000, 1, 3); }, 500000, Written::Rf64},
       {"DSP float", [](OutputFormat& f) { f.SetDsp(); }, 1500000, Written::Rf64},
@@ -99,12 +102,13 @@ TEST(WavBeyondTheRiffLimit, EveryWavPageWritesRf64OrRefusesBeforeWriting) {
     sf_close(sf);
     EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, c.expect == Written::Rf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAV);
     // ADPCM pads the last block; every other coding keeps the exact length.
-    if (c.expect == Written::Rf64) EXPECT_EQ(info.frames, frames);
-    else EXPECT_GE(info.frames, frames);
+    const int64_t written = frames * info.samplerate / 8000;
+    if (c.expect == Written::Rf64) EXPECT_EQ(info.frames, written);
+    else EXPECT_GE(info.frames, written);
     Editor back;
     ASSERT_EQ(back.SetTempDir(dir + "/back.tmp"), kOk);
     ASSERT_EQ(back.OpenFile(target), kOk);
-    EXPECT_EQ(back.TotalSamples(), frames);
+    EXPECT_EQ(back.TotalSamples(), written);
   }
 }
 

@@ -127,12 +127,16 @@ TEST(EffectsSilence, RemoveSilenceTakesOutGapsOfKnownLength) {
   } cases[] = {
       {"gap between tones", 8000, 1, {{P::kTone, 500, 440, -6}, {P::kQuiet, 200}, {P::kTone, 500, 440, -6}}, 1, 10, 200},
       {"gap shorter than the release", 8000, 1, {{P::kTone, 500, 440, -6}, {P::kQuiet, 8}, {P::kTone, 500, 440, -6}}, 1, 10, 0},
+      // A release below 10 ms is judged over 10 ms all the same.
+      {"gap shorter than 10 ms, release 2 ms", 8000, 1, {{P::kTone, 500, 440, -6}, {P::kQuiet, 8}, {P::kTone, 500, 440, -6}}, 1, 2, 0},
+      {"gap over 10 ms, release 0", 44100, 1, {{P::kTone, 500, 440, -6}, {P::kQuiet, 12}, {P::kTone, 500, 440, -6}}, 1, 0, 12},
       {"gap just over a long release", 44100, 2, {{P::kTone, 500, 440, -20}, {P::kQuiet, 60}, {P::kTone, 500, 440, -20}}, 1, 50, 60},
       {"quiet start and end", 44100, 1, {{P::kQuiet, 300}, {P::kTone, 400, 1000, -20}, {P::kQuiet, 300}}, 5, 10, 600},
       {"noise burst", 8000, 1, {{P::kQuiet, 400}, {P::kNoise, 300, 0, -20}, {P::kQuiet, 400}}, 1, 10, 800},
       {"soft noise burst", 44100, 2, {{P::kQuiet, 400}, {P::kNoise, 300, 0, -34}, {P::kQuiet, 400}, {P::kNoise, 30, 0, -34}}, 5, 10, 800},
       {"click inside a gap", 8000, 1, {{P::kQuiet, 200}, {P::kTone, 2, 1000, -6}, {P::kQuiet, 200}, {P::kTone, 300, 440, -6}}, 5, 10, 402},
       {"tone just over the threshold", 44100, 1, {{P::kTone, 2000, 50, -39}}, 5, 10, 0},
+      {"tone just over the threshold, release 0", 44100, 1, {{P::kTone, 2000, 50, -39}}, 5, 0, 0},
   };
   for (const Case& c : cases) {
     const Signal in = Build(c.pieces, c.rate, c.channels);

@@ -11,6 +11,7 @@
 #include "platform/audio/codecs/Encoder.h"
 #include "platform/audio/codecs/HeaderlessReader.h"
 #include "tests/audio/engine_Fixtures.h"
+#include "tests/common/AudioCheck.h"
 #include "tests/common/TestDirs.h"
 
 using namespace audio;
@@ -163,16 +164,30 @@ TEST_F(FileTest, AdpcmIsTrimmedToTheFactCount) {
 }
 
 // A GSM WAV with an odd number of 65-byte blocks has an odd data chunk; libsndfile counts its
-// pad byte as one more block, which decodes as a loud burst. Lengths on either side of whole
-// blocks open at the fact count, and saving the document as GSM again does not make it grow.
+// pad byte as one more block, which decodes as a loud burst, and SoX even counts the pad byte in
+// the data chunk's size. Lengths on either side of whole blocks, written by libsndfile and by
+// SoX, open at the fact count, and saving the document as GSM again does not make it grow.
 TEST_F(FileTest, GsmOpensAndSavesAtItsExactLength) {
-  for (const int64_t n : {319, 320, 321, 639, 640, 641, 959, 960, 961, 23999, 24000, 24001}) {
+  struct Source {
+    bool sox;
+    int64_t n;
+  };
+  std::vector<Source> sources;
+  for (const int64_t n : {319, 320, 321, 639, 640, 641, 959, 960, 961, 23999, 24000, 24001}) sources.push_back({false, n});
+  for (const int64_t n : {160, 2400, 4000, 8000, 16000, 24000, 24100}) sources.push_back({true, n});
+  for (const auto& [sox, n] : sources) {
+    SCOPED_TRACE(sox ? "written by SoX" : "written by libsndfile");
     const std::string gsm = dir + "/gsm" + std::to_string(n) + ".wav";
-    const auto src = Signal(n, 1, 8000);
-    ASSERT_TRUE(enginetest::WriteSndfile(gsm, SF_FORMAT_WAV | SF_FORMAT_GSM610, 8000, 1, src));
+    if (sox) {
+      ASSERT_TRUE(audiocheck::RunProgram({"sox", "-n", "-r", "8000", "-c", "1", "-e", "gsm-full-rate", gsm, "synth",
+                                          std::to_string(static_cast<double>(n) / 8000), "sine", "440", "vol", "0.5"}))
+          << "sox does not run (scripts/deps installs it)";
+    } else {
+      ASSERT_TRUE(enginetest::WriteSndfile(gsm, SF_FORMAT_WAV | SF_FORMAT_GSM610, 8000, 1, Signal(n, 1, 8000)));
+    }
     ASSERT_EQ(e.OpenFile(gsm), kOk) << n;
     ASSERT_EQ(e.TotalSamples(), n) << n;
-    // The last block is the signal coded (peaks 0.8), not a burst of noise.
+    // The last block is the signal coded (peaks 0.8, or 0.5 from SoX), not a burst of noise.
     const auto got = Channel(e, 0);
     double peak = 0;
     for (size_t i = got.size() > 320 ? got.size() - 320 : 0; i < got.size(); ++i)

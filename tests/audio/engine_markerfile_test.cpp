@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -54,11 +55,80 @@ bool WriteWithCues(const std::string& path, int format, int64_t frames, const st
   return ok;
 }
 
+void Put32(std::string& s, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+}
+
+// A chunk of `body`, its size field saying `declared` bytes (the body's own size unless given).
+std::string RiffChunk(const char* id, const std::string& body, int64_t declared = -1) {
+  std::string s(id, 4);
+  Put32(s, static_cast<uint32_t>(declared < 0 ? static_cast<int64_t>(body.size()) : declared));
+  s += body;
+  if (declared < 0 && (body.size() & 1u)) s.push_back('\0');
+  return s;
+}
+
+// The body of a "cue " chunk whose count says `count` and that holds points (id, sample offset).
+std::string CueBody(uint32_t count, const std::vector<std::pair<uint32_t, uint32_t>>& points) {
+  std::string s;
+  Put32(s, count);
+  for (const auto& [id, at] : points) {
+    Put32(s, id);
+    Put32(s, at);  // play-order position
+    s += "data";
+    Put32(s, 0);
+    Put32(s, 0);
+    Put32(s, at);  // sample offset
+  }
+  return s;
+}
+
+// A LIST chunk of type "adtl" naming cue points by id.
+std::string LabelList(const std::vector<std::pair<uint32_t, std::string>>& labels) {
+  std::string body = "adtl";
+  for (const auto& [id, name] : labels) {
+    std::string labl;
+    Put32(labl, id);
+    labl += name + '\0';
+    body += RiffChunk("labl", labl);
+  }
+  return RiffChunk("LIST", body);
+}
+
+// An 8 kHz mono 16-bit WAV of `frames` frames, `after` following its data.
+std::string WavBytes(int64_t frames, const std::string& after) {
+  std::string fmt;
+  Put32(fmt, 0x00010001);  // PCM, one channel
+  Put32(fmt, 8000);
+  Put32(fmt, 16000);
+  Put32(fmt, 0x00100002);  // 2 bytes a frame, 16 bits
+  std::string data;
+  for (const float v : Signal(frames, 1, 8000)) {
+    const auto x = static_cast<int16_t>(v * 32767);
+    data.push_back(static_cast<char>(x & 0xFF));
+    data.push_back(static_cast<char>((x >> 8) & 0xFF));
+  }
+  std::string body = "WAVE" + RiffChunk("fmt ", fmt) + RiffChunk("data", data) + after;
+  std::string s = "RIFF";
+  Put32(s, static_cast<uint32_t>(body.size()));
+  return s + body;
+}
+
 std::string Describe(const std::vector<Marker>& markers) {
   std::string s;
   for (const Marker& m : markers)
     s += "[" + std::to_string(m.position) + "+" + std::to_string(m.length) + " " + m.name + "] ";
   return s;
+}
+
+// Where two lists of markers first differ ("" when they are the same), in a few words however
+// long they are.
+std::string FirstDifference(const std::vector<Marker>& got, const std::vector<Marker>& want) {
+  for (size_t i = 0; i < std::min(got.size(), want.size()); ++i)
+    if (Describe({got[i]}) != Describe({want[i]}))
+      return "marker " + std::to_string(i + 1) + ": " + Describe({got[i]}) + "against " + Describe({want[i]});
+  if (got.size() != want.size()) return std::to_string(got.size()) + " markers against " + std::to_string(want.size());
+  return "";
 }
 
 class MarkerFileTest : public ::testing::Test {
@@ -145,6 +215,13 @@ TEST_F(MarkerFileTest, CuePointsOfAFileBecomeMarkers) {
     many.push_back({20 * (150 - i), ""});
     manyWant.push_back({20 * (i + 1), 0, "Marker " + std::to_string(i + 1)});
   }
+  // More than the 2500 libsndfile reads.
+  std::vector<Cue> most;
+  std::vector<Marker> mostWant;
+  for (uint32_t i = 0; i < 3000; ++i) {
+    most.push_back({i + 1, i == 0 ? "First" : ""});
+    mostWant.push_back({i + 1, 0, i == 0 ? "First" : "Marker " + std::to_string(i + 1)});
+  }
   const Case cases[] = {
       {"24-bit AIFF with names", "a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 4000,
        {{3000, "Third"}, {10, "First"}, {2000, "Second"}}, 0,
@@ -159,6 +236,7 @@ TEST_F(MarkerFileTest, CuePointsOfAFileBecomeMarkers) {
        {{100, ""}, {3500, ""}}, 2000,
        {{100, 0, "Marker 1"}}},
       {"more cue points than SF_CUES holds", "g.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 4000, many, 0, manyWant},
+      {"more AIFF markers than libsndfile reads", "h.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 4000, most, 0, mostWant},
       {"no cues", "e.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 4000, {}, 0, {}},
       {"AIFF without cues", "f.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 4000, {}, 0, {}},
   };
@@ -175,8 +253,78 @@ TEST_F(MarkerFileTest, CuePointsOfAFileBecomeMarkers) {
     }
     ASSERT_EQ(e.OpenFile(path), kOk);
     EXPECT_EQ(e.TotalSamples(), c.keep > 0 ? c.keep : c.frames);
-    EXPECT_EQ(Describe(e.Markers()), Describe(c.want));
+    EXPECT_EQ(FirstDifference(e.Markers(), c.want), "");
     EXPECT_FALSE(e.CanUndo());
+  }
+}
+
+// Cue chunks other programs (or an attacker) write: more points than libsndfile reads, a
+// count larger than the points the chunk holds, a chunk or a file that ends inside a point,
+// labels that run past their list; the same for the markers of an AIFF file. Every whole point the chunk holds is a marker, at its own
+// position; nothing is made of a part of one. The files join the open fuzzer's seeds.
+TEST_F(MarkerFileTest, CueChunksOfAnyShapeGiveTheWholePointsTheyHold) {
+  constexpr int64_t kFrames = 4000;
+  struct Case {
+    const char* name;
+    std::string after;  // the chunks after the data
+    size_t cut;         // bytes cut off the end of the file
+    std::vector<Marker> want;
+  };
+  std::vector<std::pair<uint32_t, uint32_t>> many;
+  std::vector<Marker> manyWant;
+  for (uint32_t i = 0; i < 3000; ++i) {
+    many.push_back({i + 1, 3000 - i});
+    manyWant.push_back({i + 1, 0, i + 1 == 3000 ? "Last" : "Marker " + std::to_string(i + 1)});
+  }
+  std::string badLabels = "adtl";
+  badLabels += RiffChunk("labl", std::string("\x02\0\0\0", 4));       // an empty name
+  badLabels += RiffChunk("labl", std::string("\x01\0\0", 3));          // shorter than its id
+  badLabels += RiffChunk("labl", std::string("\x03\0\0\0Cut", 7), 500);  // runs past the list
+  const std::string points = CueBody(3, {{1, 700}, {2, 100}, {3, 2500}});
+  const Case cases[] = {
+      {"more points than libsndfile reads", RiffChunk("cue ", CueBody(3000, many)) + LabelList({{1, "Last"}}), 0, manyWant},
+      {"a count larger than the points held", RiffChunk("cue ", CueBody(10, {{7, 300}, {8, 100}, {9, 200}})) + LabelList({{8, "Eight"}}), 0, {{100, 0, "Eight"}, {200, 0, "Marker 2"}, {300, 0, "Marker 3"}}},
+      {"a count far past the file, the chunk last", RiffChunk("cue ", CueBody(0xFFFFFFFFu, {{1, 900}, {2, 40}})), 0,
+       {{40, 0, "Marker 1"}, {900, 0, "Marker 2"}}},
+      {"a file that ends inside the third point", RiffChunk("cue ", points), 14, {{100, 0, "Marker 1"}, {700, 0, "Marker 2"}}},
+      {"a chunk whose size ends inside the third point", RiffChunk("cue ", points, 4 + 2 * 24 + 10), 0,
+       {{100, 0, "Marker 1"}, {700, 0, "Marker 2"}}},
+      {"labels that run short or past their list", RiffChunk("cue ", points) + RiffChunk("LIST", badLabels), 0,
+       {{100, 0, "Marker 1"}, {700, 0, "Marker 2"}, {2500, 0, "Cut"}}},
+  };
+  const std::string seeds = std::string(SONVIA_BINARY_DIR) + "/fuzz-seeds";
+  std::filesystem::create_directories(seeds);
+  int seed = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = WavBytes(kFrames, c.after);
+    bytes.resize(bytes.size() - c.cut);
+    const std::string path = dir + "/cues.wav";
+    enginetest::WriteBytes(path, bytes);
+    ASSERT_EQ(e.OpenFile(path), kOk);
+    EXPECT_EQ(e.TotalSamples(), kFrames);
+    EXPECT_EQ(FirstDifference(e.Markers(), c.want), "");
+    // A seed for the open fuzzer: the first byte picks the ending ".wav".
+    enginetest::WriteBytes(seeds + "/wavcues" + std::to_string(++seed), std::string(1, '\0') + bytes);
+  }
+  // An AIFF MARK chunk whose count says more markers than it holds, and one whose last
+  // marker's name runs past it.
+  for (const bool nameRunsOver : {false, true}) {
+    SCOPED_TRACE(nameRunsOver ? "AIFF, a name past the chunk" : "AIFF, a count past the chunk");
+    const std::string path = dir + "/marks.aiff";
+    ASSERT_TRUE(WriteWithCues(path, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, kFrames, {{700, "A"}, {100, "B"}, {2500, "C"}}));
+    std::string bytes = enginetest::ReadBytes(path);
+    const size_t mark = bytes.find("MARK");
+    ASSERT_NE(mark, std::string::npos);
+    bytes[mark + 9] = 9;  // the count's low byte
+    // Each marker: an id, a position and a name of one character padded to two bytes.
+    if (nameRunsOver) bytes[mark + 8 + 2 + 2 * 8 + 6] = static_cast<char>(200);
+    enginetest::WriteBytes(path, bytes);
+    ASSERT_EQ(e.OpenFile(path), kOk);
+    std::vector<Marker> want = {{100, 0, "B"}, {700, 0, "A"}};
+    if (!nameRunsOver) want.push_back({2500, 0, "C"});
+    EXPECT_EQ(Describe(e.Markers()), Describe(want));
+    enginetest::WriteBytes(seeds + "/aiffmarks" + std::to_string(nameRunsOver ? 2 : 1), std::string(1, '\0') + bytes);
   }
 }
 

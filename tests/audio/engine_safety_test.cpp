@@ -432,10 +432,18 @@ TEST(CrashRecovery, TheNextStartGetsTheUnsavedAudioBack) {
     e.SetSelectionEnd(30000);
     step("the cut inside the effect", e.Delete());
   };
+  // A cut before a marker moves it and leaves the count of markers as it was.
+  auto moveMarker = [](Editor& e, Steps& step) {
+    e.SetSelected(true);
+    e.SetSelectionStart(1000);
+    e.SetSelectionEnd(3000);
+    step("the cut before the marker", e.Delete());
+  };
   ASSERT_TRUE(RunAndDie(dir, [&](Editor& e, Steps& step) {
     step("OpenFile", e.OpenFile(wav));
     edit(e, step);
     step("AddMarker", e.AddMarker(5000, 0, "chorus"));
+    moveMarker(e, step);
   }));
   std::vector<float> expectedL, expectedR;
   {
@@ -445,11 +453,12 @@ TEST(CrashRecovery, TheNextStartGetsTheUnsavedAudioBack) {
     ASSERT_EQ(ref.OpenFile(wav), kOk);
     Steps steps;
     edit(ref, steps);
+    moveMarker(ref, steps);
     ASSERT_EQ(steps.Failed(), "");
     expectedL = Channel(ref, 0);
     expectedR = Channel(ref, 1);
   }
-  ASSERT_EQ(expectedL.size(), 180000u);
+  ASSERT_EQ(expectedL.size(), 178000u);
 
   Editor next;
   ASSERT_EQ(next.SetTempDir(dir), kOk);
@@ -460,7 +469,9 @@ TEST(CrashRecovery, TheNextStartGetsTheUnsavedAudioBack) {
   EXPECT_EQ(next.SampleRate(), 44100);
   EXPECT_EQ(enginetest::FirstDifference(Channel(next, 0), expectedL), "");
   EXPECT_EQ(enginetest::FirstDifference(Channel(next, 1), expectedR), "");
-  EXPECT_EQ(next.MarkerCount(), 1);
+  ASSERT_EQ(next.Markers().size(), 1u);
+  EXPECT_EQ(next.Markers()[0].position, 3000) << "the marker is where the cut moved it";
+  EXPECT_EQ(next.Markers()[0].name, "chorus");
   EXPECT_FALSE(next.CanUndo());
   EXPECT_FALSE(std::filesystem::exists(dir + "/Sonvia4.tmp")) << "the leftover goes once recovered";
 }

@@ -1,6 +1,8 @@
 #include "tests/common/AudioCheck.h"
 
 #include <sndfile.h>
+#include <spawn.h>
+#include <sys/wait.h>
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -9,6 +11,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+
+extern char** environ;
 
 namespace audiocheck {
 
@@ -167,6 +171,16 @@ double SnrAgainstSignal(const Audio& got, int64_t maxLag, int64_t* lagOut) {
   if (lagOut) *lagOut = best;
   const double err = error(best, 1);
   return err <= 0 ? 200.0 : 10.0 * std::log10(sig / err);
+}
+
+bool RunProgram(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  if (args.size() < 2 || posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace audiocheck

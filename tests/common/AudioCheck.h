@@ -39,6 +39,10 @@ bool ProbeFile(const std::string& path, Probe* out);
 // libsndfile; `rawFormat` (SF_FORMAT_RAW | ...) with rate and channels for header-less files.
 bool DecodeSndfile(const std::string& path, Audio* out, int rawFormat = 0, int rate = 0, int channels = 0);
 
+// Runs an outside program (argv[0] looked up in PATH) and waits for it: true when it ran and
+// exited with status 0.
+bool RunProgram(const std::vector<std::string>& argv);
+
 // SNR in dB of `got` against the reference signal at got's rate and channels, after finding
 // the delay (up to maxLag frames) that matches best; `lag` receives it.
 double SnrAgainstSignal(const Audio& got, int64_t maxLag, int64_t* lag = nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 
 namespace audio::riff {
@@ -20,6 +21,39 @@ uint32_t Le32(const unsigned char* p) {
 
 void PutLe32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+}
+
+// A cue chunk holds a count, then 24 bytes a point: its id, play-order position, chunk, chunk
+// start, block start and sample offset.
+constexpr size_t kCuePointBytes = 24;
+// Room for labels of a few hundred characters for each of many thousand points.
+constexpr uint64_t kMaxLabelBytes = uint64_t{64} << 20;
+
+// Up to `bytes` of the file from `offset`: fewer where the file ends first.
+std::string ReadAt(FILE* f, uint64_t offset, uint64_t bytes) {
+  std::string out;
+  if (std::fseek(f, 0, SEEK_END) != 0) return out;
+  const long end = std::ftell(f);
+  if (end < 0 || offset >= static_cast<uint64_t>(end)) return out;
+  out.resize(static_cast<size_t>(std::min<uint64_t>(bytes, static_cast<uint64_t>(end) - offset)));
+  if (std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0) return {};
+  out.resize(std::fread(out.data(), 1, out.size(), f));
+  return out;
+}
+
+// The names the "labl" chunks of a LIST chunk of type "adtl" give cue points, by point id; a
+// label that runs past the list keeps what the list holds of it.
+void ReadLabels(const std::string& list, std::map<uint32_t, std::string>* names) {
+  const auto* p = reinterpret_cast<const unsigned char*>(list.data());
+  for (size_t at = 4; at + 8 <= list.size();) {
+    const uint64_t size = Le32(p + at + 4);
+    const size_t body = at + 8, held = static_cast<size_t>(std::min<uint64_t>(size, list.size() - body));
+    if (std::memcmp(p + at, "labl", 4) == 0 && held >= 4) {
+      const char* text = list.data() + body + 4;
+      names->emplace(Le32(p + body), std::string(text, strnlen(text, held - 4)));
+    }
+    at = body + static_cast<size_t>(std::min<uint64_t>(size + (size & 1u), list.size() - body));
+  }
 }
 
 }  // namespace
@@ -47,6 +81,33 @@ std::vector<Chunk> ListChunks(const std::string& path) {
     pos = c.offset + c.size + (c.size & 1u);
   }
   return chunks;
+}
+
+std::optional<std::vector<CuePoint>> ReadCuePoints(const std::string& path, uint32_t most) {
+  const std::vector<Chunk> chunks = ListChunks(path);
+  if (chunks.empty()) return std::nullopt;
+  std::vector<CuePoint> points;
+  FilePtr f(std::fopen(path.c_str(), "rb"));
+  if (!f) return points;
+  std::string cues;
+  std::map<uint32_t, std::string> names;
+  for (const Chunk& c : chunks) {
+    if (c.id == "cue " && cues.empty()) {
+      cues = ReadAt(f.get(), c.offset, std::min<uint64_t>(c.size, 4 + uint64_t{most} * kCuePointBytes));
+    } else if (c.id == "LIST" && c.size >= 4 && ReadAt(f.get(), c.offset, 4) == "adtl") {
+      ReadLabels(ReadAt(f.get(), c.offset, std::min<uint64_t>(c.size, kMaxLabelBytes)), &names);
+    }
+  }
+  if (cues.size() < 4) return points;
+  const auto* p = reinterpret_cast<const unsigned char*>(cues.data());
+  const size_t count = std::min<size_t>(Le32(p), (cues.size() - 4) / kCuePointBytes);
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned char* point = p + 4 + i * kCuePointBytes;
+    CuePoint cue{Le32(point), Le32(point + 20), {}};
+    if (const auto name = names.find(cue.id); name != names.end()) cue.name = name->second;
+    points.push_back(std::move(cue));
+  }
+  return points;
 }
 
 bool PatchFact(const std::string& path, uint32_t frames) {

@@ -1,7 +1,8 @@
 #pragma once
-// Small helpers for RIFF/WAVE files written by libsndfile.
+// Small helpers for RIFF/WAVE files: their chunks, the fact count, cue points and labels.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,17 @@ std::vector<Chunk> ListChunks(const std::string& path);
 // chunk runs to the end of the file and its 32-bit size wrapped (what writers without RF64
 // leave in a WAV past 4 GiB).
 uint64_t DataBytes(uint32_t declared, uint64_t offset, uint64_t fileBytes);
+
+struct CuePoint {
+  uint32_t id = 0;
+  uint32_t sampleOffset = 0;  // the frame in the data
+  std::string name;           // its label; empty when it has none
+};
+
+// The cue points of a RIFF/WAVE file, at most `most`, with the names the labels of its LIST
+// "adtl" chunks give them; nullopt when it is no RIFF/WAVE file. Only whole points count: the
+// fewest of what the cue chunk's count says, what its size holds and what the file holds.
+std::optional<std::vector<CuePoint>> ReadCuePoints(const std::string& path, uint32_t most);
 
 // Writes `frames` into the "fact" chunk (nothing to do when there is none).
 bool PatchFact(const std::string& path, uint32_t frames);
