@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -9,7 +10,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeDatabase>
+#include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 
@@ -19,6 +24,10 @@
 #include "platform/os/Program.h"
 #include "platform/ui/Twips.h"
 #include "app/modSettings.h"
+#include "platform/os/MsgBox.h"
+
+// The program's own pictures, which the picker falls back on.
+static void InitPickerResources() { Q_INIT_RESOURCE(sonvia); }
 
 namespace {
 
@@ -41,7 +50,58 @@ QStringList DriveRoots() {
   return roots;
 }
 
+// Pictures of the listed files. A sound file gets its type's picture from the desktop's theme,
+// else the theme's general sound picture, else the program's own: themes lack pictures for
+// several sound types (MP3 among them), whose files would otherwise show a blank page.
+// Called from the file models' reading thread.
+class PickerIcons : public QFileIconProvider {
+ public:
+  explicit PickerIcons(QStringList audioPatterns)
+      : audioPatterns_(std::move(audioPatterns)), ownSound_(QStringLiteral(":/icons/music.svg")) {}
+
+  QIcon icon(const QFileInfo& info) const override {
+    if (!info.isFile() || !QDir::match(audioPatterns_, info.fileName())) return QFileIconProvider::icon(info);
+    // Named by the file's extension: the burner takes a file by its name, whatever it holds.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    QStringList names;
+    if (type.name().startsWith(QLatin1String("audio/")) || type.name().startsWith(QLatin1String("video/")))
+      names << type.iconName() << type.genericIconName();
+    names << QStringLiteral("audio-x-generic");
+    for (const QString& name : names)
+      if (QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
+    return ownSound_;
+  }
+  using QFileIconProvider::icon;
+
+ private:
+  const QStringList audioPatterns_;
+  const QIcon ownSound_;
+};
+
 }  // namespace
+
+// The listed folder's files. The file model also lists, as an entry of its folder, a sub-folder
+// it was once set to, and only until its filters change: folders are left out here.
+class frmOpen::FilesOnly : public QSortFilterProxyModel {
+ public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+
+  // The folder whose entries are listed; the folders on the way down to it stay.
+  void SetListed(const QModelIndex& folder) {
+    listed_ = folder;
+    invalidateRowsFilter();
+  }
+
+ protected:
+  bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+    if (parent != listed_) return true;
+    const auto* files = static_cast<const QFileSystemModel*>(sourceModel());
+    return !files->isDir(files->index(row, 0, parent));
+  }
+
+ private:
+  QPersistentModelIndex listed_;
+};
 
 const std::array<frmOpen::TypeEntry, 8> frmOpen::kAudioTypes{{
     {"All Audio Files (*.wav;*.pcm;*.mp3;*.mp2;*.mpeg;*.mpc;*.mp+;*.ogg;*.avi;*.wma)|*.wav;*.pcm;*.mp3;*.mp2;*.mpeg;"
@@ -67,7 +127,12 @@ frmOpen::frmOpen() {
   Drive1->setObjectName(QStringLiteral("Drive1"));
   for (const QString& root : DriveRoots()) Drive1->addItem(root);
 
+  InitPickerResources();
+  QStringList audioPatterns = QString::fromLatin1(kAudioTypes[0].pattern).split(QLatin1Char(';'));
+  static auto* const icons = new PickerIcons(std::move(audioPatterns));  // outlives every model's reading thread
+
   dirModel_ = new QFileSystemModel(this);
+  dirModel_->setIconProvider(icons);
   dirModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
   dirModel_->setRootPath(QStringLiteral("/"));
   Dir1 = new QTreeView(this);
@@ -76,17 +141,23 @@ frmOpen::frmOpen() {
   for (int c = 1; c < dirModel_->columnCount(); ++c) Dir1->hideColumn(c);
   Dir1->setHeaderHidden(true);
 
+  revealTimer_ = new QTimer(this);
+  revealTimer_->setSingleShot(true);
+  revealTimer_->setInterval(0);
+
   fileModel_ = new QFileSystemModel(this);
+  fileModel_->setIconProvider(icons);
   fileModel_->setFilter(QDir::Files);
   fileModel_->setNameFilterDisables(false);
+  fileList_ = new FilesOnly(this);
+  fileList_->setSourceModel(fileModel_);
   File1 = new QListView(this);
   File1->setObjectName(QStringLiteral("File1"));
-  File1->setModel(fileModel_);
+  File1->setModel(fileList_);
   File1->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
   Text1 = new QLineEdit(this);
   Text1->setObjectName(QStringLiteral("Text1"));
-  Text1->setReadOnly(true);
   Combo1 = new QComboBox(this);
   Combo1->setObjectName(QStringLiteral("Combo1"));
   Combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -134,9 +205,22 @@ frmOpen::frmOpen() {
     if (!current.isValid()) return;
     const QString path = dirModel_->filePath(current);
     if (path == dirPath_) return;
+    revealing_ = false;
     dirPath_ = path;
     Dir1_Change();
   });
+  // The folders on the way to the one in use are read one after the other and sorted as they
+  // arrive, which moves its row: it is brought back into view after each change.
+  const auto followFolder = [this] {
+    if (revealing_) revealTimer_->start();
+  };
+  connect(dirModel_, &QFileSystemModel::directoryLoaded, this, followFolder);
+  connect(dirModel_, &QAbstractItemModel::rowsInserted, this, followFolder);
+  connect(dirModel_, &QAbstractItemModel::layoutChanged, this, followFolder);
+  connect(revealTimer_, &QTimer::timeout, this, [this] { RevealFolder(); });
+  connect(Dir1->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { revealing_ = false; });
+  Dir1->viewport()->installEventFilter(this);
+  Dir1->installEventFilter(this);
   connect(fileModel_, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
     if (QDir(path) != QDir(File1Path())) return;
     fileModel_->sort(0, Qt::AscendingOrder);
@@ -144,6 +228,12 @@ frmOpen::frmOpen() {
     emit File1Loaded();
   });
   connect(File1, &QListView::clicked, this, [this] { File1_Click(); });
+  connect(File1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { typedPick_.clear(); });
+  connect(Text1, &QLineEdit::textEdited, this, [this](const QString& text) {
+    nameTyped_ = true;
+    typedPick_.clear();
+    Text1->setToolTip(text);
+  });
   connect(File1, &QListView::doubleClicked, this, [this] { File1_DblClick(); });
   connect(Combo1, &QComboBox::currentIndexChanged, this, [this] { Combo1_Click(); });
   connect(Command1, &kelButton::Click, this, [this] { Command1_Click(); });
@@ -184,12 +274,21 @@ bool frmOpen::GoTo(const QString& folder) {
   Dir1->setRootIndex(dirModel_->index(Drive1->currentText()));
   const QModelIndex index = dirModel_->index(path);
   Dir1->setCurrentIndex(index);
-  Dir1->scrollTo(index);
   if (dirPath_ != path) {
     dirPath_ = path;
     Dir1_Change();
   }
+  revealing_ = true;
+  RevealFolder();
   return true;
+}
+
+void frmOpen::RevealFolder() {
+  const QModelIndex index = dirModel_->index(dirPath_);
+  if (!index.isValid()) return;
+  for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) Dir1->expand(above);
+  Dir1->expand(index);
+  Dir1->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 QString frmOpen::File1Path() const { return fileModel_->rootPath(); }
@@ -197,8 +296,11 @@ QString frmOpen::File1Path() const { return fileModel_->rootPath(); }
 void frmOpen::SetFile1Path(const QString& folder) {
   if (QDir(folder) == QDir(File1Path()) && file1Ready_) return;
   file1Ready_ = false;
-  File1->setRootIndex(fileModel_->setRootPath(folder));
+  const QModelIndex listed = fileModel_->setRootPath(folder);
+  fileList_->SetListed(listed);
+  File1->setRootIndex(fileList_->mapFromSource(listed));
   File1->clearSelection();
+  ClearName();
 }
 
 void frmOpen::SetFile1Pattern(const QString& pattern) {
@@ -208,23 +310,33 @@ void frmOpen::SetFile1Pattern(const QString& pattern) {
   if (filters.contains(QStringLiteral("*.*"))) filters = QStringList{QStringLiteral("*")};
   fileModel_->setNameFilters(filters);
   File1->clearSelection();
+  ClearName();
+}
+
+void frmOpen::ClearName() {
+  Text1->clear();
+  Text1->setToolTip(QString());
+  nameTyped_ = false;
+  typedPick_.clear();
 }
 
 QStringList frmOpen::File1Entries() const {
   QStringList names;
   const QModelIndex root = File1->rootIndex();
-  for (int r = 0; r < fileModel_->rowCount(root); ++r) names << fileModel_->fileName(fileModel_->index(r, 0, root));
+  for (int r = 0; r < fileList_->rowCount(root); ++r)
+    names << fileList_->index(r, 0, root).data(QFileSystemModel::FileNameRole).toString();
   return names;
 }
 
 QStringList frmOpen::File1Selected() const {
+  if (!typedPick_.isEmpty()) return {typedPick_};
   // The list shows one column of the model: a picked file is its first column selected.
   QModelIndexList rows;
   for (const QModelIndex& i : File1->selectionModel()->selectedIndexes())
     if (i.column() == 0 && i.parent() == File1->rootIndex()) rows << i;
   std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
   QStringList names;
-  for (const QModelIndex& i : rows) names << fileModel_->fileName(i);
+  for (const QModelIndex& i : rows) names << i.data(QFileSystemModel::FileNameRole).toString();
   return names;
 }
 
@@ -239,6 +351,8 @@ void frmOpen::Drive1_Change() {
 }
 
 void frmOpen::Dir1_Change() {
+  // The folder's sub-folders show below it on every visit.
+  Dir1->expand(dirModel_->index(dirPath_));
   SetFile1Path(dirPath_);
   ShowFolder();
 }
@@ -246,8 +360,9 @@ void frmOpen::Dir1_Change() {
 void frmOpen::File1_Click() {
   const QModelIndex current = File1->currentIndex();
   if (current.isValid()) {
-    Text1->setText(fileModel_->fileName(current));
+    Text1->setText(current.data(QFileSystemModel::FileNameRole).toString());
     Text1->setToolTip(Text1->text());
+    nameTyped_ = false;
   }
   ShowFolder();
 }
@@ -268,16 +383,62 @@ void frmOpen::Combo1_Click() {
   SetFile1Pattern(pattern);
 }
 
-void frmOpen::Command1_Click() { hide(); }
+void frmOpen::Command1_Click() {
+  if (nameTyped_ && !Text1->text().trimmed().isEmpty() && !TakeTypedName()) return;
+  hide();
+}
+
+bool frmOpen::TakeTypedName() {
+  const QString typed = QDir::fromNativeSeparators(Text1->text().trimmed());
+  const QFileInfo target(QDir(File1Path()).absoluteFilePath(typed));
+  if (target.isDir()) {
+    GoTo(target.absoluteFilePath());
+    return false;
+  }
+  if (!target.isFile()) {
+    os::MsgBox(QStringLiteral("The file ") + QDir::toNativeSeparators(target.absoluteFilePath()) +
+                   QStringLiteral(" does not exist."),
+               os::vbOKOnly | os::vbExclamation);
+    Text1->setFocus();
+    Text1->selectAll();
+    return false;
+  }
+  if (!GoTo(target.absolutePath())) return false;
+  // Taken as typed, whatever the type list shows.
+  Text1->setText(target.fileName());
+  Text1->setToolTip(Text1->text());
+  nameTyped_ = false;
+  typedPick_ = target.fileName();
+  return true;
+}
 
 void frmOpen::Command2_Click() { ui::Unload(this); }
 
 void frmOpen::keyPressEvent(QKeyEvent* e) {
-  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && File1->hasFocus()) {
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (File1->hasFocus() || Text1->hasFocus())) {
     Command1_Click();
     return;
   }
   ui::FormWindow<QDialog>::keyPressEvent(e);
+}
+
+void frmOpen::showEvent(QShowEvent* e) {
+  ui::FormWindow<QDialog>::showEvent(e);
+  revealing_ = true;
+  revealTimer_->start();
+}
+
+void frmOpen::hideEvent(QHideEvent* e) {
+  revealing_ = false;
+  ui::FormWindow<QDialog>::hideEvent(e);
+}
+
+bool frmOpen::eventFilter(QObject* watched, QEvent* e) {
+  // The user works the folder list: it stays where they put it.
+  if ((watched == Dir1->viewport() && e->type() == QEvent::MouseButtonPress) ||
+      (watched == Dir1 && e->type() == QEvent::KeyPress))
+    revealing_ = false;
+  return ui::FormWindow<QDialog>::eventFilter(watched, e);
 }
 
 QWidget* frmOpen::CancelButton() { return Command2; }

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QIcon>
+#include <QImage>
 #include <QTreeView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -13,13 +15,19 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QSettings>
+#include <QScrollBar>
 #include <QTest>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include "burning/frmOpen.h"
 #include "controls/kelbutton/kelButton.h"
 #include "platform/os/Program.h"
 #include "app/modGlobals.h"
 #include "app/modSettings.h"
+#include "tests/burning/burning_fixture.h"
 #include "tests/common/TestDirs.h"
 #include "tests/common/Wait.h"
 
@@ -58,9 +66,17 @@ class PickerTest : public ::testing::Test {
     for (const auto& t : frmOpen::kAudioTypes) l << QString::fromUtf8(t.text);
     return l;
   }
+  static const QFileSystemModel& Folders(const frmOpen& p) {
+    return *static_cast<const QFileSystemModel*>(p.Dir1->model());
+  }
+  static void GoToFolder(frmOpen& p, const QString& path) { p.Dir1->setCurrentIndex(Folders(p).index(path)); }
   static ::testing::AssertionResult WaitForFiles(frmOpen& p) {
     if (sonvia::test::WaitFor([&] { return p.File1Ready(); })) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the file list of " << p.File1Path().toStdString() << " was not read";
+  }
+
+  QString Canonical(const QString& path = QString()) const {
+    return QFileInfo(path.isEmpty() ? folder : path).canonicalFilePath();
   }
 
   QString folder;
@@ -137,6 +153,152 @@ TEST_F(PickerTest, AFolderThatIsGoneOpensTheProgramFolder) {
   frmOpen& p = ui::Load<frmOpen>();
   EXPECT_EQ(p.File1Path(), QFileInfo(os::ProgramFolder()).canonicalFilePath());
   EXPECT_TRUE(p.Combo1->isEnabled());
+}
+
+TEST_F(PickerTest, OpensWithTheFolderListExpandedDownToTheFolderInUseAndShowingIt) {
+  frmOpen& p = Load(AudioTypes(), 0, "*.*");
+  // The folders above it are read and sorted after it was set, each moving its row down: once
+  // the root's sub-folders are all listed in order, the row has moved by many rows.
+  const QString top = Canonical().section(QLatin1Char('/'), 1, 1);
+  const QStringList rootFolders = QDir(QStringLiteral("/")).entryList(QDir::AllDirs | QDir::NoDotAndDotDot);
+  const auto rootListed = [&] {
+    const QModelIndex root = Folders(p).index(QStringLiteral("/"));
+    const auto before = std::count_if(rootFolders.begin(), rootFolders.end(), [&](const QString& name) {
+      return QString::compare(name, top, Qt::CaseInsensitive) < 0;
+    });
+    return Folders(p).rowCount(root) == rootFolders.size() && Folders(p).index("/" + top).row() == before;
+  };
+  const auto inView = [&] {
+    const QModelIndex current = p.Dir1->currentIndex();
+    if (Folders(p).filePath(current) != Canonical()) return false;
+    for (QModelIndex above = current.parent(); above.isValid() && above != p.Dir1->rootIndex(); above = above.parent())
+      if (!p.Dir1->isExpanded(above)) return false;
+    return p.Dir1->viewport()->rect().contains(p.Dir1->visualRect(current));
+  };
+  // The first opening, and the next use after OK, with the list scrolled away meanwhile.
+  for (const char* opening : {"first", "after OK"}) {
+    p.show();
+    ASSERT_TRUE(sonvia::test::WaitFor(rootListed)) << "the root folder was not read";
+    EXPECT_TRUE(sonvia::test::WaitFor(inView))
+        << opening << " opening: the folder list shows " << Folders(p).filePath(p.Dir1->indexAt({1, 1})).toStdString()
+        << " at its top, not " << Canonical().toStdString();
+    p.Dir1->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    p.Command1_Click();
+    p.SetFile1Pattern("*.*");
+  }
+}
+
+TEST_F(PickerTest, EveryVisitShowsTheSubFolderInTheFolderListAndOnlyFilesInTheFileList) {
+  frmOpen& p = Load(AudioTypes(), 7, "*.*");
+  p.show();
+  const QString sub = Canonical(QDir(folder).filePath("sub"));
+  const QFileSystemModel& dirs = Folders(p);
+  const auto subFolderShown = [&] {
+    const QModelIndex here = dirs.index(Canonical());
+    return p.Dir1->isExpanded(here) && dirs.rowCount(here) == 1 && dirs.fileName(dirs.index(0, 0, here)) == "sub";
+  };
+  for (int visit = 1; visit <= 3; ++visit) {
+    if (visit > 1) {
+      GoToFolder(p, sub);
+      ASSERT_TRUE(WaitForFiles(p));
+      GoToFolder(p, Canonical());
+    }
+    ASSERT_TRUE(WaitForFiles(p));
+    EXPECT_TRUE(sonvia::test::WaitFor(subFolderShown)) << "visit " << visit << ": no sub-folder under the folder";
+    EXPECT_EQ(p.File1Entries(), (QStringList{"a.wav", "b.PCM", "c.mp3", "d.txt", "e.MP3", "f.ogg", "noext"}))
+        << "visit " << visit;
+  }
+}
+
+TEST_F(PickerTest, ANewTypeOrFolderEmptiesTheNameBoxOfTheEarlierPick) {
+  const std::pair<const char*, std::function<void(frmOpen&)>> changes[] = {
+      {"another type", [](frmOpen& p) { p.Combo1->setCurrentIndex(1); }},
+      {"another folder", [&](frmOpen& p) { GoToFolder(p, Canonical(QDir(folder).filePath("sub"))); }},
+  };
+  for (const auto& [what, change] : changes) {
+    frmOpen& p = Load(AudioTypes(), 0, QString::fromLatin1(frmOpen::kAudioTypes[0].pattern));
+    ASSERT_TRUE(WaitForFiles(p));
+    p.File1->setCurrentIndex(p.File1->model()->index(2, 0, p.File1->rootIndex()));
+    p.File1_Click();
+    ASSERT_EQ(p.Text1->text(), "c.mp3");
+    change(p);
+    EXPECT_EQ(p.Text1->text(), "") << what;
+    EXPECT_EQ(p.Text1->toolTip(), "") << what;
+    EXPECT_EQ(p.File1Selected(), QStringList{}) << what;
+    ui::Unload(&p);
+  }
+}
+
+TEST_F(PickerTest, ANameTypedIntoTheNameBoxIsPickedByOkOrRefusedWithAMessage) {
+  burntest::Answers answers;
+  const QString sub = Canonical(QDir(folder).filePath("sub"));
+  QFile(sub + "/typed.wav").open(QIODevice::WriteOnly);
+  const struct Case {
+    const char* what;
+    QString typed;
+    bool picked;
+    QString folderAfter;
+    QStringList selected;
+    QString message;
+  } cases[] = {
+      {"a full path into another folder", sub + "/typed.wav", true, sub, {"typed.wav"}, ""},
+      {"a name in the folder shown", "a.wav", true, Canonical(), {"a.wav"}, ""},
+      {"a file the type list leaves out", Canonical() + "/d.txt", true, Canonical(), {"d.txt"}, ""},
+      {"a folder", sub, false, sub, {}, ""},
+      {"a file that is not there", Canonical() + "/gone.wav", false, Canonical(), {},
+       "The file " + Canonical() + "/gone.wav does not exist."},
+  };
+  for (const Case& c : cases) {
+    frmOpen& p = Load(AudioTypes(), 0, QString::fromLatin1(frmOpen::kAudioTypes[0].pattern));
+    p.show();
+    ASSERT_TRUE(WaitForFiles(p));
+    answers.messages.clear();
+    p.Text1->setFocus();
+    QTest::keyClicks(p.Text1, c.typed);
+    ASSERT_EQ(p.Text1->text(), c.typed) << c.what << ": the name box takes no typing";
+    // Return in the name box is OK.
+    QTest::keyClick(p.Text1, Qt::Key_Return);
+    EXPECT_EQ(p.isVisible(), !c.picked) << c.what;
+    EXPECT_EQ(p.File1Path(), c.folderAfter) << c.what;
+    EXPECT_EQ(p.File1Selected(), c.selected) << c.what;
+    EXPECT_EQ(answers.messages, c.message.isEmpty() ? QStringList{} : QStringList{c.message}) << c.what;
+    ui::Unload(&p);
+  }
+}
+
+TEST_F(PickerTest, SoundFilesShowASoundPictureWithTheProgramsThemeAndWithoutAny) {
+  const QString savedTheme = QIcon::themeName();
+  const QStringList savedPaths = QIcon::themeSearchPaths();
+  const std::shared_ptr<void> restore(nullptr, [&](void*) {
+    QIcon::setThemeSearchPaths(savedPaths);
+    QIcon::setThemeName(savedTheme);
+  });
+  // The program takes its standard pictures from this theme (see its menus).
+  const QString programs = QStringLiteral("oxygen");
+  QIcon::setThemeSearchPaths(savedPaths + QStringList{QStringLiteral("/usr/share/icons")});
+  for (const QString& theme : {QString(), programs}) {
+    QIcon::setThemeName(theme);
+    if (!theme.isEmpty() && !QIcon::hasThemeIcon(QStringLiteral("audio-x-generic")))
+      GTEST_SKIP() << "the icon theme " << theme.toStdString() << " is not installed (scripts/deps.d/frame.txt)";
+    frmOpen& p = Load(AudioTypes(), 0, QString::fromLatin1(frmOpen::kAudioTypes[0].pattern));
+    ASSERT_TRUE(WaitForFiles(p));
+    const auto soundPicture = [&](const QIcon& icon) {
+      if (!theme.isEmpty()) return icon.name().startsWith(QLatin1String("audio-"));
+      const QImage image = icon.pixmap(16, 16).toImage();
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          if (qAlpha(image.pixel(x, y)) > 0) return true;
+      return false;
+    };
+    const QModelIndex root = p.File1->rootIndex();
+    for (int row = 0; row < p.File1->model()->rowCount(root); ++row) {
+      const QModelIndex entry = p.File1->model()->index(row, 0, root);
+      EXPECT_TRUE(sonvia::test::WaitFor([&] { return soundPicture(entry.data(Qt::DecorationRole).value<QIcon>()); }))
+          << entry.data().toString().toStdString() << " with the theme '" << theme.toStdString() << "' shows '"
+          << entry.data(Qt::DecorationRole).value<QIcon>().name().toStdString() << "'";
+    }
+    ui::Unload(&p);
+  }
 }
 
 }  // namespace
