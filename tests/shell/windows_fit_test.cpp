@@ -285,7 +285,7 @@ TEST_F(WindowsFit, EveryEffectReadoutHoldsItsLongestText) {
         QApplication::processEvents();
         for (const EffectSlider& s : d.Design().sliders) {
           if (!s.readout) continue;
-          const QString where = QStringLiteral("%1.%2 at %3x, %4 Hz").arg(d.objectName(), s.readout).arg(scale).arg(rate);
+          const QString where = QStringLiteral("%1.%2 at %3x, %4 Hz").arg(QString::fromLatin1(e.key), s.readout).arg(scale).arg(rate);
           QSlider* slider = d.Slider(QString::fromLatin1(s.name));
           QLabel* label = d.Label(QString::fromLatin1(s.readout));
           ASSERT_TRUE(slider && label) << where.toStdString();
@@ -303,7 +303,7 @@ TEST_F(WindowsFit, EveryEffectReadoutHoldsItsLongestText) {
           QApplication::processEvents();
           EXPECT_LE(need, label->contentsRect().width())
               << where.toStdString() << ": \"" << label->text().toStdString() << "\" is cut";
-          Shoot(&d, QStringLiteral("%1-%2-longest").arg(d.objectName(), s.readout), scale);
+          Shoot(&d, QStringLiteral("%1-%2-longest").arg(QString::fromLatin1(e.key), s.readout), scale);
         }
         ui::Unload(&d);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
