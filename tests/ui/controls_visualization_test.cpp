@@ -151,17 +151,26 @@ TEST_F(VisualizationTest, FrequencyLabelsShowWholeAtTheRightEnd) {
     QFont font = saved;
     font.setPointSizeF(saved.pointSizeF() * scale);
     av.setFont(font);
+    // The display's size follows the font, as in the player window.
+    av.resize(static_cast<int>(335 * scale), static_cast<int>(178 * scale));
     const QImage img = Grab(&av);
     // The labels' strip: below the plot's bottom line.
     const int strip = av.YOfPercent(0) + 2;
-    int rightmost = -1;
+    std::vector<bool> inked(static_cast<size_t>(img.width()));
     for (int y = strip; y < img.height(); ++y)
       for (int x = 0; x < img.width(); ++x)
-        if (isText(img.pixelColor(x, y))) rightmost = std::max(rightmost, x);
+        if (isText(img.pixelColor(x, y))) inked[static_cast<size_t>(x)] = true;
+    // The last label: the inked columns from the right up to a gap between labels.
+    int right = img.width() - 1;
+    while (right >= 0 && !inked[static_cast<size_t>(right)]) --right;
+    int left = right;
+    for (int gap = 0; left > 0 && gap < 4; --left) gap = inked[static_cast<size_t>(left - 1)] ? 0 : gap + 1;
     const QFontMetrics fm(font);
-    EXPECT_GT(rightmost, av.XOfFrequency(10000) + fm.horizontalAdvance(QStringLiteral("10k")))
+    EXPECT_GT(right, av.XOfFrequency(10000) + fm.horizontalAdvance(QStringLiteral("10k")))
         << "at " << scale << "x the 20k label is missing";
-    EXPECT_LT(rightmost, img.width() - 1) << "at " << scale << "x the last label runs to the edge";
+    EXPECT_LT(right, img.width() - 1) << "at " << scale << "x the last label runs to the edge";
+    EXPECT_GE(right - left + 1, fm.tightBoundingRect(QStringLiteral("20k")).width() - 1)
+        << "at " << scale << "x the 20k label is cut";
   }
   av.setFont(saved);
 }
