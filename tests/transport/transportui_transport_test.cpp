@@ -56,6 +56,13 @@ class TransportUiCommands : public TransportUiFixture {
                                  : QStringLiteral(" Playback has stopped."));
   }
 
+  // Either level bar shows a level.
+  bool MetersLit() const {
+    for (QWidget* bar : w->AmpBar)
+      if (qobject_cast<ui::AmpBar2*>(bar)->Level() > 0) return true;
+    return false;
+  }
+
   // The editor's connection has seen its sound server go away.
   bool ServerLossSeen() { return WaitFor([&] { return !w->AudioEditor1->SoundServer().Connected(); }); }
   // Something has been recorded, or heard of what plays.
@@ -269,11 +276,7 @@ TEST_F(TransportUiCommands, TheEndOfARecordingDarkensTheMeters) {
 // Pause and Stop of playing darken the level bars at once; no level comes after them.
 TEST_F(TransportUiCommands, PauseAndStopOfPlayingDarkenTheMeters) {
   Document(devtest::Noise(44100 * 20, 0.5f));
-  const auto lit = [&] {
-    for (QWidget* bar : w->AmpBar)
-      if (qobject_cast<ui::AmpBar2*>(bar)->Level() > 0) return true;
-    return false;
-  };
+  const auto lit = [&] { return MetersLit(); };
   struct End {
     const char* name;
     void (TransportCommands::*command)();
