@@ -60,6 +60,8 @@ void frmSaveProgress::Begin(const QString& path, QWidget* owner, std::function<v
   lblFile->setText(lblFile->fontMetrics().elidedText(QStringLiteral("Saving ") + name, Qt::ElideMiddle, room));
   lblFile->setToolTip(path);
   SetPercent(0);
+  // A window of the owner's, as a dialog shown over it is: it takes the owner's window icon.
+  if (owner && parentWidget() != owner) setParent(owner, windowFlags() | Qt::Window);
   setWindowModality(Qt::ApplicationModal);
   adjustSize();
   if (owner) {

@@ -566,7 +566,9 @@ void EditCommands::tbAudioEdit_ButtonClick(QAction* Button) {
     if (!AskEffect(e, frame_.Window(), rate)) return;
     if (RunOperation(e.operation, *editor->Effects(), EffectValues(e, rate)) == ui::kEditorOk) bModified = true;
   } else if (key == QLatin1String("MakeSilent")) {
-    if (data->TotalSamples() > 0 && data->Selected()) RunOperation("Silence", *editor->Effects(), {});
+    if (data->TotalSamples() > 0 && data->Selected() &&
+        RunOperation("Silence", *editor->Effects(), {}) == ui::kEditorOk)
+      bModified = true;
   }
 }
 

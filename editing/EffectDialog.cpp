@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QFrame>
 #include <QGridLayout>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -153,6 +154,21 @@ void EffectDialog::Build() {
   main->addLayout(bar);
 }
 
+namespace {
+
+// The width a read-out needs for the longest text it shows: its design text and the text of
+// every position of its slider.
+int LongestReadout(const QLabel& label, const EffectSlider& s) {
+  const QFontMetrics m = label.fontMetrics();
+  int widest = m.horizontalAdvance(label.text());
+  if (s.format)
+    for (int v = s.min; v <= s.max; ++v) widest = std::max(widest, m.horizontalAdvance(s.format(v)));
+  const QMargins margins = label.contentsMargins();
+  return widest + margins.left() + margins.right() + 2 * label.margin();
+}
+
+}  // namespace
+
 QWidget* EffectDialog::BuildSliderRow(const EffectSlider& s, int i, QWidget* parent) {
   auto* slider = new QSlider(Qt::Horizontal);
   slider->setObjectName(QString::fromUtf8(s.name));
@@ -169,8 +185,10 @@ QWidget* EffectDialog::BuildSliderRow(const EffectSlider& s, int i, QWidget* par
   if (s.caption) caption = new QLabel(QString::fromUtf8(s.caption));
   QLabel* readout = nullptr;
   if (s.readout) {
-    readout = new QLabel(QString::fromUtf8(s.designText ? s.designText : ""));
+    // Made in the window at once, so that it measures its texts in the window's font.
+    readout = new QLabel(QString::fromUtf8(s.designText ? s.designText : ""), parent);
     readout->setObjectName(QString::fromUtf8(s.readout));
+    readout->setMinimumWidth(LongestReadout(*readout, s));
     readouts_[i] = readout;
   }
 
@@ -205,7 +223,7 @@ QWidget* EffectDialog::BuildSliderRow(const EffectSlider& s, int i, QWidget* par
     }
     l->addWidget(slider, 1);
     if (readout) {
-      readout->setFixedWidth(ui::Px(700));
+      readout->setFixedWidth(std::max(ui::Px(700), readout->minimumWidth()));
       readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       l->addWidget(readout);
     } else if (caption) {

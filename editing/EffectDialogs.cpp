@@ -291,9 +291,15 @@ frmNoise::frmNoise() : EffectDialog(DialogOf("AddNoise")) {
   }
   ExclusiveGroup(this, {optNoise[0], optNoise[1]});
   optNoise[0]->setChecked(true);
+  // The noise types stand left of the slider with its caption.
+  QWidget* slider = Slider(QStringLiteral("sldNoise"))->parentWidget();
+  QWidget* area = slider->parentWidget();
+  area->layout()->removeWidget(slider);
+  col->addStretch(1);
   row->addLayout(col);
-  row->addStretch(1);
-  Top()->addLayout(row);
+  row->addSpacing(ui::Px(120));
+  row->addWidget(slider, 1);
+  static_cast<QBoxLayout*>(area->layout())->addLayout(row);
 }
 
 void frmNoise::LoadSettings(bool defaults) {

@@ -187,9 +187,9 @@ void frmMultiOps::Build() {
 }
 
 void frmMultiOps::Form_Load() {
-  // Centred across the screen, level with the main window's top.
+  // Centred across the screen, its title bar level with the main window's.
   int top = 0;
-  if (app::FrameServices* frame = app::Frame()) top = frame->Window()->geometry().top();
+  if (app::FrameServices* frame = app::Frame()) top = frame->Window()->frameGeometry().top();
   move(ui::Px(ui::ScreenWidthTwips() / 2 - ui::Twips(width()) / 2), top);
   bDialogCancelled = true;
 }

@@ -62,8 +62,9 @@ void TransportCommands::SetTransportButtons(TransportButtons state) {
 }
 
 void TransportCommands::EnterState(TransportButtons state, bool menusToo) {
-  // The end of a recording: the level bars show nothing any more (no level follows).
-  if (bEditorRecording && state != tbsRecording) TimerAmpBar_Timer();
+  // Pause or the end of playing or recording: the level bars show nothing any more (no level
+  // follows; one still on its way belongs to the sound that was stopped and is dropped).
+  if ((bEditorRecording && state != tbsRecording) || (bEditorPlaying && state != tbsPlaying)) TimerAmpBar_Timer();
   bEditorPlaying = state == tbsPlaying;
   bEditorPaused = state == tbsPaused;
   bEditorRecording = state == tbsRecording;

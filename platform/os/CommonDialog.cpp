@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontDialog>
+#include <QHeaderView>
+#include <QTreeView>
 
 namespace os {
 namespace {
@@ -31,6 +34,19 @@ QString& LastFolder() {
 
 void SetCommonDialogResponder(CommonDialogResponder responder) { Responder() = std::move(responder); }
 void SetCommonDialogFallback(CommonDialogResponder fallback) { Fallback() = std::move(fallback); }
+
+void FitFileDialogColumns(QFileDialog& dialog) {
+  auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  if (!view || !model) return;  // the desktop's own dialog
+  const auto fit = [view] {
+    for (int column = 1; column < view->header()->count(); ++column) view->resizeColumnToContents(column);
+  };
+  // Once the view has taken the new rows in.
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, view, fit, Qt::QueuedConnection);
+  QObject::connect(model, &QFileSystemModel::rowsInserted, view, fit, Qt::QueuedConnection);
+  fit();
+}
 
 QStringList FilterList(const QString& filter) {
   QStringList parts = filter.split(QLatin1Char('|'));
@@ -78,6 +94,7 @@ CommonDialogResult ShowCommonDialog(const CommonDialogRequest& rq, QWidget* owne
       QFileInfo proposed(rq.fileName);
       dlg.setDirectory(FileDialogStartFolder(rq, LastFolder()));
       if (!rq.fileName.isEmpty()) dlg.selectFile(proposed.fileName());
+      FitFileDialogColumns(dlg);
       if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return res;
       res.ok = true;
       res.fileName = dlg.selectedFiles().first();

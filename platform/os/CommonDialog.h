@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+class QFileDialog;
 class QWidget;
 
 namespace os {
@@ -57,6 +58,11 @@ using CommonDialogResponder = std::function<CommonDialogResult(const CommonDialo
 void SetCommonDialogResponder(CommonDialogResponder responder);
 // Answers in place of a real dialog whenever no responder is set (test programs).
 void SetCommonDialogFallback(CommonDialogResponder fallback);
+
+// Keeps the detail view's Size, Type and Date columns as wide as what they show, each time a
+// folder has been read (the toolkit's own widths are made for shorter texts than a size in
+// KiB or a long date, and cut them).
+void FitFileDialogColumns(QFileDialog& dialog);
 
 // "Text|*.a;*.b|" -> Qt's "Text (*.a *.b)" entries, one per pair.
 QStringList FilterList(const QString& filter);

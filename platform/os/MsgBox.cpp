@@ -50,6 +50,36 @@ int TitleBarWidth(const QString& title) {
 
 }  // namespace
 
+namespace {
+
+// A line of running text, as a text wrapped by hand for a box of fixed width has them: several
+// words, no path.
+bool ProseLine(QStringView line) {
+  return line.size() >= 40 && line.count(u' ') >= 5 && !line.contains(u'/') && !line.contains(u'\\');
+}
+
+}  // namespace
+
+QString FlowingPrompt(const QString& prompt) {
+  QString out;
+  out.reserve(prompt.size());
+  qsizetype lineStart = 0;
+  for (qsizetype i = 0; i < prompt.size(); ++i) {
+    const qsizetype breakLength = prompt.mid(i, 2) == QLatin1String("\r\n") ? 2 : prompt[i] == u'\n' ? 1 : 0;
+    if (breakLength == 0) {
+      out += prompt[i];
+      continue;
+    }
+    const QStringView line = QStringView(prompt).mid(lineStart, i - lineStart);
+    const QChar after = i + breakLength < prompt.size() ? prompt[i + breakLength] : QChar();
+    const bool inSentence = !line.isEmpty() && (line.back().isLetterOrNumber() || line.back() == u',') && after.isLower();
+    out += inSentence && ProseLine(line) ? QStringView(u" ") : QStringView(prompt).mid(i, breakLength);
+    i += breakLength - 1;
+    lineStart = i + 1;
+  }
+  return out;
+}
+
 void SetMsgBoxResponder(MsgBoxResponder responder) { Responder() = std::move(responder); }
 void SetMsgBoxFallback(MsgBoxResponder fallback) { Fallback() = std::move(fallback); }
 
@@ -72,7 +102,7 @@ int MsgBox(const QString& prompt, int style, const QString& title) {
 std::unique_ptr<QMessageBox> MakeMsgBox(const MsgBoxCall& call, QWidget* parent) {
   auto box = std::make_unique<QMessageBox>(parent);
   box->setWindowTitle(call.title);
-  box->setText(call.prompt);
+  box->setText(FlowingPrompt(call.prompt));
   switch (call.style & 0x70) {
     case vbCritical: box->setIcon(QMessageBox::Critical); break;
     case vbQuestion: box->setIcon(QMessageBox::Question); break;

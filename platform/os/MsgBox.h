@@ -54,6 +54,12 @@ int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = Q
 // enough for its whole title in the window system's title bar at the font in force.
 std::unique_ptr<QMessageBox> MakeMsgBox(const MsgBoxCall& call, QWidget* parent = nullptr);
 
+// The prompt as a box shows it: a line break inside a sentence of running text (a line of
+// several words, no path, broken after a word or a comma and going on with a small letter)
+// becomes a space, so that the box wraps the sentence at its own width rather than at one
+// fixed in the text; breaks between sentences, in lists and around paths stay.
+QString FlowingPrompt(const QString& prompt);
+
 // A test answers message boxes through this: it gets each call and returns the button.
 // Pass an empty function to go back to real message boxes.
 using MsgBoxResponder = std::function<int(const MsgBoxCall&)>;

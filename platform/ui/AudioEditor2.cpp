@@ -362,6 +362,13 @@ void AudioEditor2::OnDocumentChanged() {
   // A view that no longer fits, or an empty one over audio, shows the whole document.
   if (ve > total || vs >= ve || (ve - vs <= 0 && total > 0)) ShowWhole();
   update();
+  // A new length changes what the selection read-outs show (the total, the shares of it), also
+  // when the selection itself stayed as it was, as it does when sound comes into an empty
+  // document.
+  if (total != announcedTotal_) {
+    announcedTotal_ = total;
+    if (!suppressSelectionSignal_) emit SelectionChanged();
+  }
 }
 
 void AudioEditor2::ShowWhole() { SetViewClamped(0, engine_->TotalSamples()); }

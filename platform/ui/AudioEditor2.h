@@ -342,6 +342,8 @@ class AudioEditor2 : public QWidget {
   // The worker of RunLong has finished its call; the notices still queued are being delivered.
   std::atomic<bool> callEnded_{false};
   std::atomic<bool> documentDirty_{false};
+  // The document's length when the selection's watchers last heard of it.
+  int64_t announcedTotal_ = 0;
   bool suppressSelectionSignal_ = false;
 
   // Devices and streams.

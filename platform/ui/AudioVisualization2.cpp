@@ -312,11 +312,13 @@ void AudioVisualization2::PaintGrid(QPainter& p, const QRect& r) const {
       p.drawLine(x, r.top(), x, r.bottom());
     }
     if (showXAxis_ && !label.isEmpty()) {
-      const int w = fm.horizontalAdvance(label);
-      if (x - w / 2 > lastLabelRight + 3 && x + w / 2 < width()) {
+      // Centred under its line; one at an end of the display moves in, so that it shows whole.
+      const int w = fm.horizontalAdvance(label) + 2;
+      const int left = std::clamp(x - w / 2, 0, std::max(0, width() - w));
+      if (left > lastLabelRight + 3) {
         p.setPen(kText);
-        p.drawText(QRect(x - w / 2 - 1, r.bottom() + 2, w + 2, fm.height()), Qt::AlignCenter, label);
-        lastLabelRight = x + w / 2;
+        p.drawText(QRect(left, r.bottom() + 2, w, fm.height()), Qt::AlignCenter, label);
+        lastLabelRight = left + w - 1;
       }
     }
   };

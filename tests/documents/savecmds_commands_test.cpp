@@ -623,11 +623,12 @@ TEST_F(SaveCmdsFixture, TaggedFormatsCarryTheDocumentsTags) {
 }
 
 // A long save shows its progress as a percentage in the "Saving" window, which takes the
-// input meanwhile; the main window keeps handling events and stays as it is.
+// input meanwhile and carries the main window's icon; the main window keeps handling events
+// and stays as it is.
 TEST_F(SaveCmdsFixture, ProgressIsShownWhileSaving) {
   OpenSource(44100, 20.0);
   QStringList texts;  // the percentages shown
-  bool modal = true, mainEnabled = true;
+  bool modal = true, mainEnabled = true, mainIcon = true;
   int ticks = 0;
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -636,6 +637,7 @@ TEST_F(SaveCmdsFixture, ProgressIsShownWhileSaving) {
     frmSaveProgress* f = ui::Loaded<frmSaveProgress>();
     if (!f || !f->isVisible()) return;
     modal = modal && f->windowModality() == Qt::ApplicationModal;
+    mainIcon = mainIcon && !f->windowIcon().isNull() && f->windowIcon().cacheKey() == w->windowIcon().cacheKey();
     if (texts.isEmpty() || texts.back() != f->prgSave->text()) texts << f->prgSave->text();
   });
   timer.start(1);
@@ -651,6 +653,7 @@ TEST_F(SaveCmdsFixture, ProgressIsShownWhileSaving) {
   });
   EXPECT_TRUE(between) << texts.join(QLatin1Char(' ')).toStdString();
   EXPECT_TRUE(modal);
+  EXPECT_TRUE(mainIcon) << "the window has an icon of its own or none";
   EXPECT_TRUE(mainEnabled) << "the main window was greyed";
   EXPECT_FALSE(ui::IsFormLoaded(QStringLiteral("frmSaveProgress")));
   EXPECT_FALSE(w->ProgressBar1->isVisible());

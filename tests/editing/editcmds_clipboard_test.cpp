@@ -227,6 +227,9 @@ TEST_F(EditCmdsClipboard, PasteIntoNoDocumentMakesOneFirstAndHidesFileInformatio
   EXPECT_FALSE(w->mnuFileInformation->isVisible());
   EXPECT_TRUE(bModified);
   EXPECT_GE(Data()->TotalSamples(), 25);
+  // The length read-out and Select All follow the sound that came in.
+  EXPECT_EQ(w->StatusBar1->Panels(3)->text(), QString::number(Data()->TotalSamples()));
+  EXPECT_TRUE(w->lblSelectAll->isEnabled());
 }
 
 }  // namespace

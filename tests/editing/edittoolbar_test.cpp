@@ -54,16 +54,18 @@ TEST_F(EditToolbar, RemoveSilenceOnAnEmptyDocumentOpensNothing) {
   EXPECT_TRUE(fx.calls.empty());
 }
 
-TEST_F(EditToolbar, MakeSilentNeedsASelectionAndLeavesTheFlag) {
+// Silencing changes the sound, so the document asks to be saved like after any other edit.
+TEST_F(EditToolbar, MakeSilentNeedsASelectionAndMarksTheDocumentModified) {
   Document(4410);
   Record();
   ed->Data()->SetSelected(false);
   Click("MakeSilent");
   EXPECT_TRUE(fx.calls.empty());
+  EXPECT_FALSE(bModified);
   Select(100, 200);
   Click("MakeSilent");
   EXPECT_EQ(Last(fx), "Silence()");
-  EXPECT_FALSE(bModified);
+  EXPECT_TRUE(bModified);
 }
 
 TEST_F(EditToolbar, MakeSilentSilencesTheSelectionOfARealDocument) {

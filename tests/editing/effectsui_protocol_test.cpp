@@ -1,6 +1,7 @@
 // The parameter-dialog protocol: load, scroll, the option pair, Apply, Exit, the close box
 // and the stored positions; once on the shared window class (told on the flanger) and then
 // for every dialog's own table.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -381,6 +382,22 @@ TEST_F(EffectsUiProtocol, NoiseTypeFromTheStoreAndStoredFromTheVariable) {
   d.optNoise[1]->setChecked(true);
   d.cmdExit_Click();
   EXPECT_EQ(Stored("Noise", "NoiseType"), "1");
+}
+
+// The two noise types stand beside the slider, on its left, not above it.
+TEST_F(EffectsUiProtocol, NoiseTypesStandLeftOfTheSlider) {
+  auto& d = ui::Load<frmNoise>();
+  d.show();
+  QApplication::processEvents();
+  const QSlider* slider = d.Slider(QStringLiteral("sldNoise"));
+  const QRect s(slider->mapTo(&d, QPoint(0, 0)), slider->size());
+  for (QRadioButton* o : d.optNoise) {
+    const QRect r(o->mapTo(&d, QPoint(0, 0)), o->size());
+    EXPECT_LT(r.right(), s.left()) << o->text().toStdString();
+    EXPECT_TRUE(r.bottom() >= s.top() - s.height() && r.top() <= s.bottom() + s.height())
+        << o->text().toStdString() << " is not level with the slider";
+  }
+  d.cmdExit_Click();
 }
 
 TEST_F(EffectsUiProtocol, InsertSilenceReadout) {

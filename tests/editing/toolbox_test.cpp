@@ -404,7 +404,11 @@ TEST_F(ToolBox, TheWindowFitsItsControlsAndStandsUnderTheMainWindowsTop) {
   EXPECT_GE(b.width(), ui::Px(8595));
   EXPECT_GE(b.height(), ui::Px(5565));
   EXPECT_GE(b.width(), b.layout()->totalSizeHint().width());
-  EXPECT_EQ(b.y(), w->geometry().top());
+  b.show();
+  QApplication::processEvents();
+  // Title bar beside title bar: the window's frame, not its inside, is level with the frame of
+  // the main window.
+  EXPECT_EQ(b.frameGeometry().top(), w->frameGeometry().top());
   EXPECT_TRUE(b.txtSource->isReadOnly());
   const QStringList keys{"Invert", "Volume", "Normalize", "Flanger", "Vibrato", "Delay",
                          "Notch",  "BandPass", "HiPass", "LowPass", "LowShelf", "HighShelf"};

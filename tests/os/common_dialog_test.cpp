@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include "platform/os/CommonDialog.h"
+#include "tests/common/Wait.h"
 
 namespace {
 
@@ -30,6 +37,40 @@ TEST(CommonDialog, FileDialogsStartInTheNearestFolderThatExists) {
     rq.fileName = c.fileName;
     EXPECT_EQ(os::FileDialogStartFolder(rq, c.lastFolder), c.expected) << c.name;
   }
+}
+
+// The detail view of the file dialog shows sizes, types and dates whole, at the desktop's
+// font and at one and a half times its size.
+TEST(CommonDialog, FileDialogColumnsHoldWhatTheyShow) {
+  QTemporaryDir dir;
+  for (const auto& [name, bytes] : {std::pair{"take.wav", 49'900}, {"a long name of a recording.mp3", 3'500'000}}) {
+    QFile f(dir.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.resize(bytes);
+  }
+  const QFont saved = QApplication::font();
+  for (const double scale : {1.0, 1.5}) {
+    QFont font = saved;
+    font.setPointSizeF(saved.pointSizeF() * scale);
+    QApplication::setFont(font);
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.setDirectory(dir.path());
+    os::FitFileDialogColumns(dialog);
+    dialog.show();
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_TRUE(view && model);
+    ASSERT_TRUE(sonvia::test::WaitFor([&] { return model->rowCount(view->rootIndex()) == 2; }));
+    QApplication::processEvents();
+    for (int column = 1; column < view->header()->count(); ++column) {
+      EXPECT_GE(view->header()->sectionSize(column), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column))
+          << "column " << column << " at " << scale << "x: \""
+          << model->index(0, column, view->rootIndex()).data().toString().toStdString() << "\" is cut";
+    }
+  }
+  QApplication::setFont(saved);
 }
 
 TEST(CommonDialog, FilterListsBecomeQtFilters) {

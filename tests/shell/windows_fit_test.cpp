@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -27,6 +28,8 @@
 #include <vector>
 
 #include "editing/EditCommands.h"
+#include "editing/EffectDialog.h"
+#include "editing/EffectTable.h"
 #include "documents/DocumentCommands.h"
 #include "controls/kelbutton/kelButton.h"
 #include "platform/os/CommonDialog.h"
@@ -264,6 +267,53 @@ TEST_F(WindowsFit, EveryCaptionFitsAndEveryControlShowsAtTheDefaultFontAndLarger
   }
 }
 
+// A read-out shows a text of its slider's position, which the check above sees only at the
+// design position: every position of every effect dialog's slider, for documents of a low and
+// a high sample rate, must leave the read-out's text whole.
+TEST_F(WindowsFit, EveryEffectReadoutHoldsItsLongestText) {
+  for (const double scale : {1.0, 1.5}) {
+    QFont font = savedFont;
+    font.setPointSizeF(savedFont.pointSizeF() * scale);
+    QApplication::setFont(font);
+    ui::Load<frmMain>();
+    for (const EffectDescription& e : EffectDescriptions()) {
+      if (!e.load) continue;
+      for (const double rate : {8000.0, 192000.0}) {
+        EffectDialog& d = e.load();
+        if (e.prepare) e.prepare(d, rate);
+        d.show();
+        QApplication::processEvents();
+        for (const EffectSlider& s : d.Design().sliders) {
+          if (!s.readout) continue;
+          const QString where = QStringLiteral("%1.%2 at %3x, %4 Hz").arg(QString::fromLatin1(e.key), s.readout).arg(scale).arg(rate);
+          QSlider* slider = d.Slider(QString::fromLatin1(s.name));
+          QLabel* label = d.Label(QString::fromLatin1(s.readout));
+          ASSERT_TRUE(slider && label) << where.toStdString();
+          if (!label->isVisibleTo(&d)) continue;
+          const QFontMetrics fm(label->font());
+          int longest = slider->minimum(), need = 0;
+          for (int v = slider->minimum(); v <= slider->maximum(); ++v) {
+            slider->setValue(v);
+            if (const int n = fm.horizontalAdvance(label->text()); n > need) {
+              need = n;
+              longest = v;
+            }
+          }
+          slider->setValue(longest);
+          QApplication::processEvents();
+          EXPECT_LE(need, label->contentsRect().width())
+              << where.toStdString() << ": \"" << label->text().toStdString() << "\" is cut";
+          Shoot(&d, QStringLiteral("%1-%2-longest").arg(QString::fromLatin1(e.key), s.readout), scale);
+        }
+        ui::Unload(&d);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      }
+    }
+    ui::UnloadAllForms();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 // The overlap check itself, on a small window: texts that cover each other are found, labels
 // whose boxes overlap while their texts do not are not.
 TEST(WindowsFitCheck, FindsTextsThatCoverEachOther) {
@@ -365,6 +415,45 @@ TEST_F(WindowsFit, StatusBarShowsTheDocumentsFormatAndCountsWhole) {
 
 // A message box is wide enough for its whole title in the title bar, beside the title bar's
 // icon and buttons, whatever its text and buttons.
+// A message box wraps a sentence at its own width: a break the text holds inside a sentence
+// would end a line early, after the box has wrapped it already. Breaks between sentences and
+// before a list or a path are the text's own and stay.
+TEST_F(WindowsFit, MessageBoxesBreakLinesOnlyBetweenSentences) {
+  struct Case {
+    const char* name;
+    QString prompt, shown;
+  };
+  const Case cases[] = {
+      {"format not supported",
+       "The format of the file you selected is not supported or available for editing\r\n"
+       "but you may be able to play it with the default player while recording it\r\n"
+       "in Sonvia to an editable format.\r\n\r\nWould you like to try to play it now?",
+       "The format of the file you selected is not supported or available for editing but you may be able to play "
+       "it with the default player while recording it in Sonvia to an editable format.\r\n\r\nWould you like "
+       "to try to play it now?"},
+      {"after a comma", "Only wav, pcm, mp3, mp2, mpeg, mpc, ogg, avi,\nwma and cda files can be used.",
+       "Only wav, pcm, mp3, mp2, mpeg, mpc, ogg, avi, wma and cda files can be used."},
+      {"between sentences", "The file cannot be opened.\r\nIt is empty.", "The file cannot be opened.\r\nIt is empty."},
+      {"before a path", "The script could not be read:\r\n/tmp/a b.txt\r\nno such file",
+       "The script could not be read:\r\n/tmp/a b.txt\r\nno such file"},
+      {"a list", "Not applied:\r\n\r\necho\r\nflanger", "Not applied:\r\n\r\necho\r\nflanger"},
+  };
+  for (const Case& c : cases) {
+    const std::unique_ptr<QMessageBox> box = os::MakeMsgBox({c.prompt, os::vbYesNo, QString::fromUtf8(os::kAppTitle)});
+    EXPECT_EQ(box->text(), c.shown) << c.name;
+  }
+  for (const double scale : {1.0, 1.5}) {
+    QFont font = savedFont;
+    font.setPointSizeF(savedFont.pointSizeF() * scale);
+    QApplication::setFont(font);
+    const std::unique_ptr<QMessageBox> box = os::MakeMsgBox({cases[0].prompt, os::vbYesNo | os::vbQuestion,
+                                                             QString::fromUtf8(os::kAppTitle)});
+    box->show();
+    QApplication::processEvents();
+    Shoot(box.get(), QStringLiteral("MsgBox-format-not-supported"), scale);
+  }
+}
+
 TEST_F(WindowsFit, MessageBoxTitlesFit) {
   struct Box {
     const char* name;

@@ -56,6 +56,13 @@ class TransportUiCommands : public TransportUiFixture {
                                  : QStringLiteral(" Playback has stopped."));
   }
 
+  // Either level bar shows a level.
+  bool MetersLit() const {
+    for (QWidget* bar : w->AmpBar)
+      if (qobject_cast<ui::AmpBar2*>(bar)->Level() > 0) return true;
+    return false;
+  }
+
   // The editor's connection has seen its sound server go away.
   bool ServerLossSeen() { return WaitFor([&] { return !w->AudioEditor1->SoundServer().Connected(); }); }
   // Something has been recorded, or heard of what plays.
@@ -266,6 +273,30 @@ TEST_F(TransportUiCommands, TheEndOfARecordingDarkensTheMeters) {
   other.Stop();
 }
 
+// Pause and Stop of playing darken the level bars at once; no level comes after them.
+TEST_F(TransportUiCommands, PauseAndStopOfPlayingDarkenTheMeters) {
+  Document(devtest::Noise(44100 * 20, 0.5f));
+  const auto lit = [&] { return MetersLit(); };
+  struct End {
+    const char* name;
+    void (TransportCommands::*command)();
+    Flags after;
+  };
+  for (const End& e : {End{"Pause", &TransportCommands::mnuPausePlay_Click, {false, true, false}},
+                       End{"Stop", &TransportCommands::mnuStopPlay_Click, {false, false, false}}}) {
+    Opened();
+    w->Transport().mnuPlay_Click();
+    ASSERT_TRUE(bEditorPlaying) << e.name;
+    ASSERT_TRUE(WaitFor(lit)) << e.name << ": the meters did not move";
+    (w->Transport().*e.command)();
+    ExpectFlags(e.after, e.name);
+    for (QWidget* bar : w->AmpBar) EXPECT_EQ(qobject_cast<ui::AmpBar2*>(bar)->Level(), 0) << e.name;
+    // Levels come every few tens of milliseconds while playing: none may follow.
+    EXPECT_FALSE(WaitFor(lit, std::chrono::milliseconds(300))) << e.name << ": a level came afterwards";
+    w->Transport().mnuStopPlay_Click();
+  }
+}
+
 TEST_F(TransportUiCommands, PlayWithoutSamplesStartsNothingAndEmptiesTheSourceBox) {
   Opened();
   w->txtSource->setText(QStringLiteral("/tmp/gone.wav"));
@@ -342,8 +373,13 @@ TEST_F(TransportUiCommands, StoppingARecordingKeepsTheTakeAsAModifiedDocument) {
   w->StopTransport();
   EXPECT_FALSE(bEditorRecording);
   EXPECT_EQ(Buttons(), kStopped);
-  EXPECT_GT(w->AudioEditor1->Data()->TotalSamples(), 44100 / 4);
+  const int64_t total = w->AudioEditor1->Data()->TotalSamples();
+  EXPECT_GT(total, 44100 / 4);
   EXPECT_TRUE(bModified);
+  // The take's length shows, and Select All offers itself, once the editor has caught up.
+  EXPECT_TRUE(WaitFor([&] { return w->StatusBar1->Panels(3)->text() == QString::number(total); }))
+      << w->StatusBar1->Panels(3)->text().toStdString() << " for " << total;
+  EXPECT_TRUE(w->lblSelectAll->isEnabled());
 }
 
 // A sound server that goes away stops the transport without a hang and says so; what was

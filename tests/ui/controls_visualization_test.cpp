@@ -140,6 +140,41 @@ TEST_F(VisualizationTest, ShortDataIsPaddedAndEmptyDataClears) {
   EXPECT_TRUE(av.Spectrum(0).empty());
 }
 
+// The frequency labels under a spectrum show whole at the font of the display and at one and
+// a half times its size, the highest one ("20k" at 44.1 kHz) too: it ends inside the display.
+TEST_F(VisualizationTest, FrequencyLabelsShowWholeAtTheRightEnd) {
+  av.SetFormat(2, 44100);
+  av.SetVisualizationType(2);
+  const QFont saved = av.font();
+  const auto isText = [](QColor c) { return c.value() > 90 && std::abs(c.red() - c.blue()) < 40; };
+  for (const double scale : {1.0, 1.5}) {
+    QFont font = saved;
+    font.setPointSizeF(saved.pointSizeF() * scale);
+    av.setFont(font);
+    // The display's size follows the font, as in the player window.
+    av.resize(static_cast<int>(335 * scale), static_cast<int>(178 * scale));
+    const QImage img = Grab(&av);
+    // The labels' strip: below the plot's bottom line.
+    const int strip = av.YOfPercent(0) + 2;
+    std::vector<bool> inked(static_cast<size_t>(img.width()));
+    for (int y = strip; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (isText(img.pixelColor(x, y))) inked[static_cast<size_t>(x)] = true;
+    // The last label: the inked columns from the right up to a gap between labels.
+    int right = img.width() - 1;
+    while (right >= 0 && !inked[static_cast<size_t>(right)]) --right;
+    int left = right;
+    for (int gap = 0; left > 0 && gap < 4; --left) gap = inked[static_cast<size_t>(left - 1)] ? 0 : gap + 1;
+    const QFontMetrics fm(font);
+    EXPECT_GT(right, av.XOfFrequency(10000) + fm.horizontalAdvance(QStringLiteral("10k")))
+        << "at " << scale << "x the 20k label is missing";
+    EXPECT_LT(right, img.width() - 1) << "at " << scale << "x the last label runs to the edge";
+    EXPECT_GE(right - left + 1, fm.tightBoundingRect(QStringLiteral("20k")).width() - 1)
+        << "at " << scale << "x the 20k label is cut";
+  }
+  av.setFont(saved);
+}
+
 TEST_F(VisualizationTest, DrawsTheDataInTheChannelColour) {
   av.SetFormat(1, 44100);
   av.SetVisualizationType(0);
