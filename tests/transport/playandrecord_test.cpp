@@ -379,7 +379,7 @@ TEST_F(PlayAndRecordTest, PauseDarkensTheMeters) {
   EXPECT_EQ(p->Meter[0]->Level(), 0);
   EXPECT_EQ(p->Meter[1]->Level(), 0);
   ASSERT_TRUE(sonvia::test::HandleQueuedEvents());
-  EXPECT_FALSE(lit()) << "a level came after the pause";
+  EXPECT_FALSE(lit() || sonvia::test::WaitFor(lit, std::chrono::milliseconds(300))) << "a level came after the pause";
   Click("StopPlay");
 }
 

@@ -180,7 +180,7 @@ TEST_F(PlayerStream, MetersGoDarkOnPauseAndStop) {
     EXPECT_EQ(p.Meter[0]->Level(), 0) << s.name;
     EXPECT_EQ(p.Meter[1]->Level(), 0) << s.name;
     ASSERT_TRUE(sonvia::test::HandleQueuedEvents());
-    EXPECT_FALSE(lit()) << s.name << ": a level came afterwards";
+    EXPECT_FALSE(lit() || sonvia::test::WaitFor(lit, std::chrono::milliseconds(300))) << s.name << ": a level came afterwards";
   }
 }
 

@@ -261,7 +261,7 @@ TEST_F(TransportUiCommands, TheEndOfARecordingDarkensTheMeters) {
     ASSERT_FALSE(bEditorRecording) << e.name;
     for (QWidget* bar : w->AmpBar) EXPECT_EQ(qobject_cast<ui::AmpBar2*>(bar)->Level(), 0) << e.name;
     ASSERT_TRUE(sonvia::test::HandleQueuedEvents());
-    EXPECT_FALSE(lit()) << e.name << ": a level came afterwards";
+    EXPECT_FALSE(lit() || sonvia::test::WaitFor(lit, std::chrono::milliseconds(300))) << e.name << ": a level came afterwards";
     bModified = false;
   }
   other.Stop();
