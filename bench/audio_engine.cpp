@@ -133,7 +133,7 @@ int Run(const std::string& dir) {
     e.SetSelectionEnd(44100);
     e.Copy();
     const long before = RssAnonKb();
-    bench::EditSession(e, 5000, "60 min");
+    if (bench::EditSession(e, 5000, "60 min").failed) return 1;
     std::printf("  RssAnon %ld kB before, %ld kB after (goal < 50 MB)\n", before, RssAnonKb());
   }
 

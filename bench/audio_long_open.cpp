@@ -1,8 +1,8 @@
 // Opening a long uncompressed file: the editor's open until the document is ready (the file is
-// read in place) against SoX reading the same file to nothing (`sox X -n`; SoX 14.4.2 then
-// reads the header and the end of the file but no samples, so the open is also set against a
-// whole read, `sox X -t s16 /dev/null`), the work file's size after the open, and a low-pass over the whole document against SoX's (`sox X -n lowpass
-// 1000 0.707q`). The file holds H hours (default 10) of 44.1 kHz stereo 16-bit noise and a tone
+// read in place) against SoX reading every sample of the same file (`sox X -t s16 /dev/null`;
+// `sox X -n` reads the header and the end of the file but no samples, so it measures nothing
+// of the kind), the work file's size after the open, and a low-pass over the whole document
+// against SoX's (`sox X -n lowpass 1000 0.707q`). The file holds H hours (default 10) of 44.1 kHz stereo 16-bit noise and a tone
 // in each container asked for, is written here with libsndfile and removed at the end. Each
 // side runs `runs` times (default 3), alternating, and the medians count; processor time is
 // printed beside wall time, and the load average with each line.
@@ -145,10 +145,9 @@ int main(int argc, char** argv) {
       std::filesystem::remove(path);
       return 1;
     }
-    std::vector<Timed> opens, soxOpens, soxReads, filters, soxFilters;
+    std::vector<Timed> opens, soxReads, filters, soxFilters;
     int64_t workBytes = -1, workDisk = -1, filteredDisk = -1, frames = 0;
     for (int r = 0; r < runs; ++r) {
-      soxOpens.push_back(TimeTool({"sox", "-q", path, "-n"}));
       soxReads.push_back(TimeTool({"sox", "-q", path, "-t", "s16", "/dev/null"}));
       audio::Editor editor;
       editor.SetTempDir(dir);
@@ -165,12 +164,11 @@ int main(int argc, char** argv) {
         filteredDisk = DiskBytes(editor.WorkFilePath());
       }
     }
-    char extra[160];
-    std::snprintf(extra, sizeof extra, "  (%lld frames; work file after open: %.1f MB in use, %.1f MB on disk)",
+    char extra[200];
+    std::snprintf(extra, sizeof extra,
+                  "  (against sox X -t s16 /dev/null; %lld frames; work file after open: %.1f MB in use, %.1f MB on disk)",
                   static_cast<long long>(frames), static_cast<double>(workBytes) / 1e6, static_cast<double>(workDisk) / 1e6);
-    PrintLine((std::string("open ") + c.name).c_str(), opens, soxOpens, 0.5, extra, missed);
-    PrintLine((std::string("open ") + c.name + " (read)").c_str(), opens, soxReads, 0.5, "  (against sox X -t s16 /dev/null)",
-              missed);
+    PrintLine((std::string("open ") + c.name).c_str(), opens, soxReads, 0.5, extra, missed);
     if (workDisk > (int64_t{1} << 30)) missed.push_back(std::string("work file ") + c.name);
     if (lowpass) {
       std::snprintf(extra, sizeof extra, "  (work file after it: %.1f MB on disk)", static_cast<double>(filteredDisk) / 1e6);

@@ -104,12 +104,14 @@ int Run(const std::string& dir, double hours) {
   audio::Editor e;
   e.SetTempDir(dir);
   {
+    const double cpu0 = bench::CpuSeconds();
     const auto t0 = Clock::now();
     if (e.OpenFile(input) != audio::kOk) {
       std::fprintf(stderr, "cannot open %s\n", input.c_str());
       return 1;
     }
-    std::printf("open: %.2f s, RssAnon %ld kB (load %.1f)\n", Seconds(t0, Clock::now()), bench::RssAnonKb(), bench::Load());
+    std::printf("open: %.2f s (cpu %.2f s), RssAnon %ld kB (load %.1f)\n", Seconds(t0, Clock::now()),
+                bench::CpuSeconds() - cpu0, bench::RssAnonKb(), bench::Load());
   }
 
   // ---- save as WAV against a flushed sox copy ----
@@ -147,6 +149,7 @@ int Run(const std::string& dir, double hours) {
     e.SetSelectionEnd(kRate);
     e.Copy();
     const auto r = bench::EditSession(e, 5000, "long document");
+    if (r.failed) return 1;
     const long rss = bench::RssAnonKb();
     std::printf("  RssAnon after 5000 edits: %ld kB (goal < 100 MB)\n", rss);
     if (r.worstMedian >= 0.1 || r.worst95 >= 1.0 || rss >= 100 * 1024) ++missed;

@@ -5,8 +5,9 @@
 // spectral view: a new whole-document view, a scroll by one screen, and a repaint. The first
 // drawing is the document's first in a view already shown: the document's summaries were
 // made as it was recorded, the view's threads and its image for the wave's bars with the
-// view's own first drawing. Each line gives the median and the slowest of its drawings; the
-// load average is printed beside.
+// view's own first drawing; it is timed on several fresh documents. Each line gives the median
+// and the slowest of its drawings, the median processor time of a drawing (every thread of the
+// process) and the load average. The exit status is 0 when every target is met, 2 otherwise.
 // Usage: bench_ui_view [minutes]
 #include <QApplication>
 #include <QImage>
@@ -25,15 +26,19 @@
 
 namespace {
 
+using bench::CpuSeconds;
 using bench::Load;
 using bench::Median;
 
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void Report(const char* what, const std::vector<double>& ms, double target) {
+// Prints a line; false when its target was missed.
+bool Report(const char* what, const std::vector<double>& ms, const std::vector<double>& cpuMs, double target) {
   const double median = Median(ms), worst = *std::max_element(ms.begin(), ms.end());
-  std::printf("%-34s median %7.2f ms, slowest %7.2f ms (target < %.0f: %s)  load %.1f\n", what, median, worst, target,
-              median < target ? "met" : "MISSED", Load());
+  const bool met = median < target;
+  std::printf("%-34s median %7.2f ms, slowest %7.2f ms, processor %7.2f ms (target < %.0f: %s)  load %.1f\n", what,
+              median, worst, Median(cpuMs), target, met ? "met" : "MISSED", Load());
+  return met;
 }
 
 }  // namespace
@@ -56,42 +61,48 @@ int main(int argc, char** argv) {
   };
   paint();  // Qt's first drawing (fonts, styles) is not the view's work
 
-  // Fill the document through the recording path: a swept sine with a slow envelope.
-  const auto t0 = std::chrono::steady_clock::now();
-  e.BeginRecording();
-  const int64_t chunk = 1 << 16;
-  std::vector<float> l(chunk), r(chunk);
-  double phase = 0;
-  for (int64_t pos = 0; pos < total; pos += chunk) {
-    const int64_t n = std::min(chunk, total - pos);
-    for (int64_t i = 0; i < n; ++i) {
-      const double t = double(pos + i) / rate;
-      phase += 2 * M_PI * (200 + 50 * std::sin(t / 7)) / rate;
-      const float env = static_cast<float>(0.5 + 0.45 * std::sin(t / 3));
-      l[i] = env * static_cast<float>(std::sin(phase));
-      r[i] = 0.5f * l[i];
+  // A new document, filled through the recording path: a swept sine with a slow envelope.
+  const auto build = [&] {
+    ed.NewDocument(rate, 2);
+    const auto t0 = std::chrono::steady_clock::now();
+    e.BeginRecording();
+    const int64_t chunk = 1 << 16;
+    std::vector<float> l(chunk), r(chunk);
+    double phase = 0;
+    for (int64_t pos = 0; pos < total; pos += chunk) {
+      const int64_t n = std::min(chunk, total - pos);
+      for (int64_t i = 0; i < n; ++i) {
+        const double t = double(pos + i) / rate;
+        phase += 2 * M_PI * (200 + 50 * std::sin(t / 7)) / rate;
+        const float env = static_cast<float>(0.5 + 0.45 * std::sin(t / 3));
+        l[i] = env * static_cast<float>(std::sin(phase));
+        r[i] = 0.5f * l[i];
+      }
+      const float* planar[2] = {l.data(), r.data()};
+      e.AppendRecording(planar, n);
     }
-    const float* planar[2] = {l.data(), r.data()};
-    e.AppendRecording(planar, n);
-  }
-  e.EndRecording();
-  QApplication::processEvents();
-  ed.Zoom100();
-  std::printf("document: %d min stereo at %d Hz, built in %.0f ms\n", minutes, rate,
-              Ms(std::chrono::steady_clock::now() - t0));
+    e.EndRecording();
+    QApplication::processEvents();
+    ed.Zoom100();
+    std::printf("document: %d min stereo at %d Hz, built in %.0f ms\n", minutes, rate,
+                Ms(std::chrono::steady_clock::now() - t0));
+  };
 
   // Draws `times` times and reports the times: before each drawing `untimed` runs, then
   // `timed` (which ends with the drawing) is timed.
+  bool allMet = true;
   auto measure = [&](const char* what, int times, double target, const std::function<void()>& untimed,
                      const std::function<void()>& timed) {
-    std::vector<double> ms;
+    std::vector<double> ms, cpuMs;
     for (int i = 0; i < times; ++i) {
       untimed();
+      const double cpu = CpuSeconds();
       const auto a = std::chrono::steady_clock::now();
       timed();
       ms.push_back(Ms(std::chrono::steady_clock::now() - a));
+      cpuMs.push_back((CpuSeconds() - cpu) * 1000.0);
     }
-    Report(what, ms, target);
+    allMet = Report(what, ms, cpuMs, target) && allMet;
   };
   const auto nothing = [] {};
   // The next screen: nothing of it was drawn before.
@@ -101,8 +112,9 @@ int main(int argc, char** argv) {
     paint();
   };
 
-  // The first drawing of the document: nothing of it is kept yet.
-  measure("whole document, first drawing:", 1, 10, nothing, paint);
+  // The first drawing of a document: nothing of it is kept yet. One drawing each of several
+  // documents, the last of which the other lines go on with.
+  measure("whole document, first drawing:", 5, 10, build, paint);
   measure("whole document, repaint:", 15, 10, nothing, paint);
   // The same, with a view that differs each time, so nothing of the last drawing is reused.
   int64_t shift = 0;
@@ -121,5 +133,5 @@ int main(int argc, char** argv) {
   paint();
   measure("spectral, scroll by one screen:", 7, 100, nothing, nextScreen);
   measure("spectral, repaint:", 7, 100, nothing, paint);
-  return 0;
+  return allMet ? 0 : 2;
 }

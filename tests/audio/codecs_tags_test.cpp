@@ -1,6 +1,12 @@
 // Tags written by the encoders and by TagLib in place, read back; the audio stays as it was.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <functional>
+#include <thread>
 
 #include "platform/audio/codecs/OutputFormat.h"
 #include "platform/audio/codecs/TagIO.h"
@@ -13,6 +19,25 @@ using namespace audiocheck;
 using namespace codecs_test;
 
 namespace {
+
+// Runs `body` on a thread of its own that the permissions of files bind, as they bind an
+// ordinary user: for root, without the capability to override them (capabilities belong to
+// a thread, so the rest of the process keeps it). False when it cannot be dropped.
+bool AsOrdinaryUser(const std::function<void()>& body) {
+  bool dropped = false;
+  std::thread t([&] {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return;
+    __user_cap_data_struct& d = data[CAP_TO_INDEX(CAP_DAC_OVERRIDE)];
+    d.effective &= d.permitted &= ~CAP_TO_MASK(CAP_DAC_OVERRIDE);
+    if (syscall(SYS_capset, &header, data) != 0) return;
+    dropped = true;
+    body();
+  });
+  t.join();
+  return dropped;
+}
 
 Tags Full(const std::string& base) {
   Tags t;
@@ -287,16 +312,14 @@ TEST_F(WmaFileTest, FailuresLeaveFilesAlone) {
 
   // A write-protected file is refused and unchanged.
   ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
-  if (::geteuid() != 0) {
-    const int64_t before = FileSize(path_);
-    ASSERT_EQ(w.Open(path_), kOk);
-    w.Title = "changed";
-    EXPECT_NE(w.Save(path_), kOk);
-    EXPECT_EQ(FileSize(path_), before);
-    WMAFile2 r;
-    ASSERT_EQ(r.Open(path_), kOk);
-    EXPECT_EQ(r.Title, "First");
-  }
+  const int64_t before = FileSize(path_);
+  ASSERT_EQ(w.Open(path_), kOk);
+  w.Title = "changed";
+  EXPECT_TRUE(AsOrdinaryUser([&] { EXPECT_NE(w.Save(path_), kOk); })) << "the capability to write anything stays";
+  EXPECT_EQ(FileSize(path_), before);
+  WMAFile2 r;
+  ASSERT_EQ(r.Open(path_), kOk);
+  EXPECT_EQ(r.Title, "First");
   ::chmod(path_.c_str(), 0644);
 }
 

@@ -119,7 +119,9 @@ TEST_F(BurnTest, DiscStatusTextsFollowTheDiscInTheDrive) {
     EXPECT_EQ(lDiskStatus, c.status);
     EXPECT_EQ(b->lblSize->text().isEmpty(), c.status == 1);
     // The medium dialog shows what the burner read.
+    bool shown = false;
     answers->modal = [&](QWidget* form) {
+      shown = true;
       auto* m = qobject_cast<frmMedium*>(form);
       ASSERT_NE(m, nullptr);
       EXPECT_EQ(m->lblType->text(), c.type);
@@ -127,6 +129,7 @@ TEST_F(BurnTest, DiscStatusTextsFollowTheDiscInTheDrive) {
       m->cmdExit->Click();
     };
     b->TBMain_ButtonClick("Medium");
+    EXPECT_TRUE(shown) << "the Medium button showed no dialog";
     EXPECT_FALSE(ui::IsFormLoaded("frmMedium"));
   }
 }

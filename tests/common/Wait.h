@@ -18,4 +18,9 @@ inline constexpr std::chrono::milliseconds kPatience{20000};
 // signals arrive), elsewhere the thread sleeps between looks.
 bool WaitFor(const std::function<bool()>& fact, std::chrono::milliseconds limit = kPatience);
 
+// Programs with a Qt application: waits until every event queued on this thread so far has
+// been handled (a notification the sound server handed over before a Pause, say). A check
+// that something did not happen afterwards waits for this fact, not for a while.
+bool HandleQueuedEvents();
+
 }  // namespace sonvia::test

@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <memory>
 
 #include "tests/common/Wait.h"
 
@@ -15,6 +16,14 @@ bool WaitFor(const std::function<bool()>& fact, std::chrono::milliseconds limit)
     QThread::msleep(2);
   }
   return true;
+}
+
+bool HandleQueuedEvents() {
+  // Queued events of one thread are handled in the order they were posted: a mark posted now
+  // is handled after all the others.
+  auto handled = std::make_shared<bool>(false);
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [handled] { *handled = true; }, Qt::QueuedConnection);
+  return WaitFor([&] { return *handled; });
 }
 
 }  // namespace sonvia::test

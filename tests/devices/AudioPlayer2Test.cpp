@@ -45,12 +45,12 @@ protected:
         recorder.Stop();
     }
     void StartRecording() { ASSERT_EQ(recorder.Start(rec, kRate, 2, SampleFormat::Float32, &sink), kOk); }
-    bool WaitEnd(std::chrono::milliseconds t = 4000ms) {
+    bool WaitEnd(std::chrono::milliseconds t = sonvia::test::kPatience) {
         return queue.PumpUntil([&] { return ends > 0; }, t);
     }
     // Lets the recording catch up with what was played, then stops it.
     void StopRecording() {
-        queue.PumpFor(150ms);
+        EXPECT_TRUE(RecordMore(queue, sink, kRate, 150ms)) << "the recording stalled";
         recorder.Stop();
     }
 
@@ -79,7 +79,7 @@ TEST_F(AudioPlayer2Test, PlaysTheQueuedArraysInOrderAndEndsOnce) {
     player.LoadArray(ToInt16(a));
     player.LoadArray(ToInt16(b));
     ASSERT_TRUE(WaitEnd());
-    queue.PumpFor(300ms);
+    ASSERT_TRUE(RecordMore(queue, sink, kRate, 300ms));  // a second end would come meanwhile
     StopRecording();
 
     EXPECT_EQ(ends, 1);
@@ -107,7 +107,7 @@ TEST_F(AudioPlayer2Test, ClearArraysGoesOnWithTheNextArrayOnANewTimeline) {
     StartRecording();
     player.Play();
     player.LoadArray(ToInt16(a));
-    queue.PumpUntil([&] { return !ticks.empty() && ticks.back().current > kRate / 4; }, 2000ms);
+    ASSERT_TRUE(queue.PumpUntil([&] { return !ticks.empty() && ticks.back().current > kRate / 4; }));
     const int32_t before = player.PlayedSamples();
     ASSERT_GT(before, kRate / 5);
     player.ClearArrays();
@@ -116,10 +116,9 @@ TEST_F(AudioPlayer2Test, ClearArraysGoesOnWithTheNextArrayOnANewTimeline) {
     // While it plays, the count is of the new timeline: never more than it holds (a pause
     // of the streaming player adds it to the frame it seeked to).
     EXPECT_LE(player.PlayedSamples(), static_cast<int32_t>(b.size() / 2)) << "counted from the stream's start";
-    queue.PumpUntil([&] { return !ticks.empty() || !player.Playing(); }, 5000ms);
-    if (player.Playing()) {
-      EXPECT_LE(player.PlayedSamples(), static_cast<int32_t>(b.size() / 2));
-    }
+    // And once the new timeline has been heard a little (or all of it, on a busy machine).
+    ASSERT_TRUE(queue.PumpUntil([&] { return !ticks.empty() || !player.Playing(); }));
+    EXPECT_LE(player.PlayedSamples(), static_cast<int32_t>(b.size() / 2));
     ASSERT_TRUE(WaitEnd());
     StopRecording();
 
@@ -150,11 +149,11 @@ TEST_F(AudioPlayer2Test, StopIsSilentDropsTheQueueAndRaisesNothing) {
     StartRecording();
     player.Play();
     player.LoadArray(ToInt16(Noise(kRate, 0.5f, 5)));
-    queue.PumpUntil([&] { return ticks.size() > 4; }, 2000ms);
+    ASSERT_TRUE(queue.PumpUntil([&] { return ticks.size() > 4; }));
     const int32_t at = player.PlayedSamples();
     player.Stop();
     EXPECT_NEAR(player.PlayedSamples(), at, kRate / 20);
-    queue.PumpFor(300ms);
+    ASSERT_TRUE(RecordMore(queue, sink, kRate, 300ms));  // an end would come meanwhile
     EXPECT_EQ(ends, 0);
     EXPECT_EQ(arrayEnds, 0);
     // Arrays queued while stopped are not played by the next Play: it starts empty, and with
@@ -224,7 +223,7 @@ TEST_F(AudioPlayer2Test, OutputSamplesAreWhatIsHeardNow) {
     player.SetFormat(kRate, 2);
     player.Play();
     player.LoadArray(ToInt16(a));
-    queue.PumpUntil([&] { return !ticks.empty() && ticks.back().current > kRate / 3; }, 2000ms);
+    ASSERT_TRUE(queue.PumpUntil([&] { return !ticks.empty() && ticks.back().current > kRate / 3; }));
     const std::vector<int16_t> now = player.GetOutputSamples(2048 * 2);
     const int32_t at = player.PlayedSamples();
     ASSERT_EQ(now.size(), 4096u);
@@ -252,7 +251,7 @@ TEST_F(AudioPlayer2Test, ALostServerEndsPlay) {
     player.SetFormat(kRate, 2);
     player.Play();
     player.LoadArray(ToInt16(Noise(kRate * 3, 0.5f, 9)));
-    queue.PumpUntil([&] { return ticks.size() > 2; }, 2000ms);
+    ASSERT_TRUE(queue.PumpUntil([&] { return ticks.size() > 2; }));
     daemon.Kill();
     ASSERT_TRUE(WaitEnd());
     EXPECT_EQ(ends, 1);

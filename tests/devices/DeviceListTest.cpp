@@ -172,10 +172,13 @@ TEST_F(DeviceListTest, DeviceVolumeChangesReachTheWatcher) {
     InputVolumeWatcher watcher(server, rec, [&](int32_t v) { seen.push_back(v); });
     // Another program changes the volume: the watcher hears it from the server.
     ASSERT_EQ(Pactl("set-source-volume sonvia_in_silence 50%"), 0);
-    ASSERT_TRUE(queue.PumpUntil([&] { return !seen.empty(); }, 2000ms));
+    ASSERT_TRUE(queue.PumpUntil([&] { return !seen.empty(); }));
     EXPECT_NEAR(seen.back(), 32768, 2);
-    queue.PumpFor(100ms);
-    EXPECT_EQ(seen.size(), 1u);
+    // Each change is reported once: a second change is heard next, with nothing between.
+    ASSERT_EQ(Pactl("set-source-volume sonvia_in_silence 25%"), 0);
+    ASSERT_TRUE(queue.PumpUntil([&] { return seen.size() > 1 && seen.back() != seen.front(); }));
+    ASSERT_EQ(seen.size(), 2u) << "a change was reported twice";
+    EXPECT_NEAR(seen.back(), 16384, 2);
     ASSERT_TRUE(rec.Lines().SetVolume(65535));
 }
 

@@ -118,10 +118,10 @@ TEST_F(ServerLossTest, ServerKilledWhilePlayingAndRecording) {
     server.AddChangeListener([&](ServerChange w) { serverLost += w == ServerChange::Lost; });
     ASSERT_EQ(recorder.Start(rec, kRate, 2, SampleFormat::Float32, &sink), kOk);
     ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
-    queue.PumpFor(250ms);
+    ASSERT_TRUE(queue.PumpUntil([&] { return CountSound(sink.samples) > kRate / 10; })) << "nothing recorded";
 
     daemon.Kill();
-    ASSERT_TRUE(queue.PumpUntil([&] { return playLost && recLost && serverLost; }, 3000ms))
+    ASSERT_TRUE(queue.PumpUntil([&] { return playLost && recLost && serverLost; }))
         << playLost << recLost << serverLost;
     EXPECT_EQ(ended, 0);
     EXPECT_EQ(player.State(), PlayState::Stopped);
@@ -151,13 +151,13 @@ TEST_F(ServerLossTest, AServerThatStopsAnsweringIsGivenUp) {
     int playLost = 0;
     player.SetEvents({{}, {}, [&] { ++playLost; }});
     ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
-    queue.PumpFor(100ms);
+    ASSERT_TRUE(queue.PumpUntil([&] { return player.Position() > 0; })) << "the stream never played";
     daemon.Signal("STOP");
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(play.Lines().Volume(), 0);  // no answer: nothing to show
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 2000ms);
     EXPECT_TRUE(server.Lost());
-    EXPECT_TRUE(queue.PumpUntil([&] { return playLost > 0; }, 2000ms));
+    EXPECT_TRUE(queue.PumpUntil([&] { return playLost > 0; }));
     const auto t1 = std::chrono::steady_clock::now();
     player.Stop();
     EXPECT_EQ(play.LastDevice(), 0);
@@ -182,14 +182,20 @@ TEST_F(ServerLossTest, DevicesRemovedWhilePlayingAndRecording) {
     recorder.SetEvents({{}, [&] { ++recLost; }});
     ASSERT_EQ(recorder.Start(rec, kRate, 2, SampleFormat::Float32, &sink), kOk);
     ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
-    queue.PumpFor(200ms);
+    ASSERT_TRUE(queue.PumpUntil([&] { return CountSound(sink.samples) > kRate / 20; })) << "nothing recorded";
+    const size_t recordedBefore = sink.samples.size();
+    const int64_t playedBefore = player.Position();
     // Unload the loop source and sink A (by module index: unloading by name takes every sink).
     ASSERT_EQ(Pactl("unload-module $(PULSE_SERVER='" + daemon.address() +
                     "' pactl list short modules | awk '/module-remap-source/ {print $1}')"), 0);
     ASSERT_EQ(Pactl("unload-module $(PULSE_SERVER='" + daemon.address() +
                     "' pactl list short modules | awk '/sonvia_out_a/ {print $1}')"), 0);
-    queue.PumpFor(300ms);
-    // The server either moved the streams elsewhere or ended them; with the recording kept.
+    // The server either moved the streams elsewhere, where they go on, or ended them; with
+    // the recording kept.
+    ASSERT_TRUE(queue.PumpUntil([&] {
+        return (recLost || sink.samples.size() >= recordedBefore + 2 * static_cast<size_t>(kRate * 3 / 10)) &&
+               (playLost || player.Position() >= playedBefore + kRate * 3 / 10);
+    })) << "a stream neither went on nor was lost: " << recLost << playLost;
     if (recLost) {
         EXPECT_EQ(sink.ended, 1);
         EXPECT_TRUE(sink.endedLost);
@@ -212,13 +218,13 @@ TEST_F(ServerLossTest, RecordAfterARestartedServerAsksForARetryThatWorks) {
     // The server is restarted: the old connection is gone for good.
     daemon.Restart();
     ASSERT_FALSE(daemon.address().empty());
-    ASSERT_TRUE(queue.PumpUntil([&] { return server.Lost(); }, 2000ms));
+    ASSERT_TRUE(queue.PumpUntil([&] { return server.Lost(); }));
     CollectingSink sink;
     RecordStream recorder(server);
     EXPECT_EQ(recorder.Start(rec, kRate, 2, SampleFormat::Float32, &sink), kDisconnected);
     EXPECT_EQ(recorder.Start(rec, kRate, 2, SampleFormat::Float32, &sink), kOk);
     EXPECT_TRUE(recorder.Recording());
-    queue.PumpFor(100ms);
+    ASSERT_TRUE(queue.PumpUntil([&] { return !sink.samples.empty(); })) << "nothing recorded";
     recorder.Stop();
     EXPECT_EQ(sink.ended, 1);
     EXPECT_FALSE(sink.endedLost);

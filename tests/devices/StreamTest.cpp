@@ -49,6 +49,11 @@ protected:
     bool WaitHeard(int64_t frames) {
         return queue.PumpUntil([&] { return CountSound(sink.samples) >= frames; }, 20000ms);
     }
+    bool WaitPosition(int64_t frame) {
+        return queue.PumpUntil([&] { return player.Position() >= frame; });
+    }
+    // The loop goes on for `time` (see RecordMore); the recording runs.
+    bool LoopGoesOn(std::chrono::milliseconds time) { return RecordMore(queue, sink, kRate, time); }
 
     Device play{server, Direction::Playback};
     Device rec{server, Direction::Recording};
@@ -89,18 +94,21 @@ TEST_F(StreamTest, RecordingOfTheLoopMatchesWhatWasPlayed) {
 
 TEST_F(StreamTest, PlayEndedComesOnceAndOnlyAtTheNaturalEnd) {
     BufferSource src(Sine(kRate * 3 / 10, 0.5f, 440), 2);
+    StartRecording();  // the loop's clock
     ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
     EXPECT_EQ(player.State(), PlayState::Playing);
     ASSERT_TRUE(WaitEnded());
-    queue.PumpFor(400ms);
+    ASSERT_TRUE(LoopGoesOn(400ms));
     EXPECT_EQ(ended, 1);
 
-    // A stopped playback does not end "naturally" later.
+    // A stopped playback does not end "naturally" later. (Long enough not to end before the
+    // Stop on a busy machine.)
     ended = 0;
-    ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
-    queue.PumpFor(100ms);
+    BufferSource longer(Sine(kRate * 2, 0.5f, 440), 2);
+    ASSERT_EQ(player.Play(play, &longer, kRate, 2, 0, longer.frames()), kOk);
+    ASSERT_TRUE(WaitPosition(kRate / 20)) << "the stream never played";
     player.Stop();
-    queue.PumpFor(500ms);
+    ASSERT_TRUE(LoopGoesOn(500ms));
     EXPECT_EQ(ended, 0);
     EXPECT_EQ(player.State(), PlayState::Stopped);
 }
@@ -124,7 +132,7 @@ TEST_F(StreamTest, PauseKeepsThePositionAndResumeContinuesWithThatFrame) {
     BufferSource src(Noise(kRate * 8 / 10, 0.5f), 2);
     StartRecording();
     ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
-    queue.PumpFor(300ms);
+    ASSERT_TRUE(WaitPosition(kRate / 5)) << "the stream never played";
     ASSERT_EQ(player.Pause(), kOk);
     EXPECT_EQ(player.State(), PlayState::Paused);
     const int64_t paused = player.Position();
@@ -132,7 +140,7 @@ TEST_F(StreamTest, PauseKeepsThePositionAndResumeContinuesWithThatFrame) {
     EXPECT_GE(taken, paused);
     EXPECT_GT(paused, kRate / 10);
     EXPECT_LT(paused, src.frames());
-    queue.PumpFor(200ms);
+    ASSERT_TRUE(LoopGoesOn(200ms));
     EXPECT_EQ(player.Position(), paused);
     ASSERT_EQ(player.Resume(), kOk);
     ASSERT_TRUE(WaitEnded());
@@ -171,13 +179,14 @@ TEST_F(StreamTest, StopSilencesAtOnce) {
     BufferSource src(Noise(kRate, 0.5f), 2);
     StartRecording();
     ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
-    queue.PumpFor(250ms);
+    ASSERT_TRUE(WaitPosition(kRate / 5)) << "the stream never played";
     player.Stop();
     const int64_t at = player.Position();
     const int64_t taken = player.TakenByDevice();
     const int64_t handed = src.handed();
+    const uint64_t underruns = player.Underruns();
     EXPECT_TRUE(WaitHeard(taken - kEdge));
-    queue.PumpFor(300ms);  // time for any sound after the stop to come through
+    EXPECT_TRUE(LoopGoesOn(300ms));  // any sound after the stop would come through meanwhile
     recorder.Stop();
     EXPECT_EQ(player.State(), PlayState::Stopped);
     EXPECT_EQ(ended, 0);
@@ -185,14 +194,16 @@ TEST_F(StreamTest, StopSilencesAtOnce) {
     EXPECT_GT(heard, kRate / 10);
     EXPECT_GE(taken, at);
     EXPECT_LE(heard, taken + kEdge) << "sound went on after Stop";
-    // What the stream still held was dropped, not played out.
-    if (player.Underruns() == 0) {
-        EXPECT_LT(heard, handed - kEdge) << "Stop played the queued sound";
-    }
     // Stop when stopped is harmless.
     player.Stop();
     recorder.Stop();
     EXPECT_EQ(sink.ended, 1);
+    // What the stream still held was dropped, not played out: seen only when it held
+    // something, which a stream that ran dry on a busy machine may not have.
+    if (underruns != 0)
+        GTEST_SKIP() << "the stream ran dry " << underruns
+                     << " times before the Stop, so whether Stop drops what it held is not seen";
+    EXPECT_LT(heard, handed - kEdge) << "Stop played the queued sound";
 }
 
 TEST_F(StreamTest, LevelsFollowThePlayedAndTheRecordedPeak) {
@@ -271,7 +282,7 @@ TEST_F(StreamTest, SeekGoesOnFromTheNewFrame) {
     BufferSource src(Noise(kRate, 0.5f), 2);
     StartRecording();
     ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
-    queue.PumpFor(100ms);
+    ASSERT_TRUE(WaitPosition(kRate / 20)) << "the stream never played";
     const int64_t target = kRate * 7 / 10;
     ASSERT_EQ(player.Seek(target), kOk);
     EXPECT_GE(player.Position(), target);
@@ -307,7 +318,13 @@ public:
     }
     bool AtEnd(int64_t position) override {
         std::lock_guard<std::mutex> g(m_);
+        if (!finished_) waited_ = true;
         return finished_ && position >= available_;
+    }
+    // The stream came to the end of what there is and was told more will come.
+    bool Waited() {
+        std::lock_guard<std::mutex> g(m_);
+        return waited_;
     }
     void Add(int64_t frames, bool last) {
         std::lock_guard<std::mutex> g(m_);
@@ -321,6 +338,7 @@ private:
     std::vector<float> all_;
     int64_t available_ = 0;
     bool finished_ = false;
+    bool waited_ = false;
 };
 
 TEST_F(StreamTest, StreamingSourceWaitsForMoreInsteadOfEnding) {
@@ -328,7 +346,9 @@ TEST_F(StreamTest, StreamingSourceWaitsForMoreInsteadOfEnding) {
     src.Add(kRate / 5, false);
     StartRecording();
     ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
-    queue.PumpFor(400ms);  // runs dry after 200 ms
+    // It comes to the end of the 200 ms there are, and goes on waiting.
+    ASSERT_TRUE(queue.PumpUntil([&] { return src.Waited(); }));
+    ASSERT_TRUE(LoopGoesOn(200ms));
     EXPECT_EQ(ended, 0);
     EXPECT_EQ(player.State(), PlayState::Playing);
     src.Add(src.frames() - kRate / 5, true);
@@ -368,7 +388,8 @@ TEST_F(StreamTest, RecordsInTheAskedFormat) {
         ASSERT_EQ(recorder.Start(rec, c.rate, c.channels, c.format, &s), kOk);
         ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
         ASSERT_TRUE(WaitEnded());
-        queue.PumpFor(50ms);
+        // The loop brings the end of the tone a little later, more so on a busy machine.
+        EXPECT_TRUE(queue.PumpUntil([&] { return s.frames >= static_cast<size_t>(c.rate * 4 / 10); }));
         recorder.Stop();
         EXPECT_NEAR(s.peak, 0.5, 0.02);
         EXPECT_GE(s.frames, static_cast<size_t>(c.rate * 4 / 10));
@@ -388,12 +409,19 @@ TEST_F(StreamTest, NonSilenceDetectionKeepsOnlyTheSound) {
     std::vector<float> sig = Noise(kRate * 6 / 10, 0.5f);
     for (size_t i = 0; i < static_cast<size_t>(kRate * 3 / 10) * 2; ++i) sig[i] *= 0.001f;
     BufferSource src(sig, 2);
+    // The detection drops what it takes for silence, so a second recording of the loop keeps
+    // the server's time.
+    RecordStream clock(server);
+    CollectingSink clockSink;
+    ASSERT_EQ(clock.Start(rec, kRate, 2, SampleFormat::Float32, &clockSink), kOk);
     StartRecording(&settings);
-    queue.PumpFor(150ms);  // silence before the playback is dropped too
+    ASSERT_TRUE(RecordMore(queue, clockSink, kRate, 150ms));  // silence before the playback is dropped too
     ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
     ASSERT_TRUE(WaitEnded());
-    queue.PumpFor(300ms);  // silence after it: kept for the release time, then dropped
+    // Silence after it: kept for the release time, then dropped.
+    ASSERT_TRUE(RecordMore(queue, clockSink, kRate, 300ms));
     recorder.Stop();
+    clock.Stop();
     const int64_t kept = static_cast<int64_t>(sink.samples.size() / 2);
     EXPECT_GT(kept, kRate * 25 / 100);
     const int64_t loud = std::count_if(sink.samples.begin(), sink.samples.end(),
@@ -421,10 +449,13 @@ TEST_F(StreamTest, AStreamOfAnotherRoleHasItsOwnLine) {
     play.Lines().SetLine(1);
     EXPECT_TRUE(play.Lines().LineSelected()) << "the mixer's program line is a different line";
     player.SetRole("player");
-    BufferSource src(Noise(kRate * 3 / 10, 0.5f), 2);
+    // Long enough that the unmute, given once the stream has played a little muted, lands
+    // before its end on a busy machine too.
+    BufferSource src(Noise(kRate, 0.5f), 2);
     StartRecording();
     ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
-    queue.PumpFor(100ms);
+    ASSERT_TRUE(WaitPosition(kRate / 10)) << "the stream never played";
+    ASSERT_TRUE(LoopGoesOn(100ms));  // what was played so far has come through the loop
     EXPECT_EQ(CountSound(sink.samples), 0);
     quiet.mute = false;
     ASSERT_TRUE(server.SetStreamLine(Direction::Playback, "sonvia_out_a", "player", quiet));

@@ -162,6 +162,15 @@ public:
     bool endedLost = false;
 };
 
+// Waits until the loop has gone on for `time` by the sound server's own clock: until `sink`,
+// recording at `rate`, has gathered that many more frames. A check that something did not
+// happen afterwards (no sound after a stop, no second end) waits for this rather than for a
+// time on the test's clock, which a loaded machine lets run ahead of the server's.
+inline bool RecordMore(TaskQueue& queue, const CollectingSink& sink, int rate, std::chrono::milliseconds time) {
+    const size_t until = sink.samples.size() + 2 * static_cast<size_t>(rate * time.count() / 1000);
+    return queue.PumpUntil([&] { return sink.samples.size() >= until; });
+}
+
 // Index of the first frame whose left sample is not zero, or -1.
 inline int64_t FirstSound(const std::vector<float>& st, float threshold = 1e-6f) {
     for (size_t i = 0; i + 1 < st.size(); i += 2)

@@ -152,7 +152,9 @@ TEST_P(TagDialogRoundTrip, TagsTravelFromTheDialogIntoTheSavedFileAndBack) {
       ExpectShows(*f, c.v);
       f->cmdCancel_Click();
     };
+    shown.clear();
     main->Documents().mnuInfo_Click();
+    EXPECT_EQ(shown, QStringList{"frmInfo"});
   }
 }
 

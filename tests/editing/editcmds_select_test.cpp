@@ -250,8 +250,11 @@ TEST_F(EditCmdsSelect, GoToSampleTakesOnlyANumberWithinTheDocument) {
 TEST_F(EditCmdsSelect, GoToSampleBoxAndArrows) {
   Open(5000);
   Data()->SetCursor(40);
+  int shown = 0;
   modal = [&](QWidget* form) {
-    auto* d = static_cast<frmSamplNumber*>(form);
+    ++shown;
+    auto* d = qobject_cast<frmSamplNumber*>(form);
+    ASSERT_NE(d, nullptr);
     // Leaving the box: text that is not a number goes back to the starting position; a
     // number above the total becomes the total.
     d->Text1->setText(QStringLiteral("123abc"));
@@ -280,13 +283,18 @@ TEST_F(EditCmdsSelect, GoToSampleBoxAndArrows) {
     d->cmdExit_Click();
   };
   w->Editing().mnuGotoSample_Click();
+  EXPECT_EQ(shown, 1) << "Go To Sample showed no dialog";
   EXPECT_EQ(Data()->Cursor(), 40);
   // The close box cancels too.
-  modal = [](QWidget* form) {
-    static_cast<frmSamplNumber*>(form)->Text1->setText(QStringLiteral("300"));
+  modal = [&](QWidget* form) {
+    ++shown;
+    auto* d = qobject_cast<frmSamplNumber*>(form);
+    ASSERT_NE(d, nullptr);
+    d->Text1->setText(QStringLiteral("300"));
     form->close();
   };
   w->Editing().mnuGotoSample_Click();
+  EXPECT_EQ(shown, 2) << "Go To Sample showed no dialog";
   EXPECT_EQ(Data()->Cursor(), 40);
 }
 

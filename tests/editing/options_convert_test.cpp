@@ -63,7 +63,9 @@ TEST_F(ConvertDialogTest, OpensOnTheDocumentsRateAndChannels) {
       EXPECT_EQ(f->lChannels, c.channels);
       f->cmdCancel_Click();
     };
+    shown.clear();
     main->Editing().mnuConvertSampleType_Click();
+    EXPECT_EQ(shown, QStringList{"frmConvert"});
     EXPECT_EQ(ed->FileInfo()->SampleRate(), c.rate);  // Cancel converts nothing
     EXPECT_FALSE(bModified);
   }

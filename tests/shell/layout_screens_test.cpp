@@ -64,6 +64,9 @@ TEST(LayoutScreens, ToolbarsAndLayoutFollowTheScreenSize) {
     env.insert(QStringLiteral("SONVIA_TEST_DISPLAY"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
     env.insert(QStringLiteral("SONVIA_LAYOUT_SCREEN"), CaseText(c));
+    // Run by a sharding runner, the child would run only its own share of the one test asked.
+    for (const char* shard : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
+      env.remove(QString::fromLatin1(shard));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),

@@ -477,10 +477,10 @@ TEST(Main, RefusesASecondCopyThenStartsTheFirst) {
     for (const QString& j : junk) ASSERT_TRUE(OnAnotherThread([&] { taken = later.HandOver(j); }));
   }
   const size_t before = boxes.size();
-  EXPECT_TRUE(QTest::qWaitFor([&] {
+  EXPECT_TRUE(sonvia::test::WaitFor([&] {
     return std::any_of(boxes.begin() + static_cast<std::ptrdiff_t>(before), boxes.end(),
                        [](const os::MsgBoxCall& c) { return c.prompt.startsWith("Sonvia holds one file at a time."); });
-  }, 10000));
+  }));
   ASSERT_EQ(boxes.size(), before + 2) << "one for the file opened, one naming the others";
   const QString& named = boxes.back().prompt;
   EXPECT_TRUE(named.contains(junk[0]) && named.contains(junk[9]));

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QTest>
 
 #include "transport/TransportCommands.h"
 #include "platform/os/CommonDialog.h"
@@ -350,19 +349,19 @@ TEST_F(PlayAndRecordTest, ADeviceChosenWhilePlayingTakesOverTheStreamWithItsVolu
   p->txtFileName->setText(QString::fromStdString(path));
   Click("Play");
   ASSERT_TRUE(p->bPlaying);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return SinkInputSinks() == std::vector<std::string>{"sonvia_out_a"}; }, 3000));
+  ASSERT_TRUE(sonvia::test::WaitFor([&] { return SinkInputSinks() == std::vector<std::string>{"sonvia_out_a"}; }));
 
   p->DeviceCombo->setCurrentIndex(1);
   EXPECT_EQ(p->sldVol->value(), 20000);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return SinkInputSinks() == std::vector<std::string>{"sonvia_out_b"}; }, 3000))
+  EXPECT_TRUE(sonvia::test::WaitFor([&] { return SinkInputSinks() == std::vector<std::string>{"sonvia_out_b"}; }))
       << "the stream stays on A";
   for (const int v : Volumes("list sink-inputs")) EXPECT_NEAR(v, 20000, 2) << "B's volume of the window";
   // Playback goes on there, and back on A with A's volume.
   const int32_t before = p->Stream.AudioPlayer->PlayedSamples();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return p->Stream.AudioPlayer->PlayedSamples() > before + 800; }, 3000));
+  EXPECT_TRUE(sonvia::test::WaitFor([&] { return p->Stream.AudioPlayer->PlayedSamples() > before + 800; }));
   EXPECT_TRUE(p->bPlaying);
   p->DeviceCombo->setCurrentIndex(0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return SinkInputSinks() == std::vector<std::string>{"sonvia_out_a"}; }, 3000));
+  EXPECT_TRUE(sonvia::test::WaitFor([&] { return SinkInputSinks() == std::vector<std::string>{"sonvia_out_a"}; }));
   for (const int v : Volumes("list sink-inputs")) EXPECT_GE(v, 65535);
   Click("StopPlay");
 }
@@ -374,12 +373,13 @@ TEST_F(PlayAndRecordTest, PauseDarkensTheMeters) {
   Click("Play");
   ASSERT_TRUE(p->bPlaying);
   const auto lit = [&] { return p->Meter[0]->Level() > 2 || p->Meter[1]->Level() > 2; };
-  ASSERT_TRUE(QTest::qWaitFor(lit, 3000));
+  ASSERT_TRUE(sonvia::test::WaitFor(lit));
   Click("Pause");
   ASSERT_TRUE(p->bPaused);
   EXPECT_EQ(p->Meter[0]->Level(), 0);
   EXPECT_EQ(p->Meter[1]->Level(), 0);
-  EXPECT_FALSE(QTest::qWaitFor(lit, 300)) << "a level came after the pause";
+  ASSERT_TRUE(sonvia::test::HandleQueuedEvents());
+  EXPECT_FALSE(lit() || sonvia::test::WaitFor(lit, std::chrono::milliseconds(300))) << "a level came after the pause";
   Click("StopPlay");
 }
 

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QSlider>
-#include <QTest>
 #include <cmath>
 
 #include "transport/TransportCommands.h"
@@ -109,15 +108,15 @@ TEST_F(PlayerOpener, ADeviceChosenWhilePlayingTakesOverTheStreamWithItsVolume) {
   p.lblFile->setText(file);
   p.ActivePlay_Click();
   ASSERT_TRUE(p.flgPlay);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return SinkInputSinks() == std::vector<std::string>{"sonvia_out_a"}; }, 3000));
+  ASSERT_TRUE(sonvia::test::WaitFor([&] { return SinkInputSinks() == std::vector<std::string>{"sonvia_out_a"}; }));
 
   p.DeviceCombo->setCurrentIndex(1);
   EXPECT_EQ(p.VolumeButton->Value(), 20000);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return SinkInputSinks() == std::vector<std::string>{"sonvia_out_b"}; }, 3000))
+  EXPECT_TRUE(sonvia::test::WaitFor([&] { return SinkInputSinks() == std::vector<std::string>{"sonvia_out_b"}; }))
       << "the stream stays on A";
   for (const int v : Volumes("list sink-inputs")) EXPECT_NEAR(v, 20000, 2) << "B's volume of the player";
   const int32_t before = p.Core.AudioPlayer->PlayedSamples();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return p.Core.AudioPlayer->PlayedSamples() > before + 2205; }, 3000));
+  EXPECT_TRUE(sonvia::test::WaitFor([&] { return p.Core.AudioPlayer->PlayedSamples() > before + 2205; }));
   EXPECT_TRUE(p.flgPlay);
   p.ActiveStop_Click();
 }

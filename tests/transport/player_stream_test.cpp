@@ -175,11 +175,12 @@ TEST_F(PlayerStream, MetersGoDarkOnPauseAndStop) {
   for (const Step& s : {Step{"Pause", &frmPlayer::ActivePause_Click}, Step{"Stop", &frmPlayer::ActiveStop_Click}}) {
     p.ActivePlay_Click();  // starts, or resumes after the pause
     ASSERT_TRUE(p.flgPlay && !p.bPaused) << s.name;
-    ASSERT_TRUE(QTest::qWaitFor(lit, 3000)) << s.name;
+    ASSERT_TRUE(sonvia::test::WaitFor(lit)) << s.name;
     (p.*s.command)();
     EXPECT_EQ(p.Meter[0]->Level(), 0) << s.name;
     EXPECT_EQ(p.Meter[1]->Level(), 0) << s.name;
-    EXPECT_FALSE(QTest::qWaitFor(lit, 300)) << s.name << ": a level came afterwards";
+    ASSERT_TRUE(sonvia::test::HandleQueuedEvents());
+    EXPECT_FALSE(lit() || sonvia::test::WaitFor(lit, std::chrono::milliseconds(300))) << s.name << ": a level came afterwards";
   }
 }
 
@@ -206,7 +207,7 @@ TEST_F(PlayerStream, MetersShowTheLevelAfterBalanceAndMute) {
     p.ActivePlay_Click();
     ASSERT_TRUE(p.flgPlay) << c.name;
     // Half a second heard: the meters show what is heard now.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dblElapsedSeconds >= 0.5; }, 3000)) << c.name;
+    ASSERT_TRUE(sonvia::test::WaitFor([&] { return dblElapsedSeconds >= 0.5; })) << c.name;
     // The tone peaks at -6 dBFS, which shows 90; a side that is silent shows the floor of 2.
     const auto shown = [](bool on) { return on ? 90 : 2; };
     EXPECT_NEAR(p.Meter[0]->Level(), shown(c.leftLit), 3) << c.name;

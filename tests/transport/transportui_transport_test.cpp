@@ -263,11 +263,12 @@ TEST_F(TransportUiCommands, TheEndOfARecordingDarkensTheMeters) {
     Opened();
     w->Transport().mnuStartRecord_Click();
     ASSERT_TRUE(bEditorRecording) << e.name;
-    ASSERT_TRUE(QTest::qWaitFor(lit, 3000)) << e.name << ": the meters did not move";
+    ASSERT_TRUE(sonvia::test::WaitFor(lit)) << e.name << ": the meters did not move";
     (w->Transport().*e.command)();
     ASSERT_FALSE(bEditorRecording) << e.name;
     for (QWidget* bar : w->AmpBar) EXPECT_EQ(qobject_cast<ui::AmpBar2*>(bar)->Level(), 0) << e.name;
-    EXPECT_FALSE(QTest::qWaitFor(lit, 300)) << e.name << ": a level came afterwards";
+    ASSERT_TRUE(sonvia::test::HandleQueuedEvents());
+    EXPECT_FALSE(lit() || sonvia::test::WaitFor(lit, std::chrono::milliseconds(300))) << e.name << ": a level came afterwards";
     bModified = false;
   }
   other.Stop();
