@@ -292,8 +292,10 @@ TEST_F(TransportUiCommands, PauseAndStopOfPlayingDarkenTheMeters) {
     (w->Transport().*e.command)();
     ExpectFlags(e.after, e.name);
     for (QWidget* bar : w->AmpBar) EXPECT_EQ(qobject_cast<ui::AmpBar2*>(bar)->Level(), 0) << e.name;
-    // Levels come every few tens of milliseconds while playing: none may follow.
-    EXPECT_FALSE(WaitFor(lit, std::chrono::milliseconds(300))) << e.name << ": a level came afterwards";
+    // Levels come every few tens of milliseconds while playing: once everything queued before the
+    // command is handled, none may follow.
+    ASSERT_TRUE(sonvia::test::HandleQueuedEvents());
+    EXPECT_FALSE(lit() || WaitFor(lit, std::chrono::milliseconds(300))) << e.name << ": a level came afterwards";
     w->Transport().mnuStopPlay_Click();
   }
 }
