@@ -357,9 +357,10 @@ Status Editor::RecoverLeftoverDocument(std::vector<std::string>* unreadable) try
     }
     Commit(std::move(doc), SelState{}, false, true);
   }
-  // A damaged description cannot be mended by asking again. A copy that failed (a full disk,
-  // no memory) may succeed at a later start: the leftover stays for it.
-  if (st == kOk || st == kInvalidArg) DiscardLeftoverDocument();
+  // Whatever failed, the leftover stays for a later start: a copy that failed (a full disk, no
+  // memory) may succeed then, and a damaged description keeps what it held for whoever can
+  // read it. Only No throws it away.
+  if (st == kOk) DiscardLeftoverDocument();
   return st == kInvalidArg ? kFailed : st;
 } catch (const std::bad_alloc&) {
   return kOutOfMemory;
