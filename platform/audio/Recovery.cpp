@@ -617,9 +617,9 @@ Status RecoverDocument(const WorkFile& leftover, const std::shared_ptr<WorkFile>
             }
             have = src != nullptr;
             if (src) {
-              const uint64_t failures = src->ReadFailures();
+              const uint64_t failures = SourceFile::ReadFailuresOnThisThread();
               src->ReadBytes(from, rawBytes, raw.data());
-              if (src->ReadFailures() != failures || from + rawBytes > sourceBytes[ref]) lost[ref] = true;
+              if (SourceFile::ReadFailuresOnThisThread() != failures || from + rawBytes > sourceBytes[ref]) lost[ref] = true;
             } else {
               lost[ref] = true;
             }
