@@ -5,9 +5,11 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -202,6 +204,45 @@ int OpenCandidate(const std::string& path, int extraFlags, Found* found) {
   return fd;
 }
 
+// Closes the descriptor of a work file whose name is gone. The kernel frees the file's blocks
+// when its last descriptor closes, which for gigabytes takes seconds (more where the disk is
+// told of every freed block at once): a large file's last descriptor goes in a short-lived
+// process of its own instead, so that the editor's end (and the window's) is not held up by
+// it, nor the end of the program. That process is a grandchild no one needs to wait for; it
+// holds the file until this process has closed its own descriptor, and then lets it go.
+void CloseGoneFile(int fd) {
+  struct stat st {};
+  constexpr int64_t kLargeBytes = WorkFile::kSegmentBytes;
+  int wait[2];
+  if (fstat(fd, &st) != 0 || st.st_size <= kLargeBytes || pipe2(wait, O_CLOEXEC) != 0) {
+    ::close(fd);
+    return;
+  }
+  // _Fork runs no handlers: the copies make system calls only.
+  const pid_t child = _Fork();
+  if (child == 0) {
+    if (_Fork() == 0) {
+      // Keeps the file and the pipe's reading end, and waits for the end of the writing one.
+      const int low = std::min(fd, wait[0]), high = std::max(fd, wait[0]);
+      if (low > 0) close_range(0, static_cast<unsigned>(low - 1), 0);
+      if (high > low + 1) close_range(static_cast<unsigned>(low + 1), static_cast<unsigned>(high - 1), 0);
+      close_range(static_cast<unsigned>(high + 1), ~0U, 0);
+      char byte;
+      while (::read(wait[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      ::close(fd);
+    }
+    _exit(0);
+  }
+  ::close(fd);
+  ::close(wait[0]);
+  if (child > 0) {
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ::close(wait[1]);  // the grandchild may close the file now: its descriptor is the last
+}
+
 }  // namespace
 
 std::string WorkFile::ResolvePath(const std::string& tempDir) {
@@ -288,9 +329,11 @@ WorkFile::~WorkFile() {
     // user's) may have put a file of its own there since.
     struct stat mine {}, named {};
     if ((!leftover_ || discard_) && fstat(fd_, &mine) == 0 && lstat(path_.c_str(), &named) == 0 &&
-        mine.st_dev == named.st_dev && mine.st_ino == named.st_ino)
-      ::unlink(path_.c_str());
-    ::close(fd_);
+        mine.st_dev == named.st_dev && mine.st_ino == named.st_ino &&
+        ::unlink(path_.c_str()) == 0)
+      CloseGoneFile(fd_);
+    else
+      ::close(fd_);
   }
 }
 
