@@ -183,7 +183,7 @@ void frmMain::OfferRecovery() {
   }
   std::vector<std::string> unreadable;
   if (const audio::Status st = engine.RecoverLeftoverDocument(&unreadable); st != audio::kOk) {
-    // Only a damaged description is thrown away; otherwise the sound is offered again.
+    // The leftover stays (its description damaged, or no room for the copy): it is offered again.
     QString text = QStringLiteral("The unsaved sound could not be recovered.");
     if (engine.HasLeftoverDocument()) {
       if (st == audio::kDiskFull) text += QStringLiteral(" There is not enough free space on the disk.");

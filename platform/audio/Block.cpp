@@ -95,7 +95,7 @@ bool SourceFile::KeepNeeded() {
   std::vector<Extent> made;
   bool ok = true;
   // A copy that could not read the file (its drive went away) would keep silence.
-  const uint64_t failures = readFailures_.load();
+  const uint64_t failures = ReadFailuresOnThisThread();
   for (const auto& [a, b] : merged) {
     for (int64_t p = a; ok && p < b; p += kPiece) {
       const int64_t n = std::min(kPiece, b - p);
@@ -113,7 +113,7 @@ bool SourceFile::KeepNeeded() {
     }
     if (!ok) break;
   }
-  if (readFailures_.load() != failures) ok = false;
+  if (ReadFailuresOnThisThread() != failures) ok = false;
   if (!ok) {
     for (const Extent& e : made) keep_->Free(e.at, e.to - e.from);
     return false;
@@ -135,12 +135,21 @@ std::vector<SourceFile::Extent> SourceFile::Kept() const {
   return kept_;
 }
 
+namespace {
+thread_local uint64_t tReadFailures = 0;
+}  // namespace
+
+uint64_t SourceFile::ReadFailuresOnThisThread() { return tReadFailures; }
+
 void SourceFile::ReadFile(int64_t offset, int64_t bytes, char* dst) const {
   while (bytes > 0) {
     const ssize_t n = ::pread(fd_, dst, static_cast<size_t>(bytes), offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      if (n < 0) readFailures_.fetch_add(1);
+      if (n < 0) {
+        readFailures_.fetch_add(1);
+        ++tReadFailures;
+      }
       std::memset(dst, 0, static_cast<size_t>(bytes));
       return;
     }

@@ -82,6 +82,10 @@ class SourceFile {
   // How many reads of the file have failed so far (its drive went away, an I/O error): what
   // they were to read was read as zeros.
   uint64_t ReadFailures() const { return readFailures_.load(); }
+  // How many reads of any source file made on the calling thread have failed so far. A piece
+  // of work that must know whether its own reads failed counts them by this: other threads'
+  // reads of the same file (a drawing, the copy before another program writes) do not count.
+  static uint64_t ReadFailuresOnThisThread();
 
   // Whether writers are held back until the samples are kept safe.
   bool Guarded() const { return guarded_; }

@@ -357,9 +357,10 @@ Status Editor::RecoverLeftoverDocument(std::vector<std::string>* unreadable) try
     }
     Commit(std::move(doc), SelState{}, false, true);
   }
-  // A damaged description cannot be mended by asking again. A copy that failed (a full disk,
-  // no memory) may succeed at a later start: the leftover stays for it.
-  if (st == kOk || st == kInvalidArg) DiscardLeftoverDocument();
+  // Whatever failed, the leftover stays for a later start: a copy that failed (a full disk, no
+  // memory) may succeed then, and a damaged description keeps what it held for whoever can
+  // read it. Only No throws it away.
+  if (st == kOk) DiscardLeftoverDocument();
   return st == kInvalidArg ? kFailed : st;
 } catch (const std::bad_alloc&) {
   return kOutOfMemory;
@@ -714,20 +715,12 @@ Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const 
   // A file the document is read from in place that another program has written into since:
   // the parts not edited may now hold that program's audio. The user hears of it before
   // anything is saved from it; a save after that takes the file as it is now.
-  // Its failed reads are counted too: a save that read silence for samples the file could no
-  // longer give (its drive went away) fails instead of putting that silence in the target.
   bool sourceChanged = false;
-  std::vector<std::pair<const SourceFile*, uint64_t>> sources;
   for (const Track& t : doc->tracks)
     for (const Piece& p : t.Pieces())
-      if (const SourceFile* src = p.block->Source()) {
-        if (src->Changed()) {
-          src->Acknowledge();
-          sourceChanged = true;
-        }
-        if (sources.empty() || sources.back().first != src)
-          if (std::none_of(sources.begin(), sources.end(), [src](const auto& s) { return s.first == src; }))
-            sources.emplace_back(src, src->ReadFailures());
+      if (const SourceFile* src = p.block->Source(); src && src->Changed()) {
+        src->Acknowledge();
+        sourceChanged = true;
       }
   if (sourceChanged) return kSourceChanged;
   // A work file of this editor's is no place for a save: its name goes with it when the
@@ -842,8 +835,13 @@ Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const 
       cv.notify_all();
     }
   };
+  // A read that failed (the drive of a file read in place went away) gave silence for samples
+  // the file could no longer give: the save fails instead of putting that silence in the
+  // target. Only the save's own reads count, not another thread's of the same file.
+  std::atomic<bool> readFailed{false};
   // A thread's exception would end the program: the save fails instead.
   auto helper = [&] {
+    const uint64_t failures = SourceFile::ReadFailuresOnThisThread();
     try {
       produce();
     } catch (const std::bad_alloc&) {
@@ -853,6 +851,7 @@ Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const 
       }
       cv.notify_all();
     }
+    if (SourceFile::ReadFailuresOnThisThread() != failures) readFailed = true;
   };
   std::vector<std::thread> pool;
   for (int h = 0; h < helpers; ++h) pool.emplace_back(helper);
@@ -905,8 +904,7 @@ Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const 
   if (st != kOk) return fail(st < 0 ? st : kFailed);
   const int64_t markersLeftOut = enc->MarkersLeftOut();
   enc.reset();
-  for (const auto& [src, failures] : sources)
-    if (src->ReadFailures() != failures) return kReadFault;
+  if (readFailed.load()) return kReadFault;
   if (const Status committed = target.Commit(); committed != kOk) return committed;
   markersLeftOut_ = markersLeftOut;
   if (from == 0 && to == doc->Frames()) {

@@ -123,8 +123,8 @@ class Editor {
   bool HasLeftoverDocument() const;
   // Makes the leftover document the current one, without undo steps and not saved anywhere,
   // and removes the leftover file. The current document is replaced. kFailed: the leftover's
-  // description is damaged, and the leftover goes; a failure of the copy (kDiskFull,
-  // kOutOfMemory) keeps the leftover for a later start. Files the document was
+  // description is damaged; that and a failure of the copy (kDiskFull, kOutOfMemory) keep
+  // the leftover for a later start. Files the document was
   // partly read from that could not be read in full (a source file gone or shortened, the
   // recording file gone) are listed in *unreadable: their parts are silence now.
   Status RecoverLeftoverDocument(std::vector<std::string>* unreadable = nullptr);

@@ -27,10 +27,10 @@ sf_count_t ProbeLength(void* user) { return static_cast<Probe*>(user)->size; }
 
 sf_count_t ProbeSeek(sf_count_t offset, int whence, void* user) {
   auto* p = static_cast<Probe*>(user);
-  int64_t to = offset;
-  if (whence == SEEK_CUR) to = p->pos + offset;
-  else if (whence == SEEK_END) to = p->size + offset;
-  if (to < 0) return -1;
+  // A header may ask to skip any number of bytes (a chunk size of 2^63 - 1).
+  const int64_t base = whence == SEEK_CUR ? p->pos : whence == SEEK_END ? p->size : 0;
+  int64_t to = 0;
+  if (__builtin_add_overflow(base, offset, &to) || to < 0) return -1;
   if (whence == SEEK_SET) p->lastSeek = to;
   p->pos = to;
   return to;
@@ -120,11 +120,13 @@ bool FindPcmLayout(const std::string& path, PcmLayout* out) {
     if (info.seekable && info.channels >= 1 && info.channels <= 64 && info.frames > 0 && CodingOf(info.format, swap, &l.coding)) {
       l.stride = info.channels * BytesPerSample(l.coding);
       l.offset = OffsetOf(sf, probe, 0);
-      // Frames one after another: the second and the last lie where the stride puts them,
-      // and every byte is inside the file.
-      ok = l.offset >= 0 && (info.frames == 1 || OffsetOf(sf, probe, 1) == l.offset + l.stride) &&
-           OffsetOf(sf, probe, info.frames - 1) == l.offset + (info.frames - 1) * l.stride &&
-           l.offset + info.frames * l.stride <= probe.size;
+      // Every byte is inside the file (a header may claim any number of frames), and the
+      // frames lie one after another: the second and the last where the stride puts them.
+      int64_t end = 0;
+      ok = l.offset >= 0 && !__builtin_mul_overflow(info.frames, l.stride, &end) &&
+           !__builtin_add_overflow(end, l.offset, &end) && end <= probe.size &&
+           (info.frames == 1 || OffsetOf(sf, probe, 1) == l.offset + l.stride) &&
+           OffsetOf(sf, probe, info.frames - 1) == end - l.stride;
       // The samples themselves, at the start, the end and points between.
       constexpr int kPoints = 9;
       const int64_t n = std::min<int64_t>(info.frames, 1024);

@@ -3,18 +3,22 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <string_view>
 
 namespace audio {
 
 namespace {
 
-// 1: a description alone; 2: a description and a journal of records after it.
-constexpr int64_t kVersion = 2;
+// The description and each record of its journal are framed: their length, a check of the
+// length and the bytes, then the bytes. A frame a damaged disk or a stray write changed is
+// refused, not read as some other document.
+constexpr int64_t kVersion = 3;
 constexpr int64_t kRecordMark = 0x6C616E72756F6A;  // "journal"
 // A record of more pieces than this is written as a whole description instead.
 constexpr size_t kRecordPieces = 4096;
@@ -25,6 +29,9 @@ constexpr int64_t kMinRoom = 65536;
 enum PieceKind : int64_t { kInWork = 0, kInSource = 1, kSilence = 2, kKeptSource = 3, kInOtherWork = 4 };
 // The most frames one piece of a source file may describe (a day at the highest rate).
 constexpr int64_t kMaxSourceFrames = int64_t{86400} * kMaxSampleRate;
+// Past any file's end (a petabyte), and far enough from the largest number that offsets plus
+// the bytes of a piece cannot overflow.
+constexpr int64_t kMaxOffset = int64_t{1} << 50;
 
 class Out {
  public:
@@ -36,9 +43,43 @@ class Out {
   std::string bytes_;
 };
 
+constexpr size_t kFrameHead = 2 * sizeof(int64_t);  // length, check
+
+// The check of a frame: its length and its bytes.
+int64_t FrameCheck(int64_t length, std::string_view bytes) {
+  uLong crc = crc32_z(0, nullptr, 0);
+  crc = crc32_z(crc, reinterpret_cast<const Bytef*>(&length), sizeof length);
+  return static_cast<int64_t>(crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+}
+
+std::string Framed(const std::string& bytes) {
+  const auto length = static_cast<int64_t>(bytes.size());
+  Out o;
+  o.Num(length);
+  o.Num(FrameCheck(length, bytes));
+  o.bytes_ += bytes;
+  return std::move(o.bytes_);
+}
+
+// The frames of a description, each checked; false when any is damaged or cut short.
+bool Unframe(std::string_view bytes, std::vector<std::string_view>* frames) {
+  while (!bytes.empty()) {
+    int64_t length = 0, check = 0;
+    if (bytes.size() < kFrameHead) return false;
+    std::memcpy(&length, bytes.data(), sizeof length);
+    std::memcpy(&check, bytes.data() + sizeof length, sizeof check);
+    if (length < 0 || static_cast<uint64_t>(length) > bytes.size() - kFrameHead) return false;
+    const std::string_view frame = bytes.substr(kFrameHead, static_cast<size_t>(length));
+    if (FrameCheck(length, frame) != check) return false;
+    frames->push_back(frame);
+    bytes.remove_prefix(kFrameHead + frame.size());
+  }
+  return !frames->empty();
+}
+
 class In {
  public:
-  explicit In(const std::string& b) : b_(b) {}
+  explicit In(std::string_view b) : b_(b) {}
   bool Num(int64_t* v) {
     if (b_.size() - at_ < sizeof *v) return ok_ = false;
     std::memcpy(v, b_.data() + at_, sizeof *v);
@@ -56,7 +97,7 @@ class In {
   size_t Remaining() const { return b_.size() - at_; }
 
  private:
-  const std::string& b_;
+  std::string_view b_;
   size_t at_ = 0;
   bool ok_ = true;
 };
@@ -122,7 +163,7 @@ std::string DescribeDocument(int rate, int channels, const std::vector<Track>& t
     for (const Piece& p : t.Pieces()) PutPiece(o, p, file);
   }
   PutMarkers(o, markers);
-  return std::move(o.bytes_);
+  return Framed(o.bytes_);
 }
 
 // ---- the journal ----
@@ -162,13 +203,14 @@ void RecoveryJournal::Keep(const std::shared_ptr<WorkFile>& file, int rate, int 
   o.bytes_ += body.bytes_;
   o.Num(markersChanged ? 1 : 0);
   if (markersChanged) PutMarkers(o, markers);
-  const int64_t bytes = static_cast<int64_t>(o.bytes_.size());
+  const std::string record = Framed(o.bytes_);
+  const int64_t bytes = static_cast<int64_t>(record.size());
   // A change of many pieces (a document made anew) is written whole, as is a journal that has
   // filled its room.
   if (used_ + bytes > room_ || inserted > kRecordPieces) return Rewrite(file, rate, channels, tracks, markers);
   // What the header points to stays as it was when either write fails: the next change is
   // then recorded against the document described.
-  if (file->Write(at_ + used_, o.bytes_.data(), bytes) != kOk) return;
+  if (file->Write(at_ + used_, record.data(), bytes) != kOk) return;
   const auto before = file->SetIndex(at_, used_ + bytes);
   if (before.first == at_ && before.second == used_ + bytes) return;
   used_ += bytes;
@@ -322,7 +364,7 @@ class ItemList {
 // Reads a description and its journal, checking every value before anything is copied.
 class Reading {
  public:
-  Reading(In& in, int64_t room) : in_(in), room_(room) {}
+  explicit Reading(int64_t room) : room_(room) {}
   std::vector<std::string> paths;
   std::vector<std::vector<SourceFile::Extent>> kept;
 
@@ -335,38 +377,39 @@ class Reading {
     return found - paths.begin();
   }
 
-  bool ReadItem(Item* it) {
+  bool ReadItem(In& in, Item* it) {
     // A piece of a block of the work file is at most a block; one of a source file may span
     // the whole file.
-    if (!in_.Num(&it->frames) || !in_.Num(&it->kind) || it->frames <= 0 || it->frames > kMaxSourceFrames) return false;
+    if (!in.Num(&it->frames) || !in.Num(&it->kind) || it->frames <= 0 || it->frames > kMaxSourceFrames) return false;
     if (it->kind == kInWork) {
-      return it->frames <= kBlockFrames && in_.Num(&it->offset) && it->offset >= 0 && it->offset + it->frames * 4 <= room_;
+      return it->frames <= kBlockFrames && in.Num(&it->offset) && it->offset >= 0 && it->offset <= room_ - it->frames * 4;
     }
     if (it->kind == kInOtherWork) {
       std::string path;
-      if (it->frames > kBlockFrames || !in_.Num(&it->offset) || it->offset < 0 || !in_.Text(&path) || path.empty())
+      if (it->frames > kBlockFrames || !in.Num(&it->offset) || it->offset < 0 || it->offset > kMaxOffset ||
+          !in.Text(&path) || path.empty())
         return false;
       it->ref = PathIndex(std::move(path));
       return true;
     }
     if (it->kind == kInSource || it->kind == kKeptSource) {
-      if (!in_.Num(&it->offset) || !in_.Num(&it->stride) || !in_.Num(&it->coding)) return false;
-      if (it->offset < 0 || it->stride < 1 || it->stride > 64 || it->coding < 0 ||
+      if (!in.Num(&it->offset) || !in.Num(&it->stride) || !in.Num(&it->coding)) return false;
+      if (it->offset < 0 || it->offset > kMaxOffset || it->stride < 1 || it->stride > 64 || it->coding < 0 ||
           it->coding > static_cast<int64_t>(kLastSampleCoding))
         return false;
       if (it->kind == kInSource) {
         std::string path;
-        if (!in_.Text(&path)) return false;
+        if (!in.Text(&path)) return false;
         it->ref = PathIndex(std::move(path));
         return true;
       }
       int64_t extents = 0;
-      if (!in_.Num(&extents) || extents < 1 || extents > 100000) return false;
+      if (!in.Num(&extents) || extents < 1 || extents > 100000) return false;
       std::vector<SourceFile::Extent> list;
       for (int64_t k = 0; k < extents; ++k) {
         SourceFile::Extent e{};
-        if (!in_.Num(&e.from) || !in_.Num(&e.to) || !in_.Num(&e.at) || e.from < 0 || e.to <= e.from || e.at < 0 ||
-            e.at + (e.to - e.from) > room_ || (!list.empty() && e.from < list.back().to))
+        if (!in.Num(&e.from) || !in.Num(&e.to) || !in.Num(&e.at) || e.from < 0 || e.to <= e.from || e.at < 0 ||
+            e.at > room_ || e.to - e.from > room_ - e.at || (!list.empty() && e.from < list.back().to))
           return false;
         list.push_back(e);
       }
@@ -377,20 +420,19 @@ class Reading {
     return it->kind == kSilence && it->frames <= kBlockFrames;
   }
 
-  bool ReadMarkers(std::vector<Marker>* markers) {
+  bool ReadMarkers(In& in, std::vector<Marker>* markers) {
     int64_t count = 0;
-    if (!in_.Num(&count) || count < 0 || count > 100000) return false;
+    if (!in.Num(&count) || count < 0 || count > 100000) return false;
     markers->clear();
     for (int64_t i = 0; i < count; ++i) {
       Marker m;
-      if (!in_.Num(&m.position) || !in_.Num(&m.length) || !in_.Text(&m.name)) return false;
+      if (!in.Num(&m.position) || !in.Num(&m.length) || !in.Text(&m.name)) return false;
       markers->push_back(std::move(m));
     }
     return true;
   }
 
  private:
-  In& in_;
   int64_t room_;
 };
 
@@ -446,45 +488,48 @@ struct Description {
 
 bool ReadDescription(const WorkFile& leftover, Description* d) {
   const std::string bytes = leftover.ReadIndex();
-  In in(bytes);
+  std::vector<std::string_view> frames;
+  if (!Unframe(bytes, &frames)) return false;
+  In in(frames.front());
   int64_t version = 0, trackCount = 0;
   in.Num(&version), in.Num(&d->rate), in.Num(&d->channels), in.Num(&trackCount);
   const int64_t channels = d->channels;
-  if (!in.ok() || (version != 1 && version != kVersion) || d->rate < kMinSampleRate || d->rate > kMaxSampleRate ||
-      channels < 1 || channels > 2 || trackCount != channels)
+  if (!in.ok() || version != kVersion || d->rate < kMinSampleRate || d->rate > kMaxSampleRate || channels < 1 ||
+      channels > 2 || trackCount != channels)
     return false;
 
-  Reading reading(in, leftover.FileBytes());
+  Reading reading(leftover.FileBytes());
   d->lists.assign(static_cast<size_t>(channels), ItemList());
   for (auto& list : d->lists) {
     int64_t count = 0;
     if (!in.Num(&count) || count < 0 || count > int64_t{1} << 24) return false;
     for (int64_t i = 0; i < count; ++i) {
       Item it;
-      if (!reading.ReadItem(&it)) return false;
+      if (!reading.ReadItem(in, &it)) return false;
       list.Append(it);
       if (list.Frames() > kMaxSourceFrames) return false;
     }
   }
-  if (!reading.ReadMarkers(&d->markers)) return false;
-  while (in.Remaining() > 0) {
+  if (!reading.ReadMarkers(in, &d->markers) || in.Remaining() > 0) return false;
+  // The journal: one record a frame.
+  for (size_t f = 1; f < frames.size(); ++f) {
+    In rec(frames[f]);
     int64_t mark = 0, changes = 0;
-    if (version == 1 || !in.Num(&mark) || mark != kRecordMark || !in.Num(&changes) || changes < 0 || changes > channels)
-      return false;
+    if (!rec.Num(&mark) || mark != kRecordMark || !rec.Num(&changes) || changes < 0 || changes > channels) return false;
     for (int64_t k = 0; k < changes; ++k) {
       int64_t channel = 0, from = 0, removed = 0, count = 0;
-      if (!in.Num(&channel) || !in.Num(&from) || !in.Num(&removed) || !in.Num(&count) || channel < 0 ||
+      if (!rec.Num(&channel) || !rec.Num(&from) || !rec.Num(&removed) || !rec.Num(&count) || channel < 0 ||
           channel >= channels || count < 0 || count > int64_t{1} << 24)
         return false;
       std::vector<Item> insert(static_cast<size_t>(count));
       for (Item& it : insert)
-        if (!reading.ReadItem(&it)) return false;
+        if (!reading.ReadItem(rec, &it)) return false;
       ItemList& list = d->lists[static_cast<size_t>(channel)];
       if (!list.Replace(from, removed, insert) || list.Frames() > kMaxSourceFrames) return false;
     }
     int64_t markersChanged = 0;
-    if (!in.Num(&markersChanged) || (markersChanged == 1 && !reading.ReadMarkers(&d->markers)) ||
-        (markersChanged != 0 && markersChanged != 1))
+    if (!rec.Num(&markersChanged) || (markersChanged == 1 && !reading.ReadMarkers(rec, &d->markers)) ||
+        (markersChanged != 0 && markersChanged != 1) || rec.Remaining() > 0)
       return false;
   }
   d->paths = std::move(reading.paths);
@@ -572,9 +617,9 @@ Status RecoverDocument(const WorkFile& leftover, const std::shared_ptr<WorkFile>
             }
             have = src != nullptr;
             if (src) {
-              const uint64_t failures = src->ReadFailures();
+              const uint64_t failures = SourceFile::ReadFailuresOnThisThread();
               src->ReadBytes(from, rawBytes, raw.data());
-              if (src->ReadFailures() != failures || from + rawBytes > sourceBytes[ref]) lost[ref] = true;
+              if (SourceFile::ReadFailuresOnThisThread() != failures || from + rawBytes > sourceBytes[ref]) lost[ref] = true;
             } else {
               lost[ref] = true;
             }

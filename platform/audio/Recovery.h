@@ -37,7 +37,9 @@ std::string DescribeDocument(int rate, int channels, const std::vector<Track>& t
 // follows what each change touched, not how long the session has been: a full description,
 // then a journal appended after it, one record a change (which frames of which channel became
 // which pieces, and the markers when they changed). The header's length covers only whole
-// records, so a run that ends in the middle of one leaves the state before it. When the
+// records, so a run that ends in the middle of one leaves the state before it. The
+// description and each record carry a check of their bytes, as the header does of its
+// index: a damaged one is refused as a whole, never read as another document. When the
 // journal has filled the room kept after the description, a new full description replaces
 // both. Not thread-safe: the caller serialises Keep and Clear.
 class RecoveryJournal {

@@ -5,8 +5,11 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -43,8 +46,31 @@ std::string Parent(const std::string& p) {
 
 // The header's mark and where its fields lie.
 constexpr char kMark[16] = {'S', 'o', 'n', 'v', 'i', 'a', ' ', 'w', 'o', 'r', 'k', ' ', 'f', 'i', 'l', 'e'};
-constexpr int64_t kIndexField = 16;  // offset and length of the document description
-constexpr int64_t kOwnerField = 32;  // process id and start time of the run using the file
+constexpr int64_t kIndexField = 16;  // the document description's offset and length, and their check
+constexpr int64_t kOwnerField = 40;  // process id and start time of the run using the file
+
+// Where the description lies, written in one piece with a check of both numbers: a field a
+// damaged disk or a stray write changed is told from one that names no description.
+struct IndexField {
+  int64_t offset = 0, bytes = 0;
+  uint64_t check = 0;
+};
+static_assert(sizeof(IndexField) == kOwnerField - kIndexField);
+
+uint64_t IndexCheck(int64_t offset, int64_t bytes) {
+  const int64_t numbers[2] = {offset, bytes};
+  return crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(numbers), sizeof numbers);
+}
+
+IndexField MakeIndex(int64_t offset, int64_t bytes) { return {offset, bytes, IndexCheck(offset, bytes)}; }
+
+enum class Index { None, Some, Damaged };
+
+Index StateOf(const IndexField& f) {
+  if (f.check != IndexCheck(f.offset, f.bytes) || f.offset < 0 || f.bytes < 0) return Index::Damaged;
+  if (f.bytes == 0) return f.offset == 0 ? Index::None : Index::Damaged;
+  return f.offset > 0 ? Index::Some : Index::Damaged;
+}
 
 // How long a start waits for the lock of a work file whose run has ended. The kernel lets go
 // of a dead process's lock only once its mapping of the file is torn down, which may come a
@@ -120,11 +146,11 @@ bool LockWorkFile(int fd) {
   if (errno != EWOULDBLOCK) return false;
   char head[kOwnerField + sizeof(Owner)] = {};
   if (!PreadAll(fd, head, sizeof head, 0) || std::memcmp(head, kMark, sizeof kMark) != 0) return false;
-  int64_t index[2];
-  std::memcpy(index, head + kIndexField, sizeof index);
+  IndexField index;
+  std::memcpy(&index, head + kIndexField, sizeof index);
   Owner owner;
   std::memcpy(&owner, head + kOwnerField, sizeof owner);
-  if (index[1] <= 0 || !OwnerEnded(owner)) return false;
+  if (StateOf(index) == Index::None || !OwnerEnded(owner)) return false;
   const auto deadline = std::chrono::steady_clock::now() + kDeadOwnerWait;
   while (std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -151,15 +177,17 @@ int OpenCandidate(const std::string& path, int extraFlags, Found* found) {
     return -1;
   }
   if (st.st_size > 0) {
-    char head[kIndexField + 16] = {};
+    char head[kOwnerField] = {};
     if (!PreadAll(fd, head, sizeof head, 0) || std::memcmp(head, kMark, sizeof kMark) != 0) {
       *found = Found::NotWorkFile;
       ::close(fd);
       return -1;
     }
-    int64_t index[2];
-    std::memcpy(index, head + kIndexField, sizeof index);
-    if (index[1] > 0) {
+    // A damaged index may have named a description: the file is kept as for one, and its
+    // recovery refused.
+    IndexField index;
+    std::memcpy(&index, head + kIndexField, sizeof index);
+    if (StateOf(index) != Index::None) {
       *found = Found::Leftover;
       return fd;
     }
@@ -174,6 +202,45 @@ int OpenCandidate(const std::string& path, int extraFlags, Found* found) {
   }
   *found = Found::Usable;
   return fd;
+}
+
+// Closes the descriptor of a work file whose name is gone. The kernel frees the file's blocks
+// when its last descriptor closes, which for gigabytes takes seconds (more where the disk is
+// told of every freed block at once): a large file's last descriptor goes in a short-lived
+// process of its own instead, so that the editor's end (and the window's) is not held up by
+// it, nor the end of the program. That process is a grandchild no one needs to wait for; it
+// holds the file until this process has closed its own descriptor, and then lets it go.
+void CloseGoneFile(int fd) {
+  struct stat st {};
+  constexpr int64_t kLargeBytes = WorkFile::kSegmentBytes;
+  int wait[2];
+  if (fstat(fd, &st) != 0 || st.st_size <= kLargeBytes || pipe2(wait, O_CLOEXEC) != 0) {
+    ::close(fd);
+    return;
+  }
+  // _Fork runs no handlers: the copies make system calls only.
+  const pid_t child = _Fork();
+  if (child == 0) {
+    if (_Fork() == 0) {
+      // Keeps the file and the pipe's reading end, and waits for the end of the writing one.
+      const int low = std::min(fd, wait[0]), high = std::max(fd, wait[0]);
+      if (low > 0) close_range(0, static_cast<unsigned>(low - 1), 0);
+      if (high > low + 1) close_range(static_cast<unsigned>(low + 1), static_cast<unsigned>(high - 1), 0);
+      close_range(static_cast<unsigned>(high + 1), ~0U, 0);
+      char byte;
+      while (::read(wait[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      ::close(fd);
+    }
+    _exit(0);
+  }
+  ::close(fd);
+  ::close(wait[0]);
+  if (child > 0) {
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ::close(wait[1]);  // the grandchild may close the file now: its descriptor is the last
 }
 
 }  // namespace
@@ -209,8 +276,12 @@ std::shared_ptr<WorkFile> WorkFile::Create(const std::string& tempDir, Status* s
     if (found == Found::Leftover) {
       if (leftover && !*leftover) {
         f->leftover_ = true;
-        PreadAll(fd, &f->indexOffset_, 8, kIndexField);
-        PreadAll(fd, &f->indexBytes_, 8, kIndexField + 8);
+        // A damaged index names no description (ReadIndex gives none).
+        IndexField index;
+        if (PreadAll(fd, &index, sizeof index, kIndexField) && StateOf(index) == Index::Some) {
+          f->indexOffset_ = index.offset;
+          f->indexBytes_ = index.bytes;
+        }
         // From now on this run holds the file: a start meanwhile does not wait for it.
         f->WriteOwner();
         *leftover = std::move(f);
@@ -258,15 +329,19 @@ WorkFile::~WorkFile() {
     // user's) may have put a file of its own there since.
     struct stat mine {}, named {};
     if ((!leftover_ || discard_) && fstat(fd_, &mine) == 0 && lstat(path_.c_str(), &named) == 0 &&
-        mine.st_dev == named.st_dev && mine.st_ino == named.st_ino)
-      ::unlink(path_.c_str());
-    ::close(fd_);
+        mine.st_dev == named.st_dev && mine.st_ino == named.st_ino &&
+        ::unlink(path_.c_str()) == 0)
+      CloseGoneFile(fd_);
+    else
+      ::close(fd_);
   }
 }
 
 bool WorkFile::WriteHeader() {
   char head[WorkFile::kUnitBytes] = {};
   std::memcpy(head, kMark, sizeof kMark);
+  const IndexField none = MakeIndex(0, 0);
+  std::memcpy(head + kIndexField, &none, sizeof none);
   const Owner me = ThisProcess();
   std::memcpy(head + kOwnerField, &me, sizeof me);
   return Write(0, head, sizeof head) == kOk;
@@ -280,8 +355,9 @@ void WorkFile::WriteOwner() {
 std::pair<int64_t, int64_t> WorkFile::SetIndex(int64_t offset, int64_t bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::pair<int64_t, int64_t> before{indexOffset_, indexBytes_};
-  const int64_t field[2] = {offset, bytes};
-  if (Write(kIndexField, field, sizeof field) != kOk) return {offset, bytes};  // keep the old one
+  // One write: a run that ends at any moment leaves the old field or the new one.
+  const IndexField field = MakeIndex(offset, bytes);
+  if (Write(kIndexField, &field, sizeof field) != kOk) return {offset, bytes};  // keep the old one
   indexOffset_ = offset;
   indexBytes_ = bytes;
   return before;

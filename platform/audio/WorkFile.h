@@ -4,8 +4,9 @@
 // of the WorkFile. Space of blocks nobody holds any more is handed out again.
 //
 // The first unit of the file is its header: a mark that tells our work files from any other
-// file, and where the description of the current document lies (see SetIndex), so that the
-// audio of a run that ended without closing can be offered again at the next start. The
+// file, and where the description of the current document lies (see SetIndex) with a check
+// of that field, so that the audio of a run that ended without closing can be offered again
+// at the next start (a damaged field is offered too, and its recovery refused). The
 // header also names the process using the file, so that a start can tell the file of a run
 // that has ended (whose lock the kernel may let go a little late) from a live copy's.
 //

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <thread>
 
 #include "platform/audio/codecs/Encoder.h"
@@ -598,6 +599,17 @@ TEST(FuzzSeeds, WrittenForTheOpenFuzzer) {
     enginetest::WriteBytes(tmp + "/wav1hz", wav);
     save("wav1hz-refused", 0, tmp + "/wav1hz");
   }
+  // An RF64 whose ds64 claims the largest data size there is: a header's skip past the data
+  // chunk that no sum may take as it is.
+  if (enginetest::WriteSndfile(tmp + "/rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 8000, 2, src)) {
+    std::string rf64 = enginetest::ReadBytes(tmp + "/rf64");
+    if (rf64.size() > 36 && rf64.compare(12, 4, "ds64") == 0) {
+      const int64_t huge = std::numeric_limits<int64_t>::max();
+      std::memcpy(&rf64[28], &huge, 8);  // the data size, after the RIFF size
+      enginetest::WriteBytes(tmp + "/rf64", rf64);
+      save("rf64-huge-ds64", 0, tmp + "/rf64");
+    }
+  }
   const std::string mp3 = enginetest::ReadBytes(tmp + "/mp3");
   if (mp3.size() > 1000) {
     enginetest::WriteBytes(tmp + "/mp3cut", mp3.substr(0, mp3.size() * 5 / 9));
@@ -612,7 +624,7 @@ TEST(FuzzSeeds, WrittenForTheOpenFuzzer) {
     enginetest::WriteBytes(tmp + "/" + name, bytes);
     save(name, ending, tmp + "/" + name);
   }
-  EXPECT_EQ(written, 15);
+  EXPECT_EQ(written, 16);
 }
 
 // The seeds kept in the tree (a copy of what the test above writes) are files the editor opens,

@@ -601,6 +601,75 @@ TEST(CrashRecovery, LongSessionsComeBackExactlyWhereverTheyEnd) {
   }
 }
 
+// A description changed by a damaged disk or a stray write is refused, not read as another
+// document or as none, and the leftover stays for a later start: each byte of the header's
+// index and of the description (a whole one and journal records after it) changed in turn,
+// and the index's length made 0 and -1. The leftover, mended, still comes back whole.
+TEST(CrashRecovery, ADamagedDescriptionIsRefusedAndKept) {
+  const std::string dir = sonvia::test::MakeTempDir("damaged");
+  const std::string wav = dir + "/take.wav";
+  ASSERT_TRUE(enginetest::WriteSndfile(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 8000, 1, Signal(30000, 1, 8000)));
+  auto edit = [&](Editor& e, Steps& step) {
+    e.SetSelected(true);
+    e.SetSelectionStart(2000);
+    e.SetSelectionEnd(9000);
+    step("the effect", e.ApplyEffect([](auto& i, auto& o, auto& p) { return effects::Invert(i, o, p); }));
+    e.SetSelectionStart(12000);
+    e.SetSelectionEnd(15000);
+    step("the cut", e.Delete());
+    step("AddMarker", e.AddMarker(4000, 10, "verse"));
+  };
+  const std::string work = sonvia::test::MakeTempDir("w");
+  ASSERT_TRUE(RunAndDie(work, [&](Editor& e, Steps& step) {
+    step("OpenFile", e.OpenFile(wav));
+    if (step.Failed().empty()) edit(e, step);
+  }));
+  Editor ref;
+  ASSERT_EQ(ref.SetTempDir(sonvia::test::MakeTempDir("ref")), kOk);
+  ASSERT_EQ(ref.OpenFile(wav), kOk);
+  Steps steps;
+  edit(ref, steps);
+  ASSERT_EQ(steps.Failed(), "");
+
+  const int fd = ::open((work + "/Sonvia4.tmp").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  // The header's index: where the description lies and how long it is, then their check.
+  constexpr off_t kIndexAt = 16, kIndexBytes = 24;
+  int64_t index[2] = {0, 0};
+  ASSERT_EQ(::pread(fd, index, sizeof index, kIndexAt), static_cast<ssize_t>(sizeof index));
+  ASSERT_GT(index[0], 0);
+  ASSERT_GT(index[1], 0);
+  std::vector<off_t> places;
+  for (off_t at = kIndexAt; at < kIndexAt + kIndexBytes; ++at) places.push_back(at);
+  for (off_t at = 0; at < index[1]; ++at) places.push_back(index[0] + at);
+  // A start on the leftover as it is now refuses it and keeps it.
+  auto refusedAndKept = [&](const std::string& what) {
+    SCOPED_TRACE(what);
+    Editor next;
+    ASSERT_EQ(next.SetTempDir(work), kOk);
+    ASSERT_TRUE(next.HasLeftoverDocument()) << "taken for a file without a document";
+    EXPECT_EQ(next.RecoverLeftoverDocument(), kFailed);
+    EXPECT_TRUE(next.HasLeftoverDocument());
+    EXPECT_TRUE(std::filesystem::exists(work + "/Sonvia4.tmp"));
+  };
+  for (const off_t at : places) {
+    char byte = 0;
+    ASSERT_EQ(::pread(fd, &byte, 1, at), 1);
+    const char changed = static_cast<char>(byte ^ 0x10);
+    ASSERT_EQ(::pwrite(fd, &changed, 1, at), 1);
+    refusedAndKept("byte " + std::to_string(at) + " changed");
+    ASSERT_EQ(::pwrite(fd, &byte, 1, at), 1);
+    if (HasFailure()) break;
+  }
+  for (const int64_t length : {int64_t{0}, int64_t{-1}}) {
+    ASSERT_EQ(::pwrite(fd, &length, sizeof length, kIndexAt + 8), static_cast<ssize_t>(sizeof length));
+    refusedAndKept("the length made " + std::to_string(length));
+  }
+  ASSERT_EQ(::pwrite(fd, &index[1], sizeof index[1], kIndexAt + 8), static_cast<ssize_t>(sizeof index[1]));
+  ::close(fd);
+  ExpectRecoveredAs(work, ref);
+}
+
 TEST(CrashRecovery, OnlyUnsavedWorkIsOfferedAndNoDiscardsIt) {
   const std::string dir = sonvia::test::MakeTempDir("crash2");
   const std::string wav = dir + "/take.wav";

@@ -38,7 +38,9 @@ sf_count_t VfLength(void* user) {
 sf_count_t VfSeek(sf_count_t offset, int whence, void* user) {
   auto* v = static_cast<VirtualFile*>(user);
   sf_count_t base = whence == SEEK_CUR ? v->pos : whence == SEEK_END ? VfLength(user) : 0;
-  v->pos = std::clamp<sf_count_t>(base + offset, 0, VfLength(user));
+  sf_count_t to = 0;
+  if (__builtin_add_overflow(base, offset, &to)) return -1;
+  v->pos = std::clamp<sf_count_t>(to, 0, VfLength(user));
   return v->pos;
 }
 sf_count_t VfRead(void* ptr, sf_count_t count, void* user) {
@@ -72,7 +74,9 @@ sf_count_t MfLength(void* user) { return static_cast<sf_count_t>(static_cast<Mem
 sf_count_t MfSeek(sf_count_t offset, int whence, void* user) {
   auto* m = static_cast<MemoryFile*>(user);
   sf_count_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? MfLength(user) : 0;
-  m->pos = std::max<sf_count_t>(0, base + offset);
+  sf_count_t to = 0;
+  if (__builtin_add_overflow(base, offset, &to)) return -1;
+  m->pos = std::max<sf_count_t>(0, to);
   return m->pos;
 }
 sf_count_t MfRead(void* ptr, sf_count_t count, void* user) {

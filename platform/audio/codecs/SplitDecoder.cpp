@@ -222,8 +222,8 @@ off_t SeekFile(void* handle, off_t offset, int whence) {
   auto* r = static_cast<FileReader*>(handle);
   const int64_t end = (r->lead ? static_cast<int64_t>(r->lead->size()) : 0) + r->size;
   const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? r->pos : end;
-  const int64_t to = base + offset;
-  if (to < 0 || to > end) return -1;
+  int64_t to = 0;
+  if (__builtin_add_overflow(base, offset, &to) || to < 0 || to > end) return -1;
   r->pos = to;
   return static_cast<off_t>(to);
 }
