@@ -69,6 +69,12 @@ class FrameServices {
   virtual void TransportKeyPress(int& KeyAscii) = 0;
   // The recording device chosen in the side panel, as its list shows it ("" when none).
   virtual QString RecordDeviceName() = 0;
+  // The Sound toolbar's automatic gain control button shows on or off.
+  virtual void ShowAutoGainControl(bool on) = 0;
+
+  // ---- Burning (burning/) ----
+  // The Burn items follow the burner mode in force (sBurnerMode).
+  virtual void ShowBurnerMode() = 0;
 
   // ---- Commands one folder starts in another, as the user would from the menus ----
   // Runs the command of the main window's item with that object name ("mnuNew",

@@ -35,6 +35,9 @@ class frmOpen : public ui::FormWindow<QDialog> {
   static const char* const kDataCDType;    // the data CD's one entry, pattern "*.mp3"
   static const char* const kMP3TrackType;  // the MP3 track list's one entry
   void Form_Unload(bool& cancel) override;
+  // The burner hands over, before showing, whether it picks the files of a data CD: then the
+  // type list stays as the burner filled it once the stored folder opened.
+  void SetDataCD(bool dataCD);
 
   QComboBox* Drive1;
   QTreeView* Dir1;
@@ -84,4 +87,5 @@ class frmOpen : public ui::FormWindow<QDialog> {
   QString pattern_ = QStringLiteral("*.*");
   bool file1Ready_ = false;
   bool settingDrive_ = false;
+  bool storedFolderOpened_ = false;
 };
