@@ -52,6 +52,7 @@ class MainFrameServices final : public app::FrameServices {
   void SetStatusText(int panel, const QString& text) override {
     if (QLabel* p = main_.StatusBar1->Panels(panel)) p->setText(text);
   }
+  void EnableGroup(app::Enabling group, bool enabled) override { main_.EnableGroup(group, enabled); }
 
   // ---- The document ----
   bool NewFile() override {
