@@ -81,9 +81,10 @@ void frmMain::MakeCommands() {
   m_Documents = std::make_unique<DocumentCommands>(*m_Services, d);
 
   m_Editing = std::make_unique<EditCommands>(
-      *m_Services, EditWidgets{mnuFileInformation, mnuSelectAll, mnuWaveForm, mnuSpectral, tbTools, tbProTools, tbAudioEdit, tbZoom, StatusBar1,
-                               txtSelStart, txtSelEnd, txtZHstart, txtZHend, imgBumpLeft, imgBumpRight, lblSelectAll,
-                               lstIndex, chHScaleGrid, chVScaleGrid, chSelect, chHScale, chVScale});
+      *m_Services, EditWidgets{mnuFileInformation, mnuSelectAll, mnuWaveForm, mnuSpectral, tbTools, tbProTools,
+                               tbAudioEdit, tbZoom, StatusBar1, txtSelStart, txtSelEnd, txtZHstart, txtZHend,
+                               imgBumpLeft, imgBumpRight, lblSelectAll, lstIndex, chHScaleGrid, chVScaleGrid, chSelect,
+                               chHScale, chVScale});
   m_Effects = std::make_unique<EffectCommands>(*m_Services, EffectWidgets{GraphicEqualizer, tbSound, &nFFTPoints});
 
   TransportControls t;
