@@ -14,19 +14,21 @@ class QAction;
 
 namespace app {
 
-// What decides whether an item can be chosen. The folder that owns the state enables the
-// item; the group says which state that is.
+// What decides whether an item can be chosen. The folder that owns the state tells the frame
+// when it changes (FrameServices::EnableGroup), and the frame enables every item of that
+// group; the transport sets each of its items with its button instead, since they differ.
 enum class Enabling {
   Always,     // nothing disables it
   Selection,  // a selected range (the editing commands' EnableCommands)
-  Transport,  // follows its button of the play and record toolbar
+  Transport,  // follows its button of the play and record toolbar (TransportCommands)
   Burner,     // a CD writer or burner program was found at start-up
   Source,     // the source path names an existing file
 };
 
 struct CommandRow {
   // The object name of the item in the main window: a menu item ("mnuSave"), a control
-  // ("cmbDevInput", "opVStype(1)") or a toolbar ("tbZoom").
+  // ("cmbDevInput", "opVStype(1)"), a toolbar ("tbZoom"), or a menu ("mnuOperations") whose
+  // row only names the group that enables it as a whole.
   const char* item = nullptr;
   // Runs the command of a menu item or control.
   std::function<void()> click = {};

@@ -14,6 +14,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "app/CommandRows.h"
+
 class QWidget;
 namespace ui {
 class AudioEditor2;
@@ -47,6 +49,9 @@ class FrameServices {
   virtual QIcon FrameImage(const QString& key) = 0;
   // Sets the text of a status bar panel (1 to 7).
   virtual void SetStatusText(int panel, const QString& text) = 0;
+  // Enables or disables every item whose row names this group (app/CommandRows.h); a menu
+  // with everything in it.
+  virtual void EnableGroup(Enabling group, bool enabled) = 0;
 
   // ---- The document (documents/) ----
   // A new empty document, asking first when unsaved changes would go; false when the user
@@ -69,6 +74,12 @@ class FrameServices {
   virtual void TransportKeyPress(int& KeyAscii) = 0;
   // The recording device chosen in the side panel, as its list shows it ("" when none).
   virtual QString RecordDeviceName() = 0;
+  // The Sound toolbar's automatic gain control button shows on or off.
+  virtual void ShowAutoGainControl(bool on) = 0;
+
+  // ---- Burning (burning/) ----
+  // The Burn items follow the burner mode in force (sBurnerMode).
+  virtual void ShowBurnerMode() = 0;
 
   // ---- Commands one folder starts in another, as the user would from the menus ----
   // Runs the command of the main window's item with that object name ("mnuNew",

@@ -66,3 +66,8 @@ void BurnCommands::mnuBurn_Click() {
   widgets_.mnuBurn->setVisible(false);
   if (widgets_.burnEntry) widgets_.burnEntry->setVisible(true);
 }
+
+void BurnCommands::ShowBurnerMode() {
+  widgets_.mnuBurn->setVisible(sBurnerMode != QLatin1String("None"));
+  if (widgets_.burnEntry) widgets_.burnEntry->setVisible(true);
+}

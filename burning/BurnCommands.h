@@ -25,6 +25,9 @@ class BurnCommands {
   app::CommandRows Rows();
 
   void mnuBurn_Click();
+  // The menu item shows unless no burner is set; the toolbar's drop-down entry shows in every
+  // mode.
+  void ShowBurnerMode();
 
  private:
   app::FrameServices& frame_;

@@ -507,7 +507,9 @@ void FrmBurn::RefreshDataFiles() {
 }
 
 void FrmBurn::AddPickedFiles(bool toDataRoot) {
-  ui::ShowModal(&ui::Load<frmOpen>(), this);
+  frmOpen& picker = ui::Load<frmOpen>();
+  picker.SetDataCD(bIsMP3);
+  ui::ShowModal(&picker, this);
   frmOpen* chosen = ui::Loaded<frmOpen>();
   if (!chosen) return;
   const QString folder = chosen->File1Path();

@@ -19,7 +19,6 @@
 #include <algorithm>
 
 #include "burning/BurnLayout.h"
-#include "burning/FrmBurn.h"
 #include "controls/kelbutton/kelButton.h"
 #include "platform/os/Program.h"
 #include "platform/ui/Twips.h"
@@ -243,13 +242,14 @@ frmOpen::frmOpen() {
 void frmOpen::Form_Load() {
   ui::CentreOnScreen(this);
   const QString stored = ReadText(kAppSonvia, kSectionInit, kKeyOpenPath, os::ProgramFolder());
-  if (GoTo(stored)) {
-    if (const FrmBurn* burner = ui::Loaded<FrmBurn>(); burner && burner->bIsMP3) Combo1->setEnabled(false);
-  } else {
-    GoTo(os::ProgramFolder());
-  }
+  storedFolderOpened_ = GoTo(stored);
+  if (!storedFolderOpened_) GoTo(os::ProgramFolder());
   ShowFolder();
   File1->setFocus();
+}
+
+void frmOpen::SetDataCD(bool dataCD) {
+  if (dataCD && storedFolderOpened_) Combo1->setEnabled(false);
 }
 
 void frmOpen::Form_Unload(bool&) { WriteText(kAppSonvia, kSectionInit, kKeyOpenPath, File1Path()); }

@@ -36,6 +36,9 @@ class frmOpen : public ui::FormWindow<QDialog> {
   static const char* const kDataCDType;    // the data CD's one entry, pattern "*.mp3"
   static const char* const kMP3TrackType;  // the MP3 track list's one entry
   void Form_Unload(bool& cancel) override;
+  // The burner hands over, before showing, whether it picks the files of a data CD: then the
+  // type list stays as the burner filled it once the stored folder opened.
+  void SetDataCD(bool dataCD);
 
   QComboBox* Drive1;
   QTreeView* Dir1;
@@ -105,4 +108,5 @@ class frmOpen : public ui::FormWindow<QDialog> {
   // The folder list follows the folder in use into view while the folders on the way are
   // still being read, until the user works the list.
   bool revealing_ = false;
+  bool storedFolderOpened_ = false;
 };

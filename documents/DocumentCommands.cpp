@@ -386,7 +386,7 @@ void DocumentCommands::txtSource_Change() {
   widgets_.StatusBar1->Panels(1)->setText(text);
   widgets_.StatusBar1->Panels(1)->setToolTip(text);
   widgets_.StatusBar1->setToolTip(text);
-  widgets_.mnuToolbox->setEnabled(!text.isEmpty() && os::FileExists(text));
+  frame_.EnableGroup(app::Enabling::Source, !text.isEmpty() && os::FileExists(text));
 }
 
 // ---- Opens With from the Tools menu

@@ -32,7 +32,6 @@ struct DocumentWidgets {
   QAction* mnuFileInformation = nullptr;  // shown while the document has a file
   QAction* mnuFavBar = nullptr;           // the recent-files list and its separator
   std::array<QAction*, 4> mnuFavorites{};
-  QAction* mnuToolbox = nullptr;          // needs the document's file
   KeyedToolBar* tbPlayAndRecord = nullptr;  // its Play and Record buttons follow the document
   std::array<QWidget*, 2> AmpBar{};       // the level meters drop to 0 for another document
   QProgressBar* ProgressBar1 = nullptr;   // progress of a save started from the main window

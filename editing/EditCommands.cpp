@@ -367,13 +367,10 @@ void EditCommands::EnableCommands(bool hasSelection, bool isEmpty) {
   for (int i = 1; i <= widgets_.tbTools->ButtonCount(); ++i)
     if (QAction* b = widgets_.tbTools->Buttons(i)) b->setEnabled(hasSelection);
   if (QAction* b = widgets_.tbTools->Buttons(QStringLiteral("InsSilence"))) b->setEnabled(!hasSelection && !isEmpty);
-  widgets_.mnuSaveSelected->setEnabled(hasSelection);
   for (int i = 1; i <= widgets_.tbProTools->ButtonCount(); ++i)
     if (QAction* b = widgets_.tbProTools->Buttons(i)) b->setEnabled(hasSelection);
-  for (QMenu* m : {widgets_.mnuOperations, widgets_.mnuFilters}) {
-    m->setEnabled(hasSelection);
-    m->menuAction()->setEnabled(hasSelection);
-  }
+  // Save Selected and the Effects and Filters menus: the rows of the selection's group.
+  frame_.EnableGroup(app::Enabling::Selection, hasSelection);
   for (int i = 1; i <= widgets_.tbAudioEdit->ButtonCount(); ++i)
     if (QAction* b = widgets_.tbAudioEdit->Buttons(i)) b->setEnabled(hasSelection);
   for (const char* key : {"PasteFromFile", "PasteFromClipboard", "Tools"})

@@ -27,10 +27,9 @@ class QMenu;
 
 // The frame's widgets the editing commands read, enable and label. Filled by the frame.
 struct EditWidgets {
-  // Menu items: Save Selected and File Information (File), Select All (Navigate), the two view
-  // modes, and the Effects and Filters menus.
-  QAction *mnuSaveSelected, *mnuFileInformation, *mnuSelectAll, *mnuWaveForm, *mnuSpectral;
-  QMenu *mnuOperations, *mnuFilters;
+  // Menu items: File Information (File), Select All (Navigate) and the two view modes. Save
+  // Selected and the Effects and Filters menus follow the selection through their rows.
+  QAction *mnuFileInformation, *mnuSelectAll, *mnuWaveForm, *mnuSpectral;
   // The toolbars enabled with the selection.
   KeyedToolBar *tbTools, *tbProTools, *tbAudioEdit, *tbZoom;
   // Read-outs: status bar panels 3 to 7, the selection and view boxes of the zoom panel, the

@@ -463,9 +463,3 @@ const char* OperationToRun(const EffectDescription& effect) {
   }
 }
 
-const audio::effects::ParamRange* ParamOf(const EffectDescription& effect, const EffectSlider& slider) {
-  const audio::effects::EffectParams* e =
-      EngineOf(slider.page == 1 && effect.operation2 ? effect.operation2 : effect.operation);
-  if (!e || slider.param < 0 || slider.param >= e->count) return nullptr;
-  return &(*e)[slider.param];
-}

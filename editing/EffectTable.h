@@ -65,7 +65,7 @@ struct EffectPreset {
 //     parameter its slider (range, design position, read-out, settings key and stored
 //     default), the application-state variable it fills and the record's parameter that
 //     variable is handed on as; the engine's range, default and unit of that parameter are
-//     the record's (`ParamOf`);
+//     the record's;
 //   - the presets the opener writes, and what else it shows;
 //   - how the variables become the record's values where a slider's variable is not the
 //     value itself (a frequency from the sample rate, a check box's truth);
@@ -111,9 +111,6 @@ bool AskEffect(const EffectDescription& effect, QWidget* owner, double rate);
 std::vector<double> EffectValues(const EffectDescription& effect, double rate);
 // The record that runs once the dialog has closed (by the panel variable), or nullptr.
 const char* OperationToRun(const EffectDescription& effect);
-// The engine's description of the parameter a slider's variable is handed on as (range,
-// default, unit), or nullptr when it feeds none.
-const audio::effects::ParamRange* ParamOf(const EffectDescription& effect, const EffectSlider& slider);
 
 // The engine record of this key, or nullptr.
 const audio::effects::EffectParams* EngineOf(const char* effect);

@@ -59,6 +59,8 @@ class frmMain : public ui::FormWindow<QMainWindow>, public frmMainControls {
   // Runs the command of the item with that object name ("mnuSave", "cmdSetZero") as its
   // click would; false, and nothing runs, when no row has that name or the row is a toolbar's.
   bool Run(const QString& item);
+  // Enables or disables the items of every row of this enabling group.
+  void EnableGroup(app::Enabling group, bool enabled);
 
   // ---- Settings (shell/frmMain_Settings.cpp, frmMain_Startup.cpp) ----
   void GetFormSettings();

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -74,17 +75,16 @@ void frmMain::MakeCommands() {
   d.mnuFileInformation = mnuFileInformation;
   d.mnuFavBar = mnuFavBar;
   d.mnuFavorites = mnuFavorites;
-  d.mnuToolbox = mnuToolbox;
   d.tbPlayAndRecord = tbPlayAndRecord;
   d.AmpBar = AmpBar;
   d.ProgressBar1 = ProgressBar1;
   m_Documents = std::make_unique<DocumentCommands>(*m_Services, d);
 
   m_Editing = std::make_unique<EditCommands>(
-      *m_Services, EditWidgets{mnuSaveSelected, mnuFileInformation, mnuSelectAll, mnuWaveForm, mnuSpectral,
-                               mnuOperations, mnuFilters, tbTools, tbProTools, tbAudioEdit, tbZoom, StatusBar1,
-                               txtSelStart, txtSelEnd, txtZHstart, txtZHend, imgBumpLeft, imgBumpRight, lblSelectAll,
-                               lstIndex, chHScaleGrid, chVScaleGrid, chSelect, chHScale, chVScale});
+      *m_Services, EditWidgets{mnuFileInformation, mnuSelectAll, mnuWaveForm, mnuSpectral, tbTools, tbProTools,
+                               tbAudioEdit, tbZoom, StatusBar1, txtSelStart, txtSelEnd, txtZHstart, txtZHend,
+                               imgBumpLeft, imgBumpRight, lblSelectAll, lstIndex, chHScaleGrid, chVScaleGrid, chSelect,
+                               chHScale, chVScale});
   m_Effects = std::make_unique<EffectCommands>(*m_Services, EffectWidgets{GraphicEqualizer, tbSound, &nFFTPoints});
 
   TransportControls t;
@@ -155,6 +155,7 @@ void frmMain::ConnectHandlers() {
     m_Rows.insert(m_Rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
 
   for (const app::CommandRow& row : m_Rows) {
+    if (findChild<QMenu*>(QString::fromLatin1(row.item))) continue;  // enabled, not clicked
     const QList<QObject*> items = findChildren<QObject*>(QString::fromLatin1(row.item));
     if (items.size() != 1 || !ConnectRow(items.front(), row, this))
       qWarning() << "frmMain: no single item to connect for" << row.item;
@@ -192,6 +193,21 @@ bool frmMain::Run(const QString& item) {
     return true;
   }
   return false;
+}
+
+void frmMain::EnableGroup(app::Enabling group, bool enabled) {
+  for (const app::CommandRow& row : m_Rows) {
+    if (row.enabling != group) continue;
+    const QString name = QString::fromLatin1(row.item);
+    if (auto* menu = findChild<QMenu*>(name)) {
+      menu->setEnabled(enabled);
+      menu->menuAction()->setEnabled(enabled);
+    } else if (auto* action = findChild<QAction*>(name)) {
+      action->setEnabled(enabled);
+    } else if (auto* widget = findChild<QWidget*>(name)) {
+      widget->setEnabled(enabled);
+    }
+  }
 }
 
 void frmMain::mnuSetup_Click() {

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/FrameServices.h"
+#include "burning/BurnCommands.h"
 #include "documents/DocumentCommands.h"
 #include "editing/EditCommands.h"
 #include "editing/EffectCommands.h"
@@ -51,6 +52,7 @@ class MainFrameServices final : public app::FrameServices {
   void SetStatusText(int panel, const QString& text) override {
     if (QLabel* p = main_.StatusBar1->Panels(panel)) p->setText(text);
   }
+  void EnableGroup(app::Enabling group, bool enabled) override { main_.EnableGroup(group, enabled); }
 
   // ---- The document ----
   bool NewFile() override {
@@ -69,6 +71,10 @@ class MainFrameServices final : public app::FrameServices {
   // ---- The transport ----
   void TransportKeyPress(int& KeyAscii) override { main_.Transport().Form_KeyPress(KeyAscii); }
   QString RecordDeviceName() override { return main_.cmbDevInput->currentText(); }
+  void ShowAutoGainControl(bool on) override { main_.Transport().ShowAutoGainControl(on); }
+
+  // ---- Burning ----
+  void ShowBurnerMode() override { main_.Burning().ShowBurnerMode(); }
 
   // ---- Commands across folders ----
   bool Run(const QString& item) override { return main_.Run(item); }

@@ -5,6 +5,7 @@
 #include <QSlider>
 
 #include "platform/ui/Equalizer2.h"
+#include "burning/BurnCommands.h"
 #include "shell/frmMain.h"
 #include "app/modGlobals.h"
 #include "app/modSettings.h"
@@ -147,7 +148,6 @@ void frmMain::GetFormSettings() {
 
   // CD burner: only the menu item follows the mode; the drop-down item shows in every mode.
   sBurnerMode = BurnerModeFromCode(ReadCode(kAppSonvia, kSectionTools, kKeyBurner, kDefaultBurner));
-  mnuBurn->setVisible(sBurnerMode != QLatin1String("None"));
-  if (QAction* burn = tbAudioEdit->ButtonMenu(QStringLiteral("Tools"), QStringLiteral("Burn"))) burn->setVisible(true);
+  m_Burning->ShowBurnerMode();
   sBurnerPath = ReadText(kAppSonvia, kSectionTools, kKeyBurnerPath, QString());
 }

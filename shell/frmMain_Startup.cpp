@@ -148,7 +148,7 @@ void frmMain::Form_Load() {
   // 27-28. The Burn command of the menu needs a writer (the image burner counts as one); the
   // burner itself is built in, so its visibility follows only the burner setting
   // (GetFormSettings).
-  mnuBurn->setEnabled(bBurnerFound);
+  EnableGroup(app::Enabling::Burner, bBurnerFound);
   // 29.
   if (ReadSetting(kAppSonvia, kSectionInit, kKeyHideVolume, QStringLiteral("FALSE")) == QLatin1String("TRUE")) {
     bHideVolume = true;

@@ -21,6 +21,7 @@
 #include "platform/ui/AudioEditor2.h"
 #include "platform/ui/Twips.h"
 #include "app/FrameControls.h"
+#include "app/FrameServices.h"
 #include "shell/frmMain.h"
 #include "app/modGlobals.h"
 #include "app/modSettings.h"
@@ -308,7 +309,7 @@ frmSetup::frmSetup() {
   for (QLineEdit* t : {tPR, tPRc, tPRt, tDir, tUR}) t->installEventFilter(this);
 }
 
-ui::AudioEditor2* frmSetup::Editor() const { return ui::Load<frmMain>().AudioEditor1; }
+ui::AudioEditor2* frmSetup::Editor() const { return app::Frame()->Editor(); }
 
 bool frmSetup::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
@@ -451,8 +452,7 @@ void frmSetup::chAutoGainControl_Click() {
   for (QWidget* w : std::initializer_list<QWidget*>{udAGCAttackTime, txtAGCAttackTime, udAGCLowLevel, txtAGCLowLevel,
                                                     udAGCHighLevel, txtAGCHighLevel})
     w->setEnabled(on);
-  if (frmMain* main = ui::Loaded<frmMain>())
-    if (QAction* agc = main->tbSound ? main->tbSound->Buttons(QStringLiteral("AGC")) : nullptr) agc->setChecked(on);
+  if (app::FrameServices* frame = app::Frame()) frame->ShowAutoGainControl(on);
 }
 
 void frmSetup::chkLargeIcons_Click() {
@@ -705,11 +705,7 @@ void frmSetup::cmdApply_Click() {
     const QString code = QString::number(burner);
     ok &= WriteCode(kAppSonvia, kSectionTools, kKeyBurner, code);
     sBurnerMode = BurnerModeFromCode(code);
-    if (frmMain* main = ui::Loaded<frmMain>()) {
-      main->mnuBurn->setVisible(burner != 2);
-      if (QAction* item = main->tbAudioEdit->ButtonMenu(QStringLiteral("Tools"), QStringLiteral("Burn")))
-        item->setVisible(true);
-    }
+    if (app::FrameServices* frame = app::Frame()) frame->ShowBurnerMode();
   }
   ok &= WriteText(kAppSonvia, kSectionTools, kKeyBurnerPath, txtCD->text());
 

@@ -129,6 +129,8 @@ class TransportCommands {
   void cmdMasterVol_Click(int Index);
   void mnuSoundDevices_Click();
   void mnuAGC_Click();
+  // The Sound toolbar's AGC button shows on or off (the options dialog switched the control).
+  void ShowAutoGainControl(bool on);
   void mnuLeft_Click();
   void mnuRight_Click();
   // Switches the channels after the Left and Right buttons of tbSound; key "Left" or "Right"

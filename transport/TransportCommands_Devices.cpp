@@ -187,6 +187,10 @@ void TransportCommands::mnuAGC_Click() {
   controls_.mnuAGC->setChecked(on);
 }
 
+void TransportCommands::ShowAutoGainControl(bool on) {
+  if (QAction* agc = controls_.tbSound ? controls_.tbSound->Buttons(QStringLiteral("AGC")) : nullptr) agc->setChecked(on);
+}
+
 void TransportCommands::mnuLeft_Click() { SelectChannels(QStringLiteral("Left")); }
 
 void TransportCommands::mnuRight_Click() { SelectChannels(QStringLiteral("Right")); }

@@ -1264,11 +1264,6 @@ bool Editor::CanUndo() const {
   return !undo_.empty();
 }
 
-bool Editor::CanRedo() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return !redo_.empty();
-}
-
 void Editor::BeginBatch() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (batchDepth_++ == 0) batchStepTaken_ = false;
@@ -1277,11 +1272,6 @@ void Editor::BeginBatch() {
 void Editor::EndBatch() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (batchDepth_ > 0 && --batchDepth_ == 0) batchStepTaken_ = false;
-}
-
-int64_t Editor::ClipboardFrames() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return clip_ && !clip_->tracks.empty() ? clip_->tracks[0].Frames() : 0;
 }
 
 // ---- effects ----

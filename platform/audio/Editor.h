@@ -188,12 +188,9 @@ class Editor {
   Status Undo();
   Status Redo();
   bool CanUndo() const;
-  bool CanRedo() const;
   // Everything between the outermost BeginBatch and EndBatch is one undo step.
   void BeginBatch();
   void EndBatch();
-  // Frames on the editor's clipboard (0 when empty).
-  int64_t ClipboardFrames() const;
 
   // ---- effects ----
   // Runs `fx` over the selection (the whole document when nothing is selected) of the enabled

@@ -2,6 +2,7 @@
 // and the totals in the status bar and on the ruler.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -250,18 +251,33 @@ TEST_F(CompilationTest, PickedFilesAreAddedInListOrderAndCancelAddsNothing) {
   burntest::MakeWav(pick, "a.wav", 1);
   WriteText(kAppSonvia, kSectionInit, kKeyOpenPath, pick);
   bool ok = true;
+  int shown = 0;
+  bool typesEnabled = false;
   answers->modal = [&](QWidget* form) {
     auto* p = qobject_cast<frmOpen*>(form);
     if (!p) return;
+    ++shown;
+    typesEnabled = p->Combo1->isEnabled();
     ASSERT_TRUE(sonvia::test::WaitFor([&] { return p->File1Ready(); })) << "the picker's file list was not read";
     p->File1->selectAll();
     ok ? p->Command1_Click() : p->Command2_Click();
   };
   b->TBMain_ButtonClick("AddAudio");
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(typesEnabled);
   EXPECT_EQ(Rows(), (QStringList{"Audio Track 1 (a.wav)", "Audio Track 2 (b.wav)"}));
   ok = false;
   b->TBMain_ButtonClick("AddAudio");
+  EXPECT_EQ(shown, 2);
   EXPECT_EQ(Rows().size(), 2);
+
+  // A data CD picks MP3 files only: the type list stays as the burner filled it.
+  answers->msgAnswer = os::vbYes;
+  b->optCDType[1]->click();  // clears the tracks
+  ASSERT_TRUE(b->bIsMP3);
+  b->TBMain_ButtonClick("AddAudio");
+  EXPECT_EQ(shown, 3);
+  EXPECT_FALSE(typesEnabled);
 }
 
 TEST_F(CompilationTest, AFileTypedIntoThePickersNameBoxIsAdded) {

@@ -265,7 +265,7 @@ TEST_F(EffectsUiProtocol, EveryDescriptionsDialogSlidersAndOperationAgree) {
       std::vector<int> fed(op->count, 0);
       for (const EffectSlider& s : e.dialog.sliders) {
         if (s.page >= 0 && s.page != page) continue;
-        ASSERT_NE(ParamOf(e, s), nullptr) << s.name;
+        ASSERT_TRUE(s.param >= 0 && s.param < op->count) << s.name;
         ++fed[s.param];
       }
       for (int i = 0; i < op->count; ++i) {

@@ -6,6 +6,8 @@
 #include <QMenuBar>
 #include <QSet>
 
+#include <map>
+
 #include "editing/EditCommands.h"
 #include "tests/shell/frame_fixture.h"
 
@@ -21,6 +23,11 @@ TEST_F(FrameDesign, EveryRowNamesOneItemOfTheWindowOnce) {
     // A second row for the same item would connect its signal twice: the command would run twice.
     EXPECT_FALSE(seen.contains(name));
     seen.insert(name);
+    // A menu's row only names the group that enables it as a whole.
+    if (w->findChild<QMenu*>(name)) {
+      EXPECT_TRUE(!row.click && !row.button && !row.buttonMenu && row.enabling != app::Enabling::Always);
+      continue;
+    }
     const QList<QObject*> items = w->findChildren<QObject*>(name);
     ASSERT_EQ(items.size(), 1);
     // A toolbar's row hands on the button; every other row runs a command without arguments.
@@ -71,12 +78,31 @@ TEST_F(FrameDesign, SelectionItemsAreReachableExactlyWithASelection) {
     for (const app::CommandRow& row : w->Rows()) {
       if (row.enabling != app::Enabling::Selection) continue;
       ++rows;
-      auto* item = w->findChild<QAction*>(Name(row));
+      QAction* item = w->findChild<QAction*>(Name(row));
+      if (auto* menu = w->findChild<QMenu*>(Name(row))) item = menu->menuAction();
       ASSERT_NE(item, nullptr) << row.item;
       EXPECT_EQ(Reachable(item), selection) << row.item << (selection ? " with" : " without") << " a selection";
     }
   }
   EXPECT_GT(rows, 0);
+}
+
+// The rows of each group are the items that its state enables, and no others: a row that lost
+// its group would leave its item enabled whatever the state.
+TEST_F(FrameDesign, EachEnablingGroupHoldsTheItemsItEnables) {
+  using app::Enabling;
+  const std::map<Enabling, QStringList> want = {
+      {Enabling::Selection, {"mnuFilters", "mnuOperations", "mnuSaveSelected"}},
+      {Enabling::Transport,
+       {"mnuPausePlay", "mnuPlay", "mnuResumePlay", "mnuStartRecord", "mnuStopPlay", "mnuStopRecord"}},
+      {Enabling::Burner, {"mnuBurn"}},
+      {Enabling::Source, {"mnuToolbox"}},
+  };
+  std::map<Enabling, QStringList> got;
+  for (const app::CommandRow& row : w->Rows())
+    if (row.enabling != Enabling::Always) got[row.enabling] << Name(row);
+  for (auto& [group, items] : got) items.sort();
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace

@@ -78,10 +78,6 @@ Status CheckRange(const RangeReader& in);
 
 inline double Finite(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
 inline double Clamp(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
-// v when finite, otherwise fallback; then clamped to [lo, hi].
-inline double Param(double v, double fallback, double lo, double hi) {
-  return Clamp(Finite(v, fallback), lo, hi);
-}
 inline double DbToGain(double db) { return std::pow(10.0, db / 20.0); }
 inline float ClipSample(double v) {
   return v > 1.0 ? 1.0f : (v < -1.0 ? -1.0f : static_cast<float>(v));
