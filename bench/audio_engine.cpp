@@ -82,6 +82,10 @@ EditTimes TimeEdits(audio::Editor& e, int rounds, const char* label) {
   std::vector<double> wall[5], cpu[5];
   EditTimes r;
   static const char* const kNames[] = {"cut", "paste", "delete", "undo", "redo"};
+  auto failed = [&] {
+    r.failed = true;
+    return r;
+  };
   auto timed = [&](int k, audio::Status (audio::Editor::*edit)()) {
     const double cpu0 = bench::CpuSeconds();
     const auto t = Clock::now();
@@ -99,19 +103,19 @@ EditTimes TimeEdits(audio::Editor& e, int rounds, const char* label) {
     e.SetSelected(true);
     e.SetSelectionStart(at);
     e.SetSelectionEnd(at + len);
-    if (!timed(0, &audio::Editor::Cut)) return r.failed = true, r;
+    if (!timed(0, &audio::Editor::Cut)) return failed();
     e.SetCursor(static_cast<int64_t>(rng() % static_cast<uint32_t>(e.TotalSamples())));
-    if (!timed(1, &audio::Editor::Paste)) return r.failed = true, r;
+    if (!timed(1, &audio::Editor::Paste)) return failed();
     const int64_t at2 = static_cast<int64_t>(rng() % static_cast<uint32_t>(e.TotalSamples() - len));
     e.SetSelected(true);
     e.SetSelectionStart(at2);
     e.SetSelectionEnd(at2 + len / 2);
     if (!timed(2, &audio::Editor::Delete) || !timed(3, &audio::Editor::Undo) || !timed(4, &audio::Editor::Redo))
-      return r.failed = true, r;
+      return failed();
     // Keeps the length steady over many rounds.
     if (const audio::Status st = e.Undo(); !audio::Succeeded(st)) {
       std::printf("  %s: undo FAILED with status %d; the edits end\n", label, static_cast<int>(st));
-      return r.failed = true, r;
+      return failed();
     }
   }
   Timing* out[] = {&r.cut, &r.paste, &r.del, &r.undo, &r.redo};
