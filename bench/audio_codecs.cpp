@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     double now[3] = {0, 0, 0};
     if (getloadavg(now, 3) < 0) now[0] = -1;
     std::printf("| %s | %.2f | %s | %.2f | %.2f | <= %.1f %s | %.2f | %.2f | %lld | %lld | %.1f |\n", c.name, t1, c.toolText,
-                t2, ratio, c.target, met ? "met" : "MISSED", Median(c1s), Median(c2s), static_cast<long long>(ourSize),
+                t2, ratio, c.target, failed ? "FAILED" : met ? "met" : "MISSED", Median(c1s), Median(c2s), static_cast<long long>(ourSize),
                 static_cast<long long>(toolSize), now[0]);
     std::fflush(stdout);
   }

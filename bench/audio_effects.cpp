@@ -14,8 +14,8 @@
 // then undoes it and applies it again (the "later" columns). Ours also runs from the decoded
 // float samples in memory through a range reader and a writer that copies into memory (the
 // "memory" columns). SoX runs as `sox in.wav out.wav <effect>` (decoding and encoding
-// included). The table prints the times, the ratios to SoX, the processor times of the first
-// apply and of SoX, and the load average. With --runs each effect runs N times, ours and SoX
+// included). The table prints the times, the ratios to SoX, the processor times of every
+// column, and the load average. With --runs each effect runs N times, ours and SoX
 // taking turns, and the medians are printed. --no-memory leaves the memory columns out (and
 // the decoded copy of the file with them).
 
@@ -202,8 +202,7 @@ int ApplyInFreshEditor(const Case& c, const std::string& wav, const std::string&
     const double cpu0 = CpuSeconds(RUSAGE_SELF);
     seconds[k] = Seconds([&] { status = doc.ApplyEffect(c.ours); });
     cpu[k] = CpuSeconds(RUSAGE_SELF) - cpu0;
-    if (!audio::Succeeded(status)) return 1;
-    doc.Undo();
+    if (!audio::Succeeded(status) || !audio::Succeeded(doc.Undo())) return 1;
   }
   std::printf("%.4f %.4f %.4f %.4f\n", seconds[0], seconds[1], cpu[0], cpu[1]);
   return 0;
@@ -302,20 +301,23 @@ int main(int argc, char** argv) {
   double load[3] = {0, 0, 0};
   if (getloadavg(load, 3) < 0) load[0] = -1;
   std::printf("\nload average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-  std::printf("%-12s %8s %8s %8s %8s %9s %9s %8s %8s %8s %6s  %s\n", "effect", "first s", "later s", "memory s", "sox s",
-              "first/sox", "later/sox", "mem/sox", "1st cpu", "sox cpu", "load", "target (first/sox)");
+  std::printf("%-12s %8s %8s %8s %8s %9s %9s %8s %8s %8s %8s %8s %6s  %s\n", "effect", "first s", "later s", "memory s",
+              "sox s", "first/sox", "later/sox", "mem/sox", "1st cpu", "later cpu", "mem cpu", "sox cpu", "load",
+              "target (first/sox)");
   std::vector<std::string> missed;
   MemoryReader reader(in, rate);
   for (const auto& c : cases) {
     if (!only.empty() && only.find("," + c.name + ",") == std::string::npos) continue;
-    std::vector<double> mems, firsts, laters, firstCpus, soxes, soxCpus;
+    std::vector<double> mems, memCpus, firsts, laters, firstCpus, laterCpus, soxes, soxCpus;
     bool ok = true;
     for (int r = 0; r < runs; ++r) {
       if (memory) {
         audio::NoProgress progress;
         audio::Status status = audio::kOk;
         MemoryWriter writer(outBuf);
+        const double before = CpuSeconds(RUSAGE_SELF);
         mems.push_back(Seconds([&] { status = c.ours(reader, writer, progress); }));
+        memCpus.push_back(CpuSeconds(RUSAGE_SELF) - before);
         ok = ok && audio::Succeeded(status);
       }
       std::string line;
@@ -325,6 +327,7 @@ int main(int argc, char** argv) {
       firsts.push_back(f);
       laters.push_back(l);
       firstCpus.push_back(fc);
+      laterCpus.push_back(lc);
       if (sox) {
         const double before = CpuSeconds(RUSAGE_CHILDREN);
         std::vector<std::string> args = {"sox", "-q", wav, out};
@@ -333,6 +336,7 @@ int main(int argc, char** argv) {
         const double t = Seconds([&] { soxRc = RunProcess(args); });
         std::filesystem::remove(out);
         soxes.push_back(soxRc == 0 ? t : 0.0);
+        ok = ok && soxRc == 0;
         soxCpus.push_back(CpuSeconds(RUSAGE_CHILDREN) - before);
       }
     }
@@ -341,10 +345,10 @@ int main(int argc, char** argv) {
     const bool met = ok && (theirs <= 0 || first <= c.target * theirs);
     if (!met) missed.push_back(c.name);
     const std::string memorySeconds = memory ? std::to_string(ours).substr(0, std::to_string(ours).find('.') + 3) : "-";
-    std::printf("%-12s %8.2f %8.2f %8s %8.2f %9s %9s %8s %8.2f %8.2f %6.1f  <= %.2f %s%s\n", c.name.c_str(), first, later,
-                memorySeconds.c_str(), theirs, ratio(first).c_str(), ratio(later).c_str(), ratio(ours).c_str(), Median(firstCpus),
-                sox ? Median(soxCpus) : 0.0, Load(), c.target, theirs > 0 ? (met ? "met" : "MISSED") : "-",
-                ok ? "" : "  (failed)");
+    std::printf("%-12s %8.2f %8.2f %8s %8.2f %9s %9s %8s %8.2f %8.2f %8.2f %8.2f %6.1f  <= %.2f %s%s\n", c.name.c_str(), first,
+                later, memorySeconds.c_str(), theirs, ratio(first).c_str(), ratio(later).c_str(), ratio(ours).c_str(),
+                Median(firstCpus), Median(laterCpus), memory ? Median(memCpus) : 0.0, sox ? Median(soxCpus) : 0.0, Load(),
+                c.target, theirs > 0 ? (met ? "met" : "MISSED") : "no target without SoX", ok ? "" : "  (failed)");
     std::fflush(stdout);
   }
   if (generated) std::filesystem::remove(wav);

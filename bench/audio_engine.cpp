@@ -54,30 +54,48 @@ bool MakeWav(const std::string& path, int64_t frames) {
   return true;
 }
 
-double RunSox(const std::vector<std::string>& args) {
-  const auto t0 = Clock::now();
-  if (!bench::RunTool(args)) return -1;
-  return Seconds(t0, Clock::now());
-}
-
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-struct EditTimes {
-  double cut, paste, del, undo, redo;
+// Wall and processor time (user and system, all threads) of one run; wall < 0 when it failed.
+struct Timing {
+  double wall = -1, cpu = 0;
 };
 
-// Median times (ms) of cut, paste, delete, undo and redo of 10-second ranges at random places.
-EditTimes TimeEdits(audio::Editor& e, int rounds, int warmup = 0) {
+Timing RunSox(const std::vector<std::string>& args) {
+  Timing t;
+  const double cpu0 = bench::CpuSeconds(RUSAGE_CHILDREN);
+  const auto t0 = Clock::now();
+  if (!bench::RunTool(args)) return t;
+  t.wall = Seconds(t0, Clock::now());
+  t.cpu = bench::CpuSeconds(RUSAGE_CHILDREN) - cpu0;
+  return t;
+}
+
+// Median wall and processor times (ms) of each kind of edit.
+struct EditTimes {
+  Timing cut, paste, del, undo, redo;
+  bool failed = false;  // an edit failed; the rounds ended there
+};
+
+// Median times of cut, paste, delete, undo and redo of 10-second ranges at random places. An
+// edit that fails ends the rounds: a failure is no fast edit.
+EditTimes TimeEdits(audio::Editor& e, int rounds, const char* label) {
   std::mt19937 rng(42);
-  std::vector<double> cut, paste, del, undo, redo;
-  if (warmup > 0) {
-    TimeEdits(e, warmup);
-  }
-  auto ms = [](Clock::time_point a) { return Seconds(a, Clock::now()) * 1000.0; };
+  std::vector<double> wall[5], cpu[5];
+  EditTimes r;
+  static const char* const kNames[] = {"cut", "paste", "delete", "undo", "redo"};
+  auto failed = [&] {
+    r.failed = true;
+    return r;
+  };
+  auto timed = [&](int k, audio::Status (audio::Editor::*edit)()) {
+    const double cpu0 = bench::CpuSeconds();
+    const auto t = Clock::now();
+    const audio::Status st = (e.*edit)();
+    wall[k].push_back(Seconds(t, Clock::now()) * 1000.0);
+    cpu[k].push_back((bench::CpuSeconds() - cpu0) * 1000.0);
+    if (audio::Succeeded(st)) return true;
+    std::printf("  %s: %s FAILED with status %d; the edits end\n", label, kNames[k], static_cast<int>(st));
+    return false;
+  };
   for (int i = 0; i < rounds; ++i) {
     const int64_t total = e.TotalSamples();
     const int64_t len = 441000;
@@ -85,29 +103,24 @@ EditTimes TimeEdits(audio::Editor& e, int rounds, int warmup = 0) {
     e.SetSelected(true);
     e.SetSelectionStart(at);
     e.SetSelectionEnd(at + len);
-    auto t = Clock::now();
-    e.Cut();
-    cut.push_back(ms(t));
+    if (!timed(0, &audio::Editor::Cut)) return failed();
     e.SetCursor(static_cast<int64_t>(rng() % static_cast<uint32_t>(e.TotalSamples())));
-    t = Clock::now();
-    e.Paste();
-    paste.push_back(ms(t));
+    if (!timed(1, &audio::Editor::Paste)) return failed();
     const int64_t at2 = static_cast<int64_t>(rng() % static_cast<uint32_t>(e.TotalSamples() - len));
     e.SetSelected(true);
     e.SetSelectionStart(at2);
     e.SetSelectionEnd(at2 + len / 2);
-    t = Clock::now();
-    e.Delete();
-    del.push_back(ms(t));
-    t = Clock::now();
-    e.Undo();
-    undo.push_back(ms(t));
-    t = Clock::now();
-    e.Redo();
-    redo.push_back(ms(t));
-    e.Undo();  // keeps the length steady over many rounds
+    if (!timed(2, &audio::Editor::Delete) || !timed(3, &audio::Editor::Undo) || !timed(4, &audio::Editor::Redo))
+      return failed();
+    // Keeps the length steady over many rounds.
+    if (const audio::Status st = e.Undo(); !audio::Succeeded(st)) {
+      std::printf("  %s: undo FAILED with status %d; the edits end\n", label, static_cast<int>(st));
+      return failed();
+    }
   }
-  return {Median(cut), Median(paste), Median(del), Median(undo), Median(redo)};
+  Timing* out[] = {&r.cut, &r.paste, &r.del, &r.undo, &r.redo};
+  for (int k = 0; k < 5; ++k) *out[k] = {bench::Median(wall[k]), bench::Median(cpu[k])};
+  return r;
 }
 
 }  // namespace
@@ -123,30 +136,50 @@ int Run(const std::string& dir) {
   // A long session: 5000 edits (cuts and pastes at random places), with the default undo
   // history and with none. Memory must grow with what the edits changed, and an edit must
   // cost the same at the end of the session as at its start.
+  int missed = 0;
+  auto verdict = [&](bool met) {
+    if (!met) ++missed;
+    return met ? "met" : "MISSED";
+  };
   for (const int undo : {999, 0}) {
     audio::Editor e;
     e.SetTempDir(dir);
     e.SetUndoRedoCount(undo);
-    e.OpenFile(big);
+    if (e.OpenFile(big) != audio::kOk) {
+      std::fprintf(stderr, "cannot open %s\n", big.c_str());
+      return 1;
+    }
     e.SetSelected(true);
     e.SetSelectionStart(0);
     e.SetSelectionEnd(44100);
-    e.Copy();
+    if (!audio::Succeeded(e.Copy())) {
+      std::fprintf(stderr, "copy failed\n");
+      return 1;
+    }
     const long before = RssAnonKb();
-    if (bench::EditSession(e, 5000, "60 min").failed) return 1;
-    std::printf("  RssAnon %ld kB before, %ld kB after (goal < 50 MB)\n", before, RssAnonKb());
+    const auto r = bench::EditSession(e, 5000, "60 min");
+    if (r.failed) return 1;
+    const long after = RssAnonKb();
+    std::printf("  RssAnon %ld kB before, %ld kB after (goal < 50 MB) %s; edits %s (load %.1f)\n", before, after,
+                verdict(after < 50 * 1024), verdict(r.worstMedian < 0.1 && r.worst95 < 1.0), bench::Load());
   }
 
   // Warm the page cache for both sides, then take the best of two runs each.
   RunSox({"sox", big, "-n"});
-  double sox = 1e9, open = 1e9;
+  Timing sox{1e9, 1e9}, open{1e9, 1e9};
   audio::Editor e;
   e.SetTempDir(dir);
   for (int i = 0; i < 2; ++i) {
-    sox = std::min(sox, RunSox({"sox", big, "-n"}));
+    const Timing s = RunSox({"sox", big, "-n"});
+    if (s.wall < 0) {
+      std::fprintf(stderr, "sox failed on %s\n", big.c_str());
+      return 1;
+    }
+    sox = {std::min(sox.wall, s.wall), std::min(sox.cpu, s.cpu)};
+    const double cpu0 = bench::CpuSeconds();
     const auto t0 = Clock::now();
     const audio::Status st = e.OpenFile(big);
-    open = std::min(open, Seconds(t0, Clock::now()));
+    open = {std::min(open.wall, Seconds(t0, Clock::now())), std::min(open.cpu, bench::CpuSeconds() - cpu0)};
     if (st != audio::kOk) {
       std::fprintf(stderr, "open failed: %x\n", static_cast<unsigned>(st));
       return 1;
@@ -154,16 +187,23 @@ int Run(const std::string& dir) {
   }
   // The summaries are built during the open; one whole-document overview proves it.
   std::vector<audio::Peak> peaks(1920);
+  double cpu0 = bench::CpuSeconds();
   auto t0 = Clock::now();
   e.Summary(0, 0, e.TotalSamples(), 1920, peaks.data());
-  const double overview = Seconds(t0, Clock::now());
-  std::printf("open 60 min WAV: %.3f s, sox -n: %.3f s, ratio %.2f (target <= 1.5)\n", open, sox, open / sox);
-  std::printf("whole-document overview at 1920 pixels: %.2f ms\n", overview * 1000);
-  std::printf("RssAnon after open: %ld kB\n", RssAnonKb());
+  const double overview = Seconds(t0, Clock::now()), overviewCpu = bench::CpuSeconds() - cpu0;
+  std::printf("open 60 min WAV: %.3f s (cpu %.3f s), sox -n: %.3f s (cpu %.3f s), ratio %.2f (target <= 1.5) %s (load %.1f)\n",
+              open.wall, open.cpu, sox.wall, sox.cpu, open.wall / sox.wall, verdict(open.wall <= 1.5 * sox.wall),
+              bench::Load());
+  std::printf("whole-document overview at 1920 pixels: %.2f ms (cpu %.2f ms), no target (load %.1f)\n", overview * 1000,
+              overviewCpu * 1000, bench::Load());
+  std::printf("RssAnon after open: %ld kB, no target (load %.1f)\n", RssAnonKb(), bench::Load());
 
-  const EditTimes big5 = TimeEdits(e, 10);
-  std::printf("RssAnon after open and 50 edits: %ld kB (target < 100 MB)\n", RssAnonKb());
-  const EditTimes more = TimeEdits(e, 40);
+  if (TimeEdits(e, 10, "60 min").failed) return 1;
+  const long rss = RssAnonKb();
+  std::printf("RssAnon after open and 50 edits: %ld kB (target < 100 MB) %s (load %.1f)\n", rss, verdict(rss < 100 * 1024),
+              bench::Load());
+  const EditTimes more = TimeEdits(e, 40, "60 min");
+  if (more.failed) return 1;
 
   audio::Editor e1;
   e1.SetTempDir(dir);
@@ -171,11 +211,16 @@ int Run(const std::string& dir) {
     std::fprintf(stderr, "cannot open %s\n", small.c_str());
     return 1;
   }
-  TimeEdits(e1, 10);  // the same history as the long document before measuring
-  const EditTimes small5 = TimeEdits(e1, 40);
-  std::printf("median ms     60 min   1 min   ratio (targets < 5 ms, < 2x)\n");
-  auto row = [](const char* n, double a, double b) { std::printf("  %-8s %8.3f %7.3f %7.2f\n", n, a, b, b > 0 ? a / b : 0); };
-  (void)big5;
+  // The same history as the long document before measuring.
+  if (TimeEdits(e1, 10, "1 min").failed) return 1;
+  const EditTimes small5 = TimeEdits(e1, 40, "1 min");
+  if (small5.failed) return 1;
+  std::printf("median ms     60 min    cpu   1 min    cpu   ratio (targets < 5 ms, < 2x)\n");
+  auto row = [&](const char* n, const Timing& a, const Timing& b) {
+    const double ratio = b.wall > 0 ? a.wall / b.wall : 0;
+    std::printf("  %-8s %8.3f %6.3f %7.3f %6.3f %7.2f %s (load %.1f)\n", n, a.wall, a.cpu, b.wall, b.cpu, ratio,
+                verdict(a.wall < 5 && ratio < 2), bench::Load());
+  };
   row("cut", more.cut, small5.cut);
   row("paste", more.paste, small5.paste);
   row("delete", more.del, small5.del);
@@ -185,11 +230,19 @@ int Run(const std::string& dir) {
   // Save: the engine writes PCM WAV of the edited document (same length as the input).
   audio::Editor s;
   s.SetTempDir(dir);
-  s.OpenFile(big);
-  double save = 1e9, soxSave = 1e9, soxFlushed = 1e9;
+  if (s.OpenFile(big) != audio::kOk) {
+    std::fprintf(stderr, "cannot open %s\n", big.c_str());
+    return 1;
+  }
+  Timing save{1e9, 1e9}, soxSave{1e9, 1e9};
+  double soxFlushed = 1e9;
   for (int i = 0; i < 2; ++i) {
     std::system("sync");
-    const double plain = RunSox({"sox", big, soxOut});
+    const Timing plain = RunSox({"sox", big, soxOut});
+    if (plain.wall < 0) {
+      std::fprintf(stderr, "sox failed writing %s\n", soxOut.c_str());
+      return 1;
+    }
     // The engine's save flushes its file before renaming it over the target; sox does not,
     // so it is also timed with its output flushed.
     t0 = Clock::now();
@@ -198,22 +251,29 @@ int Run(const std::string& dir) {
       ::fsync(fd);
       ::close(fd);
     }
-    soxSave = std::min(soxSave, plain);
-    soxFlushed = std::min(soxFlushed, plain + Seconds(t0, Clock::now()));
+    soxSave = {std::min(soxSave.wall, plain.wall), std::min(soxSave.cpu, plain.cpu)};
+    soxFlushed = std::min(soxFlushed, plain.wall + Seconds(t0, Clock::now()));
     std::system("sync");
+    cpu0 = bench::CpuSeconds();
     t0 = Clock::now();
     const audio::Status st = s.SaveFile(out, audio::SaveFormat{audio::kTypeWav}, false);
-    save = std::min(save, Seconds(t0, Clock::now()));
-    if (st != audio::kOk) std::fprintf(stderr, "save failed: %x\n", static_cast<unsigned>(st));
+    save = {std::min(save.wall, Seconds(t0, Clock::now())), std::min(save.cpu, bench::CpuSeconds() - cpu0)};
+    if (st != audio::kOk) {
+      std::fprintf(stderr, "save failed: %x\n", static_cast<unsigned>(st));
+      return 1;
+    }
   }
-  std::printf("save 60 min as PCM WAV: %.3f s, sox FILE out.wav: %.3f s, ratio %.2f (target <= 1.5)\n", save, soxSave,
-              save / soxSave);
-  std::printf("  sox with its output flushed to disk: %.3f s, ratio %.2f\n", soxFlushed, save / soxFlushed);
+  std::printf("save 60 min as PCM WAV: %.3f s (cpu %.3f s), sox FILE out.wav: %.3f s (cpu %.3f s), ratio %.2f (target <= 1.5) %s (load %.1f)\n",
+              save.wall, save.cpu, soxSave.wall, soxSave.cpu, save.wall / soxSave.wall,
+              verdict(save.wall <= 1.5 * soxSave.wall), bench::Load());
+  std::printf("  sox with its output flushed to disk: %.3f s, ratio %.2f, no target (load %.1f)\n", soxFlushed,
+              save.wall / soxFlushed, bench::Load());
   std::remove(big.c_str());
   std::remove(small.c_str());
   std::remove(out.c_str());
   std::remove(soxOut.c_str());
-  return 0;
+  std::printf(missed > 0 ? "%d targets missed\n" : "every target met\n", missed);
+  return missed > 0 ? 2 : 0;
 }
 
 int main(int argc, char** argv) {

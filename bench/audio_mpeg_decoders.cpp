@@ -5,7 +5,8 @@
 // writing the work file are the same whichever decodes. The files hold N minutes (default 10)
 // of 44.1 kHz noise and a sweep made by SoX, encoded by LAME (128 kbit/s CBR, VBR -V 2, 8 kHz
 // mono at 8 kbit/s) and by FFmpeg's MP2 encoder (192 kbit/s). Each decoder runs three times,
-// alternating, and the fastest run counts.
+// alternating, and the fastest run counts; its wall time is printed beside it. There is no
+// target: the exit status is non-zero only when a file cannot be made, surveyed or decoded.
 //
 //   bench_audio_mpeg_decoders [minutes] [work folder]
 
@@ -194,33 +195,44 @@ int main(int argc, char** argv) {
   mpg123_init();
 
   std::printf("\nload average %.2f, one core\n", bench::Load());
-  std::printf("\n| file | frames | libmpg123 CPU (s) | FFmpeg CPU (s) | ratio | largest difference |\n");
-  std::printf("|---|---|---|---|---|---|\n");
+  std::printf("\n| file | frames | libmpg123 CPU (s) | wall (s) | FFmpeg CPU (s) | wall (s) | ratio | largest difference | target | load |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+  int failed = 0;
   for (const Case& c : cases) {
     Stream s;
     if (!Survey(c.file, &s)) {
-      std::printf("| %s | not surveyed | | | | |\n", c.name);
+      std::printf("| %s | not surveyed | | | | | | | FAILED | %.1f |\n", c.name, bench::Load());
+      ++failed;
       continue;
     }
     const size_t room = s.offsets.size() * static_cast<size_t>(s.first.spf);
     Planes a, b;
-    double ta = 1e30, tb = 1e30;
+    double ta = 1e30, tb = 1e30, wa = 0, wb = 0;
+    bool ok = true;
     for (int run = 0; run < 3; ++run) {
       a.Reset(room);
-      ta = std::min(ta, DecodeMpg123(s, &a));
+      auto t0 = bench::Clock::now();
+      const double ca = DecodeMpg123(s, &a);
+      if (ca < ta) ta = ca, wa = bench::Seconds(t0, bench::Clock::now());
       b.Reset(room);
-      tb = std::min(tb, DecodeFfmpeg(s, &b));
+      t0 = bench::Clock::now();
+      const double cb = DecodeFfmpeg(s, &b);
+      if (cb < 0) ok = false;
+      else if (cb < tb) tb = cb, wb = bench::Seconds(t0, bench::Clock::now());
     }
+    ok = ok && a.frames > 0 && b.frames > 0;
+    if (!ok) ++failed;
     float worst = 0;
     for (int64_t i = 0; i < std::min(a.frames, b.frames); ++i)
       worst = std::max({worst, std::abs(a.left[static_cast<size_t>(i)] - b.left[static_cast<size_t>(i)]),
                         std::abs(a.right[static_cast<size_t>(i)] - b.right[static_cast<size_t>(i)])});
-    std::printf("| %s | %lld / %lld | %.3f | %.3f | %.2f | %.2g |\n", c.name, static_cast<long long>(a.frames),
-                static_cast<long long>(b.frames), ta, tb, tb / ta, static_cast<double>(worst));
+    std::printf("| %s | %lld / %lld | %.3f | %.3f | %.3f | %.3f | %.2f | %.2g | none%s | %.1f |\n", c.name,
+                static_cast<long long>(a.frames), static_cast<long long>(b.frames), ta, wa, tb, wb, tb / ta,
+                static_cast<double>(worst), ok ? "" : ", FAILED", bench::Load());
     std::fflush(stdout);
   }
   std::printf("\nload average afterwards %.2f\n", bench::Load());
   for (const Case& c : cases) std::remove(c.file.c_str());
   if (argc <= 2) std::filesystem::remove_all(dir);
-  return 0;
+  return failed > 0 ? 1 : 0;
 }

@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
               static_cast<unsigned>(sysconf(_SC_NPROCESSORS_ONLN)));
   // The processor time of both sides is printed too: it does not depend on how many cores
   // the other work on the machine leaves free.
-  std::printf("\n| file | ours: open (s) | ffmpeg -f null (s) | ratio | ours CPU (s) | ffmpeg CPU (s) | CPU ratio | target | frames |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("\n| file | ours: open (s) | ffmpeg -f null (s) | ratio | ours CPU (s) | ffmpeg CPU (s) | CPU ratio | target | frames | load |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
   bool allMet = true;
   for (const Case& c : cases) {
     double ours = 1e30, peer = 1e30, oursCpu = 1e30, peerCpu = 1e30;
@@ -115,8 +115,9 @@ int main(int argc, char** argv) {
     const double cpuRatio = ours > 0 && peerCpu > 0 ? oursCpu / peerCpu : -1;
     const bool met = ratio > 0 && ratio <= kTarget && cpuRatio > 0 && cpuRatio <= 1.0;
     allMet = allMet && met;
-    std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | <= %.1f, CPU <= 1.0 %s | %lld |\n", c.name, ours, peer,
-                ratio, oursCpu, peerCpu, cpuRatio, kTarget, met ? "met" : "MISSED", static_cast<long long>(frames));
+    std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | <= %.1f, CPU <= 1.0 %s | %lld | %.1f |\n", c.name, ours,
+                peer, ratio, oursCpu, peerCpu, cpuRatio, kTarget, ours < 0 ? "FAILED" : met ? "met" : "MISSED",
+                static_cast<long long>(frames), bench::Load());
     std::fflush(stdout);
   }
   if (getloadavg(load, 3) < 0) load[0] = -1;

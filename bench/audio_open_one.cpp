@@ -1,7 +1,8 @@
 // Opening one given file, for profiling and for comparing changes to the decoding: the
 // editor's open until ready, `runs` times (default 3), against `ffmpeg -i X -f null -` the
 // same number of times, alternating. Prints the median wall and processor time (user + system,
-// all threads) of each side, their ratios and the load average before and after.
+// all threads) of each side, their ratios and the load average before and after. It has no
+// target: the exit status is non-zero only when an open or FFmpeg fails.
 // With --ours-only FFmpeg is left out (for `perf stat` of our open alone). Without a file it
 // prints how it is used and times nothing (scripts/bench runs every bench program without
 // arguments).
@@ -69,10 +70,11 @@ int main(int argc, char** argv) {
   const double w = bench::Median(wall), c = bench::Median(cpu);
   if (peer) {
     const double pw = bench::Median(peerWall), pc = bench::Median(peerCpu);
-    std::printf("ours: wall %.3f s, CPU %.3f s | ffmpeg: wall %.3f s, CPU %.3f s | ratio %.2f, CPU ratio %.2f | %lld frames\n", w,
-                c, pw, pc, w / pw, c / pc, frames);
+    std::printf("ours: wall %.3f s, CPU %.3f s | ffmpeg: wall %.3f s, CPU %.3f s | ratio %.2f, CPU ratio %.2f | %lld frames | "
+                "no target (load %.1f)\n",
+                w, c, pw, pc, w / pw, c / pc, frames, bench::Load());
   } else {
-    std::printf("ours: wall %.3f s, CPU %.3f s | %lld frames\n", w, c, frames);
+    std::printf("ours: wall %.3f s, CPU %.3f s | %lld frames | no target (load %.1f)\n", w, c, frames, bench::Load());
   }
   std::printf("load average afterwards %.2f\n", bench::Load());
   if (argc <= 3) rmdir(dir.c_str());

@@ -5,6 +5,10 @@
 //   - underruns while playing and overruns while recording for a while (default 120 s each, run
 //     side by side; arguments: seconds, BufferSize, TimeInterval), and gaps in the recorded tone;
 //   - the pause position against what was heard, over ten pauses.
+// Each line ends with the wall and processor time (user and system, all threads) of its
+// measurement and the load. There is no target: the exit status is non-zero only when a stream
+// cannot start or nothing is heard.
+#include "bench/BenchSupport.h"
 #include "tests/common/TaskQueue.h"
 #include "platform/devices/Streams.h"
 
@@ -27,6 +31,24 @@ namespace {
 using Queue = sonvia::test::TaskQueue;
 
 constexpr int kRate = 44100;
+
+// Where a measurement started, for the end of its line.
+struct Start {
+    Clock::time_point wall = Clock::now();
+    double cpu = bench::CpuSeconds();
+};
+
+// Says which stream could not start; false.
+bool Failed(const char* what) {
+    std::printf("%s: the stream cannot start, FAILED\n", what);
+    return false;
+}
+
+// Ends a line: the wall and processor time since `s`, and the load.
+void EndLine(const Start& s) {
+    std::printf(" [wall %.2f s, cpu %.2f s, no target, load %.1f]\n", bench::Seconds(s.wall, Clock::now()),
+                bench::CpuSeconds() - s.cpu, bench::Load());
+}
 
 
 // A tone whose value follows from the position alone (so a gap shows in the recording).
@@ -90,7 +112,8 @@ public:
     std::vector<float> left;
 };
 
-void Latency(SoundServer& server, Queue& q, int bufferMs, int intervalMs) {
+bool Latency(SoundServer& server, Queue& q, int bufferMs, int intervalMs) {
+    const Start start;
     Device play(server, Direction::Playback);
     Device rec(server, Direction::Recording);
     play.SetDevice(-1);
@@ -106,10 +129,10 @@ void Latency(SoundServer& server, Queue& q, int bufferMs, int intervalMs) {
         PlaybackStream player(server);
         int ended = 0;
         player.SetEvents({{}, [&] { ++ended; }, {}});
-        if (recorder.Start(rec, kRate, 2, SampleFormat::Float32, &sink) != kOk) return;
+        if (recorder.Start(rec, kRate, 2, SampleFormat::Float32, &sink) != kOk) return Failed("latency: recording");
         q.PumpFor(std::chrono::milliseconds(200));
         const auto t0 = Clock::now();
-        if (player.Play(play, &src, kRate, 2, 0, kRate / 2) != kOk) return;
+        if (player.Play(play, &src, kRate, 2, 0, kRate / 2) != kOk) return Failed("latency: playback");
         // When the play cursor (the latency-corrected position) starts to move.
         bool moved = false;
         Clock::time_point movedAt;
@@ -128,19 +151,23 @@ void Latency(SoundServer& server, Queue& q, int bufferMs, int intervalMs) {
     std::sort(ms.begin(), ms.end());
     std::sort(cursor.begin(), cursor.end());
     if (ms.empty() || cursor.empty()) {
-        std::printf("BufferSize %4d ms, TimeInterval %3d ms: nothing heard\n", bufferMs, intervalMs);
-        return;
+        std::printf("BufferSize %4d ms, TimeInterval %3d ms: nothing heard, FAILED", bufferMs, intervalMs);
+        EndLine(start);
+        return false;
     }
     std::printf("BufferSize %4d ms, TimeInterval %3d ms: Play -> first sample on the loop: median %.1f ms "
                 "(min %.1f, max %.1f, 5 runs; includes up to 5 ms of record fragment)\n",
                 bufferMs, intervalMs, ms[ms.size() / 2], ms.front(), ms.back());
     std::printf("    play cursor (position corrected by the sink's latency) starts moving after: median %.1f ms "
-                "(min %.1f, max %.1f)\n",
+                "(min %.1f, max %.1f)",
                 cursor[cursor.size() / 2], cursor.front(), cursor.back());
+    EndLine(start);
+    return true;
 }
 
 // Seek and Stop while playing: how long the calls take and when the new frames are heard.
-void SeekAndStop(SoundServer& server, Queue& q, int bufferMs, int intervalMs) {
+bool SeekAndStop(SoundServer& server, Queue& q, int bufferMs, int intervalMs) {
+    const Start start;
     Device play(server, Direction::Playback);
     Device rec(server, Direction::Recording);
     play.SetDevice(-1);
@@ -179,8 +206,8 @@ void SeekAndStop(SoundServer& server, Queue& q, int bufferMs, int intervalMs) {
         Loud sink;
         RecordStream recorder(server);
         PlaybackStream player(server);
-        recorder.Start(rec, kRate, 2, SampleFormat::Float32, &sink);
-        player.Play(play, &src, kRate, 2, 0, 2 * kRate);
+        if (recorder.Start(rec, kRate, 2, SampleFormat::Float32, &sink) != kOk) return Failed("seek: recording");
+        if (player.Play(play, &src, kRate, 2, 0, 2 * kRate) != kOk) return Failed("seek: playback");
         q.PumpFor(std::chrono::milliseconds(300));
         const auto t0 = Clock::now();
         player.Seek(src.target);
@@ -200,11 +227,14 @@ void SeekAndStop(SoundServer& server, Queue& q, int bufferMs, int intervalMs) {
         return v.empty() ? -1.0 : v[v.size() / 2];
     };
     std::printf("BufferSize %4d ms: Seek call %.1f ms, new frames heard %.1f ms after Seek, Stop call %.1f ms "
-                "(medians of 5)\n",
-                bufferMs, med(seekCall), med(seekHeard), med(stopCall));
+                "(medians of 5)%s",
+                bufferMs, med(seekCall), med(seekHeard), med(stopCall), seekHeard.empty() ? ", nothing heard, FAILED" : "");
+    EndLine(start);
+    return !seekHeard.empty();
 }
 
-void Endurance(SoundServer& server, Queue& q, int seconds, int bufferMs, int intervalMs) {
+bool Endurance(SoundServer& server, Queue& q, int seconds, int bufferMs, int intervalMs) {
+    const Start start;
     Device play(server, Direction::Playback);
     Device rec(server, Direction::Recording);
     play.SetDevice(-1);
@@ -217,8 +247,9 @@ void Endurance(SoundServer& server, Queue& q, int seconds, int bufferMs, int int
     sink.checkTone = true;
     RecordStream recorder(server);
     PlaybackStream player(server);
-    if (recorder.Start(rec, kRate, 2, SampleFormat::Float32, &sink) != kOk) return;
-    if (player.Play(play, &src, kRate, 2, 0, static_cast<int64_t>(seconds + 2) * kRate) != kOk) return;
+    if (recorder.Start(rec, kRate, 2, SampleFormat::Float32, &sink) != kOk) return Failed("endurance: recording");
+    if (player.Play(play, &src, kRate, 2, 0, static_cast<int64_t>(seconds + 2) * kRate) != kOk)
+        return Failed("endurance: playback");
     const auto t0 = Clock::now();
     q.PumpFor(std::chrono::seconds(seconds));
     const double took = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -227,14 +258,17 @@ void Endurance(SoundServer& server, Queue& q, int seconds, int bufferMs, int int
     recorder.Stop();
     std::printf("%d s of playback and recording side by side (BufferSize %d, TimeInterval %d): "
                 "playback underruns %llu, recording overruns %llu, frames recorded %lld (%.2f s), "
-                "frames differing from the tone %lld, play position %.2f s after %.2f s\n",
+                "frames differing from the tone %lld, play position %.2f s after %.2f s%s",
                 seconds, bufferMs, intervalMs, static_cast<unsigned long long>(player.Underruns()),
                 static_cast<unsigned long long>(recorder.Overruns()), static_cast<long long>(sink.total),
                 static_cast<double>(sink.total) / kRate, static_cast<long long>(sink.glitchFrames),
-                static_cast<double>(pos) / kRate, took);
+                static_cast<double>(pos) / kRate, took, sink.total > 0 ? "" : ", nothing recorded, FAILED");
+    EndLine(start);
+    return sink.total > 0;
 }
 
-void PausePositions(SoundServer& server, Queue& q) {
+bool PausePositions(SoundServer& server, Queue& q) {
+    const Start start;
     Device play(server, Direction::Playback);
     Device rec(server, Direction::Recording);
     play.SetDevice(-1);
@@ -266,8 +300,9 @@ void PausePositions(SoundServer& server, Queue& q) {
         PlaybackStream player(server);
         int ended = 0;
         player.SetEvents({{}, [&] { ++ended; }, {}});
-        recorder.Start(rec, kRate, 2, SampleFormat::Float32, &sink);
-        player.Play(play, &src, kRate, 2, 0, static_cast<int64_t>(noise.size()));
+        if (recorder.Start(rec, kRate, 2, SampleFormat::Float32, &sink) != kOk) return Failed("pause: recording");
+        if (player.Play(play, &src, kRate, 2, 0, static_cast<int64_t>(noise.size())) != kOk)
+            return Failed("pause: playback");
         q.PumpFor(std::chrono::milliseconds(200 + 30 * round));
         player.Pause();
         const int64_t paused = player.Position();
@@ -302,8 +337,10 @@ void PausePositions(SoundServer& server, Queue& q) {
     std::sort(diffs.begin(), diffs.end());
     const double mean = std::accumulate(diffs.begin(), diffs.end(), 0.0) / static_cast<double>(diffs.size());
     std::printf("pause: heard on the loop minus reported pause position: mean %.1f ms, min %.1f, max %.1f "
-                "(10 pauses); resume started with the paused frame %d of 10 times\n",
+                "(10 pauses); resume started with the paused frame %d of 10 times",
                 mean, diffs.front(), diffs.back(), exactResumes);
+    EndLine(start);
+    return true;
 }
 
 }  // namespace
@@ -321,11 +358,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("connected in %.1f ms\n", std::chrono::duration<double, std::milli>(Clock::now() - c0).count());
+    bool ok = true;
     for (auto [b, t] : {std::pair{500, 50}, std::pair{200, 20}, std::pair{50, 10}, std::pair{20, 5}})
-        Latency(server, q, b, t);
-    PausePositions(server, q);
-    SeekAndStop(server, q, 500, 50);
-    SeekAndStop(server, q, 50, 10);
-    Endurance(server, q, seconds, bufferMs, intervalMs);
-    return 0;
+        ok = Latency(server, q, b, t) && ok;
+    ok = PausePositions(server, q) && ok;
+    ok = SeekAndStop(server, q, 500, 50) && ok;
+    ok = SeekAndStop(server, q, 50, 10) && ok;
+    ok = Endurance(server, q, seconds, bufferMs, intervalMs) && ok;
+    return ok ? 0 : 1;
 }

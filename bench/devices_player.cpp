@@ -8,6 +8,9 @@
 //     resident memory, CPU time of this process against wall time, underruns;
 //   - reading the whole MP3 through the reader: growth of the resident memory.
 // The flow is the windows' own: SetFormat, Play, two blocks of 4000 ms, one more per event.
+// Each line prints the processor time (user and system, all threads) of what it measured and
+// the load. There is no target: the exit status is non-zero only when playing, hearing or
+// reading fails.
 //
 //   bench_devices_player [play seconds] [work folder]
 #include <sndfile.h>
@@ -26,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "tests/common/TaskQueue.h"
 #include "platform/audio/AudioFile2.h"
 #include "platform/devices/AudioPlayer2.h"
@@ -78,13 +82,6 @@ long RssKb() {
     while (std::getline(in, line))
         if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
     return 0;
-}
-
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -197,6 +194,7 @@ int main(int argc, char** argv) {
         for (int run = 0; run < 3; ++run) {
             q.PumpUntil([] { return false; }, std::chrono::milliseconds(300));
             watch.Arm(0.02f);
+            double cpu0 = bench::CpuSeconds();
             const auto t0 = Clock::now();
             if (!s.Start(path)) {
                 std::printf("%s: cannot play\n", name);
@@ -207,18 +205,22 @@ int main(int argc, char** argv) {
                 std::printf("%s: nothing heard\n", name);
                 return 1;
             }
-            std::printf("%s 60 min: Play to first sample heard %.1f ms (the call itself %.1f ms)\n", name,
-                        Ms(watch.at - t0), Ms(started - t0));
+            std::printf("%s 60 min: Play to first sample heard %.1f ms (the call itself %.1f ms), cpu %.1f ms, no target "
+                        "(load %.1f)\n",
+                        name, Ms(watch.at - t0), Ms(started - t0), (bench::CpuSeconds() - cpu0) * 1000, bench::Load());
             q.PumpUntil([] { return false; }, std::chrono::milliseconds(700));
             watch.Arm(0.35f);
+            cpu0 = bench::CpuSeconds();
             const auto t1 = Clock::now();
             s.SeekPercent(50);
             if (!q.PumpUntil([&] { return watch.Seen(); }, std::chrono::milliseconds(3000))) {
                 std::printf("%s: the seek was not heard\n", name);
                 return 1;
             }
-            std::printf("%s 60 min: seek to 50 %% heard after %.1f ms (landed on %lld of %d)\n", name,
-                        Ms(watch.at - t1), static_cast<long long>(s.offset), s.file.Length());
+            std::printf("%s 60 min: seek to 50 %% heard after %.1f ms (landed on %lld of %d), cpu %.1f ms, no target "
+                        "(load %.1f)\n",
+                        name, Ms(watch.at - t1), static_cast<long long>(s.offset), s.file.Length(),
+                        (bench::CpuSeconds() - cpu0) * 1000, bench::Load());
             s.Stop();
         }
     }
@@ -229,10 +231,13 @@ int main(int argc, char** argv) {
     player.SetEqualizer(gains);
     player.SetEqualizerEnabled(true);
     watch.Arm(0);
-    s.Start(mp3);
+    if (!s.Start(mp3)) {
+        std::printf("MP3 with the equalizer: cannot play\n");
+        return 1;
+    }
     q.PumpUntil([] { return false; }, std::chrono::milliseconds(2000));
     const long rss0 = RssKb();
-    const double cpu0 = CpuSeconds();
+    const double cpu0 = bench::CpuSeconds();
     const auto w0 = Clock::now();
     const uint64_t under0 = player.Underruns();
     long rssMax = rss0;
@@ -241,16 +246,21 @@ int main(int argc, char** argv) {
         rssMax = std::max(rssMax, RssKb());
     }
     const double wall = std::chrono::duration<double>(Clock::now() - w0).count();
-    const double cpu = CpuSeconds() - cpu0;
-    std::printf("MP3 with the equalizer, %d s played: RSS %ld -> %ld kB (max %+ld kB), CPU %.2f %% of one core, "
-                "underruns %llu, position %d frames\n",
-                seconds, rss0, RssKb(), rssMax - rss0, 100.0 * cpu / wall,
-                static_cast<unsigned long long>(player.Underruns() - under0), player.PlayedSamples());
+    const double cpu = bench::CpuSeconds() - cpu0;
+    std::printf("MP3 with the equalizer, %d s played: RSS %ld -> %ld kB (max %+ld kB), wall %.2f s, CPU %.2f s = %.2f %% of "
+                "one core, underruns %llu, position %d frames, no target (load %.1f)\n",
+                seconds, rss0, RssKb(), rssMax - rss0, wall, cpu, 100.0 * cpu / wall,
+                static_cast<unsigned long long>(player.Underruns() - under0), player.PlayedSamples(), bench::Load());
     s.Stop();
 
     // The reader over the whole MP3.
     audio::AudioFile2 f;
-    if (f.Open(mp3, 0, 1) == audio::kOk) {
+    if (f.Open(mp3, 0, 1) != audio::kOk) {
+        std::printf("the reader cannot open %s\n", mp3.c_str());
+        return 1;
+    }
+    {
+        const double cpu0 = bench::CpuSeconds();
         const long before = RssKb();
         long peak = before;
         const auto r0 = Clock::now();
@@ -261,8 +271,11 @@ int main(int argc, char** argv) {
             frames += static_cast<int64_t>(b.size() / 2);
             peak = std::max(peak, RssKb());
         }
-        std::printf("reading the whole MP3 (%lld frames) in blocks of 4 s: %.0f ms, RSS %ld -> %ld kB (max %+ld kB)\n",
-                    static_cast<long long>(frames), Ms(Clock::now() - r0), before, RssKb(), peak - before);
+        std::printf("reading the whole MP3 (%lld frames) in blocks of 4 s: %.0f ms, cpu %.0f ms, RSS %ld -> %ld kB (max %+ld "
+                    "kB), no target (load %.1f)\n",
+                    static_cast<long long>(frames), Ms(Clock::now() - r0), (bench::CpuSeconds() - cpu0) * 1000, before,
+                    RssKb(), peak - before, bench::Load());
+        if (frames == 0) return 1;
     }
     return 0;
 }

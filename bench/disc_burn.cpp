@@ -5,7 +5,8 @@
 //  - a 74-minute audio compilation of MP3 files decoded to CD audio (the image burner's
 //    .bin/.cue), against `ffmpeg` decoding the same files to 44.1 kHz 16-bit stereo.
 // The inputs are made once and kept in the work folder; each side runs five times, taking
-// turns, with its output deleted before each run; the median counts.
+// turns, with its output deleted before each run; the median counts. There is no target: the
+// exit status is non-zero only when a run fails.
 //
 //   bench_disc_burn [work folder [data|audio|ours]]   (default /var/tmp/sonvia-bench-disc, both;
 //                                                       ours: our data image alone, for perf)
@@ -60,12 +61,12 @@ struct Timings {
   double Cpu() const { return bench::Median(cpu); }
 };
 
-// One line of the table: the medians of wall and processor time and, given ours, ours divided
-// by this row's.
+// One line of the table: the medians of wall and processor time, given ours ours divided by
+// this row's, and the load.
 void PrintRow(const char* name, const Timings& t, const Timings* ours = nullptr) {
   std::printf("  %-36s wall %6.2f s  cpu %6.2f s", name, t.Wall(), t.Cpu());
   if (ours) std::printf("   ours/this: wall %.2f  cpu %.2f", ours->Wall() / t.Wall(), ours->Cpu() / t.Cpu());
-  std::printf("\n");
+  std::printf("   no target (load %.1f)\n", bench::Load());
 }
 
 // Burns the compilation already in `rec` and waits for the end, polling as the window does.

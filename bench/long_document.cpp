@@ -110,7 +110,7 @@ int Run(const std::string& dir, double hours) {
       std::fprintf(stderr, "cannot open %s\n", input.c_str());
       return 1;
     }
-    std::printf("open: %.2f s (cpu %.2f s), RssAnon %ld kB (load %.1f)\n", Seconds(t0, Clock::now()),
+    std::printf("open: %.2f s (cpu %.2f s), RssAnon %ld kB, no target (load %.1f)\n", Seconds(t0, Clock::now()),
                 bench::CpuSeconds() - cpu0, bench::RssAnonKb(), bench::Load());
   }
 
@@ -130,14 +130,16 @@ int Run(const std::string& dir, double hours) {
     const audio::Status st = e.SaveFile(saved, audio::SaveFormat{audio::kTypeWav}, false);
     const double save = Seconds(t0, Clock::now());
     const double saveCpu = bench::CpuSeconds() - cpu0;
-    std::printf("save as WAV: %.2f s (cpu %.2f s), sox copy flushed: %.2f s (cpu %.2f s)%s, ratio %.2f (target <= 1.0, load %.1f)\n",
-                save, saveCpu, sox, soxCpu, soxOk ? "" : " (sox failed)", sox > 0 ? save / sox : 0.0, bench::Load());
+    const bool met = st == audio::kOk && soxOk && save <= sox;
+    std::printf("save as WAV: %.2f s (cpu %.2f s), sox copy flushed: %.2f s (cpu %.2f s)%s, ratio %.2f (target <= 1.0 %s, load %.1f)\n",
+                save, saveCpu, sox, soxCpu, soxOk ? "" : " (sox failed)", sox > 0 ? save / sox : 0.0,
+                st != audio::kOk || !soxOk ? "FAILED" : met ? "met" : "MISSED", bench::Load());
     if (st != audio::kOk) {
       std::fprintf(stderr, "save failed: %x\n", static_cast<unsigned>(st));
       ++missed;
     } else {
       if (!ReadWhole(saved, frames)) ++missed;
-      if (save > sox) ++missed;
+      if (!met) ++missed;
     }
     std::filesystem::remove(saved);
   }
@@ -147,12 +149,17 @@ int Run(const std::string& dir, double hours) {
     e.SetSelected(true);
     e.SetSelectionStart(0);
     e.SetSelectionEnd(kRate);
-    e.Copy();
+    if (!audio::Succeeded(e.Copy())) {
+      std::fprintf(stderr, "copy failed\n");
+      return 1;
+    }
     const auto r = bench::EditSession(e, 5000, "long document");
     if (r.failed) return 1;
     const long rss = bench::RssAnonKb();
-    std::printf("  RssAnon after 5000 edits: %ld kB (goal < 100 MB)\n", rss);
-    if (r.worstMedian >= 0.1 || r.worst95 >= 1.0 || rss >= 100 * 1024) ++missed;
+    const bool met = r.worstMedian < 0.1 && r.worst95 < 1.0 && rss < 100 * 1024;
+    std::printf("  RssAnon after 5000 edits: %ld kB (goal < 100 MB); edits and memory %s (load %.1f)\n", rss,
+                met ? "met" : "MISSED", bench::Load());
+    if (!met) ++missed;
   }
 
   std::filesystem::remove(input);

@@ -4,10 +4,11 @@
 //      (the difference is the display's cost), with the display's frame rate;
 //   2. underruns while the display runs and the window switches its layouts (its size) over
 //      and over.
+// Each line prints the wall and processor time (user and system, all threads) and the load.
+// It has no target: the exit status is non-zero only when playback cannot start or stops.
 // Usage: bench_player_display [seconds per phase = 20] [seconds of the layout run = 120]
 #include <sndfile.h>
 #include <sys/resource.h>
-#include <time.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,17 +22,12 @@
 #include <cstdlib>
 #include <random>
 
+#include "bench/BenchSupport.h"
 #include "platform/ui/AudioVisualization2.h"
 #include "platform/ui/Forms.h"
 #include "transport/frmPlayer.h"
 
 namespace {
-
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
 
 // Runs the event loop for `seconds`.
 void Run(double seconds) {
@@ -87,6 +83,10 @@ int main(int argc, char** argv) {
   if (!getenv("PULSE_SERVER")) std::printf("(PULSE_SERVER is not set: the user's own sound server is used)\n");
 
   const QString file = MakeFile(2 * phase + layoutRun + 30);
+  if (file.isEmpty()) {
+    std::printf("cannot write the file to play\n");
+    return 1;
+  }
   frmPlayer& p = ui::Load<frmPlayer>();
   if (p.DeviceCombo->count() < 1) {
     std::printf("no output device\n");
@@ -106,20 +106,20 @@ int main(int argc, char** argv) {
 
   const auto measure = [&](const char* what) {
     counter.paints = 0;
-    const double cpu0 = CpuSeconds();
+    const double cpu0 = bench::CpuSeconds();
     QElapsedTimer wall;
     wall.start();
     Run(phase);
-    const double cpu = CpuSeconds() - cpu0, secs = wall.elapsed() / 1000.0;
-    std::printf("%-28s CPU %5.1f %% of one core, display %5.1f frames/s\n", what, 100.0 * cpu / secs,
-                counter.paints / secs);
+    const double cpu = bench::CpuSeconds() - cpu0, secs = wall.elapsed() / 1000.0;
+    std::printf("%-28s wall %.1f s, CPU %.2f s = %5.1f %% of one core, display %5.1f frames/s, no target (load %.1f)\n", what,
+                secs, cpu, 100.0 * cpu / secs, counter.paints / secs, bench::Load());
     return 100.0 * cpu / secs;
   };
   const double with = measure("playing, display shown:");
   p.AV1->hide();
   const double without = measure("playing, display hidden:");
   p.AV1->show();
-  std::printf("the display's share: %.1f %% of one core\n", with - without);
+  std::printf("the display's share: %.1f %% of one core, no target (load %.1f)\n", with - without, bench::Load());
 
   // The layouts switch (and the window resizes) every 250 ms while the display runs.
   const uint64_t before = p.Core.AudioPlayer->Underruns();
@@ -131,13 +131,20 @@ int main(int argc, char** argv) {
   });
   flip.start(250);
   counter.paints = 0;
+  const double cpu0 = bench::CpuSeconds();
+  QElapsedTimer wall;
+  wall.start();
   Run(layoutRun);
   flip.stop();
-  std::printf("layout run: %.0f s, %d layout switches, %.1f frames/s, underruns %llu, still playing %s\n", layoutRun,
-              flips, counter.paints / layoutRun,
-              static_cast<unsigned long long>(p.Core.AudioPlayer->Underruns() - before), p.flgPlay ? "yes" : "no");
+  const double secs = wall.elapsed() / 1000.0;
+  const bool playing = p.flgPlay;
+  std::printf("layout run: wall %.1f s, CPU %.2f s, %d layout switches, %.1f frames/s, underruns %llu, still playing %s, "
+              "no target (load %.1f)\n",
+              secs, bench::CpuSeconds() - cpu0, flips, counter.paints / secs,
+              static_cast<unsigned long long>(p.Core.AudioPlayer->Underruns() - before), playing ? "yes" : "NO",
+              bench::Load());
   p.ActiveStop_Click();
   ui::Unload(&p);
   QFile::remove(file);
-  return 0;
+  return playing ? 0 : 1;
 }

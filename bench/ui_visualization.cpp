@@ -1,6 +1,7 @@
 // One frame of the player's display, offscreen: new stereo samples handed over, the spectra
 // computed and the widget drawn, for each type at each FFT size, at the window's size and
-// at a large one. Usage: bench_ui_visualization [frames]
+// at a large one, with the processor time of the frames (user and system, all threads) and the
+// load. It has no target. Usage: bench_ui_visualization [frames]
 #include <QApplication>
 #include <QImage>
 #include <algorithm>
@@ -11,16 +12,12 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "platform/ui/AudioVisualization2.h"
 
 namespace {
 
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 }  // namespace
 
@@ -43,7 +40,8 @@ int main(int argc, char** argv) {
     sound[2 * i + 1] = static_cast<int16_t>(std::clamp((0.7 * tone + noise(rng)) * 32767, -32768.0, 32767.0));
   }
 
-  std::printf("%-10s %-6s %-10s %12s %12s\n", "size", "type", "FFT", "median ms", "worst ms");
+  std::printf("%-10s %-6s %-10s %12s %12s %12s %6s\n", "size", "type", "FFT", "median ms", "worst ms", "cpu ms/frame",
+              "load");
   for (const QSize size : {QSize(335, 178), QSize(1280, 600)}) {
     ui::AudioVisualization2 av;
     av.resize(size);
@@ -56,6 +54,7 @@ int main(int argc, char** argv) {
         av.SetFFTSize(fft);
         av.SetFFTWindow(3);
         std::vector<double> times;
+        const double cpu0 = bench::CpuSeconds();
         const size_t step = static_cast<size_t>(rate) / 30;  // 30 frames a second of sound
         for (int f = 0; f < frames; ++f) {
           const size_t at = (static_cast<size_t>(f) * step) % (total - static_cast<size_t>(fft));
@@ -64,8 +63,9 @@ int main(int argc, char** argv) {
           av.render(&target);
           times.push_back(Ms(std::chrono::steady_clock::now() - t0));
         }
-        std::printf("%4dx%-5d %-6d %-10d %12.3f %12.3f\n", size.width(), size.height(), type, fft, Median(times),
-                    *std::max_element(times.begin(), times.end()));
+        const double cpu = (bench::CpuSeconds() - cpu0) * 1000.0 / frames;
+        std::printf("%4dx%-5d %-6d %-10d %12.3f %12.3f %12.3f %6.1f  no target\n", size.width(), size.height(), type, fft,
+                    bench::Median(times), *std::max_element(times.begin(), times.end()), cpu, bench::Load());
       }
     }
   }
