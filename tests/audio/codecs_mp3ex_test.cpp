@@ -2,8 +2,6 @@
 // the frames' side information, and the quality against LAME's own encode.
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <fstream>
@@ -12,8 +10,6 @@
 #include "platform/audio/codecs/OutputFormat.h"
 #include "tests/audio/codecs_util.h"
 #include "tests/common/TestDirs.h"
-
-extern char** environ;
 
 using namespace audio;
 using namespace audiocheck;
@@ -112,16 +108,6 @@ double Snr(const Audio& ref, const Audio& got) {
   return best;
 }
 
-bool RunLame(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // "Block type control" lets the two channels of a stereo stream differ in block type; it
 // has nothing to say about a mono stream, which is coded in long blocks like any encoder's.
 TEST(Mp3Ex, MonoStreamsOfTonalAudioUseLongBlocks) {
@@ -165,7 +151,7 @@ TEST(Mp3Ex, MonoAtThePageDefaultsMatchesLamesOwnEncode) {
   ASSERT_NE(sf, nullptr);
   ASSERT_EQ(sf_writef_float(sf, src.samples.data(), src.Frames()), src.Frames());
   sf_close(sf);
-  if (!RunLame({"lame", "--quiet", "-V", "4", wav, theirs})) GTEST_SKIP() << "the lame program is not installed";
+  if (!RunTool({"lame", "--quiet", "-V", "4", wav, theirs})) GTEST_SKIP() << "the lame program is not installed";
 
   OutputFormat format;
   format.SetMp3Ex(LameEncoderSettings{});

@@ -1,6 +1,8 @@
 #include "tests/audio/codecs_util.h"
 
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -8,6 +10,8 @@ extern "C" {
 #include <algorithm>
 
 #include "platform/audio/codecs/HeaderlessReader.h"
+
+extern char** environ;
 
 namespace codecs_test {
 
@@ -72,6 +76,16 @@ bool FileExists(const std::string& path) {
 int64_t FileSize(const std::string& path) {
   struct stat sb{};
   return ::stat(path.c_str(), &sb) == 0 ? sb.st_size : -1;
+}
+
+bool RunTool(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace codecs_test

@@ -25,4 +25,8 @@ std::vector<std::pair<double, std::string>> ReadChapters(const std::string& path
 bool FileExists(const std::string& path);
 int64_t FileSize(const std::string& path);
 
+// Runs an outside program (LAME, SoX) and waits for it; false when it cannot be started or
+// fails.
+bool RunTool(const std::vector<std::string>& args);
+
 }  // namespace codecs_test
