@@ -269,11 +269,13 @@ class SndfileDecoder final : public Decoder {
 
   const FileFormat& Format() const override { return format_; }
   int64_t FramesHint() const override {
+    if (through_ && !throughBounded_) return through_->FramesHint();
     if (remaining_ >= 0) return remaining_;
     return info_.frames > 0 && info_.frames < (int64_t{1} << 40) ? std::max<int64_t>(0, info_.frames - skip_) : 0;
   }
   int64_t Read(float* dst, int64_t frames) override {
     if (through_) {
+      if (!throughBounded_) return through_->Read(dst, frames);
       frames = std::min(frames, remaining_);
       if (frames <= 0) return 0;
       const int64_t n = through_->Read(dst, frames);
@@ -309,10 +311,12 @@ class SndfileDecoder final : public Decoder {
     return at - delay_;
   }
 
-  // Reads the samples through `d` from now on, at most as many as libsndfile counts; the
-  // format, tags and count stay libsndfile's.
-  void ReadThrough(std::unique_ptr<Decoder> d) {
+  // Reads the samples through `d` from now on; the format and tags stay libsndfile's. The
+  // count stays libsndfile's when `bounded` (at most as many samples as it counts are read),
+  // else is `d`'s, which reads to its own end.
+  void ReadThrough(std::unique_ptr<Decoder> d, bool bounded) {
     through_ = std::move(d);
+    throughBounded_ = bounded;
     remaining_ = info_.frames;
   }
 
@@ -333,6 +337,7 @@ class SndfileDecoder final : public Decoder {
   int64_t delay_ = 0;         // decoder delay dropped at the start
   int64_t factFrames_ = -1;   // the true length, when shorter than libsndfile's count
   std::unique_ptr<Decoder> through_;
+  bool throughBounded_ = true;
 };
 
 // ---- FFmpeg ----
@@ -945,10 +950,11 @@ Status OpenAnyDecoder(const std::string& path, const std::atomic<bool>* stop, st
     if ((d->Info().format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS && FfmpegDecoder::Open(path, stop, &vorbis) == kOk &&
         vorbis->Format().coding == Coding::Vorbis && vorbis->Format().channels == d->Info().channels &&
         vorbis->Format().sampleRate == d->Info().samplerate && vorbis->FramesHint() == d->Info().frames)
-      d->ReadThrough(std::move(vorbis));
-    // So is MPEG layer III, as its stretches are.
+      d->ReadThrough(std::move(vorbis), true);
+    // So is MPEG layer III, as its stretches are, to the length they have: libsndfile's count
+    // of a file without a frame count in a tag is only an estimate.
     if ((d->Info().format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_III)
-      d->ReadThrough(OpenMpegReader(path, d->Info().frames, d->Info().channels));
+      d->ReadThrough(OpenMpegReader(path, d->Info().frames, d->Info().channels), false);
     *out = std::move(d);
     return kOk;
   }

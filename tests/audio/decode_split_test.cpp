@@ -15,6 +15,7 @@
 #include "platform/audio/codecs/LameEncoderSettings.h"
 #include "platform/audio/codecs/SplitDecoder.h"
 #include "tests/audio/codecs_util.h"
+#include "tests/common/AudioCheck.h"
 #include "tests/common/TestDirs.h"
 
 using namespace audio;
@@ -311,6 +312,52 @@ TEST(MpegDecoder, DamagedFrameContentsOpenWhole) {
   DecodedAudio out;
   ASSERT_EQ(DecodeFile(path, work, nullptr, nullptr, &out), kOk);
   EXPECT_TRUE(SameSamples(Interleave(out.tracks), want, channels));
+}
+
+// MP3 files as LAME makes them, with and without its tag frame (-t: no frame count, and
+// libsndfile's count is only an estimate from the size and the first frame's bit rate). Noise
+// loud at first and quiet after makes a variable rate's first frames the largest, and that
+// estimate far too short: every file opens whole all the same, in the editor, read front to
+// back and as the split decoder counts it.
+TEST(MpegDecoder, LameFilesOpenWhole) {
+  const std::string dir = sonvia::test::MakeTempDir("lamefiles");
+  constexpr double kSeconds = 20;
+  const std::string wav = dir + "/source.wav";
+  if (!audiocheck::RunProgram({"sox", "-n", "-r", "8000", "-c", "1", wav, "synth", std::to_string(kSeconds), "pinknoise", "fade",
+                             "q", "0", std::to_string(kSeconds), std::to_string(kSeconds - 1)}))
+    GTEST_SKIP() << "SoX is not installed";
+  struct Case {
+    const char* name;
+    std::vector<std::string> lame;
+  };
+  const Case cases[] = {
+      {"vbr_loud_start_no_tag_frame", {"-t", "-V", "2"}},
+      {"vbr_tag_frame", {"-V", "2"}},
+      {"cbr_no_tag_frame", {"-t", "-b", "24"}},
+      {"cbr_tag_frame", {"-b", "24"}},
+  };
+  Status st;
+  auto work = WorkFile::CreateUnique(&st);
+  ASSERT_TRUE(work);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "/" + c.name + ".mp3";
+    std::vector<std::string> args = {"lame", "--quiet"};
+    args.insert(args.end(), c.lame.begin(), c.lame.end());
+    args.insert(args.end(), {wav, path});
+    if (!audiocheck::RunProgram(args)) GTEST_SKIP() << "the lame program is not installed";
+    int channels = 0;
+    const std::vector<float> want = SerialDecode(path, &channels);
+    ASSERT_EQ(channels, 1);
+    // Without a tag frame the encoder's delay and padding stay: a little longer.
+    EXPECT_NEAR(static_cast<double>(want.size()) / 8000, kSeconds, 0.2);
+    const auto split = OpenSplit(path);
+    ASSERT_TRUE(split);
+    EXPECT_EQ(split->Frames(), static_cast<int64_t>(want.size()));
+    DecodedAudio out;
+    ASSERT_EQ(DecodeFile(path, work, nullptr, nullptr, &out), kOk);
+    EXPECT_TRUE(SameSamples(Interleave(out.tracks), want, channels));
+  }
 }
 
 class OpenTest : public ::testing::Test {

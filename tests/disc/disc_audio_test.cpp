@@ -386,6 +386,9 @@ TEST(DiscAudio, AnMp3TrackShowsTheLengthItDecodesTo) {
       {"60 s at a constant rate, no tag frame", {"-t", "-b", "24"}, 60},
       // Quiet at first: the first frames are the smallest, and the estimate is far too long.
       {"variable rate, no tag frame", {"-t", "-V", "2"}, 60, 1, {"pinknoise", "fade", "h", "5"}},
+      // Loud at first, quiet after: the first frames are the largest, and the estimate is far
+      // too short.
+      {"variable rate, no tag frame, loud start", {"-t", "-V", "2"}, 60, 1, {"pinknoise", "fade", "q", "0", "60", "58"}},
       {"a LAME tag frame with the frame count", {"-b", "24"}, 60},
       {"ID3 tags, no tag frame", {"-t", "-b", "24", "--add-id3v2", "--tt", "Title", "--ta", "Artist"}, 60},
   };

@@ -597,6 +597,10 @@ std::unique_ptr<MpegSplit> MpegSplit::Open(const std::string& path, int64_t limi
   if (tagFrames > 0 && length != end - begin) return nullptr;
   if (end <= begin) return nullptr;
   m->begin_ = begin + skip;
+  // Without a frame count in a tag, libsndfile's count is an estimate from the file's size and
+  // its first frame's bit rate, far too short for a variable rate that starts loud: a layer III
+  // stream keeps every frame counted here, as MpegReader reads it in libsndfile's place.
+  if (tagFrames < 0 && first.layer == 3) limit = std::numeric_limits<int64_t>::max();
   m->total_ = std::max<int64_t>(0, std::min(end - begin, limit) - skip);
   m->file_ = std::move(file);
   // Layer III is decoded by FFmpeg's decoder, at nine tenths of libmpg123's processor time,
@@ -622,7 +626,8 @@ class MpegReader final : public Decoder {
     if (sf_) sf_close(sf_);
   }
   const FileFormat& Format() const override { return format_; }
-  int64_t FramesHint() const override { return limit_; }
+  // libsndfile's count until the file is first read, then the count it is read to.
+  int64_t FramesHint() const override { return split_ ? split_->total_ : limit_; }
 
   int64_t Read(float* dst, int64_t frames) override {
     if (!Ready()) return -1;

@@ -4,8 +4,9 @@
 // bit reservoir and filter bank of MPEG audio, the lapped blocks of Vorbis) that the stretches
 // joined equal one decode from the start as OpenDecoder reads the file (layers I and II
 // through libsndfile; layer III and Vorbis through FFmpeg's decoders, with libsndfile's
-// format, tags and count), sample for sample, and the whole keeps the length that decode has
-// (encoder delay and padding dropped, libsndfile's count).
+// format and tags), sample for sample, and the whole keeps the length that decode has
+// (encoder delay and padding dropped; libsndfile's count, but every frame of a layer III
+// stream without a frame count in a tag frame).
 //
 // The file is surveyed once (every frame or page); a file whose structure is not plain (junk
 // between frames, changing formats, holes, chained streams) gets no split decoder and is
@@ -56,12 +57,14 @@ struct MpegHeader {
 bool ParseMpegHeader(const uint8_t* h, MpegHeader* out);
 
 // A split decoder for an MPEG audio file (layer I, II or III) as libsndfile reads it, with its
-// first `skip` frames dropped and at most `limit` frames (libsndfile's count) before that.
-// nullptr when the file is not one this applies to.
+// first `skip` frames dropped and at most `limit` frames (libsndfile's count) before that; a
+// layer III stream without a frame count in a tag frame keeps every frame it holds (libsndfile's
+// count is then only an estimate). nullptr when the file is not one this applies to.
 std::unique_ptr<SplitDecoder> OpenSplitMpeg(const std::string& path, int64_t limit, int64_t skip);
 
 // The decode from the start that the stretches of a layer III file with `channels` join to,
-// read front to back (and moved to any frame), at most `limit` frames: for a file libsndfile
+// read front to back (and moved to any frame), as long as OpenSplitMpeg's count (`limit`,
+// libsndfile's count, where the file cannot be decoded in stretches): for a file libsndfile
 // reads as MPEG layer III, in its place.
 std::unique_ptr<Decoder> OpenMpegReader(const std::string& path, int64_t limit, int channels);
 
