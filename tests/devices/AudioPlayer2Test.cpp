@@ -107,9 +107,13 @@ TEST_F(AudioPlayer2Test, ClearArraysGoesOnWithTheNextArrayOnANewTimeline) {
     StartRecording();
     player.Play();
     player.LoadArray(ToInt16(a));
-    ASSERT_TRUE(queue.PumpUntil([&] { return !ticks.empty() && ticks.back().current > kRate / 4; }));
+    // The position while playing is the server's estimate, which runs ahead of a device that
+    // a busy machine keeps waiting; what the recording has brought is what was heard.
+    ASSERT_TRUE(queue.PumpUntil([&] {
+        return !ticks.empty() && ticks.back().current > kRate / 4 && CountSound(sink.samples) > kRate / 5;
+    }));
     const int32_t before = player.PlayedSamples();
-    ASSERT_GT(before, kRate / 5);
+    const int64_t heardBefore = CountSound(sink.samples);
     player.ClearArrays();
     player.LoadArray(ToInt16(b));
     ticks.clear();
@@ -136,10 +140,11 @@ TEST_F(AudioPlayer2Test, ClearArraysGoesOnWithTheNextArrayOnANewTimeline) {
     const std::vector<float> ofA(sink.samples.begin(), sink.samples.begin() + 2 * bAt);
     const std::vector<float> ofB(sink.samples.begin() + 2 * bAt, sink.samples.end());
     EXPECT_EQ(CountSound(ofB), static_cast<int64_t>(b.size() / 2)) << "all of b, and nothing after it";
-    // The half second buffered of a is dropped; what goes on sounding until the server has
-    // flushed (a few milliseconds, more on a busy machine) is not.
+    // The half second buffered of a is dropped; what was heard before the clear, and what goes
+    // on sounding until the server has flushed (a few milliseconds, more on a busy machine), is
+    // not.
     const int64_t heardOfA = CountSound(ofA);
-    EXPECT_GE(heardOfA, before - kRate / 20);
+    EXPECT_GE(heardOfA, heardBefore) << "b comes after what was heard of a";
     EXPECT_LE(heardOfA, before + kRate * 3 / 10)
         << "what was buffered of a is dropped";
 }
@@ -149,10 +154,14 @@ TEST_F(AudioPlayer2Test, StopIsSilentDropsTheQueueAndRaisesNothing) {
     StartRecording();
     player.Play();
     player.LoadArray(ToInt16(Noise(kRate, 0.5f, 5)));
-    ASSERT_TRUE(queue.PumpUntil([&] { return ticks.size() > 4; }));
+    ASSERT_TRUE(queue.PumpUntil([&] { return ticks.size() > 4 && CountSound(sink.samples) > 0; }));
     const int32_t at = player.PlayedSamples();
     player.Stop();
-    EXPECT_NEAR(player.PlayedSamples(), at, kRate / 20);
+    // The count read while playing is the server's estimate, which runs ahead of a device that a
+    // busy machine keeps waiting; the stop keeps where the sound halted, checked against the
+    // recording below.
+    const int32_t stopped = player.PlayedSamples();
+    EXPECT_GT(stopped, 0);
     ASSERT_TRUE(RecordMore(queue, sink, kRate, 300ms));  // an end would come meanwhile
     EXPECT_EQ(ends, 0);
     EXPECT_EQ(arrayEnds, 0);
@@ -165,7 +174,10 @@ TEST_F(AudioPlayer2Test, StopIsSilentDropsTheQueueAndRaisesNothing) {
     EXPECT_EQ(player.PlayedSamples(), 0);
     // The rest of the second loaded is dropped at the stop; what goes on sounding until the
     // server has halted the stream (the device's latency, more on a busy machine) is not.
-    EXPECT_LE(CountSound(sink.samples), at + kRate * 3 / 10) << "what was queued is dropped";
+    const int64_t heard = CountSound(sink.samples);
+    EXPECT_LE(heard, at + kRate * 3 / 10) << "what was queued is dropped";
+    EXPECT_GE(heard, stopped - kRate / 100) << "the count kept at the stop was heard";
+    EXPECT_LE(heard, stopped + kRate * 3 / 10) << "the count kept at the stop is where the sound halted";
 }
 
 TEST_F(AudioPlayer2Test, EqualizerAttenuatesOnlyItsBandAndItsOwnVolumeOnlyItsStream) {
