@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/ToneFile.h"
 #include "platform/audio/Editor.h"
 #include "platform/audio/effects/Effects.h"
 
@@ -31,32 +32,6 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr double kTargetSeconds = 1.0;
-
-bool MakeWav(const std::string& path, int64_t frames) {
-  SF_INFO info{};
-  info.samplerate = kRate;
-  info.channels = 2;
-  info.format = (frames * 4 + 44 > 0xFFFFFFFFLL ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
-  SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!sf) return false;
-  std::vector<short> buf(2 * kRate);
-  uint32_t noise = 1;
-  for (int64_t pos = 0; pos < frames; pos += kRate) {
-    const int64_t n = std::min<int64_t>(kRate, frames - pos);
-    for (int64_t i = 0; i < n; ++i) {
-      noise = noise * 1664525u + 1013904223u;
-      const short v = static_cast<short>(12000 * std::sin(2 * M_PI * 440 * static_cast<double>(i) / kRate) +
-                                         static_cast<int>(noise >> 22) - 512);
-      buf[static_cast<size_t>(2 * i)] = v;
-      buf[static_cast<size_t>(2 * i + 1)] = static_cast<short>(-v);
-    }
-    if (sf_writef_short(sf, buf.data(), n) != n) {
-      sf_close(sf);
-      return false;
-    }
-  }
-  return sf_close(sf) == 0;
-}
 
 // What the child reports through its pipe: the editor's work done, then the close timed.
 struct Report {
@@ -104,7 +79,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(work);
   std::printf("closing after a whole-document low-pass, %.1f h of 44.1 kHz stereo 16-bit (load %.1f)\n", hours,
               bench::Load());
-  if (!MakeWav(wav, frames)) {
+  if (!bench::MakeToneWav(wav, frames)) {
     std::fprintf(stderr, "cannot write %s\n", wav.c_str());
     return 2;
   }

@@ -18,6 +18,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/EditSession.h"
+#include "bench/ToneFile.h"
 #include "platform/audio/Editor.h"
 
 using bench::Clock;
@@ -26,38 +27,6 @@ using bench::Seconds;
 namespace {
 
 constexpr int kRate = 44100;
-
-// A tone with a little noise, so that nothing compresses it away; fast enough that writing
-// 6 GB is bound by the disk.
-bool MakeWav(const std::string& path, int64_t frames) {
-  SF_INFO info{};
-  info.samplerate = kRate;
-  info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  // libsndfile writes RF64 when asked only; past 4 GiB a WAV header cannot say the size.
-  if (frames * 4 + 44 > 0xFFFFFFFFLL) info.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
-  SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!sf) return false;
-  constexpr int64_t kPeriod = 44100;  // one second of a 440 Hz tone repeats exactly
-  std::vector<short> tone(kPeriod);
-  for (int64_t i = 0; i < kPeriod; ++i) tone[static_cast<size_t>(i)] = static_cast<short>(12000 * std::sin(2 * M_PI * 440 * i / kRate));
-  std::vector<short> buf(2 * kPeriod);
-  uint32_t noise = 1;
-  for (int64_t pos = 0; pos < frames; pos += kPeriod) {
-    const int64_t n = std::min(kPeriod, frames - pos);
-    for (int64_t i = 0; i < n; ++i) {
-      noise = noise * 1664525u + 1013904223u;
-      const short v = static_cast<short>(tone[static_cast<size_t>(i)] + static_cast<int>(noise >> 22) - 512);
-      buf[static_cast<size_t>(2 * i)] = v;
-      buf[static_cast<size_t>(2 * i + 1)] = static_cast<short>(-v);
-    }
-    if (sf_writef_short(sf, buf.data(), n) != n) {
-      sf_close(sf);
-      return false;
-    }
-  }
-  return sf_close(sf) == 0;
-}
 
 void Flush(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY);
@@ -94,7 +63,7 @@ int Run(const std::string& dir, double hours) {
   const int64_t frames = static_cast<int64_t>(hours * 3600 * kRate);
   int missed = 0;
   std::printf("writing %.1f hours (%.2f GB) in %s ...\n", hours, static_cast<double>(frames) * 4 / 1e9, dir.c_str());
-  if (!MakeWav(input, frames)) {
+  if (!bench::MakeToneWav(input, frames)) {
     std::fprintf(stderr, "cannot write %s\n", input.c_str());
     return 1;
   }
