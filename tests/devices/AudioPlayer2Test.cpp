@@ -109,8 +109,9 @@ TEST_F(AudioPlayer2Test, ClearArraysGoesOnWithTheNextArrayOnANewTimeline) {
     player.LoadArray(ToInt16(a));
     // The position while playing is the server's estimate, which runs ahead of a device that
     // a busy machine keeps waiting; what the recording has brought is what was heard.
+    // Far enough into a that a count going on from it could not pass for one of b (half a second).
     ASSERT_TRUE(queue.PumpUntil([&] {
-        return !ticks.empty() && ticks.back().current > kRate / 4 && CountSound(sink.samples) > kRate / 5;
+        return !ticks.empty() && ticks.back().current > kRate * 3 / 4 && CountSound(sink.samples) > kRate / 5;
     }));
     const int32_t before = player.PlayedSamples();
     const int64_t heardBefore = CountSound(sink.samples);
@@ -128,7 +129,10 @@ TEST_F(AudioPlayer2Test, ClearArraysGoesOnWithTheNextArrayOnANewTimeline) {
 
     EXPECT_EQ(ends, 1);
     ASSERT_FALSE(ticks.empty());
-    EXPECT_LT(ticks.front().current, kRate / 10) << "the new timeline counts from the next array";
+    // The first tick may come late on a busy machine, its count then well into b; a count that
+    // went on from a would be past where a was cleared.
+    EXPECT_LE(ticks.front().current, static_cast<int32_t>(b.size() / 2)) << "the new timeline counts from the next array";
+    EXPECT_LT(ticks.front().current, before) << "the new timeline counts from the next array";
     EXPECT_EQ(player.PlayedSamples(), static_cast<int32_t>(b.size() / 2));
     // The recording holds the start of a, then all of b. Where b starts is searched for: the
     // restart after the flush may leave a short silence between the two.
