@@ -338,17 +338,17 @@ std::string MakeMp3(const std::string& dir, const std::string& name, const std::
     // SoX's own MP3 writer: a constant bit rate and no tag frame.
     args = {"sox", "-n", "-r", "11025", "-c", "1", mp3};
     args.insert(args.end(), synth.begin(), synth.end());
-    return RunTool(args) ? mp3 : "";
+    return audiocheck::RunProgram(args) ? mp3 : "";
   }
   const std::string wav = dir + "/" + name + ".wav";
   args = {"sox", "-n", "-r", "22050", "-c", "1", wav};
   args.insert(args.end(), synth.begin(), synth.end());
-  if (!RunTool(args)) return "";
+  if (!audiocheck::RunProgram(args)) return "";
   args = {"lame", "--quiet"};
   args.insert(args.end(), lameOptions.begin(), lameOptions.end());
   args.push_back(wav);
   args.push_back(mp3);
-  const bool made = RunTool(args);
+  const bool made = audiocheck::RunProgram(args);
   fs::remove(wav);
   return made ? mp3 : "";
 }

@@ -8,7 +8,6 @@
 #include <lame/lame.h>
 #include <sndfile.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "platform/disc/DiscRecord.h"
+#include "tests/common/AudioCheck.h"
 #include "tests/common/TestDirs.h"
 
 namespace disctest {
@@ -181,24 +181,6 @@ inline void WriteMp3(const std::string& path, int rate, int channels, double sec
   }
   lame_close(lame);
   WriteBytes(path, std::string(reinterpret_cast<char*>(out.data()), static_cast<size_t>(n)));
-}
-
-// Runs an outside program (found on the PATH) with its output thrown away; whether it ran and
-// succeeded.
-inline bool RunTool(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace disctest
