@@ -16,11 +16,11 @@ namespace app {
 
 // What decides whether an item can be chosen. The folder that owns the state tells the frame
 // when it changes (FrameServices::EnableGroup), and the frame enables every item of that
-// group; the transport sets each of its items with its button instead, since they differ.
+// group. The transport's menu items belong to no group: each follows its own button of the
+// play and record toolbar, set by TransportCommands with the button.
 enum class Enabling {
   Always,     // nothing disables it
   Selection,  // a selected range (the editing commands' EnableCommands)
-  Transport,  // follows its button of the play and record toolbar (TransportCommands)
   Burner,     // a CD writer or burner program was found at start-up
   Source,     // the source path names an existing file
 };

@@ -2,15 +2,14 @@
 #include "transport/TransportCommands.h"
 
 app::CommandRows TransportCommands::Rows() {
-  constexpr auto T = app::Enabling::Transport;
   return {
       // Player and Recorder
-      {.item = "mnuPlay", .click = [this] { mnuPlay_Click(); }, .enabling = T},
-      {.item = "mnuPausePlay", .click = [this] { mnuPausePlay_Click(); }, .enabling = T},
-      {.item = "mnuStopPlay", .click = [this] { mnuStopPlay_Click(); }, .enabling = T},
-      {.item = "mnuResumePlay", .click = [this] { mnuResumePlay_Click(); }, .enabling = T},
-      {.item = "mnuStartRecord", .click = [this] { mnuStartRecord_Click(); }, .enabling = T},
-      {.item = "mnuStopRecord", .click = [this] { mnuStopRecord_Click(); }, .enabling = T},
+      {.item = "mnuPlay", .click = [this] { mnuPlay_Click(); }},
+      {.item = "mnuPausePlay", .click = [this] { mnuPausePlay_Click(); }},
+      {.item = "mnuStopPlay", .click = [this] { mnuStopPlay_Click(); }},
+      {.item = "mnuResumePlay", .click = [this] { mnuResumePlay_Click(); }},
+      {.item = "mnuStartRecord", .click = [this] { mnuStartRecord_Click(); }},
+      {.item = "mnuStopRecord", .click = [this] { mnuStopRecord_Click(); }},
       {.item = "tbPlayAndRecord", .button = [this](QAction* b) { tbPlayAndRecord_ButtonClick(b); }},
       {.item = "TimerAmpBar", .click = [this] { TimerAmpBar_Timer(); }},
       // Tools

@@ -93,8 +93,6 @@ TEST_F(FrameDesign, EachEnablingGroupHoldsTheItemsItEnables) {
   using app::Enabling;
   const std::map<Enabling, QStringList> want = {
       {Enabling::Selection, {"mnuFilters", "mnuOperations", "mnuSaveSelected"}},
-      {Enabling::Transport,
-       {"mnuPausePlay", "mnuPlay", "mnuResumePlay", "mnuStartRecord", "mnuStopPlay", "mnuStopRecord"}},
       {Enabling::Burner, {"mnuBurn"}},
       {Enabling::Source, {"mnuToolbox"}},
   };

@@ -156,7 +156,11 @@ TEST_F(PlayAndRecordTest, StartPauseSeekResumeAndEndAreHeardFromTheRightFrames) 
   int64_t again = gap;
   while (again < static_cast<int64_t>(r.size() / 2) && std::fabs(r[static_cast<size_t>(2 * again)]) <= 1e-6f) ++again;
   ASSERT_LT(again, static_cast<int64_t>(r.size() / 2)) << "nothing heard after the resume";
-  EXPECT_NEAR(static_cast<double>(gap - first), static_cast<double>(paused), kRate * 0.07);
+  // The pause keeps where the sound halted: all of it was heard, and no more than what goes on
+  // sounding until the halt reaches the server (the device's latency; the loop's recording takes
+  // what the server renders ahead of the device, more of it on a busy machine).
+  EXPECT_GE(gap - first, paused - kRate / 100) << "the position kept at the pause was heard";
+  EXPECT_LE(gap - first, paused + kRate * 3 / 10) << "the position kept at the pause is where the sound halted";
   EXPECT_EQ(Locate(file, r, again, 64), frames / 2);
   EXPECT_EQ(CountSound(r) - (gap - first), frames - frames / 2) << "the second half is heard whole, once";
 }
