@@ -1,6 +1,7 @@
 // One description per effect and filter: its key, the engine record it runs, its parameter
 // dialog with each parameter's slider, variable and parameter of the record, its presets, how
-// its toolbar runs it and its tool box button (EffectTable.h).
+// its toolbar runs it, its tool box button and row, and its one-click menu items
+// (EffectTable.h).
 #include <QLabel>
 #include <cmath>
 
@@ -64,7 +65,11 @@ std::vector<EffectSlider> ShelfSliders() {
 std::vector<EffectDescription> Build() {
   return {
       // ---- The effects toolbar ----
-      {.key = "Invert", .operation = "Invert", .toolBoxTip = "Invert tracks in the clip"},
+      {.key = "Invert",
+       .operation = "Invert",
+       .toolBoxTip = "Invert tracks in the clip",
+       .toolBox = {"Invert", "Effect"},
+       .menuPresets = {{"mnuInvert", [](double) { return Values{}; }}}},
       {.key = "Silence", .operation = "Silence"},
       // Its variable follows each move of the slider (frmVolume).
       {.key = "Volume",
@@ -74,7 +79,10 @@ std::vector<EffectDescription> Build() {
                   .sliders = {{.name = "sldrVol", .min = 1, .max = 200, .initial = 100, .def = 100,
                                .target = &lVolumePercent, .param = 0}}},
        .presets = {{&lVolumePercent, 100}},
-       .toolBoxTip = "Increase or decrease volume of the clip"},
+       .toolBoxTip = "Increase or decrease volume of the clip",
+       .toolBox = {"Amplify", "Effect", "Volume"},
+       .menuPresets = {{"mnuAmplify", [](double) { return Values{120}; }},
+                       {"mnuDecreaseAmp", [](double) { return Values{80}; }}}},
       {.key = "FadeIn",
        .operation = "Fade",
        .load = Load<frmFadeIn>,
@@ -86,7 +94,8 @@ std::vector<EffectDescription> Build() {
                               {.name = "sldTo", .caption = "To %", .min = 50, .max = 100, .initial = 100,
                                .readout = "Label3(1)", .designText = "100", .format = Suffix(" %"), .key = "To",
                                .fallback = "100", .def = 100, .target = &lFadeTo, .param = 1}}},
-       .presets = {{&lFadeFrom, 0, true}, {&lFadeTo, 100, true}}},
+       .presets = {{&lFadeFrom, 0, true}, {&lFadeTo, 100, true}},
+       .menuPresets = {{"mnuFadeIn", [](double) { return Values{0, 100}; }}}},
       {.key = "FadeOut",
        .operation = "Fade",
        .load = Load<frmFadeOut>,
@@ -98,7 +107,8 @@ std::vector<EffectDescription> Build() {
                               {.name = "sldTo", .caption = "To %", .min = 1, .max = 49, .initial = 1,
                                .readout = "Label3(1)", .designText = "0", .format = Plain(), .key = "To",
                                .fallback = "1", .def = 1, .target = &lFadeTo, .param = 1}}},
-       .presets = {{&lFadeFrom, 100, true}, {&lFadeTo, 0, true}}},
+       .presets = {{&lFadeFrom, 100, true}, {&lFadeTo, 0, true}},
+       .menuPresets = {{"mnuFadeOut", [](double) { return Values{100, 0}; }}}},
       // The leveling check box is the dialog's own (frmNormalize).
       {.key = "Normalize",
        .operation = "Normalize",
@@ -110,7 +120,9 @@ std::vector<EffectDescription> Build() {
                                .key = "Norm", .fallback = "80", .def = 80, .target = &lNormalizePercent, .param = 0}}},
        .presets = {{&lNormalizePercent, 80}},
        .convert = [](Values& v, double) { v[1] = bLeveling ? 1 : 0; },
-       .toolBoxTip = "Normalize the clip"},
+       .toolBoxTip = "Normalize the clip",
+       .toolBox = {"Normalize", "Effect"},
+       .menuPresets = {{"mnuNormalize", [](double) { return Values{90, 1}; }}}},
       {.key = "Flanger",
        .operation = "Flanger",
        .load = Load<frmFlanger>,
@@ -142,7 +154,9 @@ std::vector<EffectDescription> Build() {
                    {&lSweepDepth, 50, true},
                    {&lSweepRate, 5, true},
                    {&lSweepPhase, 0, true}},
-       .toolBoxTip = "Apply flanger filter to the clip"},
+       .toolBoxTip = "Apply flanger filter to the clip",
+       .toolBox = {"Flanger", "Effect"},
+       .menuPresets = {{"mnuFlanger", [](double) { return Values{50, 30, 10, 50, 5, 0}; }}}},
       {.key = "Vibrato",
        .operation = "Vibrato",
        .load = Load<frmVibrato>,
@@ -160,7 +174,9 @@ std::vector<EffectDescription> Build() {
                                .key = "Phase", .fallback = "1", .def = 1, .target = &lSweepPhase, .param = 2,
                                .convert = &PhaseOf}}},
        .presets = {{&lSweepDepth, 25}, {&lSweepFrequency, 3}, {&lSweepPhase, 0}},
-       .toolBoxTip = "Apply vibrato filter to the clip"},
+       .toolBoxTip = "Apply vibrato filter to the clip",
+       .toolBox = {"Vibrato", "Effect"},
+       .menuPresets = {{"mnuVibrato", [](double) { return Values{25, 3, 0}; }}}},
       {.key = "Delay",
        .operation = "Delay",
        .load = Load<frmDelay>,
@@ -177,7 +193,9 @@ std::vector<EffectDescription> Build() {
                                .format = Suffix(" %"), .key = "FeedbackGain", .fallback = "90", .def = 90,
                                .target = &lFeedbackGain, .param = 2}}},
        .presets = {{&lDelayTime, 120, true}, {&lMixDepth, 50, true}, {&lFeedbackGain, 10, true}},
-       .toolBoxTip = "Apply delay filter to the clip"},
+       .toolBoxTip = "Apply delay filter to the clip",
+       .toolBox = {"Delay", "Effect"},
+       .menuPresets = {{"mnuDelay", [](double) { return Values{120, 50, 10}; }}}},
       {.key = "Notch",
        .operation = "Notch",
        .load = Load<frmNotch>,
@@ -192,7 +210,8 @@ std::vector<EffectDescription> Build() {
                                .fallback = "50", .def = 50, .target = &lSteepness, .param = 1}}},
        .presets = {{&lFrequencyPercent, 85}, {&lSteepness, 10}},
        .convert = RatePlusSteeper,
-       .toolBoxTip = "Apply notch filter to the clip"},
+       .toolBoxTip = "Apply notch filter to the clip",
+       .toolBox = {"Notch Filter", "Filter", "Notch"}},
       {.key = "BandPass",
        .operation = "BandPass",
        .load = Load<frmBandPass>,
@@ -208,7 +227,9 @@ std::vector<EffectDescription> Build() {
        .presets = {{&lSteepness, 100, true}, {&lFrequencyPercent, 200, true}},
        .prepare = ShowBand,
        .convert = RateOver,
-       .toolBoxTip = "Apply band pass filter to the clip"},
+       .toolBoxTip = "Apply band pass filter to the clip",
+       .toolBox = {"Band Pass Filter", "Filter"},
+       .menuPresets = {{"mnuBandPass", [](double rate) { return Values{rate / 200, 100}; }}}},
       {.key = "HiPass",
        .operation = "HighPass",
        .load = Load<frmHighPass>,
@@ -225,7 +246,9 @@ std::vector<EffectDescription> Build() {
        .prepare = ShowRate,
        .convert = RateOver,
        .image = "HighPass",
-       .toolBoxTip = "Apply a Hi Pass filter to the clip"},
+       .toolBoxTip = "Apply a Hi Pass filter to the clip",
+       .toolBox = {"High Pass Filter", "Filter"},
+       .menuPresets = {{"mnuHighPass", [](double rate) { return Values{rate / 50, 100}; }}}},
       {.key = "LowPass",
        .operation = "LowPass",
        .load = Load<frmLowPass>,
@@ -240,7 +263,9 @@ std::vector<EffectDescription> Build() {
                                .fallback = "100", .def = 50, .target = &lSteepness, .param = 1}}},
        .presets = {{&lSteepness, 50}, {&lFrequencyPercent, 50}},
        .convert = RatePlusSteeper,
-       .toolBoxTip = "Apply a Low Pass filter to the clip"},
+       .toolBoxTip = "Apply a Low Pass filter to the clip",
+       .toolBox = {"Low Pass Filter", "Filter"},
+       .menuPresets = {{"mnuLowPass", [](double rate) { return Values{rate / 100, 50}; }}}},
       {.key = "LowShelf",
        .operation = "LowShelf",
        .load = Load<frmLowShelf>,
@@ -249,7 +274,9 @@ std::vector<EffectDescription> Build() {
                   .sliders = ShelfSliders()},
        .presets = {{&lShelfGain, 0}, {&lSteepness, 100}, {&lShelfFrequency, 100}},
        .convert = RatePlus,
-       .toolBoxTip = "Apply a low shelf filter to the clip"},
+       .toolBoxTip = "Apply a low shelf filter to the clip",
+       .toolBox = {"Low Shelf Filter", "Filter"},
+       .menuPresets = {{"mnuLowShelf", [](double rate) { return Values{rate / 400, -10, 100}; }}}},
       {.key = "HighShelf",
        .operation = "HighShelf",
        .load = Load<frmHighShelf>,
@@ -258,7 +285,9 @@ std::vector<EffectDescription> Build() {
                   .sliders = ShelfSliders()},
        .presets = {{&lSteepness, 100, true}, {&lShelfGain, -10, true}, {&lShelfFrequency, 100}},
        .convert = RateOver,
-       .toolBoxTip = "Apply a high shelf filter to the clip"},
+       .toolBoxTip = "Apply a high shelf filter to the clip",
+       .toolBox = {"High Shelf Filter", "Filter", "HighShelfFilter"},
+       .menuPresets = {{"mnuHighShelf", [](double rate) { return Values{rate / 50, -10, 100}; }}}},
       // The slider's panel shows only when the opener makes it visible.
       {.key = "InsSilence",
        .operation = "InsertSilence",
@@ -350,7 +379,12 @@ std::vector<EffectDescription> Build() {
                   .sliders = {{.name = "sldPitch", .caption = "Pitch", .min = 1, .max = 200, .initial = 100,
                                .readout = "lblPitch", .designText = "100", .format = Plain(), .key = "Pitch",
                                .fallback = "100", .def = 100, .target = &lPitchPercent, .param = 0}}},
-       .presets = {{&lPitchPercent, 100}}},
+       .presets = {{&lPitchPercent, 100}},
+       .toolBox = {"Pitch Shift", "Effect"},
+       // The tempo items have no dialog of their own: they run the stretcher's other record,
+       // which changes the length and keeps the pitch.
+       .menuPresets = {{"mnuStretch", [](double) { return Values{80}; }, "ChangeSpeed"},
+                       {"mnuShrink", [](double) { return Values{120}; }, "ChangeSpeed"}}},
       {.key = "Trim",
        .operation = "Trim",
        .load = Load<frmTrim>,
@@ -407,7 +441,16 @@ std::vector<EffectDescription> Build() {
 }  // namespace
 
 const std::vector<EffectDescription>& EffectDescriptions() {
-  static const std::vector<EffectDescription> all = Build();
+  static const std::vector<EffectDescription> all = [] {
+    std::vector<EffectDescription> described = Build();
+    // A tool box row runs its description's record; so does a menu item that names none.
+    for (EffectDescription& e : described) {
+      if (e.toolBox.name) e.toolBox.effect = e.operation;
+      for (MenuPreset& m : e.menuPresets)
+        if (!m.operation) m.operation = e.operation;
+    }
+    return described;
+  }();
   return all;
 }
 
