@@ -271,23 +271,23 @@ void UpDown::SetValue(int v) {
 
 namespace {
 
-QAction* FindByCaption(const QList<QAction*>& actions, const QString& caption) {
+QAction* FindByName(const QList<QAction*>& actions, const QString& name) {
   for (QAction* a : actions) {
     if (a->isSeparator()) continue;
-    if (a->text() == caption) return a;
+    if (a->objectName() == name) return a;
     if (QMenu* sub = a->menu())
-      if (QAction* found = FindByCaption(sub->actions(), caption)) return found;
+      if (QAction* found = FindByName(sub->actions(), name)) return found;
   }
   return nullptr;
 }
 
 }  // namespace
 
-bool MenuIconDrawer::AssignIcon(const QString& caption, int index) {
+bool MenuIconDrawer::AssignIcon(const QString& name, int index) {
   if (!Active || !OwnerWindow || !ImageList) return false;
   QList<QAction*> roots;
   if (auto* bar = OwnerWindow->findChild<QMenuBar*>()) roots = bar->actions();
-  QAction* item = FindByCaption(roots, caption);
+  QAction* item = name.isEmpty() ? nullptr : FindByName(roots, name);
   const QIcon image = ImageList->ListImage(index + 1);
   if (!item || image.isNull()) return false;
   item->setIcon(image);

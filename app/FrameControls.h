@@ -127,7 +127,7 @@ class UpDown : public QWidget {
 };
 
 // Puts pictures of an image list beside the menu items of a window, naming each item by
-// its caption and each picture by its position counted from 0.
+// its object name ("mnuFlanger") and each picture by its position counted from 0.
 class MenuIconDrawer {
  public:
   bool Active = false;
@@ -135,7 +135,8 @@ class MenuIconDrawer {
   const KeyedImageList* ImageList = nullptr;
   QWidget* OwnerWindow = nullptr;
 
-  // Gives the item with exactly this caption the image at index (0-based). Returns false
-  // when the drawer is not active, has no owner or list, or the item or image is missing.
-  bool AssignIcon(const QString& caption, int index);
+  // Gives the menu bar's item of exactly this name the image at index (0-based). Returns
+  // false when the drawer is not active, has no owner or list, or the item or image is
+  // missing.
+  bool AssignIcon(const QString& name, int index);
 };

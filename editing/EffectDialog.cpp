@@ -39,6 +39,13 @@ ReadoutFormat PhaseReadout() {
   return [](int v) { return QString::number(PhaseOf(v)) + QStringLiteral(" rad"); };
 }
 
+QString EffectSlider::DesignText() const {
+  if (designText) return QString::fromUtf8(designText);
+  return format ? format(initial) : QString();
+}
+
+QString EffectSlider::Fallback() const { return fallback ? QString::fromUtf8(fallback) : QString::number(initial); }
+
 void ExclusiveGroup(QObject* owner, std::initializer_list<QRadioButton*> buttons) {
   auto* group = new QButtonGroup(owner);
   group->setExclusive(true);
@@ -186,7 +193,7 @@ QWidget* EffectDialog::BuildSliderRow(const EffectSlider& s, int i, QWidget* par
   QLabel* readout = nullptr;
   if (s.readout) {
     // Made in the window at once, so that it measures its texts in the window's font.
-    readout = new QLabel(QString::fromUtf8(s.designText ? s.designText : ""), parent);
+    readout = new QLabel(s.DesignText(), parent);
     readout->setObjectName(QString::fromUtf8(s.readout));
     readout->setMinimumWidth(LongestReadout(*readout, s));
     readouts_[i] = readout;
@@ -268,7 +275,7 @@ void EffectDialog::LoadSettings(bool defaults) {
   for (int i = 0; i < static_cast<int>(design_.sliders.size()); ++i) {
     const EffectSlider& s = design_.sliders[i];
     if (!s.key) continue;
-    SetPosition(i, defaults ? s.def : ReadStored(s));
+    SetPosition(i, defaults ? s.Default() : ReadStored(s));
   }
   if (design_.copyOnOption) CopyToVariables();
 }
@@ -276,7 +283,7 @@ void EffectDialog::LoadSettings(bool defaults) {
 void EffectDialog::LoadIntoVariables(bool defaults) {
   for (int i = 0; i < static_cast<int>(design_.sliders.size()); ++i) {
     const EffectSlider& s = design_.sliders[i];
-    *s.target = defaults ? s.def : ReadStored(s);
+    *s.target = defaults ? s.Default() : ReadStored(s);
     SetPosition(i, *s.target);
   }
 }
@@ -341,7 +348,7 @@ QString EffectDialog::SectionOf(const EffectSlider& s) const {
 }
 
 int EffectDialog::ReadStored(const EffectSlider& s) const {
-  return StoredWhole(ReadSetting(kAppSonvia, SectionOf(s), QString::fromUtf8(s.key), QString::fromUtf8(s.fallback)));
+  return StoredWhole(ReadSetting(kAppSonvia, SectionOf(s), QString::fromUtf8(s.key), s.Fallback()));
 }
 
 void EffectDialog::Store(const EffectSlider& s, const QString& text) const {

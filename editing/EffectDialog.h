@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/Forms.h"
@@ -43,23 +44,34 @@ class EffectDialog;
 // Read-out text of a position.
 using ReadoutFormat = std::function<QString(int value)>;
 
-// A slider row, written with designated initializers; what a row leaves out is none.
+// A slider row, written with designated initializers; what a row leaves out is none, except
+// the design text, fallback and default: left out, they follow the design position, and are
+// written only where they depart from it.
 struct EffectSlider {
   const char* name;                // "sldDelayRate"
   const char* caption = nullptr;   // caption label, nullptr for none
   int min, max, initial;           // range and design position
   const char* readout = nullptr;   // read-out label, nullptr for none
-  const char* designText = nullptr;  // the read-out's text when the window opens
+  const char* designText = nullptr;  // the read-out's text when the window opens; nullptr:
+                                     // the format's text of the design position
   ReadoutFormat format = {};       // the read-out's text after a scroll
   const char* section = nullptr;   // nullptr: the dialog's own section
   const char* key = nullptr;       // nullptr: not stored
-  const char* fallback = nullptr;  // the text a missing key reads as
-  int def;                         // "Use default settings"
+  const char* fallback = nullptr;  // the text a missing key reads as; nullptr: the design
+                                   // position's digits
+  std::optional<int> def = {};     // "Use default settings"; none: the design position
   int32_t* target = nullptr;       // the application-state variable Apply fills; nullptr: none
   int param = -1;                  // the engine record's parameter (0-based) the variable is
                                    // handed on as; -1: none
   int (*convert)(int) = nullptr;   // the value is convert(position); nullptr: the position
   int page = -1;                   // -1 always shown; 0 or 1: one of two panels in one place
+
+  // The read-out's text when the window opens (empty without a format or a text).
+  QString DesignText() const;
+  // The text a missing key reads as.
+  QString Fallback() const;
+  // The position "Use default settings" gives.
+  int Default() const { return def.value_or(initial); }
 };
 
 enum class EffectLayout {

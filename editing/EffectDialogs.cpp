@@ -255,7 +255,7 @@ void frmAmplifier::LoadAmplifierSettings() {
   const int n = static_cast<int>(s.size());
   if (optSettings[1]->isChecked()) {
     for (int i = 0; i < n; ++i)
-      if (s[i].page == mode) SetPosition(i, s[i].def);
+      if (s[i].page == mode) SetPosition(i, s[i].Default());
   } else {
     for (int page : {1, 0})
       for (int i = 0; i < n; ++i)
@@ -304,7 +304,7 @@ frmNoise::frmNoise() : EffectDialog(DialogOf("AddNoise")) {
 
 void frmNoise::LoadSettings(bool defaults) {
   const EffectSlider& s = Design().sliders[0];
-  SetPosition(0, defaults ? s.def : ReadStored(s));
+  SetPosition(0, defaults ? s.Default() : ReadStored(s));
   lNoiseType = defaults ? 1
                         : StoredWhole(ReadSetting(kAppSonvia, QStringLiteral("Noise"), QStringLiteral("NoiseType"),
                                                   QStringLiteral("1")));

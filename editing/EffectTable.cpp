@@ -7,47 +7,6 @@ using ui::IEditorEffects;
 
 namespace {
 
-using Values = std::vector<double>;
-
-// ---- The tool box's names ----
-
-const EffectOperation kOperations[] = {
-    {"Invert", "Effect", "Invert"},
-    {"Amplify", "Effect", "Amplify", "Volume"},
-    {"Normalize", "Effect", "Normalize"},
-    {"Flanger", "Effect", "Flanger"},
-    {"Vibrato", "Effect", "Vibrato"},
-    {"Delay", "Effect", "Delay"},
-    {"Notch Filter", "Filter", "Notch", "Notch"},
-    {"Band Pass Filter", "Filter", "BandPass"},
-    {"High Pass Filter", "Filter", "HighPass"},
-    {"Low Pass Filter", "Filter", "LowPass"},
-    {"Low Shelf Filter", "Filter", "LowShelf"},
-    {"High Shelf Filter", "Filter", "HighShelf", "HighShelfFilter"},
-    {"Pitch Shift", "Effect", "PitchShift"},
-};
-
-// ---- One-click menu items ----
-
-const MenuPreset kMenuPresets[] = {
-    {"mnuAmplify", "Amplify", [](double) { return Values{120}; }},
-    {"mnuDecreaseAmp", "Amplify", [](double) { return Values{80}; }},
-    {"mnuFadeIn", "Fade", [](double) { return Values{0, 100}; }},
-    {"mnuFadeOut", "Fade", [](double) { return Values{100, 0}; }},
-    {"mnuNormalize", "Normalize", [](double) { return Values{90, 1}; }},
-    {"mnuInvert", "Invert", [](double) { return Values{}; }},
-    {"mnuFlanger", "Flanger", [](double) { return Values{50, 30, 10, 50, 5, 0}; }},
-    {"mnuDelay", "Delay", [](double) { return Values{120, 50, 10}; }},
-    {"mnuVibrato", "Vibrato", [](double) { return Values{25, 3, 0}; }},
-    {"mnuStretch", "ChangeSpeed", [](double) { return Values{80}; }},
-    {"mnuShrink", "ChangeSpeed", [](double) { return Values{120}; }},
-    {"mnuBandPass", "BandPass", [](double rate) { return Values{rate / 200, 100}; }},
-    {"mnuLowPass", "LowPass", [](double rate) { return Values{rate / 100, 50}; }},
-    {"mnuHighPass", "HighPass", [](double rate) { return Values{rate / 50, 100}; }},
-    {"mnuLowShelf", "LowShelf", [](double rate) { return Values{rate / 400, -10, 100}; }},
-    {"mnuHighShelf", "HighShelf", [](double rate) { return Values{rate / 50, -10, 100}; }},
-};
-
 // The digits of a decimal cell: sign, whole part, fraction; false when the text is no such
 // number.
 bool SplitDecimal(const QString& text, bool& negative, QString& whole, QString& fraction) {
@@ -84,20 +43,24 @@ int EffectOperation::Params() const { return Engine().count; }
 int EffectOperation::TruthParam() const { return Engine().TruthParam(); }
 
 const EffectOperation* FindOperation(const QString& name) {
-  for (const EffectOperation& op : kOperations)
+  for (const EffectDescription& e : EffectDescriptions()) {
+    const EffectOperation& op = e.toolBox;
+    if (!op.name) continue;
     if (name == QLatin1String(op.name) || (op.alias && name == QLatin1String(op.alias))) return &op;
+  }
   return nullptr;
 }
 
 const EffectOperation* OperationOf(const char* effect) {
-  for (const EffectOperation& op : kOperations)
-    if (effect && qstrcmp(effect, op.effect) == 0) return &op;
+  for (const EffectDescription& e : EffectDescriptions())
+    if (effect && e.toolBox.name && qstrcmp(effect, e.toolBox.effect) == 0) return &e.toolBox;
   return nullptr;
 }
 
 const MenuPreset* FindMenuPreset(const char* item) {
-  for (const MenuPreset& m : kMenuPresets)
-    if (qstrcmp(item, m.item) == 0) return &m;
+  for (const EffectDescription& e : EffectDescriptions())
+    for (const MenuPreset& m : e.menuPresets)
+      if (qstrcmp(item, m.item) == 0) return &m;
   return nullptr;
 }
 

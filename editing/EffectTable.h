@@ -8,9 +8,10 @@
 //               runs and how the values it hands that record come from the application state
 //               once the dialog has closed, and how its toolbar runs it.
 //   menu items  the one-click items of the Effects and Filters menus: the record and the
-//               values they run it with.
+//               values they run it with, on the description of the effect they belong to.
 //   tool box    the names and types its rows carry ("Notch Filter", "Filter") for the records
-//               it can queue; only these can be queued in the tool box and its script files.
+//               it can queue, on the description that runs the record; only these can be
+//               queued in the tool box and its script files.
 //
 // The effects toolbar runs a key's record at once on the selection; the tool box keeps it as a
 // row of texts and runs it later on the whole document.
@@ -33,10 +34,10 @@ struct ParamRange;
 
 // A record as the tool box's rows name it.
 struct EffectOperation {
-  const char* name;    // the name a row carries
-  const char* type;    // "Effect" or "Filter"
-  const char* effect;  // the engine record's key
+  const char* name = nullptr;   // the name a row carries; nullptr: the tool box cannot queue it
+  const char* type = nullptr;   // "Effect" or "Filter"
   const char* alias = nullptr;  // another name that runs it ("Volume" for "Amplify")
+  const char* effect = nullptr;  // the engine record's key: its description's record
 
   const audio::effects::EffectParams& Engine() const;
   // Parameters the record takes (at most six).
@@ -59,6 +60,15 @@ struct EffectPreset {
   bool slider = false;
 };
 
+// A one-click menu item: an effect run at once with fixed values.
+struct MenuPreset {
+  const char* item;  // the menu item ("mnuFlanger")
+  // The values, from the document's sample rate.
+  std::vector<double> (*values)(double rate);
+  // The engine record it runs; nullptr where written: its description's record.
+  const char* operation = nullptr;
+};
+
 // One effect or filter as the windows run it, under the key of its button:
 //   - the engine record its values go to (and for a dialog of two panels, the second panel's);
 //   - the parameter dialog: caption, size, settings section and layout, and for each
@@ -70,7 +80,9 @@ struct EffectPreset {
 //   - how the variables become the record's values where a slider's variable is not the
 //     value itself (a frequency from the sample rate, a check box's truth);
 //   - how its toolbar runs it where it departs from "ask, then run on the selection";
-//   - the tool box's button for it, where the tool box can queue it.
+//   - the tool box's button for it and the row its record makes, where the tool box can
+//     queue it;
+//   - the one-click menu items that run its record (or a kindred one) with fixed values.
 // The dialogs are built from it; the toolbars, the edit commands and the tool box open the
 // dialog and read the values through it.
 struct EffectDescription {
@@ -95,6 +107,10 @@ struct EffectDescription {
   bool (*unchanged)() = nullptr;
   const char* image = nullptr;       // the main window's picture of the key; nullptr: the key
   const char* toolBoxTip = nullptr;  // the tool box's button for the key, its tooltip
+  // The tool box's row for the record: its name, type and alias ({"Flanger", "Effect"}); no
+  // name: the tool box cannot queue the record.
+  EffectOperation toolBox = {};
+  std::vector<MenuPreset> menuPresets = {};
 };
 
 // Every description: the effects toolbar's keys, then the pro-tools and edit toolbars' own.
@@ -117,13 +133,6 @@ const audio::effects::EffectParams* EngineOf(const char* effect);
 // Runs the engine record of this key with its values (a truth value is any value but 0). The
 // editor's result; kEditorFailed for a key no record has.
 int32_t RunOperation(const char* effect, ui::IEditorEffects& fx, const std::vector<double>& values);
-
-struct MenuPreset {
-  const char* item;       // the menu item ("mnuFlanger")
-  const char* operation;  // the engine record it runs
-  // The values, from the document's sample rate.
-  std::vector<double> (*values)(double rate);
-};
 
 // The one-click menu item of this name, or nullptr.
 const MenuPreset* FindMenuPreset(const char* item);

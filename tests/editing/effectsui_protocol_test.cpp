@@ -249,7 +249,7 @@ TEST_F(EffectsUiProtocol, EveryDescriptionsDialogSlidersAndOperationAgree) {
     }
     for (const EffectSlider& s : e.dialog.sliders) {
       EXPECT_TRUE(s.min <= s.initial && s.initial <= s.max) << s.name;
-      EXPECT_TRUE(s.min <= s.def && s.def <= s.max) << s.name;
+      EXPECT_TRUE(s.min <= s.Default() && s.Default() <= s.max) << s.name;
     }
     for (const EffectPreset& p : e.presets) {
       bool filled = !p.slider;

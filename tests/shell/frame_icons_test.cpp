@@ -175,7 +175,7 @@ TEST_F(FrameIcons, OtherItemsHaveNoPicture) {
 }
 
 // An assignment that fails ends the routine: the rows before it keep their pictures, the
-// rows after it get none.
+// rows after it get none. Items are named by their names, so a new caption fails none.
 TEST_F(FrameIcons, AFailedAssignmentLeavesTheLaterRowsWithoutPictures) {
   std::function<void(const QList<QAction*>&)> clear = [&](const QList<QAction*>& actions) {
     for (QAction* a : actions) {
@@ -184,7 +184,8 @@ TEST_F(FrameIcons, AFailedAssignmentLeavesTheLaterRowsWithoutPictures) {
     }
   };
   clear(w->menuBar()->actions());
-  w->mnuSaveBitmap->setText(QStringLiteral("Save Picture"));  // the third row no longer matches
+  w->mnuGotoSample->setText(QStringLiteral("Go to a sample..."));  // a caption names no row
+  w->mnuSaveBitmap->setObjectName(QStringLiteral("mnuSavePicture"));  // the third row no longer matches
   w->SetMenuIcons();
   EXPECT_FALSE(w->mnuBurn->icon().isNull());
   EXPECT_FALSE(w->mnuGotoSample->icon().isNull());
@@ -197,17 +198,22 @@ TEST(FrameIconDrawer, AssignsOnlyWhenActiveWithOwnerAndList) {
   QMainWindow owner;
   QMenu* m = owner.menuBar()->addMenu(QStringLiteral("&File"));
   QAction* item = m->addAction(QStringLiteral("&New"));
+  item->setObjectName(QStringLiteral("mnuNew"));
+  QAction* unnamed = m->addAction(QString());
   KeyedImageList list(16);
   list.Add(QStringLiteral("New"), frmMain::FrameImage(QStringLiteral("New")));
   MenuIconDrawer d;
   d.ImageList = &list;
   d.OwnerWindow = &owner;
-  EXPECT_FALSE(d.AssignIcon(QStringLiteral("&New"), 0));  // not active
+  EXPECT_FALSE(d.AssignIcon(QStringLiteral("mnuNew"), 0));  // not active
   d.Active = true;
-  EXPECT_FALSE(d.AssignIcon(QStringLiteral("New"), 0));   // captions match exactly
-  EXPECT_FALSE(d.AssignIcon(QStringLiteral("&New"), 1));  // no such image
+  EXPECT_FALSE(d.AssignIcon(QStringLiteral("mnunew"), 0));  // names match exactly
+  EXPECT_FALSE(d.AssignIcon(QStringLiteral("&New"), 0));    // the caption is no name
+  EXPECT_FALSE(d.AssignIcon(QString(), 0));                 // nor is an item without one
+  EXPECT_FALSE(d.AssignIcon(QStringLiteral("mnuNew"), 1));  // no such image
   EXPECT_TRUE(item->icon().isNull());
-  EXPECT_TRUE(d.AssignIcon(QStringLiteral("&New"), 0));
+  EXPECT_TRUE(unnamed->icon().isNull());
+  EXPECT_TRUE(d.AssignIcon(QStringLiteral("mnuNew"), 0));
   EXPECT_FALSE(item->icon().isNull());
 }
 
