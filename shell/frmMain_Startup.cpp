@@ -14,6 +14,7 @@
 
 #include "platform/os/MsgBox.h"
 #include "platform/os/Program.h"
+#include "platform/os/Settings.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/Equalizer2.h"
 #include "platform/ui/Twips.h"
@@ -236,8 +237,13 @@ void frmMain::SaveFormSettings() {
 
 void frmMain::Form_QueryUnload(bool& cancel, int) {
   os::DeleteFileIfPresent(os::ProgramFile(QStringLiteral("\\bin\\init.txt")));
-  SaveFormSettings();
-  m_Documents->UpdateFavorites(QStringLiteral("save"), QString());
+  {
+    // One store of the settings file for the whole close, not one (with its wait for the disk)
+    // a key: after a long effect the disk is still busy with the work file.
+    os::SettingsBatch batch;
+    SaveFormSettings();
+    m_Documents->UpdateFavorites(QStringLiteral("save"), QString());
+  }
   // A recording stopped here is the document now, and it is not saved anywhere.
   if (AudioEditor1->Status() == 3) bModified = true;
   AudioEditor1->Stop();
