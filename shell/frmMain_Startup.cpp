@@ -237,13 +237,14 @@ void frmMain::SaveFormSettings() {
 
 void frmMain::Form_QueryUnload(bool& cancel, int) {
   os::DeleteFileIfPresent(os::ProgramFile(QStringLiteral("\\bin\\init.txt")));
-  {
-    // One store of the settings file for the whole close, not one (with its wait for the disk)
-    // a key: after a long effect the disk is still busy with the work file.
-    os::SettingsBatch batch;
-    SaveFormSettings();
-    m_Documents->UpdateFavorites(QStringLiteral("save"), QString());
-  }
+  // The close's settings reach the disk in one write of the settings file, not one synced
+  // write a key, and when the program ends only once the window has gone: after a long effect
+  // every wait for the disk is long, for the disk is still busy with the work file. Read back
+  // meanwhile, they are the ones written; a user who stays has them on disk before the window
+  // is theirs again.
+  os::SettingsBatch settings;
+  SaveFormSettings();
+  m_Documents->UpdateFavorites(QStringLiteral("save"), QString());
   // A recording stopped here is the document now, and it is not saved anywhere.
   if (AudioEditor1->Status() == 3) bModified = true;
   AudioEditor1->Stop();
@@ -254,7 +255,9 @@ void frmMain::Form_QueryUnload(bool& cancel, int) {
     }
   }
   bExiting = true;
-  // Every other window goes now; this one completes its own unload when this returns.
+  // The program ends: the window goes at once. Every other window goes now, and the settings
+  // are stored; this one completes its own unload when this returns.
+  hide();
   UnloadAllForms(QStringLiteral("frmMain"));
 }
 
