@@ -2,8 +2,10 @@
 // offscreen, opens a long 44.1 kHz stereo file, Low Pass is chosen from its Filters menu (the
 // whole document, the work file then holds every sample as floats), then Exit from its File
 // menu, the question about the unsaved sound answered "Yes" (exit without saving). Measured
-// from the choice of Exit to the window's disappearance (it is hidden: the user can go on) and
-// to the end of the process (the program is gone). Target: the window goes in under 1 s.
+// from the choice of Exit to the window's disappearance (its hide event: the user can go on),
+// to the window's end (its document discarded) and to the end of the process (the program is
+// gone; the settings file and the work file's last blocks are let go by then). Each line
+// gives wall and processor time and the load. Target: the window goes in under 1 s.
 // The program runs in a child process with its settings and work file in the scratch folder.
 // Run by hand: bench_window_close [scratch folder] [hours] (1 unless given; 10 needs about
 // 13 GB free beside the 6.4 GB input), on the sound server in PULSE_SERVER when set
@@ -49,7 +51,7 @@ struct Shared {
   int64_t workFileBytes = 0;
   double exitAt = 0, exitCpu = 0;      // Exit chosen
   double hiddenAt = 0, hiddenCpu = 0;  // the window hidden
-  double destroyedAt = 0;              // the window (and its document) ended
+  double destroyedAt = 0, destroyedCpu = 0;  // the window (and its document) ended
   char message[200] = {};              // an unexpected message box, the first one
 };
 
@@ -100,6 +102,7 @@ class HideWatch : public QObject {
   w.installEventFilter(&watch);
   QObject::connect(&w, &QObject::destroyed, &app, [s] {
     s->destroyedAt = Now();
+    s->destroyedCpu = bench::CpuSeconds();
     s->destroyed = 1;
   });
   QObject::connect(&w, &QObject::destroyed, &app, &QApplication::quit);
@@ -170,15 +173,15 @@ int main(int argc, char** argv) {
                  s->opened, s->filtered, s->asked, s->hidden, s->destroyed, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     return 2;
   }
-  const double childCpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  const double childCpu = bench::CpuSeconds(usage);
   std::printf("  low-pass %.1f s, work file %.2f GB\n", s->effectSeconds, static_cast<double>(s->workFileBytes) / 1e9);
   const double load = bench::Load();
   const double toHidden = s->hiddenAt - s->exitAt, toEnd = endAt - s->exitAt;
   const bool met = toHidden < kTargetSeconds;
   std::printf("  Exit to the window's disappearance  %6.3f s wall, %6.3f s processor, load %.1f  (target < %.1f s) %s\n",
               toHidden, s->hiddenCpu - s->exitCpu, load, kTargetSeconds, met ? "met" : "MISSED");
-  std::printf("  Exit to the window's end            %6.3f s wall, no target\n", s->destroyedAt - s->exitAt);
+  std::printf("  Exit to the window's end            %6.3f s wall, %6.3f s processor, load %.1f  (no target)\n",
+              s->destroyedAt - s->exitAt, s->destroyedCpu - s->exitCpu, load);
   std::printf("  Exit to the process's end           %6.3f s wall, %6.3f s processor, load %.1f  (no target)\n", toEnd,
               childCpu - s->exitCpu, load);
   return met ? 0 : 1;
