@@ -237,11 +237,9 @@ void frmMain::SaveFormSettings() {
 
 void frmMain::Form_QueryUnload(bool& cancel, int) {
   os::DeleteFileIfPresent(os::ProgramFile(QStringLiteral("\\bin\\init.txt")));
-  // The close's settings reach the disk in one write of the settings file, not one synced
-  // write a key, and when the program ends only once the window has gone: after a long effect
-  // every wait for the disk is long, for the disk is still busy with the work file. Read back
-  // meanwhile, they are the ones written; a user who stays has them on disk before the window
-  // is theirs again.
+  // The settings of the close are gathered and stored in one write of the settings file: when
+  // the program ends, once the window has gone; when the user stays, before the close returns.
+  // Each write waits for the disk, which after a long effect is still busy with the work file.
   os::SettingsBatch settings;
   SaveFormSettings();
   m_Documents->UpdateFavorites(QStringLiteral("save"), QString());

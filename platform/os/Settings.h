@@ -25,8 +25,10 @@ bool WriteSetting(const QString& application, const QString& section, const QStr
 // stored once, at its end: a run of writes (the main window's settings at its close) waits
 // for the disk once instead of once a key, which on a disk busy with a long document's work
 // file is the difference between a prompt close and a slow one. A write still answers false
-// when the store cannot take it, and reads see the gathered values at once. Batches do not
-// nest: an inner one adds its writes to the outer one.
+// when the store cannot take it, and reads see the gathered values at once. The values may be
+// stored earlier: when the event loop turns (Qt stores pending changes then) or when another
+// thread opens the same store. Batches do not nest: an inner one adds its writes to the
+// outer one.
 class SettingsBatch {
  public:
   SettingsBatch();
