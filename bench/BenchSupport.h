@@ -20,13 +20,18 @@ using Clock = std::chrono::steady_clock;
 
 inline double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+// Processor time (user and system) in a usage record, such as wait4 gives of a child.
+inline double CpuSeconds(const rusage& u) {
+  auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return s(u.ru_utime) + s(u.ru_stime);
+}
+
 // Processor time (user and system) of this process's threads, or with RUSAGE_CHILDREN of its
 // waited-for children.
 inline double CpuSeconds(int who = RUSAGE_SELF) {
   rusage u{};
   getrusage(who, &u);
-  auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-  return s(u.ru_utime) + s(u.ru_stime);
+  return CpuSeconds(u);
 }
 
 // The middle value (the upper one of an even count); 0 for none.

@@ -109,8 +109,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const double toExit = exitAt - *closeStart;
-  const double childCpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  const double childCpu = bench::CpuSeconds(usage);
   std::printf("  low-pass %.1f s, work file %.2f GB\n", r.effectSeconds, static_cast<double>(r.workFileBytes) / 1e9);
   const double load = bench::Load();
   const bool editorMet = r.editorEndSeconds < kTargetSeconds, exitMet = toExit < kTargetSeconds;

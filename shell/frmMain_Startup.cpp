@@ -14,6 +14,7 @@
 
 #include "platform/os/MsgBox.h"
 #include "platform/os/Program.h"
+#include "platform/os/Settings.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/Equalizer2.h"
 #include "platform/ui/Twips.h"
@@ -236,6 +237,10 @@ void frmMain::SaveFormSettings() {
 
 void frmMain::Form_QueryUnload(bool& cancel, int) {
   os::DeleteFileIfPresent(os::ProgramFile(QStringLiteral("\\bin\\init.txt")));
+  // The settings of the close are gathered and stored in one write of the settings file: when
+  // the program ends, once the window has gone; when the user stays, before the close returns.
+  // Each write waits for the disk, which after a long effect is still busy with the work file.
+  os::SettingsBatch settings;
   SaveFormSettings();
   m_Documents->UpdateFavorites(QStringLiteral("save"), QString());
   // A recording stopped here is the document now, and it is not saved anywhere.
@@ -248,7 +253,9 @@ void frmMain::Form_QueryUnload(bool& cancel, int) {
     }
   }
   bExiting = true;
-  // Every other window goes now; this one completes its own unload when this returns.
+  // The program ends: the window goes at once. Every other window goes now, and the settings
+  // are stored; this one completes its own unload when this returns.
+  hide();
   UnloadAllForms(QStringLiteral("frmMain"));
 }
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
+#include <optional>
 
 namespace os {
 namespace {
@@ -28,16 +29,44 @@ bool PlainStore(const QString& application) {
   return ::stat(QFile::encodeName(file.filePath()).constData(), &st) != 0 || S_ISREG(st.st_mode);
 }
 
+thread_local SettingsBatch* tBatch = nullptr;
+
 }  // namespace
+
+SettingsBatch::SettingsBatch() : outer_(tBatch == nullptr) {
+  if (outer_) tBatch = this;
+}
+
+SettingsBatch::~SettingsBatch() {
+  if (!outer_) return;
+  tBatch = nullptr;
+  for (auto& [application, store] : stores_) store->sync();
+}
+
+QSettings& SettingsBatch::Store(const QString& application) {
+  auto& store = stores_[application];
+  if (!store) {
+    store = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, application);
+    store->setFallbacksEnabled(false);
+  }
+  return *store;
+}
 
 QString ReadSetting(const QString& application, const QString& section, const QString& key,
                     const QString& defaultValue) {
   if (!Addressable(application, section, key) || !PlainStore(application)) return defaultValue;
-  QSettings store(QSettings::NativeFormat, QSettings::UserScope, application);
-  store.setFallbacksEnabled(false);
+  // Within a batch the gathered store answers: a store opened anew would write the gathered
+  // values at once.
+  std::optional<QSettings> own;
+  if (!tBatch) {
+    own.emplace(QSettings::NativeFormat, QSettings::UserScope, application);
+    own->setFallbacksEnabled(false);
+  }
+  QSettings& store = tBatch ? tBatch->Store(application) : *own;
   store.beginGroup(section);
-  if (!store.contains(key)) return defaultValue;
-  const QVariant v = store.value(key);
+  const QVariant v = store.contains(key) ? store.value(key) : QVariant();
+  store.endGroup();
+  if (!v.isValid()) return defaultValue;
   // A value edited by hand with bare commas comes back as a list; it was one text.
   if (v.metaType().id() == QMetaType::QStringList) return v.toStringList().join(u',');
   return v.toString();
@@ -46,6 +75,14 @@ QString ReadSetting(const QString& application, const QString& section, const QS
 bool WriteSetting(const QString& application, const QString& section, const QString& key,
                   const QString& value) {
   if (!Addressable(application, section, key) || !PlainStore(application)) return false;
+  if (tBatch) {
+    QSettings& gathered = tBatch->Store(application);
+    if (!gathered.isWritable() || gathered.status() != QSettings::NoError) return false;
+    gathered.beginGroup(section);
+    gathered.setValue(key, value);
+    gathered.endGroup();
+    return true;
+  }
   QSettings store(QSettings::NativeFormat, QSettings::UserScope, application);
   store.setFallbacksEnabled(false);
   store.beginGroup(section);

@@ -146,13 +146,19 @@ TEST_F(DocumentsLifecycle, ExitAsksOnlyForUnsavedSamplesAndNoKeepsTheProgram) {
     boxes.clear();
     ui::Load<frmOpensWith>();
     answers = {c.answer};
+    // Named before the close (a store opened anew writes the values still pending), and gone:
+    // what the close writes is what is found.
+    QFile store(QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Sonvia4")).fileName());
+    store.remove();
     w->Documents().mnuExit_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Prompts(), c.prompts);
     EXPECT_EQ(ui::IsFormLoaded("frmMain"), !c.ends);
     EXPECT_EQ(ui::IsFormLoaded("frmOpensWith"), !c.ends) << "other windows go with the main window";
     EXPECT_EQ(bExiting, c.ends);
-    // Settings and the recent list are written at every close, also a cancelled one.
+    // Settings and the recent list are written at every close, also a cancelled one, and are
+    // in the file when the close returns.
+    EXPECT_TRUE(store.open(QIODevice::ReadOnly) && store.readAll().contains("HideVolume=FALSE"));
     EXPECT_EQ(Stored("Init", "HideVolume"), "FALSE");
     EXPECT_FALSE(Stored("Init", "width").isEmpty());
     EXPECT_EQ(Stored("Favorites", "Menu0"), c.samples ? File("take.wav") : File("recent.wav"));

@@ -92,6 +92,51 @@ TEST(SettingsStore, BadAddressesReadTheDefaultAndWriteNothing) {
   EXPECT_EQ(os::ReadSetting(kApp, "", "Key", "d"), QStringLiteral("d"));
 }
 
+QByteArray Contents(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The writes of a batch read back at once and reach each application's file together at its
+// end, not one by one.
+TEST(SettingsStore, ABatchStoresItsWritesAtItsEnd) {
+  const QString app = QStringLiteral("SonviaBatchTest"), other = QStringLiteral("SonviaBatchOther");
+  // Named before the batch: a store opened anew (as StoreFile does) writes what is gathered.
+  const QString appFile = StoreFile(app), otherFile = StoreFile(other);
+  QFile::remove(appFile);
+  QFile::remove(otherFile);
+  ASSERT_TRUE(os::WriteSetting(app, "Init", "ToolBar", "1"));
+  const QByteArray before = Contents(appFile);
+  ASSERT_FALSE(before.isEmpty());
+  {
+    os::SettingsBatch batch;
+    ASSERT_TRUE(os::WriteSetting(app, "Init", "ToolBar", "2"));
+    {
+      os::SettingsBatch inner;
+      ASSERT_TRUE(os::WriteSetting(app, "Favorites", "Menu0", "a.wav"));
+    }
+    ASSERT_TRUE(os::WriteSetting(other, "Init", "Volume", "7"));
+    EXPECT_FALSE(os::WriteSetting(app, "Init/Sub", "Key", "1"));
+    EXPECT_EQ(os::ReadSetting(app, "Init", "ToolBar", "x"), QStringLiteral("2"));
+    EXPECT_EQ(os::ReadSetting(app, "Favorites", "Menu0", "x"), QStringLiteral("a.wav"));
+    EXPECT_EQ(os::ReadSetting(other, "Init", "Volume", "x"), QStringLiteral("7"));
+    EXPECT_EQ(os::ReadSetting(other, "Init", "Missing", "x"), QStringLiteral("x"));
+    EXPECT_EQ(Contents(appFile), before);
+    EXPECT_FALSE(QFileInfo::exists(otherFile));
+  }
+  {
+    QSettings check(appFile, QSettings::IniFormat);
+    EXPECT_EQ(check.value("Init/ToolBar").toString(), QStringLiteral("2"));
+    EXPECT_EQ(check.value("Favorites/Menu0").toString(), QStringLiteral("a.wav"));
+    EXPECT_EQ(QSettings(otherFile, QSettings::IniFormat).value("Init/Volume").toString(), QStringLiteral("7"));
+  }
+  // Writes after the batch are stored one by one again.
+  ASSERT_TRUE(os::WriteSetting(app, "Init", "ToolBar", "3"));
+  EXPECT_TRUE(Contents(appFile).contains("ToolBar=3"));
+  QFile::remove(appFile);
+  QFile::remove(otherFile);
+}
+
 TEST(SettingsStore, HandEditedListReadsAsOneText) {
   const QString app = QStringLiteral("SonviaHandEdited");
   {
