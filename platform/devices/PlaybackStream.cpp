@@ -486,11 +486,16 @@ std::vector<float> PlaybackStream::LineGains() const {
 }
 
 void PlaybackStream::Stop() {
-    core_->generation.fetch_add(1);
-    if (!server_.mainloop()) return;
+    if (!server_.mainloop()) {
+        core_->generation.fetch_add(1);
+        return;
+    }
     SoundServer::Lock l(server_);
     Core& c = *core_;
     if (c.state == PlayState::Playing && c.stream) c.Halt();
+    // After the halt, which lets the server's thread run while it waits: what that thread
+    // handed over until now (a level measured meanwhile) is of a playback that is over.
+    c.generation.fetch_add(1);
     c.TearDown();
     c.state = PlayState::Stopped;
 }

@@ -206,6 +206,31 @@ TEST_F(StreamTest, StopSilencesAtOnce) {
     EXPECT_LT(heard, handed - kEdge) << "Stop played the queued sound";
 }
 
+// A level measured before Pause or Stop is not reported after it: the meters would light up
+// again over a transport at rest. The stream measures levels while Pause and Stop wait for the
+// server to halt the sound, so each is tried many times.
+TEST_F(StreamTest, NoLevelIsReportedAfterPauseOrStop) {
+    play.SetTimeInterval(10);  // levels as often as the stream measures them
+    BufferSource src(Noise(kRate * 2, 0.5f), 2);
+    for (const bool pause : {true, false}) {
+        const char* name = pause ? "Pause" : "Stop";
+        for (int round = 0; round < 40; ++round) {
+            levels.clear();
+            ASSERT_EQ(player.Play(play, &src, kRate, 2, 0, src.frames()), kOk);
+            ASSERT_TRUE(queue.PumpUntil([&] { return !levels.empty(); })) << "no level while playing";
+            if (pause) ASSERT_EQ(player.Pause(), kOk);
+            else player.Stop();
+            const size_t before = levels.size();
+            // Whatever the stream handed over up to now runs before this mark.
+            bool marked = false;
+            queue.dispatcher()([&] { marked = true; });
+            ASSERT_TRUE(queue.PumpUntil([&] { return marked; }));
+            ASSERT_EQ(levels.size(), before) << name << ", round " << round << ": a level came afterwards";
+            player.Stop();
+        }
+    }
+}
+
 TEST_F(StreamTest, LevelsFollowThePlayedAndTheRecordedPeak) {
     // A -6 dBFS tone left, silence right: level 94 and 0.
     std::vector<float> tone = Sine(kRate / 2, 0.5f, 1000);
