@@ -7,6 +7,7 @@
 
 #include "platform/ui/Twips.h"
 #include "app/FrameServices.h"
+#include "app/modGlobals.h"
 #include "platform/ui/AudioEditor2.h"
 
 frmMarkers::frmMarkers() {
@@ -82,15 +83,25 @@ void frmMarkers::cmdAdd_Click() {
   // Edges put in either order describe the same range.
   if (end < start) std::swap(start, end);
   const std::string name = "Marker " + std::to_string(Cue->topLevelItemCount() + 1);
+  const int32_t before = m_Markers->Count();
   m_Markers->Add(static_cast<int32_t>(start), static_cast<int32_t>(end - start), name, "", "", 0, 0, 0, 0);
+  MarkIfChanged(before);
   RefreshMarkers();
+}
+
+// The markers are saved with the document (a WAV file keeps them): a marker added or deleted
+// is a change the user is asked about before it is abandoned.
+void frmMarkers::MarkIfChanged(int32_t countBefore) {
+  if (m_Markers->Count() != countBefore) bModified = true;
 }
 
 void frmMarkers::cmdDelete_Click() {
   const int row = SelectedRow();
   if (row == 0) return;
   m_Markers->SetCurrent(row);
+  const int32_t before = m_Markers->Count();
   m_Markers->Delete();
+  MarkIfChanged(before);
   RefreshMarkers();
 }
 

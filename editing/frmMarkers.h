@@ -1,6 +1,6 @@
 #pragma once
 // "Markers": the document's markers in a list, with add, delete and go to. It acts on the
-// editor's markers at once.
+// editor's markers at once; adding or deleting one marks the document modified.
 
 #include <QDialog>
 
@@ -35,6 +35,8 @@ class frmMarkers : public ui::FormWindow<QDialog> {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Marks the document modified when the number of markers is no longer `countBefore`.
+  void MarkIfChanged(int32_t countBefore);
   // 1-based index of the selected row, 0 when none.
   int SelectedRow() const;
   ui::IEditorMarkers* m_Markers = nullptr;

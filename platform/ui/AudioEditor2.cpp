@@ -704,8 +704,12 @@ void AudioEditor2::mousePressEvent(QMouseEvent* e) {
     engine_->SetSelectionEnd(std::max(anchor_, s));
     engine_->SetSelected(anchor_ != s);
   } else {
+    // The selection is dropped: its edges close on the clicked sample, so that whoever reads
+    // them (the read-outs, a new marker) finds no range that is no longer selected.
     anchor_ = s;
     engine_->SetSelected(false);
+    engine_->SetSelectionStart(s);
+    engine_->SetSelectionEnd(s);
     engine_->SetCursor(s);
   }
   suppressSelectionSignal_ = false;

@@ -2,7 +2,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
+#include <functional>
 
 #include "documents/frmOpensWith.h"
 #include "platform/os/Program.h"
@@ -169,6 +172,65 @@ TEST_F(DocumentsLifecycle, ExitAsksOnlyForUnsavedSamplesAndNoKeepsTheProgram) {
       ui::UnloadAllForms();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+  }
+}
+
+// Markers are saved with the document, so a marker command that changes them leaves an unsaved
+// change that Exit asks about; looking at the markers changes nothing.
+TEST_F(DocumentsLifecycle, ExitAsksAfterAMarkerWasAddedOrDeleted) {
+  const auto click = [](const char* button) {
+    return [button](QWidget* markers) { markers->findChild<QPushButton*>(button)->click(); };
+  };
+  // The first row chosen in the list (none with `row` -1), then `then`.
+  const auto onRow = [](int row, std::function<void(QWidget*)> then) {
+    return [row, then](QWidget* markers) {
+      auto* list = markers->findChild<QTreeWidget*>("Cue");
+      list->clearSelection();
+      list->setCurrentItem(row < 0 ? nullptr : list->topLevelItem(row));
+      then(markers);
+    };
+  };
+  const struct Case {
+    const char* name;
+    int markersBefore;
+    const char* command;
+    std::function<void(QWidget*)> inWindow;  // with the markers window shown
+    int markersAfter;
+    bool asks;
+  } cases[] = {
+      {"Add Marker", 0, "mnuAddMarker", nullptr, 1, true},
+      {"the window's Add", 0, "mnuMarkerList", click("cmdAdd"), 1, true},
+      {"the window's Delete", 1, "mnuMarkerList", onRow(0, click("cmdDelete")), 0, true},
+      {"the Delete key in the list", 1, "mnuMarkerList",
+       onRow(0, [](QWidget* markers) { QTest::keyClick(markers->findChild<QTreeWidget*>("Cue"), Qt::Key_Delete); }),
+       0, true},
+      {"Delete without a row", 1, "mnuMarkerList", onRow(-1, click("cmdDelete")), 1, false},
+      {"Go to marker", 1, "mnuMarkerList", onRow(0, click("Command2")), 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetAppState();
+    Start();
+    Loaded(false);
+    if (c.markersBefore) w->AudioEditor1->Markers()->Add(1000, 0, "Marker 1");
+    onModal = [&](QWidget* form) {
+      if (c.inWindow) c.inWindow(form);
+    };
+    w->Run(c.command);
+    onModal = nullptr;
+    EXPECT_EQ(modals, QStringList{"frmMarkers"});
+    modals.clear();
+    EXPECT_EQ(w->AudioEditor1->Markers()->Count(), c.markersAfter);
+    answers = {os::vbNo};
+    w->Documents().mnuExit_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Prompts(), c.asks ? QStringList{kExit} : QStringList{});
+    EXPECT_EQ(ui::IsFormLoaded("frmMain"), c.asks);
+    if (c.asks) EXPECT_EQ(w->AudioEditor1->Markers()->Count(), c.markersAfter);
+    boxes.clear();
+    bModified = false;
+    ui::UnloadAllForms();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
 

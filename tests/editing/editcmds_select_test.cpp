@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -11,6 +12,8 @@
 #include "editing/frmMarkers.h"
 #include "editing/frmSamplNumber.h"
 #include "editing/frmSelect.h"
+#include "platform/ui/AudioEditor2.h"
+#include "platform/ui/EditorView.h"
 #include "tests/editing/editcmds_fixture.h"
 
 namespace editcmds {
@@ -444,7 +447,7 @@ TEST_F(EditCmdsMarkers, AddListDeleteAndGoTo) {
   w->Editing().mnuMarkerList_Click();
   EXPECT_EQ(m->Count(), 2);
   EXPECT_EQ(Data()->Cursor(), 7000);
-  EXPECT_FALSE(bModified);
+  EXPECT_TRUE(bModified) << "the markers are saved with the document";
 }
 
 TEST_F(EditCmdsMarkers, PointMarkerAndDeletingTheOnlyOne) {
@@ -463,7 +466,63 @@ TEST_F(EditCmdsMarkers, PointMarkerAndDeletingTheOnlyOne) {
   EXPECT_EQ(w->AudioEditor1->Markers()->Count(), 0);
 }
 
-// None of the selection, navigation, view or marker commands marks the document modified.
+// A click in the wave form drops the selection and closes it on the clicked sample: the
+// read-outs show that sample and Add Marker puts a point marker there. Shift+click extends the
+// selection instead.
+TEST_F(EditCmdsMarkers, AClickThatDropsTheSelectionLeavesNoRangeBehind) {
+  const struct Case {
+    const char* name;
+    Qt::KeyboardModifiers modifiers;
+    int eighth;  // where the click falls, in eighths of the wave form's width
+    bool extends;
+  } cases[] = {
+      {"click after the selection", Qt::NoModifier, 6, false},
+      {"click inside the selection", Qt::NoModifier, 2, false},
+      {"Shift+click after the selection", Qt::ShiftModifier, 6, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(20000);
+    ui::AudioEditor2* ed = w->AudioEditor1;
+    const ui::ViewLayout l =
+        ui::ViewLayout::Compute(ed->rect(), 2, *ed->HorizontalScale(), *ed->VerticalScale(), ed->MarkerBarEnabled());
+    const ui::ViewMapping m{Data()->ViewStart(), Data()->ViewEnd(), l.wave.left(), l.wave.width()};
+    const int y = l.Lane(0).center().y();
+    const auto x = [&](int eighth) { return l.wave.left() + l.wave.width() * eighth / 8; };
+
+    QTest::mousePress(ed, Qt::LeftButton, Qt::NoModifier, QPoint(x(1), y));
+    QTest::mouseMove(ed, QPoint(x(3), y));
+    QTest::mouseRelease(ed, Qt::LeftButton, Qt::NoModifier, QPoint(x(3), y));
+    ASSERT_TRUE(Data()->Selected());
+    ASSERT_EQ(Panel(6), QString::number(m.SampleAt(x(1))));
+    ASSERT_EQ(Panel(7), QString::number(m.SampleAt(x(3))));
+
+    QTest::mouseClick(ed, Qt::LeftButton, c.modifiers, QPoint(x(c.eighth), y));
+    const int64_t clicked = m.SampleAt(x(c.eighth));
+    const int64_t start = c.extends ? m.SampleAt(x(1)) : clicked;
+    EXPECT_EQ(Data()->Selected(), c.extends);
+    EXPECT_EQ(Data()->SelectionStart(), start);
+    EXPECT_EQ(Data()->SelectionEnd(), clicked);
+    EXPECT_EQ(Data()->Cursor(), c.extends ? m.SampleAt(x(1)) : clicked) << "Shift+click leaves the cursor";
+    EXPECT_EQ(Panel(6), QString::number(start));
+    EXPECT_EQ(Panel(7), QString::number(clicked));
+    EXPECT_EQ(w->mnuOperations->menuAction()->isEnabled(), c.extends);
+
+    QStringList rows;
+    modal = [&](QWidget* form) {
+      auto* d = qobject_cast<frmMarkers*>(form);
+      ASSERT_NE(d, nullptr);
+      for (int i = 0; i < d->Cue->topLevelItemCount(); ++i) rows << d->Cue->topLevelItem(i)->text(1);
+    };
+    w->Run(QStringLiteral("mnuAddMarker"));
+    modal = nullptr;
+    const QString where = c.extends ? QString::number(start) + " To " + QString::number(clicked) : QString::number(clicked);
+    EXPECT_EQ(rows, QStringList{where});
+  }
+}
+
+// None of the selection, navigation or view commands marks the document modified, nor does the
+// marker list opened and closed (adding or deleting a marker does).
 TEST_F(EditCmdsSelect, NoneOfTheseCommandsModifiesTheDocument) {
   Open(2000);
   modal = [](QWidget* form) { form->close(); };
@@ -471,9 +530,9 @@ TEST_F(EditCmdsSelect, NoneOfTheseCommandsModifiesTheDocument) {
       &EditCommands::lblSelectAll_Click,   &EditCommands::mnuSelect_Click,     &EditCommands::mnuGotoSample_Click,
       &EditCommands::mnuFirstSample_Click, &EditCommands::mnuLastSample_Click, &EditCommands::imgFirst_Click,
       &EditCommands::imgLast_Click,        &EditCommands::imgBumpLeft_Click,   &EditCommands::imgBumpRight_Click,
-      &EditCommands::mnuMarkerList_Click,  &EditCommands::mnuAddMarker_Click,  &EditCommands::mnuZoomIn_Click,
-      &EditCommands::mnuZoomOut_Click,     &EditCommands::mnuZoom100_Click,    &EditCommands::mnuSpectral_Click,
-      &EditCommands::mnuWaveForm_Click,    &EditCommands::ShowSelectionInfo};
+      &EditCommands::mnuMarkerList_Click,  &EditCommands::mnuZoomIn_Click,     &EditCommands::mnuZoomOut_Click,
+      &EditCommands::mnuZoom100_Click,     &EditCommands::mnuSpectral_Click,   &EditCommands::mnuWaveForm_Click,
+      &EditCommands::ShowSelectionInfo};
   const Audio before = Read();
   for (auto c : commands) {
     Select(100, 900);
