@@ -23,7 +23,6 @@
 #include "platform/os/Program.h"
 #include "platform/ui/Twips.h"
 #include "app/modSettings.h"
-#include "platform/os/MsgBox.h"
 
 // The program's own pictures, which the picker falls back on.
 static void InitPickerResources() { Q_INIT_RESOURCE(sonvia); }
@@ -157,6 +156,7 @@ frmOpen::frmOpen() {
 
   Text1 = new QLineEdit(this);
   Text1->setObjectName(QStringLiteral("Text1"));
+  Text1->setReadOnly(true);
   Combo1 = new QComboBox(this);
   Combo1->setObjectName(QStringLiteral("Combo1"));
   Combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -195,7 +195,8 @@ frmOpen::frmOpen() {
   grid->setColumnStretch(0, 2);
   grid->setColumnStretch(1, 3);
   grid->setRowStretch(5, 1);
-  resize(std::max(minimumSizeHint().width(), ui::Px(9600)), std::max(minimumSizeHint().height(), ui::Px(7200)));
+  // A fixed border: the size the captions need, at least the designed one.
+  setFixedSize(std::max(minimumSizeHint().width(), ui::Px(9600)), std::max(minimumSizeHint().height(), ui::Px(7200)));
 
   connect(Drive1, &QComboBox::currentIndexChanged, this, [this] {
     if (!settingDrive_) Drive1_Change();
@@ -227,12 +228,6 @@ frmOpen::frmOpen() {
     emit File1Loaded();
   });
   connect(File1, &QListView::clicked, this, [this] { File1_Click(); });
-  connect(File1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { typedPick_.clear(); });
-  connect(Text1, &QLineEdit::textEdited, this, [this](const QString& text) {
-    nameTyped_ = true;
-    typedPick_.clear();
-    Text1->setToolTip(text);
-  });
   connect(File1, &QListView::doubleClicked, this, [this] { File1_DblClick(); });
   connect(Combo1, &QComboBox::currentIndexChanged, this, [this] { Combo1_Click(); });
   connect(Command1, &kelButton::Click, this, [this] { Command1_Click(); });
@@ -316,8 +311,6 @@ void frmOpen::SetFile1Pattern(const QString& pattern) {
 void frmOpen::ClearName() {
   Text1->clear();
   Text1->setToolTip(QString());
-  nameTyped_ = false;
-  typedPick_.clear();
 }
 
 QStringList frmOpen::File1Entries() const {
@@ -329,7 +322,6 @@ QStringList frmOpen::File1Entries() const {
 }
 
 QStringList frmOpen::File1Selected() const {
-  if (!typedPick_.isEmpty()) return {typedPick_};
   // The list shows one column of the model: a picked file is its first column selected.
   QModelIndexList rows;
   for (const QModelIndex& i : File1->selectionModel()->selectedIndexes())
@@ -362,7 +354,6 @@ void frmOpen::File1_Click() {
   if (current.isValid()) {
     Text1->setText(current.data(QFileSystemModel::FileNameRole).toString());
     Text1->setToolTip(Text1->text());
-    nameTyped_ = false;
   }
   ShowFolder();
 }
@@ -383,39 +374,12 @@ void frmOpen::Combo1_Click() {
   SetFile1Pattern(pattern);
 }
 
-void frmOpen::Command1_Click() {
-  if (nameTyped_ && !Text1->text().trimmed().isEmpty() && !TakeTypedName()) return;
-  hide();
-}
-
-bool frmOpen::TakeTypedName() {
-  const QString typed = QDir::fromNativeSeparators(Text1->text().trimmed());
-  const QFileInfo target(QDir(File1Path()).absoluteFilePath(typed));
-  if (target.isDir()) {
-    GoTo(target.absoluteFilePath());
-    return false;
-  }
-  if (!target.isFile()) {
-    os::MsgBox(QStringLiteral("The file ") + QDir::toNativeSeparators(target.absoluteFilePath()) +
-                   QStringLiteral(" does not exist."),
-               os::vbOKOnly | os::vbExclamation);
-    Text1->setFocus();
-    Text1->selectAll();
-    return false;
-  }
-  if (!GoTo(target.absolutePath())) return false;
-  // Taken as typed, whatever the type list shows.
-  Text1->setText(target.fileName());
-  Text1->setToolTip(Text1->text());
-  nameTyped_ = false;
-  typedPick_ = target.fileName();
-  return true;
-}
+void frmOpen::Command1_Click() { hide(); }
 
 void frmOpen::Command2_Click() { ui::Unload(this); }
 
 void frmOpen::keyPressEvent(QKeyEvent* e) {
-  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (File1->hasFocus() || Text1->hasFocus())) {
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && File1->hasFocus()) {
     Command1_Click();
     return;
   }

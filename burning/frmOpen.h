@@ -43,14 +43,13 @@ class frmOpen : public ui::FormWindow<QDialog> {
   QComboBox* Drive1;
   QTreeView* Dir1;
   QListView* File1;
-  QLineEdit* Text1;  // the last clicked file's name, or a file or folder the user types
+  QLineEdit* Text1;  // read-only: the last clicked file's name
   QComboBox* Combo1;
   QLabel* Label1_3;  // the file list's folder
   kelButton *Command1, *Command2;
 
   // The file list: its folder, its pattern ("*.wav;*.pcm"), its entries in list order and
-  // the names of the selected ones in list order (the file typed into the name box when OK
-  // took one).
+  // the names of the selected ones in list order.
   QString File1Path() const;
   void SetFile1Path(const QString& folder);
   QString File1Pattern() const { return pattern_; }
@@ -91,9 +90,6 @@ class frmOpen : public ui::FormWindow<QDialog> {
   void RevealFolder();
   // Empties the name box, as when the pick it named is gone.
   void ClearName();
-  // OK with a name typed into the name box: a file is picked, a folder is shown, anything
-  // else is refused with a message. True when a file was picked.
-  bool TakeTypedName();
 
   QFileSystemModel* dirModel_;
   QFileSystemModel* fileModel_;
@@ -101,10 +97,8 @@ class frmOpen : public ui::FormWindow<QDialog> {
   QTimer* revealTimer_;
   QString dirPath_;
   QString pattern_ = QStringLiteral("*.*");
-  QString typedPick_;  // the file name OK took from the name box
   bool file1Ready_ = false;
   bool settingDrive_ = false;
-  bool nameTyped_ = false;  // the name box holds what the user typed
   // The folder list follows the folder in use into view while the folders on the way are
   // still being read, until the user works the list.
   bool revealing_ = false;

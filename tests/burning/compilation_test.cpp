@@ -9,7 +9,6 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
 #include <QTest>
 #include <QRadioButton>
@@ -278,22 +277,6 @@ TEST_F(CompilationTest, PickedFilesAreAddedInListOrderAndCancelAddsNothing) {
   b->TBMain_ButtonClick("AddAudio");
   EXPECT_EQ(shown, 3);
   EXPECT_FALSE(typesEnabled);
-}
-
-TEST_F(CompilationTest, AFileTypedIntoThePickersNameBoxIsAdded) {
-  const QString other = folder + "/other";
-  QDir().mkpath(other);
-  const QString typed = burntest::MakeWav(other, "typed.wav", 1);
-  WriteText(kAppSonvia, kSectionInit, kKeyOpenPath, folder);
-  answers->modal = [&](QWidget* form) {
-    auto* p = qobject_cast<frmOpen*>(form);
-    if (!p) return;
-    QTest::keyClicks(p->Text1, typed);
-    p->Command1_Click();
-  };
-  b->TBMain_ButtonClick("AddAudio");
-  EXPECT_EQ(Rows(), QStringList{"Audio Track 1 (typed.wav)"});
-  EXPECT_EQ(answers->messages, QStringList{});
 }
 
 }  // namespace

@@ -27,7 +27,6 @@
 #include "platform/os/Program.h"
 #include "app/modGlobals.h"
 #include "app/modSettings.h"
-#include "tests/burning/burning_fixture.h"
 #include "tests/common/TestDirs.h"
 #include "tests/common/Wait.h"
 
@@ -229,41 +228,27 @@ TEST_F(PickerTest, ANewTypeOrFolderEmptiesTheNameBoxOfTheEarlierPick) {
   }
 }
 
-TEST_F(PickerTest, ANameTypedIntoTheNameBoxIsPickedByOkOrRefusedWithAMessage) {
-  burntest::Answers answers;
-  const QString sub = Canonical(QDir(folder).filePath("sub"));
-  QFile(sub + "/typed.wav").open(QIODevice::WriteOnly);
-  const struct Case {
-    const char* what;
-    QString typed;
-    bool picked;
-    QString folderAfter;
-    QStringList selected;
-    QString message;
-  } cases[] = {
-      {"a full path into another folder", sub + "/typed.wav", true, sub, {"typed.wav"}, ""},
-      {"a name in the folder shown", "a.wav", true, Canonical(), {"a.wav"}, ""},
-      {"a file the type list leaves out", Canonical() + "/d.txt", true, Canonical(), {"d.txt"}, ""},
-      {"a folder", sub, false, sub, {}, ""},
-      {"a file that is not there", Canonical() + "/gone.wav", false, Canonical(), {},
-       "The file " + Canonical() + "/gone.wav does not exist."},
-  };
-  for (const Case& c : cases) {
-    frmOpen& p = Load(AudioTypes(), 0, QString::fromLatin1(frmOpen::kAudioTypes[0].pattern));
-    p.show();
-    ASSERT_TRUE(WaitForFiles(p));
-    answers.messages.clear();
-    p.Text1->setFocus();
-    QTest::keyClicks(p.Text1, c.typed);
-    ASSERT_EQ(p.Text1->text(), c.typed) << c.what << ": the name box takes no typing";
-    // Return in the name box is OK.
-    QTest::keyClick(p.Text1, Qt::Key_Return);
-    EXPECT_EQ(p.isVisible(), !c.picked) << c.what;
-    EXPECT_EQ(p.File1Path(), c.folderAfter) << c.what;
-    EXPECT_EQ(p.File1Selected(), c.selected) << c.what;
-    EXPECT_EQ(answers.messages, c.message.isEmpty() ? QStringList{} : QStringList{c.message}) << c.what;
-    ui::Unload(&p);
+// The name box only shows the last file clicked in the list, and the window keeps its size.
+TEST_F(PickerTest, TheNameBoxShowsTheClickedFileAndTakesNoTypingInAWindowOfFixedSize) {
+  frmOpen& p = Load(AudioTypes(), 7, "*.*");
+  p.show();
+  ASSERT_TRUE(WaitForFiles(p));
+  const QModelIndex root = p.File1->rootIndex();
+  for (int row : {2, 0}) {
+    const QRect cell = p.File1->visualRect(p.File1->model()->index(row, 0, root));
+    QTest::mouseClick(p.File1->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
   }
+  ASSERT_EQ(p.Text1->text(), "a.wav");
+  EXPECT_EQ(p.Text1->toolTip(), "a.wav");
+  EXPECT_TRUE(p.Text1->isReadOnly());
+  p.Text1->setFocus();
+  QTest::keyClicks(p.Text1, "typed.wav");
+  QTest::keyClick(p.Text1, Qt::Key_Backspace);
+  EXPECT_EQ(p.Text1->text(), "a.wav");
+  EXPECT_EQ(p.File1Selected(), QStringList{"a.wav"});
+  EXPECT_TRUE(p.windowFlags().testFlag(Qt::Tool));
+  EXPECT_EQ(p.minimumSize(), p.maximumSize()) << "the window can be resized";
+  EXPECT_EQ(p.size(), p.maximumSize());
 }
 
 TEST_F(PickerTest, SoundFilesShowASoundPictureWithTheProgramsThemeAndWithoutAny) {
