@@ -45,6 +45,8 @@ class FrameServices {
   virtual void Relayout() = 0;
   // F5: paints the window again and lays out the cool bar, side panels and toolbars anew.
   virtual void RefreshFrame() = 0;
+  // Reads the stored window and editor settings into the frame again (after they were reset).
+  virtual void ReloadSettings() = 0;
   // A picture of the frame's image set by key (toolbar keys and image-list keys).
   virtual QIcon FrameImage(const QString& key) = 0;
   // Sets the text of a status bar panel (1 to 7).

@@ -1,6 +1,6 @@
 #pragma once
-// What the benchmark programs share: wall and processor time, medians, the load average,
-// running a peer tool, and a scratch folder.
+// What the benchmark programs share: their exit statuses, wall and processor time, medians,
+// the load average, running a peer tool, and a scratch folder.
 
 #include <spawn.h>
 #include <stdlib.h>
@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -16,7 +19,45 @@ extern char** environ;
 
 namespace bench {
 
+// The exit statuses of every bench program (bench/README).
+constexpr int kAllMet = 0;       // it ran to its end and met every target it has
+constexpr int kCouldNotRun = 1;  // it stopped before measuring everything; a FAILED line says why
+constexpr int kMissed = 2;       // it ran to its end and missed a target
+
+// Says on a line of its own why the bench cannot go on; gives kCouldNotRun.
+[[gnu::format(printf, 1, 2)]] inline int CouldNotRun(const char* format, ...) {
+  std::fflush(stdout);
+  std::fputs("FAILED: ", stderr);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+  return kCouldNotRun;
+}
+
+// Runs a bench's main body: what it throws (a scratch folder that cannot be made, a file
+// that cannot be removed) ends the bench with a FAILED line and kCouldNotRun, not an abort.
+inline int Guarded(int (*body)(int, char**), int argc, char** argv) {
+  try {
+    return body(argc, argv);
+  } catch (const std::exception& e) {
+    return CouldNotRun("%s", e.what());
+  }
+}
+
 using Clock = std::chrono::steady_clock;
+
+// The names of a comma-separated list ("a,b" gives a and b; "" none).
+inline std::vector<std::string> Names(const std::string& list) {
+  std::vector<std::string> names;
+  for (size_t at = 0; !list.empty() && at <= list.size();) {
+    const size_t end = std::min(list.find(',', at), list.size());
+    names.push_back(list.substr(at, end - at));
+    at = end + 1;
+  }
+  return names;
+}
 
 inline double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 

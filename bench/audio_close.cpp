@@ -4,7 +4,7 @@
 // for before it goes) and to the end of the process (what the system waits for: the work
 // file's last pages and blocks are let go then). Target: both under 1 s.
 // Run by hand: bench_audio_close [scratch folder] [hours] (1 unless given; 10 needs about
-// 13 GB free beside the 6.4 GB input). Exits 1 on a missed target, 2 when it could not run.
+// 13 GB free beside the 6.4 GB input). Exit statuses as bench/README says.
 
 #include <sndfile.h>
 #include <sys/mman.h>
@@ -67,12 +67,11 @@ struct Report {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Bench(int argc, char** argv) {
   const std::string dir = bench::ScratchDir(argc > 1 ? argv[1] : nullptr);
   const double hours = argc > 2 ? std::atof(argv[2]) : 1.0;
   if (dir.empty() || hours <= 0) {
-    std::fprintf(stderr, "usage: bench_audio_close [scratch folder] [hours]\n");
-    return 2;
+    return bench::CouldNotRun("usage: bench_audio_close [scratch folder] [hours]");
   }
   const int64_t frames = static_cast<int64_t>(hours * 3600 * kRate);
   const std::string wav = dir + "/close-input.wav", work = dir + "/close-work";
@@ -80,13 +79,12 @@ int main(int argc, char** argv) {
   std::printf("closing after a whole-document low-pass, %.1f h of 44.1 kHz stereo 16-bit (load %.1f)\n", hours,
               bench::Load());
   if (!bench::MakeToneWav(wav, frames)) {
-    std::fprintf(stderr, "cannot write %s\n", wav.c_str());
-    return 2;
+    return bench::CouldNotRun("cannot write %s", wav.c_str());
   }
   // The start of the close, as the child's steady clock read it (shared through a mapping).
   auto* closeStart = static_cast<double*>(mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   int fds[2];
-  if (closeStart == MAP_FAILED || pipe(fds) != 0) return 2;
+  if (closeStart == MAP_FAILED || pipe(fds) != 0) return bench::CouldNotRun("cannot share the child's report");
   *closeStart = 0;
   std::fflush(stdout);
   const pid_t pid = fork();
@@ -105,8 +103,7 @@ int main(int argc, char** argv) {
   std::filesystem::remove(wav, ec);
   std::filesystem::remove_all(work, ec);
   if (!got || !waited || !r.ok || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "the editor's run failed\n");
-    return 2;
+    return bench::CouldNotRun("the editor's run failed");
   }
   const double toExit = exitAt - *closeStart;
   const double childCpu = bench::CpuSeconds(usage);
@@ -117,5 +114,7 @@ int main(int argc, char** argv) {
               r.editorEndSeconds, r.editorEndCpu, load, kTargetSeconds, editorMet ? "met" : "MISSED");
   std::printf("  close to the process's end  %6.3f s wall, %6.3f s processor (whole run), load %.1f  (target < %.1f s) %s\n",
               toExit, childCpu, load, kTargetSeconds, exitMet ? "met" : "MISSED");
-  return editorMet && exitMet ? 0 : 1;
+  return editorMet && exitMet ? bench::kAllMet : bench::kMissed;
 }
+
+int main(int argc, char** argv) { return bench::Guarded(Bench, argc, argv); }

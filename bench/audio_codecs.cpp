@@ -120,18 +120,17 @@ struct Case {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Bench(int argc, char** argv) {
   const double minutes = argc > 1 ? std::atof(argv[1]) : 60.0;
   const std::string dir = bench::ScratchDir(argc > 2 ? argv[2] : nullptr);
-  if (dir.empty()) return 1;
+  if (dir.empty()) return bench::CouldNotRun("cannot make a scratch folder");
   const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
   const int64_t total = static_cast<int64_t>(minutes * 60 * kRate);
   const std::vector<float> pattern = MakePattern(std::min<int64_t>(total, 60 * kRate));
   const std::string src = dir + "/source.wav";
   std::printf("source: %.1f minutes, 44100 Hz stereo 16-bit, %s\n", minutes, src.c_str());
   if (!WriteSource(src, pattern, total)) {
-    std::fprintf(stderr, "cannot write %s\n", src.c_str());
-    return 1;
+    return bench::CouldNotRun("cannot write %s", src.c_str());
   }
 
   const Case cases[] = {
@@ -203,5 +202,7 @@ int main(int argc, char** argv) {
   }
   std::remove(src.c_str());
   if (argc <= 2) rmdir(dir.c_str());
-  return allMet ? 0 : 2;
+  return allMet ? bench::kAllMet : bench::kMissed;
 }
+
+int main(int argc, char** argv) { return bench::Guarded(Bench, argc, argv); }

@@ -184,14 +184,47 @@ struct Case {
   double target = 0.5;           // first apply on the document / SoX at most
 };
 
+constexpr float kEqGains[12] = {3, -2, 4, -3, 2, -4, 5, -1, 2, 3, -2, 1};
+
+// Every effect timed, with its SoX peer; `seconds` is the file's length, which SoX's fade is
+// given.
+std::vector<Case> Cases(const std::string& seconds) {
+  const auto& eqFreqs = fx::kEqualizerCentresHz;
+  std::vector<std::string> soxEq;
+  for (int b = 0; b < 12; ++b) {
+    soxEq.insert(soxEq.end(), {"equalizer", std::to_string(static_cast<int>(eqFreqs[b])), "1.41q",
+                               std::to_string(static_cast<int>(kEqGains[b]))});
+  }
+  return {
+      {"lowpass", [](auto& i, auto& o, auto& p) { return fx::LowPass(i, o, p, 1000, 70.7f); }, {"lowpass", "1000", "0.707q"}},
+      {"highpass", [](auto& i, auto& o, auto& p) { return fx::HighPass(i, o, p, 882, 100); }, {"highpass", "882", "1q"}},
+      {"bandpass", [](auto& i, auto& o, auto& p) { return fx::BandPass(i, o, p, 220.5f, 100); }, {"bandpass", "-c", "220.5", "1q"}},
+      {"notch", [](auto& i, auto& o, auto& p) { return fx::Notch(i, o, p, 526, 150); }, {"bandreject", "526", "1.5q"}},
+      {"shelf", [](auto& i, auto& o, auto& p) { return fx::LowShelf(i, o, p, 110.25f, -10, 100); }, {"bass", "-10", "110.25"}},
+      {"equalizer12", [](auto& i, auto& o, auto& p) { return fx::Equalizer(i, o, p, kEqGains, fx::kEqualizerCentresHz.data()); },
+       soxEq},
+      {"flanger", [](auto& i, auto& o, auto& p) { return fx::Flanger(i, o, p, 10, 30, 10, 50, 5, 0); }, {"flanger"}},
+      {"chorus", [](auto& i, auto& o, auto& p) { return fx::Chorus(i, o, p, 50, 40, 2, 100, 100, 180); },
+       {"chorus", "0.6", "0.9", "25", "0.4", "1", "3", "-s"}},
+      {"delay", [](auto& i, auto& o, auto& p) { return fx::Delay(i, o, p, 120, 50, 10); }, {"echo", "0.8", "0.9", "120", "0.3"}},
+      {"compressor", [](auto& i, auto& o, auto& p) { return fx::Compressor(i, o, p, -40, 50, 100); },
+       {"compand", "0.1,0.1", "-90,-90,-40,-40,0,-33.3"}},
+      {"normalize", [](auto& i, auto& o, auto& p) { return fx::Normalize(i, o, p, 90, false); }, {"norm", "-0.9"}},
+      {"fade", [](auto& i, auto& o, auto& p) { return fx::Fade(i, o, p, 0, 100); }, {"fade", "t", seconds}},
+      {"reverse", [](auto& i, auto& o, auto& p) { return fx::Reverse(i, o, p); }, {"reverse"}},
+      {"resample48k", [](auto& i, auto& o, auto& p) { return fx::ConvertSampleType(i, o, p, 48000, 2); }, {"rate", "-h", "48k"}},
+      {"tempo", [](auto& i, auto& o, auto& p) { return fx::ChangeSpeed(i, o, p, 80); }, {"tempo", "0.8"}, 1.0},
+      {"pitch", [](auto& i, auto& o, auto& p) { return fx::PitchShift(i, o, p, 150); }, {"pitch", "702"}, 1.0},
+  };
+}
+
 // The child process of one run: opens the file, applies the effect (the first apply), undoes
 // it and applies it again (a later apply), and prints both times and their processor times.
 int ApplyInFreshEditor(const Case& c, const std::string& wav, const std::string& dir) {
   audio::Editor doc;
   doc.SetTempDir(dir);
   if (doc.OpenFile(wav) != audio::kOk) {
-    std::fprintf(stderr, "the editor cannot open %s\n", wav.c_str());
-    return 1;
+    return bench::CouldNotRun("the editor cannot open %s", wav.c_str());
   }
   double seconds[2] = {0, 0}, cpu[2] = {0, 0};
   for (int k = 0; k < 2; ++k) {
@@ -210,26 +243,34 @@ int ApplyInFreshEditor(const Case& c, const std::string& wav, const std::string&
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Bench(int argc, char** argv) {
   int minutes = 60;
-  std::string wav, only, child, dir = std::filesystem::temp_directory_path().string();
+  std::string wav, child, dir = std::filesystem::temp_directory_path().string();
+  std::vector<std::string> only;
   bool sox = true, memory = true;
   int runs = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--minutes" && i + 1 < argc) minutes = std::max(1, std::atoi(argv[++i]));
     else if (a == "--wav" && i + 1 < argc) wav = argv[++i];
-    else if (a == "--only" && i + 1 < argc) only = "," + std::string(argv[++i]) + ",";
+    else if (a == "--only" && i + 1 < argc) only = bench::Names(argv[++i]);
     else if (a == "--dir" && i + 1 < argc) dir = argv[++i];
     else if (a == "--no-sox") sox = false;
     else if (a == "--no-memory") memory = false;
     else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (a == "--child-apply" && i + 1 < argc) child = argv[++i];  // one run, see ApplyInFreshEditor
     else {
-      std::fprintf(stderr, "usage: %s [--minutes N] [--wav PATH] [--only a,b] [--no-sox] [--no-memory] [--runs N] [--dir DIR]\n", argv[0]);
-      return 2;
+      return bench::CouldNotRun("usage: %s [--minutes N] [--wav PATH] [--only a,b] [--no-sox] [--no-memory] [--runs N] [--dir DIR]",
+                                argv[0]);
     }
   }
+  // A name that is no effect would leave nothing to time, after writing the file for nothing.
+  const std::vector<Case> known = Cases("0");
+  std::vector<std::string> asked = only;
+  if (!child.empty()) asked.push_back(child);
+  for (const std::string& name : asked)
+    if (std::none_of(known.begin(), known.end(), [&](const Case& c) { return c.name == name; }))
+      return bench::CouldNotRun("no effect is named \"%s\"", name.c_str());
   bool generated = false;
   if (!child.empty()) {
     // wav names the file the parent made.
@@ -237,15 +278,13 @@ int main(int argc, char** argv) {
     // A named file that is not there yet is made and kept for later runs.
     std::printf("writing %d minutes to %s ...\n", minutes, wav.c_str());
     if (!WriteTestFile(wav, minutes)) {
-      std::fprintf(stderr, "cannot write %s\n", wav.c_str());
-      return 1;
+      return bench::CouldNotRun("cannot write %s", wav.c_str());
     }
   } else if (wav.empty()) {
     wav = dir + "/sonvia_bench_effects_in.wav";
     std::printf("writing %d minutes to %s ...\n", minutes, wav.c_str());
     if (!WriteTestFile(wav, minutes)) {
-      std::fprintf(stderr, "cannot write %s\n", wav.c_str());
-      return 1;
+      return bench::CouldNotRun("cannot write %s", wav.c_str());
     }
     generated = true;
   }
@@ -254,44 +293,16 @@ int main(int argc, char** argv) {
   std::vector<std::vector<float>> in;
   int rate = info.samplerate;
   if (info.channels < 1 || (child.empty() && memory && !Load(wav, in, &rate))) {
-    std::fprintf(stderr, "cannot read %s\n", wav.c_str());
-    return 1;
+    return bench::CouldNotRun("cannot read %s", wav.c_str());
   }
   const int64_t frames = info.frames;
   const std::string secs = std::to_string(static_cast<double>(frames) / rate);
 
-  const auto& eqFreqs = audio::effects::kEqualizerCentresHz;
-  const float eqGains[12] = {3, -2, 4, -3, 2, -4, 5, -1, 2, 3, -2, 1};
-  std::vector<std::string> soxEq;
-  for (int b = 0; b < 12; ++b) {
-    soxEq.insert(soxEq.end(), {"equalizer", std::to_string(static_cast<int>(eqFreqs[b])), "1.41q",
-                               std::to_string(static_cast<int>(eqGains[b]))});
-  }
-  std::vector<Case> cases = {
-      {"lowpass", [](auto& i, auto& o, auto& p) { return fx::LowPass(i, o, p, 1000, 70.7f); }, {"lowpass", "1000", "0.707q"}},
-      {"highpass", [](auto& i, auto& o, auto& p) { return fx::HighPass(i, o, p, 882, 100); }, {"highpass", "882", "1q"}},
-      {"bandpass", [](auto& i, auto& o, auto& p) { return fx::BandPass(i, o, p, 220.5f, 100); }, {"bandpass", "-c", "220.5", "1q"}},
-      {"notch", [](auto& i, auto& o, auto& p) { return fx::Notch(i, o, p, 526, 150); }, {"bandreject", "526", "1.5q"}},
-      {"shelf", [](auto& i, auto& o, auto& p) { return fx::LowShelf(i, o, p, 110.25f, -10, 100); }, {"bass", "-10", "110.25"}},
-      {"equalizer12", [&](auto& i, auto& o, auto& p) { return fx::Equalizer(i, o, p, eqGains, eqFreqs.data()); }, soxEq},
-      {"flanger", [](auto& i, auto& o, auto& p) { return fx::Flanger(i, o, p, 10, 30, 10, 50, 5, 0); }, {"flanger"}},
-      {"chorus", [](auto& i, auto& o, auto& p) { return fx::Chorus(i, o, p, 50, 40, 2, 100, 100, 180); },
-       {"chorus", "0.6", "0.9", "25", "0.4", "1", "3", "-s"}},
-      {"delay", [](auto& i, auto& o, auto& p) { return fx::Delay(i, o, p, 120, 50, 10); }, {"echo", "0.8", "0.9", "120", "0.3"}},
-      {"compressor", [](auto& i, auto& o, auto& p) { return fx::Compressor(i, o, p, -40, 50, 100); },
-       {"compand", "0.1,0.1", "-90,-90,-40,-40,0,-33.3"}},
-      {"normalize", [](auto& i, auto& o, auto& p) { return fx::Normalize(i, o, p, 90, false); }, {"norm", "-0.9"}},
-      {"fade", [](auto& i, auto& o, auto& p) { return fx::Fade(i, o, p, 0, 100); }, {"fade", "t", secs}},
-      {"reverse", [](auto& i, auto& o, auto& p) { return fx::Reverse(i, o, p); }, {"reverse"}},
-      {"resample48k", [](auto& i, auto& o, auto& p) { return fx::ConvertSampleType(i, o, p, 48000, 2); }, {"rate", "-h", "48k"}},
-      {"tempo", [](auto& i, auto& o, auto& p) { return fx::ChangeSpeed(i, o, p, 80); }, {"tempo", "0.8"}, 1.0},
-      {"pitch", [](auto& i, auto& o, auto& p) { return fx::PitchShift(i, o, p, 150); }, {"pitch", "702"}, 1.0},
-  };
+  const std::vector<Case> cases = Cases(secs);
 
   if (!child.empty()) {
-    for (const auto& c : cases)
-      if (c.name == child) return ApplyInFreshEditor(c, wav, dir);
-    return 2;
+    const auto c = std::find_if(cases.begin(), cases.end(), [&](const Case& k) { return k.name == child; });
+    return ApplyInFreshEditor(*c, wav, dir);
   }
 
   std::printf("%lld frames, %d channels, %d Hz\n", static_cast<long long>(frames), info.channels, rate);
@@ -307,7 +318,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> missed;
   MemoryReader reader(in, rate);
   for (const auto& c : cases) {
-    if (!only.empty() && only.find("," + c.name + ",") == std::string::npos) continue;
+    if (!only.empty() && std::find(only.begin(), only.end(), c.name) == only.end()) continue;
     std::vector<double> mems, memCpus, firsts, laters, firstCpus, laterCpus, soxes, soxCpus;
     bool ok = true;
     for (int r = 0; r < runs; ++r) {
@@ -356,7 +367,9 @@ int main(int argc, char** argv) {
     std::printf("missed:");
     for (const auto& m : missed) std::printf(" %s", m.c_str());
     std::printf("\n");
-    return 2;
+    return bench::kMissed;
   }
-  return 0;
+  return bench::kAllMet;
 }
+
+int main(int argc, char** argv) { return bench::Guarded(Bench, argc, argv); }

@@ -129,8 +129,7 @@ int Run(const std::string& dir) {
   const std::string big = dir + "/60min.wav", small = dir + "/1min.wav", out = dir + "/saved.wav", soxOut = dir + "/sox.wav";
   std::printf("writing inputs in %s ...\n", dir.c_str());
   if (!MakeWav(big, int64_t{44100} * 3600) || !MakeWav(small, int64_t{44100} * 60)) {
-    std::fprintf(stderr, "cannot write the input files\n");
-    return 1;
+    return bench::CouldNotRun("cannot write the input files");
   }
 
   // A long session: 5000 edits (cuts and pastes at random places), with the default undo
@@ -146,19 +145,17 @@ int Run(const std::string& dir) {
     e.SetTempDir(dir);
     e.SetUndoRedoCount(undo);
     if (e.OpenFile(big) != audio::kOk) {
-      std::fprintf(stderr, "cannot open %s\n", big.c_str());
-      return 1;
+      return bench::CouldNotRun("cannot open %s", big.c_str());
     }
     e.SetSelected(true);
     e.SetSelectionStart(0);
     e.SetSelectionEnd(44100);
     if (!audio::Succeeded(e.Copy())) {
-      std::fprintf(stderr, "copy failed\n");
-      return 1;
+      return bench::CouldNotRun("copy failed");
     }
     const long before = RssAnonKb();
     const auto r = bench::EditSession(e, 5000, "60 min");
-    if (r.failed) return 1;
+    if (r.failed) return bench::CouldNotRun("an edit failed");
     const long after = RssAnonKb();
     std::printf("  RssAnon %ld kB before, %ld kB after (goal < 50 MB) %s; edits %s (load %.1f)\n", before, after,
                 verdict(after < 50 * 1024), verdict(r.worstMedian < 0.1 && r.worst95 < 1.0), bench::Load());
@@ -172,8 +169,7 @@ int Run(const std::string& dir) {
   for (int i = 0; i < 2; ++i) {
     const Timing s = RunSox({"sox", big, "-n"});
     if (s.wall < 0) {
-      std::fprintf(stderr, "sox failed on %s\n", big.c_str());
-      return 1;
+      return bench::CouldNotRun("sox failed on %s", big.c_str());
     }
     sox = {std::min(sox.wall, s.wall), std::min(sox.cpu, s.cpu)};
     const double cpu0 = bench::CpuSeconds();
@@ -181,8 +177,7 @@ int Run(const std::string& dir) {
     const audio::Status st = e.OpenFile(big);
     open = {std::min(open.wall, Seconds(t0, Clock::now())), std::min(open.cpu, bench::CpuSeconds() - cpu0)};
     if (st != audio::kOk) {
-      std::fprintf(stderr, "open failed: %x\n", static_cast<unsigned>(st));
-      return 1;
+      return bench::CouldNotRun("open failed: %x", static_cast<unsigned>(st));
     }
   }
   // The summaries are built during the open; one whole-document overview proves it.
@@ -198,23 +193,22 @@ int Run(const std::string& dir) {
               overviewCpu * 1000, bench::Load());
   std::printf("RssAnon after open: %ld kB, no target (load %.1f)\n", RssAnonKb(), bench::Load());
 
-  if (TimeEdits(e, 10, "60 min").failed) return 1;
+  if (TimeEdits(e, 10, "60 min").failed) return bench::CouldNotRun("an edit failed");
   const long rss = RssAnonKb();
   std::printf("RssAnon after open and 50 edits: %ld kB (target < 100 MB) %s (load %.1f)\n", rss, verdict(rss < 100 * 1024),
               bench::Load());
   const EditTimes more = TimeEdits(e, 40, "60 min");
-  if (more.failed) return 1;
+  if (more.failed) return bench::CouldNotRun("an edit failed");
 
   audio::Editor e1;
   e1.SetTempDir(dir);
   if (e1.OpenFile(small) != audio::kOk) {
-    std::fprintf(stderr, "cannot open %s\n", small.c_str());
-    return 1;
+    return bench::CouldNotRun("cannot open %s", small.c_str());
   }
   // The same history as the long document before measuring.
-  if (TimeEdits(e1, 10, "1 min").failed) return 1;
+  if (TimeEdits(e1, 10, "1 min").failed) return bench::CouldNotRun("an edit failed");
   const EditTimes small5 = TimeEdits(e1, 40, "1 min");
-  if (small5.failed) return 1;
+  if (small5.failed) return bench::CouldNotRun("an edit failed");
   std::printf("median ms     60 min    cpu   1 min    cpu   ratio (targets < 5 ms, < 2x)\n");
   auto row = [&](const char* n, const Timing& a, const Timing& b) {
     const double ratio = b.wall > 0 ? a.wall / b.wall : 0;
@@ -231,8 +225,7 @@ int Run(const std::string& dir) {
   audio::Editor s;
   s.SetTempDir(dir);
   if (s.OpenFile(big) != audio::kOk) {
-    std::fprintf(stderr, "cannot open %s\n", big.c_str());
-    return 1;
+    return bench::CouldNotRun("cannot open %s", big.c_str());
   }
   Timing save{1e9, 1e9}, soxSave{1e9, 1e9};
   double soxFlushed = 1e9;
@@ -240,8 +233,7 @@ int Run(const std::string& dir) {
     std::system("sync");
     const Timing plain = RunSox({"sox", big, soxOut});
     if (plain.wall < 0) {
-      std::fprintf(stderr, "sox failed writing %s\n", soxOut.c_str());
-      return 1;
+      return bench::CouldNotRun("sox failed writing %s", soxOut.c_str());
     }
     // The engine's save flushes its file before renaming it over the target; sox does not,
     // so it is also timed with its output flushed.
@@ -259,8 +251,7 @@ int Run(const std::string& dir) {
     const audio::Status st = s.SaveFile(out, audio::SaveFormat{audio::kTypeWav}, false);
     save = {std::min(save.wall, Seconds(t0, Clock::now())), std::min(save.cpu, bench::CpuSeconds() - cpu0)};
     if (st != audio::kOk) {
-      std::fprintf(stderr, "save failed: %x\n", static_cast<unsigned>(st));
-      return 1;
+      return bench::CouldNotRun("save failed: %x", static_cast<unsigned>(st));
     }
   }
   std::printf("save 60 min as PCM WAV: %.3f s (cpu %.3f s), sox FILE out.wav: %.3f s (cpu %.3f s), ratio %.2f (target <= 1.5) %s (load %.1f)\n",
@@ -273,10 +264,10 @@ int Run(const std::string& dir) {
   std::remove(out.c_str());
   std::remove(soxOut.c_str());
   std::printf(missed > 0 ? "%d targets missed\n" : "every target met\n", missed);
-  return missed > 0 ? 2 : 0;
+  return missed > 0 ? bench::kMissed : bench::kAllMet;
 }
 
-int main(int argc, char** argv) {
+static int Bench(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::string dir = argc > 1 ? argv[1] : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
   dir += "/sonvia-bench-" + std::to_string(getpid());
@@ -285,3 +276,5 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(dir);
   return rc;
 }
+
+int main(int argc, char** argv) { return bench::Guarded(Bench, argc, argv); }

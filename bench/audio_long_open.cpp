@@ -13,10 +13,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,7 +117,7 @@ void PrintLine(const char* what, const std::vector<Timed>& ours, const std::vect
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Bench(int argc, char** argv) {
   double hours = 10;
   int runs = 3;
   bool lowpass = true;
@@ -128,12 +130,16 @@ int main(int argc, char** argv) {
     else if (a == "--no-lowpass") lowpass = false;
     else if (a == "--dir" && i + 1 < argc) given = argv[++i];
     else {
-      std::fprintf(stderr, "usage: %s [--hours H] [--containers rf64,aiff,w64,caf,au] [--runs N] [--no-lowpass] [--dir DIR]\n", argv[0]);
-      return 2;
+      return bench::CouldNotRun("usage: %s [--hours H] [--containers rf64,aiff,w64,caf,au] [--runs N] [--no-lowpass] [--dir DIR]",
+                                argv[0]);
     }
   }
+  // A name that is no container would leave nothing to measure.
+  for (const std::string& name : bench::Names(containers))
+    if (std::none_of(std::begin(kContainers), std::end(kContainers), [&](const Container& c) { return name == c.name; }))
+      return bench::CouldNotRun("no container is named \"%s\" (rf64, aiff, w64, caf, au)", name.c_str());
   const std::string dir = bench::ScratchDir(given.empty() ? nullptr : given.c_str());
-  if (dir.empty()) return 1;
+  if (dir.empty()) return bench::CouldNotRun("cannot make a scratch folder");
   std::printf("%.2f hours, 44100 Hz stereo 16-bit, in %s, load %.1f\n", hours, dir.c_str(), bench::Load());
   std::printf("%-22s %9s %9s %7s %9s %9s %6s  %s\n", "case", "ours s", "sox s", "ratio", "ours cpu", "sox cpu", "load", "target");
   std::vector<std::string> missed;
@@ -141,9 +147,9 @@ int main(int argc, char** argv) {
     if (("," + containers + ",").find("," + std::string(c.name) + ",") == std::string::npos) continue;
     const std::string path = dir + "/long." + c.ext;
     if (!WriteLong(path, c.format, hours)) {
-      std::fprintf(stderr, "cannot write %s\n", path.c_str());
-      std::filesystem::remove(path);
-      return 1;
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+      return bench::CouldNotRun("cannot write %s", path.c_str());
     }
     std::vector<Timed> opens, soxReads, filters, soxFilters;
     int64_t workBytes = -1, workDisk = -1, filteredDisk = -1, frames = 0;
@@ -181,7 +187,9 @@ int main(int argc, char** argv) {
     std::printf("missed:");
     for (const auto& m : missed) std::printf(" %s;", m.c_str());
     std::printf("\n");
-    return 2;
+    return bench::kMissed;
   }
-  return 0;
+  return bench::kAllMet;
 }
+
+int main(int argc, char** argv) { return bench::Guarded(Bench, argc, argv); }

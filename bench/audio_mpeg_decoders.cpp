@@ -157,10 +157,10 @@ struct Case {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Bench(int argc, char** argv) {
   const double minutes = argc > 1 ? std::atof(argv[1]) : 10.0;
   const std::string dir = bench::ScratchDir(argc > 2 ? argv[2] : nullptr);
-  if (dir.empty()) return 1;
+  if (dir.empty()) return bench::CouldNotRun("cannot make a scratch folder");
   // One core, the one this started on: the other work on the machine then weighs on both alike.
   cpu_set_t one;
   CPU_ZERO(&one);
@@ -174,8 +174,7 @@ int main(int argc, char** argv) {
   if (!bench::RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", seconds, "pinknoise", "vol", "0.3",
                        "synth", seconds, "sine", "mix", "100-8000"}) ||
       !bench::RunTool({"sox", wav, "-r", "8000", "-c", "1", wav8k})) {
-    std::fprintf(stderr, "sox cannot write %s\n", wav.c_str());
-    return 1;
+    return bench::CouldNotRun("sox cannot write %s", wav.c_str());
   }
   const Case cases[] = {{"MP3 128 kbit/s CBR", dir + "/cbr.mp3"},
                         {"MP3 VBR -V 2", dir + "/vbr.mp3"},
@@ -189,8 +188,7 @@ int main(int argc, char** argv) {
   std::remove(wav.c_str());
   std::remove(wav8k.c_str());
   if (!encoded) {
-    std::fprintf(stderr, "lame or ffmpeg failed\n");
-    return 1;
+    return bench::CouldNotRun("lame or ffmpeg failed");
   }
   mpg123_init();
 
@@ -234,5 +232,7 @@ int main(int argc, char** argv) {
   std::printf("\nload average afterwards %.2f\n", bench::Load());
   for (const Case& c : cases) std::remove(c.file.c_str());
   if (argc <= 2) std::filesystem::remove_all(dir);
-  return failed > 0 ? 1 : 0;
+  return failed > 0 ? bench::CouldNotRun("%d of the files could not be surveyed or decoded", failed) : bench::kAllMet;
 }
+
+int main(int argc, char** argv) { return bench::Guarded(Bench, argc, argv); }

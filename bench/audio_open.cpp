@@ -60,18 +60,17 @@ struct Case {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Bench(int argc, char** argv) {
   const double minutes = argc > 1 ? std::atof(argv[1]) : 60.0;
   const std::string dir = bench::ScratchDir(argc > 2 ? argv[2] : nullptr);
-  if (dir.empty()) return 1;
+  if (dir.empty()) return bench::CouldNotRun("cannot make a scratch folder");
   const std::string wav = dir + "/source.wav";
   const std::string seconds = std::to_string(minutes * 60);
   std::printf("source: %.1f minutes, 44100 Hz stereo, %s\n", minutes, dir.c_str());
   std::fflush(stdout);
   if (!bench::WaitTool(bench::StartTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", seconds, "pinknoise", "vol", "0.3",
                    "synth", seconds, "sine", "mix", "100-8000"}))) {
-    std::fprintf(stderr, "sox cannot write %s\n", wav.c_str());
-    return 1;
+    return bench::CouldNotRun("sox cannot write %s", wav.c_str());
   }
   const Case cases[] = {{"MP3 128 kbit/s CBR", dir + "/cbr.mp3"}, {"MP3 VBR -V 2", dir + "/vbr.mp3"},
                         {"Ogg Vorbis q4", dir + "/q4.ogg"}};
@@ -82,8 +81,7 @@ int main(int argc, char** argv) {
   for (pid_t p : encoders) encoded = bench::WaitTool(p) && encoded;
   std::remove(wav.c_str());
   if (!encoded) {
-    std::fprintf(stderr, "lame or oggenc failed\n");
-    return 1;
+    return bench::CouldNotRun("lame or oggenc failed");
   }
 
   constexpr double kTarget = 0.5;
@@ -124,5 +122,7 @@ int main(int argc, char** argv) {
   std::printf("\nload average afterwards %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   for (const Case& c : cases) std::remove(c.file.c_str());
   if (argc <= 2) std::filesystem::remove_all(dir);
-  return allMet ? 0 : 2;
+  return allMet ? bench::kAllMet : bench::kMissed;
 }
+
+int main(int argc, char** argv) { return bench::Guarded(Bench, argc, argv); }

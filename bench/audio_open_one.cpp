@@ -29,7 +29,7 @@ using bench::Seconds;
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Bench(int argc, char** argv) {
   const bool peer = !(argc > 1 && std::string(argv[1]) == "--ours-only");
   if (!peer) --argc, ++argv;
   if (argc < 2) {
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   const std::string path = argv[1];
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   const std::string dir = bench::ScratchDir(argc > 3 ? argv[3] : nullptr);
-  if (dir.empty()) return 1;
+  if (dir.empty()) return bench::CouldNotRun("cannot make a scratch folder");
   std::printf("%s, %d runs, load average %.2f\n", path.c_str(), runs, bench::Load());
   std::vector<double> wall, cpu, peerWall, peerCpu;
   long long frames = 0;
@@ -50,8 +50,7 @@ int main(int argc, char** argv) {
       const double cpu0 = CpuSeconds(RUSAGE_SELF);
       const auto start = Clock::now();
       if (editor.OpenFile(path) != audio::kOk) {
-        std::fprintf(stderr, "cannot open %s\n", path.c_str());
-        return 1;
+        return bench::CouldNotRun("cannot open %s", path.c_str());
       }
       wall.push_back(Seconds(start, Clock::now()));
       cpu.push_back(CpuSeconds(RUSAGE_SELF) - cpu0);
@@ -61,8 +60,7 @@ int main(int argc, char** argv) {
     const double cpu0 = CpuSeconds(RUSAGE_CHILDREN);
     const auto start = Clock::now();
     if (!bench::RunTool({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", path, "-f", "null", "-"})) {
-      std::fprintf(stderr, "ffmpeg failed on %s\n", path.c_str());
-      return 1;
+      return bench::CouldNotRun("ffmpeg failed on %s", path.c_str());
     }
     peerWall.push_back(Seconds(start, Clock::now()));
     peerCpu.push_back(CpuSeconds(RUSAGE_CHILDREN) - cpu0);
@@ -80,3 +78,5 @@ int main(int argc, char** argv) {
   if (argc <= 3) rmdir(dir.c_str());
   return 0;
 }
+
+int main(int argc, char** argv) { return bench::Guarded(Bench, argc, argv); }

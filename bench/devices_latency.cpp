@@ -345,7 +345,7 @@ bool PausePositions(SoundServer& server, Queue& q) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Bench(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
     const int bufferMs = argc > 2 ? std::atoi(argv[2]) : 500;
     const int intervalMs = argc > 3 ? std::atoi(argv[3]) : 50;
@@ -353,9 +353,8 @@ int main(int argc, char** argv) {
     SoundServer server(q.dispatcher());
     const auto c0 = Clock::now();
     if (!server.Connect()) {
-        std::printf("no sound server (connect failed after %.1f ms)\n",
-                    std::chrono::duration<double, std::milli>(Clock::now() - c0).count());
-        return 1;
+        return bench::CouldNotRun("no sound server (connect failed after %.1f ms)",
+                                  std::chrono::duration<double, std::milli>(Clock::now() - c0).count());
     }
     std::printf("connected in %.1f ms\n", std::chrono::duration<double, std::milli>(Clock::now() - c0).count());
     bool ok = true;
@@ -365,5 +364,7 @@ int main(int argc, char** argv) {
     ok = SeekAndStop(server, q, 500, 50) && ok;
     ok = SeekAndStop(server, q, 50, 10) && ok;
     ok = Endurance(server, q, seconds, bufferMs, intervalMs) && ok;
-    return ok ? 0 : 1;
+    return ok ? bench::kAllMet : bench::CouldNotRun("a measurement failed (above)");
 }
+
+int main(int argc, char** argv) { return bench::Guarded(Bench, argc, argv); }

@@ -156,18 +156,16 @@ struct Session {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Bench(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 120;
     const std::string dir = argc > 2 ? argv[2] : "/tmp/sonvia-bench-player";
     if (!std::getenv("PULSE_SERVER")) {
-        std::fprintf(stderr, "PULSE_SERVER is not set: start scripts/pulse-daemon first\n");
-        return 2;
+        return bench::CouldNotRun("PULSE_SERVER is not set: start scripts/pulse-daemon first");
     }
     std::system(("mkdir -p '" + dir + "'").c_str());
     const std::string mp3 = dir + "/tone60.mp3", wav = dir + "/tone60.wav";
     if (!MakeFile(mp3, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III) || !MakeFile(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16)) {
-        std::fprintf(stderr, "cannot make the files\n");
-        return 1;
+        return bench::CouldNotRun("cannot make the files");
     }
     double load[3] = {0, 0, 0};
     getloadavg(load, 3);
@@ -175,13 +173,14 @@ int main(int argc, char** argv) {
 
     Queue q;
     SoundServer server(q.dispatcher());
-    if (!server.Connect()) return 1;
+    if (!server.Connect()) return bench::CouldNotRun("no sound server");
     Device loop(server, Direction::Recording);
     loop.SetDevice(-1);
     loop.SetTimeInterval(5);  // fine steps, to time the first sound
     Watch watch;
     RecordStream recorder(server);
-    if (recorder.Start(loop, kRate, 2, SampleFormat::Float32, &watch) != kOk) return 1;
+    if (recorder.Start(loop, kRate, 2, SampleFormat::Float32, &watch) != kOk)
+        return bench::CouldNotRun("cannot record the loop-back source");
 
     AudioPlayer2 player(server, "bench");
     Session s;
@@ -197,13 +196,11 @@ int main(int argc, char** argv) {
             double cpu0 = bench::CpuSeconds();
             const auto t0 = Clock::now();
             if (!s.Start(path)) {
-                std::printf("%s: cannot play\n", name);
-                return 1;
+                return bench::CouldNotRun("%s: cannot play", name);
             }
             const auto started = Clock::now();
             if (!q.PumpUntil([&] { return watch.Seen(); }, std::chrono::milliseconds(3000))) {
-                std::printf("%s: nothing heard\n", name);
-                return 1;
+                return bench::CouldNotRun("%s: nothing heard", name);
             }
             std::printf("%s 60 min: Play to first sample heard %.1f ms (the call itself %.1f ms), cpu %.1f ms, no target "
                         "(load %.1f)\n",
@@ -214,8 +211,7 @@ int main(int argc, char** argv) {
             const auto t1 = Clock::now();
             s.SeekPercent(50);
             if (!q.PumpUntil([&] { return watch.Seen(); }, std::chrono::milliseconds(3000))) {
-                std::printf("%s: the seek was not heard\n", name);
-                return 1;
+                return bench::CouldNotRun("%s: the seek was not heard", name);
             }
             std::printf("%s 60 min: seek to 50 %% heard after %.1f ms (landed on %lld of %d), cpu %.1f ms, no target "
                         "(load %.1f)\n",
@@ -232,8 +228,7 @@ int main(int argc, char** argv) {
     player.SetEqualizerEnabled(true);
     watch.Arm(0);
     if (!s.Start(mp3)) {
-        std::printf("MP3 with the equalizer: cannot play\n");
-        return 1;
+        return bench::CouldNotRun("MP3 with the equalizer: cannot play");
     }
     q.PumpUntil([] { return false; }, std::chrono::milliseconds(2000));
     const long rss0 = RssKb();
@@ -256,8 +251,7 @@ int main(int argc, char** argv) {
     // The reader over the whole MP3.
     audio::AudioFile2 f;
     if (f.Open(mp3, 0, 1) != audio::kOk) {
-        std::printf("the reader cannot open %s\n", mp3.c_str());
-        return 1;
+        return bench::CouldNotRun("the reader cannot open %s", mp3.c_str());
     }
     {
         const double cpu0 = bench::CpuSeconds();
@@ -275,7 +269,9 @@ int main(int argc, char** argv) {
                     "kB), no target (load %.1f)\n",
                     static_cast<long long>(frames), Ms(Clock::now() - r0), (bench::CpuSeconds() - cpu0) * 1000, before,
                     RssKb(), peak - before, bench::Load());
-        if (frames == 0) return 1;
+        if (frames == 0) return bench::CouldNotRun("the reader read nothing of %s", mp3.c_str());
     }
     return 0;
 }
+
+int main(int argc, char** argv) { return bench::Guarded(Bench, argc, argv); }

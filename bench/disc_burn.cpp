@@ -45,8 +45,7 @@ Timing Timed(int who, const std::function<bool()>& f) {
   const double cpu0 = bench::CpuSeconds(who);
   const auto t0 = bench::Clock::now();
   if (!f()) {
-    std::fprintf(stderr, "a run failed\n");
-    std::exit(1);
+    std::exit(bench::CouldNotRun("a run failed"));
   }
   return {bench::Seconds(t0, bench::Clock::now()), bench::CpuSeconds(who) - cpu0};
 }
@@ -120,8 +119,7 @@ std::vector<std::string> MakeAudioFiles(const std::string& dir) {
     if (!bench::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "anoisesrc=d=296:c=pink:r=44100:a=0.3", "-f", "lavfi",
               "-i", "sine=f=330:d=296:r=44100", "-filter_complex", "[0][1]amerge=inputs=2", "-ac", "2", "-c:a",
               "libmp3lame", "-b:a", "192k", f + ".part.mp3"})) {
-      std::fprintf(stderr, "ffmpeg could not make %s\n", f.c_str());
-      std::exit(1);
+      std::exit(bench::CouldNotRun("ffmpeg could not make %s", f.c_str()));
     }
     fs::rename(f + ".part.mp3", f);
   }
@@ -146,7 +144,7 @@ void Load() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Bench(int argc, char** argv) {
   const std::string work = argc > 1 ? argv[1] : "/var/tmp/sonvia-bench-disc";
   const std::string only = argc > 2 ? argv[2] : "";
   const std::string tree = work + "/tree";
@@ -221,3 +219,5 @@ int main(int argc, char** argv) {
   fs::remove_all(out);
   return 0;
 }
+
+int main(int argc, char** argv) { return bench::Guarded(Bench, argc, argv); }

@@ -64,8 +64,7 @@ int Run(const std::string& dir, double hours) {
   int missed = 0;
   std::printf("writing %.1f hours (%.2f GB) in %s ...\n", hours, static_cast<double>(frames) * 4 / 1e9, dir.c_str());
   if (!bench::MakeToneWav(input, frames)) {
-    std::fprintf(stderr, "cannot write %s\n", input.c_str());
-    return 1;
+    return bench::CouldNotRun("cannot write %s", input.c_str());
   }
 
   // One document for every measure: its work file may be twice the input until RF64 is read
@@ -76,8 +75,7 @@ int Run(const std::string& dir, double hours) {
     const double cpu0 = bench::CpuSeconds();
     const auto t0 = Clock::now();
     if (e.OpenFile(input) != audio::kOk) {
-      std::fprintf(stderr, "cannot open %s\n", input.c_str());
-      return 1;
+      return bench::CouldNotRun("cannot open %s", input.c_str());
     }
     std::printf("open: %.2f s (cpu %.2f s), RssAnon %ld kB, no target (load %.1f)\n", Seconds(t0, Clock::now()),
                 bench::CpuSeconds() - cpu0, bench::RssAnonKb(), bench::Load());
@@ -119,11 +117,10 @@ int Run(const std::string& dir, double hours) {
     e.SetSelectionStart(0);
     e.SetSelectionEnd(kRate);
     if (!audio::Succeeded(e.Copy())) {
-      std::fprintf(stderr, "copy failed\n");
-      return 1;
+      return bench::CouldNotRun("copy failed");
     }
     const auto r = bench::EditSession(e, 5000, "long document");
-    if (r.failed) return 1;
+    if (r.failed) return bench::CouldNotRun("an edit failed");
     const long rss = bench::RssAnonKb();
     const bool met = r.worstMedian < 0.1 && r.worst95 < 1.0 && rss < 100 * 1024;
     std::printf("  RssAnon after 5000 edits: %ld kB (goal < 100 MB); edits and memory %s (load %.1f)\n", rss,
@@ -132,18 +129,17 @@ int Run(const std::string& dir, double hours) {
   }
 
   std::filesystem::remove(input);
-  return missed > 0 ? 2 : 0;
+  return missed > 0 ? bench::kMissed : bench::kAllMet;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Bench(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   const std::string base = bench::ScratchDir(argc > 1 ? argv[1] : nullptr);
   const double hours = argc > 2 ? std::atof(argv[2]) : 10.0;
   if (base.empty() || hours <= 0) {
-    std::fprintf(stderr, "usage: bench_long_document [scratch folder] [hours]\n");
-    return 1;
+    return bench::CouldNotRun("usage: bench_long_document [scratch folder] [hours]");
   }
   const std::string dir = base + "/sonvia-long-" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
@@ -152,3 +148,5 @@ int main(int argc, char** argv) {
   if (argc <= 1) std::filesystem::remove_all(base);
   return rc;
 }
+
+int main(int argc, char** argv) { return bench::Guarded(Bench, argc, argv); }

@@ -75,7 +75,7 @@ QString MakeFile(double seconds) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Bench(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   const double phase = argc > 1 ? std::max(5.0, atof(argv[1])) : 20.0;
@@ -84,13 +84,11 @@ int main(int argc, char** argv) {
 
   const QString file = MakeFile(2 * phase + layoutRun + 30);
   if (file.isEmpty()) {
-    std::printf("cannot write the file to play\n");
-    return 1;
+    return bench::CouldNotRun("cannot write the file to play");
   }
   frmPlayer& p = ui::Load<frmPlayer>();
   if (p.DeviceCombo->count() < 1) {
-    std::printf("no output device\n");
-    return 1;
+    return bench::CouldNotRun("no output device");
   }
   p.show();
   p.Combo1->setCurrentIndex(4);  // 16384
@@ -99,8 +97,7 @@ int main(int argc, char** argv) {
   p.lblFile->setText(file);
   p.ActivePlay_Click();
   if (!p.flgPlay) {
-    std::printf("playback did not start\n");
-    return 1;
+    return bench::CouldNotRun("playback did not start");
   }
   Run(1.0);
 
@@ -146,5 +143,7 @@ int main(int argc, char** argv) {
   p.ActiveStop_Click();
   ui::Unload(&p);
   QFile::remove(file);
-  return playing ? 0 : 1;
+  return playing ? bench::kAllMet : bench::CouldNotRun("playback stopped");
 }
+
+int main(int argc, char** argv) { return bench::Guarded(Bench, argc, argv); }

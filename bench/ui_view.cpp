@@ -43,7 +43,7 @@ bool Report(const char* what, const std::vector<double>& ms, const std::vector<d
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Bench(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   const int minutes = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
@@ -133,5 +133,7 @@ int main(int argc, char** argv) {
   paint();
   measure("spectral, scroll by one screen:", 7, 100, nothing, nextScreen);
   measure("spectral, repaint:", 7, 100, nothing, paint);
-  return allMet ? 0 : 2;
+  return allMet ? bench::kAllMet : bench::kMissed;
 }
+
+int main(int argc, char** argv) { return bench::Guarded(Bench, argc, argv); }

@@ -9,8 +9,7 @@
 // The program runs in a child process with its settings and work file in the scratch folder.
 // Run by hand: bench_window_close [scratch folder] [hours] (1 unless given; 10 needs about
 // 13 GB free beside the 6.4 GB input), on the sound server in PULSE_SERVER when set
-// (scripts/pulse-daemon starts a private one). Exits 1 on a missed target, 2 when it could
-// not run.
+// (scripts/pulse-daemon starts a private one). Exit statuses as bench/README says.
 
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -137,12 +136,11 @@ class HideWatch : public QObject {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Bench(int argc, char** argv) {
   const std::string dir = bench::ScratchDir(argc > 1 ? argv[1] : nullptr);
   const double hours = argc > 2 ? std::atof(argv[2]) : 1.0;
   if (dir.empty() || hours <= 0) {
-    std::fprintf(stderr, "usage: bench_window_close [scratch folder] [hours]\n");
-    return 2;
+    return bench::CouldNotRun("usage: bench_window_close [scratch folder] [hours]");
   }
   const int64_t frames = static_cast<int64_t>(hours * 3600 * bench::kToneRate);
   const std::string wav = dir + "/window-close-input.wav", work = dir + "/window-close";
@@ -150,11 +148,10 @@ int main(int argc, char** argv) {
   std::printf("closing the main window after a whole-document low-pass, %.1f h of 44.1 kHz stereo 16-bit (load %.1f)\n",
               hours, bench::Load());
   if (!bench::MakeToneWav(wav, frames)) {
-    std::fprintf(stderr, "cannot write %s\n", wav.c_str());
-    return 2;
+    return bench::CouldNotRun("cannot write %s", wav.c_str());
   }
   auto* s = static_cast<Shared*>(mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-  if (s == MAP_FAILED) return 2;
+  if (s == MAP_FAILED) return bench::CouldNotRun("cannot share the child's report");
   *s = Shared{};
   std::fflush(stdout);
   const pid_t pid = fork();
@@ -169,9 +166,9 @@ int main(int argc, char** argv) {
   if (s->message[0]) std::printf("  the program said: %s\n", s->message);
   if (!waited || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !s->opened || !s->filtered || !s->asked ||
       !s->hidden || !s->destroyed) {
-    std::fprintf(stderr, "the window's run failed: opened %d, filtered %d, asked %d, hidden %d, ended %d, exit status %d\n",
-                 s->opened, s->filtered, s->asked, s->hidden, s->destroyed, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    return 2;
+    return bench::CouldNotRun("the window's run failed: opened %d, filtered %d, asked %d, hidden %d, ended %d, exit status %d",
+                              s->opened, s->filtered, s->asked, s->hidden, s->destroyed,
+                              WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   }
   const double childCpu = bench::CpuSeconds(usage);
   std::printf("  low-pass %.1f s, work file %.2f GB\n", s->effectSeconds, static_cast<double>(s->workFileBytes) / 1e9);
@@ -184,5 +181,7 @@ int main(int argc, char** argv) {
               s->destroyedAt - s->exitAt, s->destroyedCpu - s->exitCpu, load);
   std::printf("  Exit to the process's end           %6.3f s wall, %6.3f s processor, load %.1f  (no target)\n", toEnd,
               childCpu - s->exitCpu, load);
-  return met ? 0 : 1;
+  return met ? bench::kAllMet : bench::kMissed;
 }
+
+int main(int argc, char** argv) { return bench::Guarded(Bench, argc, argv); }

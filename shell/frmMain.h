@@ -1,6 +1,6 @@
 #pragma once
 // The main window: the editor control with its menus, toolbars and side panel. One instance
-// for the whole run; other windows reach it through ui::Load<frmMain>().
+// for the whole run; other windows reach it only through app::Frame() and its services.
 //
 // The window builds its controls (frmMainControls), makes the command classes of the window
 // folders and connects every item they answer from their tables of rows; a command is also

@@ -48,6 +48,7 @@ class MainFrameServices final : public app::FrameServices {
     main_.SetToolBars();
     main_.Form_Resize();
   }
+  void ReloadSettings() override { main_.GetFormSettings(); }
   QIcon FrameImage(const QString& key) override { return frmMain::FrameImage(key); }
   void SetStatusText(int panel, const QString& text) override {
     if (QLabel* p = main_.StatusBar1->Panels(panel)) p->setText(text);

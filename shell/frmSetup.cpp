@@ -22,7 +22,6 @@
 #include "platform/ui/Twips.h"
 #include "app/FrameControls.h"
 #include "app/FrameServices.h"
-#include "shell/frmMain.h"
 #include "app/modGlobals.h"
 #include "app/modSettings.h"
 #include "app/modShared.h"
@@ -728,7 +727,7 @@ void frmSetup::cmdDefaults_Click() {
       ok &= WriteSetting(kAppSonvia, kSectionEditor, QString::fromLatin1(k.key), QString::fromLatin1(k.resetValue));
   bAddBar = false;
   bLargeIcons = false;
-  ui::Load<frmMain>().GetFormSettings();
+  if (app::FrameServices* frame = app::Frame()) frame->ReloadSettings();
   if (!ok) os::MsgBox(QStringLiteral("The default options could not be saved."), os::vbOKOnly | os::vbExclamation);
 }
 

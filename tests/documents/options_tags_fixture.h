@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 
+#include "documents/DocumentCommands.h"
 #include "platform/audio/codecs/OutputFormat.h"
 #include "platform/os/MsgBox.h"
 #include "platform/ui/AudioEditor2.h"
@@ -92,6 +93,13 @@ class TagDialogTest : public ::testing::Test {
   }
   QString MakeWma(const QString& name) {
     return MakeFile(name, audio::kTypeWma, [](ui::IEditorOutputFormat* o) { o->SetWma(1); });
+  }
+
+  // Chooses File > Information: the tag window of `window` must show (and `drive` with it).
+  void ShowTags(const char* window) {
+    shown.clear();
+    main->Documents().mnuInfo_Click();
+    EXPECT_EQ(shown, QStringList{window});
   }
 
   frmMain* main = nullptr;

@@ -133,7 +133,7 @@ TEST_P(TagDialogRoundTrip, TagsTravelFromTheDialogIntoTheSavedFileAndBack) {
       Fill(*f, c.v);
       f->cmdOK_Click();
     };
-    main->Documents().mnuInfo_Click();
+    ShowTags("frmInfo");
     EXPECT_EQ(ui::Loaded<frmInfo>(), nullptr);
     EXPECT_EQ(ed->FileInfo()->Title(), c.v.title.toStdString());
     EXPECT_EQ(ed->FileInfo()->Genre(), c.v.genre);
@@ -152,9 +152,7 @@ TEST_P(TagDialogRoundTrip, TagsTravelFromTheDialogIntoTheSavedFileAndBack) {
       ExpectShows(*f, c.v);
       f->cmdCancel_Click();
     };
-    shown.clear();
-    main->Documents().mnuInfo_Click();
-    EXPECT_EQ(shown, QStringList{"frmInfo"});
+    ShowTags("frmInfo");
   }
 }
 
@@ -171,7 +169,7 @@ TEST_F(TagDialogTest, ExitWritesNothingAndBadNumbersAreRefused) {
     f->infoTitle->setText("changed");
     f->cmdCancel_Click();
   };
-  main->Documents().mnuInfo_Click();
+  ShowTags("frmInfo");
   EXPECT_EQ(ed->FileInfo()->Title(), "kept");
 
   struct Case {
@@ -196,7 +194,7 @@ TEST_F(TagDialogTest, ExitWritesNothingAndBadNumbersAreRefused) {
       f->cmdOK_Click();
       EXPECT_EQ(ui::Loaded<frmInfo>() != nullptr, c.refused);
     };
-    main->Documents().mnuInfo_Click();
+    ShowTags("frmInfo");
     EXPECT_EQ(messages.size(), c.refused ? 1 : 0);
     EXPECT_EQ(ed->FileInfo()->Year(), c.yearKept);
     EXPECT_EQ(ed->FileInfo()->Track(), c.trackKept);
@@ -216,7 +214,7 @@ TEST_F(TagDialogTest, GenreOutsideTheListShowsNone) {
       EXPECT_EQ(f->infoGenre->currentIndex(), -1);
       f->cmdOK_Click();
     };
-    main->Documents().mnuInfo_Click();
+    ShowTags("frmInfo");
     EXPECT_EQ(ed->FileInfo()->Genre(), -1);
   }
 }
@@ -265,7 +263,7 @@ TEST_F(TagDialogTest, WindowsMediaTagsAreWrittenIntoTheFileAndTheAudioStaysAsItW
       EXPECT_TRUE(f->cmdSetInfo->isEnabled());  // stays open and enabled
       f->Command1_Click();
     };
-    main->Documents().mnuInfo_Click();
+    ShowTags("frmWMAInfo");
     EXPECT_TRUE(messages.isEmpty());
 
     // A fresh window reads the file again.
@@ -277,7 +275,7 @@ TEST_F(TagDialogTest, WindowsMediaTagsAreWrittenIntoTheFileAndTheAudioStaysAsItW
       for (int i = 0; i < 12; ++i) EXPECT_EQ(boxes[i]->text(), c.tags[i]) << i;
       f->Command1_Click();
     };
-    main->Documents().mnuInfo_Click();
+    ShowTags("frmWMAInfo");
     EXPECT_EQ(Decode(path), before);
   }
 }
@@ -294,7 +292,7 @@ TEST_F(TagDialogTest, WindowsMediaYearTakesFourCharactersAsText) {
     f->cmdSetInfo_Click();
     f->Command1_Click();
   };
-  main->Documents().mnuInfo_Click();
+  ShowTags("frmWMAInfo");
   audio::WMAFile2 file;
   ASSERT_EQ(file.Open(path.toStdString()), audio::kOk);
   EXPECT_EQ(file.Year, "19a9");
@@ -310,6 +308,6 @@ TEST_F(TagDialogTest, UnwritableWindowsMediaFileGivesAMessage) {
     f->cmdSetInfo_Click();
     f->Command1_Click();
   };
-  main->Documents().mnuInfo_Click();
+  ShowTags("frmWMAInfo");
   EXPECT_EQ(messages, QStringList{"The tags could not be written to the file."});
 }

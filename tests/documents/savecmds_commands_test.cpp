@@ -539,8 +539,10 @@ TEST_F(SaveCmdsFixture, CancelledRoadsWriteNothingAndKeepTheDocumentUnsaved) {
       if (auto* s = qobject_cast<frmSaveAs*>(f)) s->cmdCancel_Click(s->SSTab1->currentIndex());
       if (auto* r = qobject_cast<frmRAW*>(f)) r->cmdCancel_Click();
     };
+    shown.clear();
     if (c.custom) w->Documents().mnuConvert_Click();
     else w->Documents().mnuSave_Click();
+    EXPECT_EQ(shown.size(), *c.file ? 1u : 0u) << "the window cancelled";
     if (*c.file) {
       EXPECT_FALSE(QFile::exists(chosen));
     }

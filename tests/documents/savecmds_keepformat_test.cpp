@@ -151,7 +151,9 @@ TEST_P(SaveKeepsTheDocument, DirectRoadsWriteTheDocumentsOwnFormat) {
   onModal = [](QWidget* f) {
     if (auto* s = qobject_cast<frmSaveAs*>(f)) s->cmdCancel_Click(s->SSTab1->currentIndex());
   };
+  shown.clear();
   w->Documents().mnuConvert_Click();
+  EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("frmSaveAs")});
   EXPECT_EQ(Panel(1), file);
   EXPECT_EQ(Panel(2), format);
   onModal = {};
@@ -286,6 +288,7 @@ TEST_F(SaveCmdsFixture, StatusBarDescribesTheDocumentAfterEveryCancel) {
     w->StatusBar1->Panels(2)->setText(QStringLiteral("stale"));
     chosen = *c.target ? Path(QString::fromLatin1(c.target)) : QString();
     if (c.cancel == Cancel::OverwriteNo) answers = {os::vbNo};
+    shown.clear();
     w->AudioEditor1->Data()->SetSelected(c.command == Command::SaveSelected);
     if (c.command == Command::SaveSelected) {
       w->AudioEditor1->Data()->SetSelectionStart(100);
@@ -300,6 +303,7 @@ TEST_F(SaveCmdsFixture, StatusBarDescribesTheDocumentAfterEveryCancel) {
     EXPECT_EQ(w->StatusBar1->Panels(2)->text(), format) << c.name;
     EXPECT_EQ(QString::fromStdString(w->AudioEditor1->FileInfo()->FormatDescription()), format) << c.name;
     EXPECT_EQ(w->txtSource->text(), file) << c.name;
+    EXPECT_EQ(shown.size(), c.cancel == Cancel::Page ? 1u : 0u) << c.name << ": the window cancelled";
     answers.clear();
   }
 }
