@@ -229,23 +229,34 @@ void DocumentCommands::mnuOpen_Click() {
   QApplication::processEvents();
 }
 
-void DocumentCommands::OpenCommandline(const QString& sCommandLine) {
-  if (sCommandLine.isEmpty()) return;
-  if (!os::FileExists(sCommandLine)) return;
+bool DocumentCommands::OpenCommandline(const QString& sCommandLine) {
+  if (sCommandLine.isEmpty()) return false;
+  if (!os::FileExists(sCommandLine)) return false;
   Window()->update();
   const int32_t result = Editor()->OpenFile(sCommandLine);
-  if (SilentOpenEnd(result)) return;
+  if (SilentOpenEnd(result)) return false;
   if (result != ui::kEditorOk) {
     OpenFailed(sCommandLine, result);
-    return;
+    return false;
   }
   if (Editor()->Data()->TotalSamples() == 0) {
     os::MsgBox(QString::fromLatin1(kEmptyResult), os::vbOKOnly);
-    return;
+    return false;
   }
   ShowLoaded(sCommandLine);
   // The format panel describes the file now shown, not the empty document of the start-up.
   widgets_.StatusBar1->Panels(2)->setText(GetFormatString());
+  return true;
+}
+
+void DocumentCommands::OpenOverDocument(const QString& path) {
+  // A name of no file asks nothing: the command-line road passes it over without a word.
+  if (!os::FileExists(path)) return;
+  frame_.StopTransport();
+  if (!MayAbandon()) return;
+  if (!OpenCommandline(path)) return;
+  bDocumentLoaded = true;
+  bModified = false;
 }
 
 // ---- Recent files

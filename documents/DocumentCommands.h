@@ -54,7 +54,13 @@ class DocumentCommands {
   void mnuOpen_Click();
   // The open road of the Open command; true when a file was opened.
   bool OpenSourceFile();
-  void OpenCommandline(const QString& path);
+  // The command-line road: opens the file over the start-up's empty document as it is; true
+  // when it opened.
+  bool OpenCommandline(const QString& path);
+  // A file named from outside (on the command line, or handed over by a later copy of the
+  // program) opened over the document in the window: unsaved changes are not dropped unasked,
+  // as Open asks; the window then holds the file as opened, with nothing unsaved.
+  void OpenOverDocument(const QString& path);
   // A failed open: offers the file's own program and reports the failure.
   void OpenFailed(const QString& path, int32_t result);
   void mnuOpenWith_Click();

@@ -61,7 +61,7 @@ void frmSaveProgress::Begin(const QString& path, QWidget* owner, std::function<v
   lblFile->setToolTip(path);
   SetPercent(0);
   // A window of the owner's, as a dialog shown over it is: it takes the owner's window icon.
-  if (owner && parentWidget() != owner) setParent(owner, windowFlags() | Qt::Window);
+  ui::SetOwner(this, owner);
   setWindowModality(Qt::ApplicationModal);
   adjustSize();
   if (owner) {

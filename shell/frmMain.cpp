@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "documents/DocumentCommands.h"
+#include "platform/os/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "app/FrameServices.h"
 #include "app/modGlobals.h"
@@ -22,6 +23,8 @@ frmMain::frmMain() {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("Sonvia 4"));
   setWindowIcon(FrameImage(QStringLiteral("AppIcon")));
+  // Message boxes that come up while no window of the program is active belong to this one.
+  os::SetMainWindow(this);
 
   // The window has no docking areas of its own (the cool bar holds the toolbars): nothing
   // to animate when it changes size.
@@ -61,6 +64,7 @@ frmMain::frmMain() {
 frmMain::~frmMain() {
   qApp->removeEventFilter(this);
   if (app::Frame() == m_Services.get()) app::SetFrame(nullptr);
+  if (os::MainWindow() == this) os::SetMainWindow(nullptr);
 }
 
 

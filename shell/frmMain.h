@@ -41,11 +41,11 @@ class frmMain : public ui::FormWindow<QMainWindow>, public frmMainControls {
 
   // Start-up asked the process to end (no recording device).
   bool StartupEnded() const { return bStartupEnded; }
-  // Offers the unsaved sound a run that ended without closing left behind.
-  void OfferRecovery();
-  // Opens a file named on the command line from the event loop, so that the window is on the
-  // screen and stays alive while the file opens.
-  void OpenCommandlineWhenShown(const QString& path);
+  // The end of the start-up, run from the event loop once the window is on the screen, so that
+  // its questions come up over the window and the window stays alive while a file opens: the
+  // unsaved sound of a run that ended without closing is offered (when the start-up made its
+  // document), then the file named on the command line, if any, opens over the document.
+  void FinishStartupWhenShown(const QString& commandLinePath);
 
   // ---- The command classes of the window folders, made in the constructor ----
   DocumentCommands& Documents() { return *m_Documents; }
@@ -151,6 +151,10 @@ class frmMain : public ui::FormWindow<QMainWindow>, public frmMainControls {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   bool bStartupEnded = false;
+  // The start-up made the document, over which a leftover unsaved sound is offered.
+  bool bOfferRecovery = false;
+  // Offers the unsaved sound a run that ended without closing left behind.
+  void OfferRecovery();
 
  private:
   void BuildMenus();

@@ -42,6 +42,8 @@ void frmMain::mnuHelp_Click() {
   }
   if (os::FileExists(frmHelp::ContentsPage())) {
     frmHelp& help = ui::Load<frmHelp>();
+    // Over the main window, with its icon, as the windows of its other commands are.
+    ui::SetOwner(&help, this);
     help.show();
     help.raise();
     help.activateWindow();

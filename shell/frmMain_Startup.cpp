@@ -163,13 +163,18 @@ void frmMain::Form_Load() {
     mnuRecordVol->setVisible(false);
     mnuSoundDevices->setVisible(false);
   }
-  // 31. After a crash or a kill: the unsaved sound of the last run.
-  OfferRecovery();
+  // 31. After a crash or a kill the unsaved sound of the last run is offered, once the window
+  // is on the screen.
+  bOfferRecovery = true;
   AudioEditor1->setFocus();
 }
 
-void frmMain::OpenCommandlineWhenShown(const QString& path) {
-  QTimer::singleShot(0, this, [this, path] { m_Documents->OpenCommandline(path); });
+void frmMain::FinishStartupWhenShown(const QString& commandLinePath) {
+  QTimer::singleShot(0, this, [this, commandLinePath] {
+    if (std::exchange(bOfferRecovery, false)) OfferRecovery();
+    // A recovered sound is an unsaved document: the file does not take its place unasked.
+    if (!commandLinePath.isEmpty()) m_Documents->OpenOverDocument(commandLinePath);
+  });
 }
 
 void frmMain::OfferRecovery() {

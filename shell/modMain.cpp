@@ -2,11 +2,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QTimer>
 #include <memory>
 
-#include "app/modGlobals.h"
 #include "burning/frmCheckBurner.h"
 #include "documents/DocumentCommands.h"
 #include "platform/os/MsgBox.h"
@@ -61,18 +59,7 @@ void OpenHandedOver() {
   if (main->isMinimized()) main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
   main->raise();
   main->activateWindow();
-  // The document in the window is not dropped without asking, as the Open command asks.
-  const bool keep = main->AudioEditor1->Data()->TotalSamples() > 0 && bModified &&
-                    os::MsgBox(QStringLiteral("Do you want to abandon the loaded file without saving?"), os::vbYesNo) == os::vbNo;
-  if (!keep) {
-    main->StopTransport();
-    main->Documents().OpenCommandline(path);
-    // The window now holds the file as opened, with nothing unsaved.
-    if (main->txtSource->text() == path) {
-      bDocumentLoaded = true;
-      bModified = false;
-    }
-  }
+  main->Documents().OpenOverDocument(path);
   if (!passedOver.isEmpty()) TellPassedOver(passedOver);
   opening = false;
   if (!HandedOver().isEmpty()) QTimer::singleShot(0, qApp, OpenHandedOver);
@@ -118,7 +105,7 @@ MainResult Main(const QString& commandLine) {
 
   // 8-9. The window shows at once; the file opens on it, with the open's progress.
   main.show();
-  if (!sCommandLine.isEmpty()) main.OpenCommandlineWhenShown(sCommandLine);
+  main.FinishStartupWhenShown(sCommandLine);
 
   // 10.
   os::DeleteFileIfPresent(os::ProgramFile(QStringLiteral("\\bin\\snvini.dll")));

@@ -1,5 +1,7 @@
 #include "platform/os/CommonDialog.h"
 
+#include "platform/os/MsgBox.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
@@ -23,7 +25,7 @@ CommonDialogResponder& Fallback() {
   return f;
 }
 
-QWidget* Owner(QWidget* owner) { return owner ? owner : QApplication::activeWindow(); }
+QWidget* Owner(QWidget* owner) { return owner ? owner : DialogOwner(); }
 
 QString& LastFolder() {
   static QString folder;

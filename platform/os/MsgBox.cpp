@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <algorithm>
@@ -19,6 +20,11 @@ MsgBoxResponder& Responder() {
 MsgBoxResponder& Fallback() {
   static MsgBoxResponder fallback;
   return fallback;
+}
+
+QPointer<QWidget>& Main() {
+  static QPointer<QWidget> main;
+  return main;
 }
 
 struct ButtonSpec {
@@ -80,15 +86,27 @@ QString FlowingPrompt(const QString& prompt) {
   return out;
 }
 
+void SetMainWindow(QWidget* window) { Main() = window; }
+QWidget* MainWindow() { return Main(); }
+
+QWidget* DialogOwner() {
+  QWidget* active = QApplication::activeWindow();
+  if (active && active->isVisible()) return active;
+  // Between two windows (one has just closed, and the window system has not yet activated the
+  // next) none is active, or the active one is the one that closed.
+  QWidget* main = Main();
+  return main && main->isVisible() ? main : nullptr;
+}
+
 void SetMsgBoxResponder(MsgBoxResponder responder) { Responder() = std::move(responder); }
 void SetMsgBoxFallback(MsgBoxResponder fallback) { Fallback() = std::move(fallback); }
 
 int MsgBox(const QString& prompt, int style, const QString& title) {
-  MsgBoxCall call{prompt, style, title.isEmpty() ? QString::fromUtf8(kAppTitle) : title};
+  MsgBoxCall call{prompt, style, title.isEmpty() ? QString::fromUtf8(kAppTitle) : title, DialogOwner()};
   if (Responder()) return Responder()(call);
   if (Fallback()) return Fallback()(call);
 
-  const std::unique_ptr<QMessageBox> box = MakeMsgBox(call, QApplication::activeWindow());
+  const std::unique_ptr<QMessageBox> box = MakeMsgBox(call);
   const auto buttons = ButtonsOf(style);
   // The close box answers like Cancel where there is one, else like the only button.
   const auto chosen = static_cast<QMessageBox::StandardButton>(box->exec());
@@ -99,9 +117,11 @@ int MsgBox(const QString& prompt, int style, const QString& title) {
   return buttons.size() == 1 ? buttons[0].result : vbCancel;
 }
 
-std::unique_ptr<QMessageBox> MakeMsgBox(const MsgBoxCall& call, QWidget* parent) {
-  auto box = std::make_unique<QMessageBox>(parent);
+std::unique_ptr<QMessageBox> MakeMsgBox(const MsgBoxCall& call) {
+  auto box = std::make_unique<QMessageBox>(call.owner);
   box->setWindowTitle(call.title);
+  // A box of the program's before its main window shows (or after it has gone).
+  if (!call.owner && Main()) box->setWindowIcon(Main()->windowIcon());
   box->setText(FlowingPrompt(call.prompt));
   switch (call.style & 0x70) {
     case vbCritical: box->setIcon(QMessageBox::Critical); break;

@@ -43,16 +43,27 @@ inline const char* const kAppTitle = "Sonvia Professional";
 struct MsgBoxCall {
   QString prompt;
   int style = vbOKOnly;
-  QString title;  // as shown (kAppTitle when the caller gave none)
+  QString title;            // as shown (kAppTitle when the caller gave none)
+  QWidget* owner = nullptr;  // the window the box belongs to (DialogOwner() when it is shown)
 };
 
 // Shows a message box and returns the button chosen. Without a responder the box is a real
-// modal QMessageBox owned by the active window.
+// modal QMessageBox owned by DialogOwner().
 int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString());
 
 // The box MsgBox shows for a call, not yet shown: its title, text, icon and buttons, and wide
-// enough for its whole title in the window system's title bar at the font in force.
-std::unique_ptr<QMessageBox> MakeMsgBox(const MsgBoxCall& call, QWidget* parent = nullptr);
+// enough for its whole title in the window system's title bar at the font in force. It belongs
+// to the call's owner; without one it still carries the main window's icon.
+std::unique_ptr<QMessageBox> MakeMsgBox(const MsgBoxCall& call);
+
+// The program's main window, which message boxes and common dialogs belong to when no window
+// of the program is active. A box that belongs to no window is kept above none of the
+// program's windows and shows no program's icon in its title bar.
+void SetMainWindow(QWidget* window);
+QWidget* MainWindow();
+// The window a message box or common dialog belongs to: the active window, else the main
+// window while it is on the screen, else none.
+QWidget* DialogOwner();
 
 // The prompt as a box shows it: a line break inside a sentence of running text (a line of
 // several words, no path, broken after a word or a comma and going on with a small letter)

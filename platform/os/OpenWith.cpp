@@ -764,6 +764,8 @@ void ShowOpenWithChooser(const QString& file) {
   QWidget* modal = QApplication::activeModalWidget();
   auto* dialog = new QDialog(modal);
   if (modal) dialog->setWindowModality(Qt::ApplicationModal);
+  // Of no window of the program's, it still shows the program's icon in its title bar.
+  else if (const QWidget* main = MainWindow()) dialog->setWindowIcon(main->windowIcon());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(QStringLiteral("Open With"));
   auto* layout = new QVBoxLayout(dialog);

@@ -137,13 +137,14 @@ void UnloadAllForms(const QString& except) {
 
 void SetModalResponder(ModalResponder responder) { Responder() = std::move(responder); }
 
+void SetOwner(QWidget* form, QWidget* owner) {
+  if (form && owner && form->parentWidget() != owner) form->setParent(owner, form->windowFlags() | Qt::Window);
+}
+
 void ShowModal(QWidget* form, QWidget* owner) {
   if (!form) return;
   QPointer<QWidget> guard(form);
-  if (owner && form->parentWidget() != owner) {
-    const Qt::WindowFlags flags = form->windowFlags() | Qt::Window;
-    form->setParent(owner, flags);
-  }
+  SetOwner(form, owner);
   form->setWindowModality(Qt::ApplicationModal);
   if (Responder()) {
     form->show();

@@ -140,6 +140,10 @@ QStringList LoadedForms();
 // loading.
 void UnloadAllForms(const QString& except = QString());
 
+// Makes a window one of the owner's: the window system keeps it above the owner and shows the
+// owner's icon in its title bar (unless it has one of its own). A null owner changes nothing.
+void SetOwner(QWidget* form, QWidget* owner);
+
 // Shows a window modally with an optional owner and returns when it is hidden or unloaded.
 void ShowModal(QWidget* form, QWidget* owner = nullptr);
 

@@ -431,6 +431,10 @@ TEST_F(SaveCmdsFixture, FailedWritesKeepTheOldFileAndTheUnsavedState) {
     }
     EXPECT_TRUE(StartsWithFailure(messages, c.reason)) << (messages.empty() ? std::string("no message")
                                                                             : messages.back().toStdString());
+    // Over the main window or the page, not a box of its own with no program's icon.
+    const Owner owner = owners.empty() ? Owner{} : owners.back();
+    EXPECT_TRUE(owner.shown && owner.icon == w->windowIcon().cacheKey())
+        << "the message belongs to " << (owner.name.isEmpty() ? std::string("no window") : owner.name.toStdString());
     EXPECT_EQ(ReadAll(c.target), QByteArray("the old contents"));
     EXPECT_EQ(FolderEntries(sub), (QStringList{QStringLiteral("old.mp3"), QStringLiteral("old.wav")}));
     EXPECT_TRUE(bModified);

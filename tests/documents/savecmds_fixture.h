@@ -30,6 +30,8 @@ class SaveCmdsFixture : public ::testing::Test {
     QApplication::processEvents();
     os::SetMsgBoxResponder([this](const os::MsgBoxCall& c) {
       messages.push_back(c.prompt);
+      owners.push_back(c.owner ? Owner{c.owner->objectName(), c.owner->isVisible(), c.owner->windowIcon().cacheKey()}
+                               : Owner{});
       if (!answers.empty()) {
         const int a = answers.front();
         answers.pop_front();
@@ -91,6 +93,12 @@ class SaveCmdsFixture : public ::testing::Test {
   QString chosen;                           // the common dialog's answer ("" = Cancel)
   std::deque<int> answers;                  // message-box answers, then Yes/OK
   std::vector<QString> messages;            // every message box's text
+  struct Owner {
+    QString name;
+    bool shown = false;
+    qint64 icon = 0;
+  };
+  std::vector<Owner> owners;                // the window each box belongs to, as it was then
   std::vector<os::CommonDialogRequest> requests;
   std::vector<QString> shown;               // modal windows, by object name
   std::function<void(QWidget*)> onModal;    // drives each modal window

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QPixmap>
 #include <QLocale>
 #include <QProcess>
 #include <QUrl>
@@ -233,12 +235,20 @@ TEST_F(OpenWithTest, CancelledChooserStartsNothing) {
 }
 
 TEST_F(OpenWithTest, RealChooserIsAWindowThatDoesNotWait) {
+  // It carries the program's icon, the main window's.
+  QWidget main;
+  QPixmap picture(16, 16);
+  picture.fill(Qt::darkBlue);
+  main.setWindowIcon(QIcon(picture));
+  os::SetMainWindow(&main);
   os::ShowOpenWithChooser(Wav());
+  os::SetMainWindow(nullptr);
   QWidget* chooser = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && w->windowTitle() == QStringLiteral("Open With")) chooser = w;
   ASSERT_NE(chooser, nullptr);
   EXPECT_FALSE(chooser->isModal());
+  EXPECT_EQ(chooser->windowIcon().cacheKey(), main.windowIcon().cacheKey());
   EXPECT_TRUE(started.empty());
   chooser->close();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <vector>
 
 #include "SonviaVersion.h"
@@ -12,6 +13,7 @@
 #include "platform/os/Network.h"
 #include "platform/os/Shell.h"
 #include "shell/frmAbout.h"
+#include "shell/frmHelp.h"
 #include "shell/modConnection.h"
 #include "app/modSettings.h"
 #include "tests/shell/layout_fixture.h"
@@ -126,6 +128,32 @@ TEST_F(LayoutHelp, WithoutTheHelpFileTheOnlinePageIsOffered) {
     EXPECT_EQ(StartedWith(frmMain::OnlineHelpAddress()), c.opensPage);
     EXPECT_FALSE(StartedWith(frmMain::HelpFilePath()));
   }
+}
+
+// Without a program for the help file, the pages installed beside the program show in the
+// program's own help window: a window of the main window's, kept above it and carrying its icon.
+TEST_F(LayoutHelp, TheHelpWindowBelongsToTheMainWindow) {
+  viewerInstalled = false;
+  const bool installed = QFileInfo::exists(frmHelp::ContentsPage());
+  const bool folderMade = !QFileInfo::exists(frmHelp::PagesFolder());
+  if (!installed) {
+    ASSERT_TRUE(QDir().mkpath(frmHelp::PagesFolder()));
+    QFile page(frmHelp::ContentsPage());
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body>Contents</body></html>");
+  }
+  w->mnuHelp_Click();
+  frmHelp* help = ui::Loaded<frmHelp>();
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_EQ(help->parentWidget(), w);
+  ASSERT_NE(help->windowHandle(), nullptr);
+  EXPECT_EQ(help->windowHandle()->transientParent(), w->windowHandle());
+  EXPECT_EQ(help->windowIcon().cacheKey(), w->windowIcon().cacheKey());
+  ui::Unload(help);
+  if (!installed) QFile::remove(frmHelp::ContentsPage());
+  if (folderMade) QDir().rmdir(frmHelp::PagesFolder());
 }
 
 TEST_F(LayoutHelp, OnlineAddressIsASetting) {
