@@ -380,7 +380,7 @@ TEST(MpegDecoder, StrayBytesArePassedOverToTheNextFrame) {
     GTEST_SKIP() << "the lame program is not installed";
   std::ifstream in(clean, std::ios::binary);
   const std::string cleanBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // The frame boundary nearest the middle.
+  // The first frame boundary from the middle on.
   size_t boundary = 0;
   MpegHeader h;
   while (boundary < cleanBytes.size() / 2 &&
@@ -390,8 +390,8 @@ TEST(MpegDecoder, StrayBytesArePassedOverToTheNextFrame) {
   std::string junk;
   std::mt19937 rng(11);
   for (int i = 0; i < 400; ++i) junk.push_back(static_cast<char>(rng() % 255));  // no 0xFF: nothing like a header
-  // The headers of 128 kbit/s frames (417 bytes): one where the junk starts, whose frame would
-  // end inside the next true frame, and one inside it whose frame would end in that frame too.
+  // Headers of 128 kbit/s frames (417 bytes) where the junk starts and 100 bytes into it: the
+  // frames they begin would end inside the true frame after the junk.
   std::string lookalikes = junk;
   lookalikes.replace(0, 4, "\xff\xfb\x90\x64");
   lookalikes.replace(100, 4, "\xff\xfb\x90\x64");
@@ -428,7 +428,7 @@ TEST(MpegDecoder, StrayBytesArePassedOverToTheNextFrame) {
     ASSERT_EQ(out.tracks.size(), 2u);
     const int64_t frames = out.tracks[0].Frames();
     EXPECT_EQ(frames, static_cast<int64_t>(cleanSamples.size()) / 2 - d.frames * 1152);
-    EXPECT_GE(frames + 2 * 1152, ffmpeg.Frames());
+    EXPECT_GE(frames + 2 * 1152, ffmpeg.Frames()) << "FFmpeg decodes " << ffmpeg.Frames();
     const std::vector<float> got = Interleave(out.tracks);
     EXPECT_TRUE(SameSamples(got, SerialDecode(path, &channels), 2)) << "read from the start";
     // Away from the damage (a few frames either side), the samples of the undamaged file.

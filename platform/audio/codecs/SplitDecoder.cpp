@@ -608,9 +608,8 @@ std::unique_ptr<MpegSplit> MpegSplit::Open(const std::string& path, int64_t limi
         reachesBack = !side || (f.version == 3 ? (side[0] << 1 | side[1] >> 7) : side[0]) != 0;
       }
       if (!m->offsets_.empty() && lastEnd != pos) m->gaps_.push_back({static_cast<int64_t>(m->offsets_.size()) - 1, lastEnd});
-      const uint8_t* b = scan.At(pos, 2);
       m->offsets_.push_back(pos);
-      m->crc_.push_back(b && !(b[1] & 1));
+      m->crc_.push_back(f.sideStart == 6);
       lastEnd = pos + f.bytes;
     }
     if (next < 0) break;
