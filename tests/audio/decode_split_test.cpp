@@ -360,6 +360,90 @@ TEST(MpegDecoder, LameFilesOpenWhole) {
   }
 }
 
+// Stray bytes in an MP3 (inside a frame, between frames with some that look like frame
+// headers, after the last frame) and a last frame cut short, in files as LAME makes them
+// without a tag frame: the decoders pass over the bytes to the next frame they can follow, and
+// so does the editor. The document holds every whole frame, in its place: the audio away from
+// the damage is that of the undamaged file, and nothing is shorter than FFmpeg's decode but
+// for the cut frame (FFmpeg drops the frames it cannot decode beside stray bytes, a few more
+// than two here). Its samples are those a read from the start gives.
+TEST(MpegDecoder, StrayBytesArePassedOverToTheNextFrame) {
+  const std::string dir = sonvia::test::MakeTempDir("mpegjunk");
+  constexpr int kRate = 44100;
+  constexpr double kSeconds = 6;
+  const std::string wav = dir + "/source.wav", clean = dir + "/clean.mp3";
+  // SoX's noise the same in every run (-R): where the junk lands in the music matters.
+  if (!audiocheck::RunProgram({"sox", "-R", "-n", "-r", std::to_string(kRate), "-c", "2", wav, "synth",
+                               std::to_string(kSeconds), "pinknoise", "sine", "440"}))
+    GTEST_SKIP() << "SoX is not installed";
+  if (!audiocheck::RunProgram({"lame", "--quiet", "-t", "-b", "128", wav, clean}))
+    GTEST_SKIP() << "the lame program is not installed";
+  std::ifstream in(clean, std::ios::binary);
+  const std::string cleanBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The first frame boundary from the middle on.
+  size_t boundary = 0;
+  MpegHeader h;
+  while (boundary < cleanBytes.size() / 2 &&
+         ParseMpegHeader(reinterpret_cast<const uint8_t*>(cleanBytes.data()) + boundary, &h))
+    boundary += static_cast<size_t>(h.bytes);
+  ASSERT_GT(boundary, cleanBytes.size() / 3);
+  std::string junk;
+  std::mt19937 rng(11);
+  for (int i = 0; i < 400; ++i) junk.push_back(static_cast<char>(rng() % 255));  // no 0xFF: nothing like a header
+  // Headers of 128 kbit/s frames (417 bytes) where the junk starts and 100 bytes into it: the
+  // frames they begin would end inside the true frame after the junk.
+  std::string lookalikes = junk;
+  lookalikes.replace(0, 4, "\xff\xfb\x90\x64");
+  lookalikes.replace(100, 4, "\xff\xfb\x90\x64");
+  struct Damage {
+    const char* name;
+    std::function<void(std::string&)> apply;
+    size_t at;       // where in the undamaged file
+    int64_t frames;  // MPEG frames lost
+  };
+  const size_t size = cleanBytes.size();
+  const Damage cases[] = {
+      {"400 bytes inside a frame in the middle", [&](std::string& b) { b.insert(size / 2, junk); }, size / 2, 0},
+      {"bytes like frame headers between two frames", [&](std::string& b) { b.insert(boundary, lookalikes); }, boundary, 0},
+      {"100 bytes near the end", [&](std::string& b) { b.insert(size - 300, junk.substr(0, 100)); }, size - 300, 0},
+      {"bytes after the last frame", [&](std::string& b) { b += junk; }, size, 0},
+      {"a last frame cut short", [&](std::string& b) { b.resize(size - 200); }, size - 200, 1},
+  };
+  int channels = 0;
+  const std::vector<float> cleanSamples = SerialDecode(clean, &channels);
+  ASSERT_EQ(channels, 2);
+  Status st;
+  auto work = WorkFile::CreateUnique(&st);
+  ASSERT_TRUE(work);
+  for (const Damage& d : cases) {
+    SCOPED_TRACE(d.name);
+    std::string bytes = cleanBytes;
+    d.apply(bytes);
+    const std::string path = dir + "/damaged.mp3";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    audiocheck::Audio ffmpeg;
+    ASSERT_TRUE(audiocheck::DecodeFfmpeg(path, &ffmpeg));
+    DecodedAudio out;
+    ASSERT_EQ(DecodeFile(path, work, nullptr, nullptr, &out), kOk);
+    ASSERT_EQ(out.tracks.size(), 2u);
+    const int64_t frames = out.tracks[0].Frames();
+    EXPECT_EQ(frames, static_cast<int64_t>(cleanSamples.size()) / 2 - d.frames * 1152);
+    EXPECT_GE(frames + 2 * 1152, ffmpeg.Frames()) << "FFmpeg decodes " << ffmpeg.Frames();
+    const std::vector<float> got = Interleave(out.tracks);
+    EXPECT_TRUE(SameSamples(got, SerialDecode(path, &channels), 2)) << "read from the start";
+    // Away from the damage (a few frames either side), the samples of the undamaged file.
+    const auto damage = static_cast<int64_t>(static_cast<double>(d.at) / static_cast<double>(size) * kSeconds * kRate);
+    const int64_t common = std::min<int64_t>(frames, static_cast<int64_t>(cleanSamples.size()) / 2);
+    for (int64_t i = 0; i < common; ++i) {
+      if (std::abs(i - damage) < 5 * 1152) continue;
+      if (std::abs(got[static_cast<size_t>(2 * i)] - cleanSamples[static_cast<size_t>(2 * i)]) > 1e-6f) {
+        ADD_FAILURE() << "frame " << i << " differs from the undamaged file's (the damage at about frame " << damage << ")";
+        break;
+      }
+    }
+  }
+}
+
 class OpenTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -420,17 +504,18 @@ TEST_F(OpenTest, ProgressRisesWhileTheThreadsDecode) {
   EXPECT_LE(seen.back(), 1.0);
 }
 
-// Files whose structure is not plain are decoded from the start, as before: junk between MP3
-// frames, two MP3 files joined, an Ogg page damaged in the middle (found only while decoding).
+// Damaged files open as the decode from the start reads them, whether a split decoder follows
+// them or not: junk inside an MP3 frame (passed over by the survey), two MP3 files joined (a
+// second tag frame), an Ogg page damaged in the middle (found only while decoding).
 TEST_F(OpenTest, DamagedFilesDecodeAsFromTheStart) {
   struct Damage {
     const char* name;
     const char* ext;
     std::function<void(std::string&)> apply;
-    bool surveyed;  // the survey cannot see it; a stretch finds it
+    bool surveyed;  // a split decoder is made for it
   };
   const Damage cases[] = {
-      {"junk", "mp3", [](std::string& b) { b.insert(b.size() / 2, "not a frame at all"); }, false},
+      {"junk", "mp3", [](std::string& b) { b.insert(b.size() / 2, "not a frame at all"); }, true},
       {"joined", "mp3", [](std::string& b) { b += b; }, false},
       {"page", "ogg", [](std::string& b) { b[b.size() / 2] ^= 0x55; }, true},
   };

@@ -114,6 +114,47 @@ std::string WavBytes(int64_t frames, const std::string& after) {
   return s + body;
 }
 
+void PutBe(std::string& s, uint32_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) s.push_back(static_cast<char>(v >> (8 * i)));
+}
+
+struct AiffMark {
+  uint16_t id;
+  uint32_t at;
+  std::string name;
+};
+
+// An 8 kHz mono 16-bit AIFF of `frames` frames whose MARK chunk, ahead of the sound data,
+// holds `marks`: each an id, a position and a name of a count byte and as many characters,
+// padded with a zero byte where the two come to an odd size.
+std::string AiffBytes(int64_t frames, const std::vector<AiffMark>& marks) {
+  std::string comm;
+  PutBe(comm, 1, 2);  // channels
+  PutBe(comm, static_cast<uint32_t>(frames), 4);
+  PutBe(comm, 16, 2);
+  comm += std::string("\x40\x0b\xfa\0\0\0\0\0\0\0", 10);  // 8000 as an 80-bit float
+  std::string mark;
+  PutBe(mark, static_cast<uint32_t>(marks.size()), 2);
+  for (const AiffMark& m : marks) {
+    PutBe(mark, m.id, 2);
+    PutBe(mark, m.at, 4);
+    mark.push_back(static_cast<char>(m.name.size()));
+    mark += m.name;
+    if (m.name.size() % 2 == 0) mark.push_back('\0');
+  }
+  std::string ssnd(8, '\0');  // offset, block size
+  for (const float v : Signal(frames, 1, 8000)) PutBe(ssnd, static_cast<uint16_t>(static_cast<int16_t>(v * 32767)), 2);
+  auto chunk = [](const char* id, const std::string& body) {
+    std::string c(id, 4);
+    PutBe(c, static_cast<uint32_t>(body.size()), 4);
+    return c + body;
+  };
+  const std::string body = "AIFF" + chunk("COMM", comm) + chunk("MARK", mark) + chunk("SSND", ssnd);
+  std::string s = "FORM";
+  PutBe(s, static_cast<uint32_t>(body.size()), 4);
+  return s + body;
+}
+
 std::string Describe(const std::vector<Marker>& markers) {
   std::string s;
   for (const Marker& m : markers)
@@ -326,6 +367,27 @@ TEST_F(MarkerFileTest, CueChunksOfAnyShapeGiveTheWholePointsTheyHold) {
     EXPECT_EQ(Describe(e.Markers()), Describe(want));
     enginetest::WriteBytes(seeds + "/aiffmarks" + std::to_string(nameRunsOver ? 2 : 1), std::string(1, '\0') + bytes);
   }
+}
+
+// An AIFF whose MARK chunk another program wrote: names of even and odd lengths (an empty one
+// too), so that each marker after one of them starts where the name's padding puts it.
+TEST_F(MarkerFileTest, AiffMarkerNamesOfAnyLengthAsOtherProgramsWriteThem) {
+  constexpr int64_t kFrames = 4000;
+  const std::vector<AiffMark> marks = {{1, 3000, "Odd"},  {2, 10, "A"},         {3, 2000, "Bb"},
+                                       {4, 500, ""},      {5, 3999, "Four"},    {6, 1234, "Seven c"},
+                                       {7, 4000, "At the end of it"}, {8, 4001, "Past"}};
+  const std::string path = dir + "/other.aif";
+  enginetest::WriteBytes(path, AiffBytes(kFrames, marks));
+  ASSERT_EQ(e.OpenFile(path), kOk);
+  EXPECT_EQ(e.TotalSamples(), kFrames);
+  EXPECT_EQ(FirstDifference(e.Markers(), {{10, 0, "A"},
+                                          {500, 0, "Marker 2"},
+                                          {1234, 0, "Seven c"},
+                                          {2000, 0, "Bb"},
+                                          {3000, 0, "Odd"},
+                                          {3999, 0, "Four"},
+                                          {4000, 0, "At the end of it"}}),
+            "");
 }
 
 }  // namespace

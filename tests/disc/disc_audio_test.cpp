@@ -409,8 +409,8 @@ TEST(DiscAudio, AnMp3TrackShowsTheLengthItDecodesTo) {
 
 // As a new user burns three MP3 files made by SoX to a BIN/CUE image: the burn succeeds, and
 // the image's tracks are as long as the list showed them when they were added. A fourth file
-// whose frames cannot be counted beforehand (bytes after its last frame) keeps its estimated
-// length until the burn, which writes what it gives and shows that length afterwards.
+// whose frames cannot be counted beforehand (mono frames, then stereo ones) keeps its
+// estimated length until the burn, which writes what it gives and shows that length afterwards.
 TEST(DiscAudio, Mp3FilesMadeBySoxBurnAtTheLengthsListed) {
   const std::string dir = sonvia::test::MakeTempDir("soxburn");
   const std::string out = sonvia::test::MakeTempDir("soxburnout");
@@ -419,8 +419,10 @@ TEST(DiscAudio, Mp3FilesMadeBySoxBurnAtTheLengthsListed) {
     files.push_back(MakeMp3(dir, "track" + std::to_string(files.size() + 1) + ".mp3", {}, seconds));
     if (files.back().empty()) GTEST_SKIP() << "SoX with its MP3 writer is not installed";
   }
-  files.push_back(MakeMp3(dir, "trailing.mp3", {}, 60));
-  std::ofstream(files.back(), std::ios::app | std::ios::binary) << Pattern(3000, 5);
+  files.push_back(MakeMp3(dir, "joined.mp3", {}, 60));
+  const std::string stereo = dir + "/stereo.mp3";
+  ASSERT_TRUE(audiocheck::RunProgram({"sox", "-n", "-r", "11025", "-c", "2", stereo, "synth", "10", "sine", "440"}));
+  std::ofstream(files.back(), std::ios::app | std::ios::binary) << ReadBytes(stereo);
   Recorder r;
   std::vector<double> listed;
   for (const std::string& f : files) {
@@ -445,8 +447,8 @@ TEST(DiscAudio, Mp3FilesMadeBySoxBurnAtTheLengthsListed) {
     const int64_t pause = i > 0 ? 150 : 0;
     EXPECT_EQ(tracks[i].sectors, (std::llround(shown * 44100) * 4 + kSector - 1) / kSector + pause);
   }
-  EXPECT_GT(listed[3], r.rec.AudioTracks().Item(4)->Duration() + 0.05) << "the estimate of a file with bytes after "
-                                                                         "its frames is long";
+  EXPECT_GT(listed[3], r.rec.AudioTracks().Item(4)->Duration() + 0.05) << "the estimate of a file whose frames "
+                                                                         "change is long";
 }
 
 TEST(DiscAudio, ATestBurnToTheImageBurnerAsksForNoFileAndWritesNone) {

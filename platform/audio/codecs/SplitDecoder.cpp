@@ -322,15 +322,15 @@ class MpegSplit final : public SplitDecoder {
       // The following frames, read a large piece at a time.
       const auto frames = static_cast<int64_t>(offsets_.size()) - 1;
       int64_t end = k + 1;
-      while (end < frames && offsets_[static_cast<size_t>(end + 1)] - offsets_[static_cast<size_t>(k)] <= kReadBytes) ++end;
-      const int64_t at = offsets_[static_cast<size_t>(k)], n = offsets_[static_cast<size_t>(end)] - at;
+      while (end < frames && End(end) - offsets_[static_cast<size_t>(k)] <= kReadBytes) ++end;
+      const int64_t at = offsets_[static_cast<size_t>(k)], n = End(end - 1) - at;
       run.bytes.resize(static_cast<size_t>(n));
       if (file_->Read(at, n, run.bytes.data()) != n) return kSourceChanged;
       run.bytesFirst = k;
       run.bytesEnd = end;
     }
     const int64_t base = offsets_[static_cast<size_t>(run.bytesFirst)];
-    const int64_t at = offsets_[static_cast<size_t>(k)] - base, n = offsets_[static_cast<size_t>(k + 1)] - base - at;
+    const int64_t at = offsets_[static_cast<size_t>(k)] - base, n = End(k) - base - at;
     const Status s = AvPacket(run, run.bytes.data() + at, n);
     if (s != kOk) return s;
     AVFrame* f = run.dec->frame;
@@ -446,10 +446,20 @@ class MpegSplit final : public SplitDecoder {
   friend class MpegReader;
   MpegSplit() = default;
 
+  // Where a frame ends: where the next starts, but for the frames followed by bytes that are
+  // not of the stream.
+  int64_t End(int64_t frame) const {
+    if (!gaps_.empty()) {
+      const auto it = std::lower_bound(gaps_.begin(), gaps_.end(), frame, [](const Gap& g, int64_t k) { return g.frame < k; });
+      if (it != gaps_.end() && it->frame == frame) return it->end;
+    }
+    return offsets_[static_cast<size_t>(frame + 1)];
+  }
+
   // Layer III main data of a frame: what follows its side information.
   int64_t MainDataBytes(int64_t frame) const {
     const int64_t header = (crc_[static_cast<size_t>(frame)] ? 6 : 4) + sideBytes_;
-    return std::max<int64_t>(0, offsets_[static_cast<size_t>(frame + 1)] - offsets_[static_cast<size_t>(frame)] - header);
+    return std::max<int64_t>(0, End(frame) - offsets_[static_cast<size_t>(frame)] - header);
   }
 
   // A frame that decodes to silence (no main data of its own, no reach back) and holds in its
@@ -470,7 +480,7 @@ class MpegSplit final : public SplitDecoder {
     for (int64_t g = frame - 1; g >= 0 && at > mainStart; --g) {
       const int64_t n = std::min(MainDataBytes(g), at - mainStart);
       at -= n;
-      if (file_->Read(offsets_[static_cast<size_t>(g + 1)] - n, n, f.data() + at) != n) return {};
+      if (file_->Read(End(g) - n, n, f.data() + at) != n) return {};
     }
     return f;
   }
@@ -490,6 +500,11 @@ class MpegSplit final : public SplitDecoder {
   std::shared_ptr<SourceBytes> file_;
   std::vector<int64_t> offsets_;  // of each audio frame, then the end of the last
   std::vector<bool> crc_;         // whether each frame carries a CRC
+  // The frames followed by bytes that are not of the stream, in order, and where they end.
+  struct Gap {
+    int64_t frame, end;
+  };
+  std::vector<Gap> gaps_;
   int version_ = 3, layer_ = 3, rate_ = 44100, channels_ = 2, spf_ = 1152;
   int sideBytes_ = 0;
   bool av_ = false;    // decoded by FFmpeg's decoder, else by libmpg123
@@ -537,27 +552,70 @@ std::unique_ptr<MpegSplit> MpegSplit::Open(const std::string& path, int64_t limi
     if (!f || bytes.find("Xing") != std::string_view::npos || bytes.find("Info") != std::string_view::npos) return nullptr;
   }
   if (infoFrame) pos += first.bytes;
+  // A frame header at `at`.
+  auto headerAt = [&](int64_t at, MpegHeader* f) {
+    const uint8_t* b = size - at >= 4 ? scan.At(at, 4) : nullptr;
+    return b && ParseMpegHeader(b, f);
+  };
+  auto sameStream = [](const MpegHeader& a, const MpegHeader& b) {
+    return a.version == b.version && a.layer == b.layer && a.rate == b.rate;
+  };
+  // An ID3 version 1 tag at `at` that ends the file.
+  auto tagAt = [&](int64_t at) {
+    const uint8_t* tag = size - at == 128 ? scan.At(at, 3) : nullptr;
+    return tag && std::memcmp(tag, "TAG", 3) == 0;
+  };
+  // A whole frame at `at` (its header in `f`) followed as a frame of a stream is: by the next
+  // frame's header, the file's end, or an ID3 version 1 tag that ends the file.
+  auto frameAt = [&](int64_t at, MpegHeader* f) {
+    if (!headerAt(at, f) || f->bytes > size - at) return false;
+    const int64_t end = at + f->bytes;
+    MpegHeader next;
+    if (end == size || tagAt(end)) return true;
+    return headerAt(end, &next) && sameStream(next, *f);
+  };
+  // Where a decoder finds the stream again after bytes that are not of it: the first such
+  // frame at or after `from` (a header alone may be one by chance), or -1.
+  auto resync = [&](int64_t from) {
+    MpegHeader f;
+    for (int64_t at = from; at <= size - 4; ++at)
+      if (frameAt(at, &f)) return at;
+    return int64_t{-1};
+  };
   m->offsets_.reserve(static_cast<size_t>(size / std::max(first.bytes, 1) + 2));
   bool reachesBack = false;  // the first audio frame
-  while (pos < size) {
+  bool resynced = false;     // bytes passed over
+  int64_t lastEnd = pos;     // of the last frame taken
+  while (pos < size && !tagAt(pos)) {
     MpegHeader f;
-    const uint8_t* b = scan.At(pos, std::min<int64_t>(size - pos, 8));
-    if (!b || size - pos < 4 || !ParseMpegHeader(b, &f)) break;
-    if (f.version != first.version || f.layer != first.layer || f.rate != first.rate || f.channels != first.channels)
-      return nullptr;
-    if (pos + f.bytes > size) return nullptr;  // a cut frame: left to the decoder from the start
-    if (m->offsets_.empty() && f.layer == 3) {
-      const uint8_t* side = scan.At(pos + f.sideStart, 2);
-      reachesBack = !side || (f.version == 3 ? (side[0] << 1 | side[1] >> 7) : side[0]) != 0;
+    bool take = frameAt(pos, &f);
+    int64_t next = pos + f.bytes;
+    if (!take) {
+      // Layers I and II go to libsndfile, which reads such a file its own way.
+      if (first.layer != 3) return nullptr;
+      // Bytes that are not of the stream: here, or after a frame that starts here (inserted
+      // into a frame, they end it early; a frame cut short at the file's end is none). The
+      // decoders pass over them to the next frame they can follow, and so does the count.
+      // What looks like a frame here is one unless that next frame starts inside it.
+      resynced = true;
+      next = resync(pos + 1);
+      take = headerAt(pos, &f) && f.bytes <= size - pos && (next < 0 || next >= pos + f.bytes);
     }
-    m->offsets_.push_back(pos);
-    m->crc_.push_back(!(b[1] & 1));
-    pos += f.bytes;
+    if (take) {
+      if (!sameStream(f, first) || f.channels != first.channels) return nullptr;
+      if (m->offsets_.empty() && f.layer == 3) {
+        const uint8_t* side = scan.At(pos + f.sideStart, 2);
+        reachesBack = !side || (f.version == 3 ? (side[0] << 1 | side[1] >> 7) : side[0]) != 0;
+      }
+      if (!m->offsets_.empty() && lastEnd != pos) m->gaps_.push_back({static_cast<int64_t>(m->offsets_.size()) - 1, lastEnd});
+      m->offsets_.push_back(pos);
+      m->crc_.push_back(f.sideStart == 6);
+      lastEnd = pos + f.bytes;
+    }
+    if (next < 0) break;
+    pos = next;
   }
-  // What may follow the frames: nothing, or an ID3 version 1 tag.
-  const uint8_t* tail = scan.At(pos, size - pos);
-  if (pos != size && !(size - pos == 128 && tail && std::memcmp(tail, "TAG", 3) == 0)) return nullptr;
-  m->offsets_.push_back(pos);
+  m->offsets_.push_back(lastEnd);
   const int64_t frames = static_cast<int64_t>(m->offsets_.size()) - 1;
   if (frames < 2 || (tagFrames >= 0 && tagFrames != frames)) return nullptr;
   // A stream whose first frame already reaches back (cut from a longer one) starts with
@@ -610,6 +668,9 @@ std::unique_ptr<MpegSplit> MpegSplit::Open(const std::string& path, int64_t limi
     AvRun run;
     m->av_ = m->AvStart(run, 0) == kOk && m->AvStep(run, nullptr) == kOk;
   }
+  // libsndfile, which reads the file where FFmpeg's decoder cannot, follows a stream with bytes
+  // passed over its own way.
+  if (resynced && !m->av_) return nullptr;
   return m;
 }
 

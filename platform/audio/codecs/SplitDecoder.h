@@ -8,10 +8,14 @@
 // (encoder delay and padding dropped; libsndfile's count, but every frame of a layer III
 // stream without a frame count in a tag frame).
 //
-// The file is surveyed once (every frame or page); a file whose structure is not plain (junk
-// between frames, changing formats, holes, chained streams) gets no split decoder and is
-// decoded from the start as before. A stretch that finds the stream unlike the survey answers
-// kFailed, and the caller then decodes the whole file from the start.
+// The file is surveyed once (every frame or page). In a layer III stream the survey passes
+// over bytes that are not of the stream (inside or between frames, after the last) to the
+// next frame whose following frame is there too, as decoders resynchronise, and leaves out a
+// last frame cut short; every whole frame keeps its place and length. A file whose structure
+// is otherwise not plain (changing formats, such bytes in layers I and II, holes, chained
+// streams) gets no split decoder and is decoded from the start as before. A stretch that
+// finds the stream unlike the survey answers kFailed, and the caller then decodes the whole
+// file from the start.
 
 #include <atomic>
 #include <cstdint>
