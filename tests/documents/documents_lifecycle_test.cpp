@@ -226,7 +226,9 @@ TEST_F(DocumentsLifecycle, ExitAsksAfterAMarkerWasAddedOrDeleted) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Prompts(), c.asks ? QStringList{kExit} : QStringList{});
     EXPECT_EQ(ui::IsFormLoaded("frmMain"), c.asks);
-    if (c.asks) EXPECT_EQ(w->AudioEditor1->Markers()->Count(), c.markersAfter);
+    if (c.asks) {
+      EXPECT_EQ(w->AudioEditor1->Markers()->Count(), c.markersAfter);
+    }
     boxes.clear();
     bModified = false;
     ui::UnloadAllForms();

@@ -252,7 +252,9 @@ TEST_F(DocumentsStartup, ACommandLineFileDoesNotReplaceARecoveredSoundUnasked) {
       return c.opens ? w->txtSource->text() == other : boxes.size() == static_cast<size_t>(c.prompts.size());
     });
     EXPECT_EQ(Prompts().join(" | ").toStdString(), c.prompts.join(" | ").toStdString());
-    if (!c.prompts.isEmpty()) EXPECT_EQ(boxes[0].owner, w) << "the recovery question belongs to the main window";
+    if (!c.prompts.isEmpty()) {
+      EXPECT_EQ(boxes[0].owner, w) << "the recovery question belongs to the main window";
+    }
     const audio::Editor& engine = w->AudioEditor1->Engine();
     if (c.opens) {
       EXPECT_EQ(w->txtSource->text(), other);
