@@ -20,6 +20,9 @@ namespace audio {
 
 namespace {
 
+thread_local uint64_t tReadFailures = 0;
+std::atomic<SourceFile::ReadHook> readHook{nullptr};
+
 std::pair<int64_t, int64_t> SizeAndTime(int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return {-1, -1};
@@ -37,6 +40,7 @@ std::shared_ptr<SourceFile> SourceFile::Open(const std::string& path, std::share
   f->id_ = next++;
   f->path_ = path;
   f->Acknowledge();
+  f->openedBytes_ = f->size_.load();
   if (keep) {
     f->keep_ = std::move(keep);
     f->guarded_ = GuardSource(fd, f);
@@ -135,18 +139,19 @@ std::vector<SourceFile::Extent> SourceFile::Kept() const {
   return kept_;
 }
 
-namespace {
-thread_local uint64_t tReadFailures = 0;
-}  // namespace
+uint64_t ReadFailuresOnThisThread() { return tReadFailures; }
 
-uint64_t SourceFile::ReadFailuresOnThisThread() { return tReadFailures; }
+void SourceFile::SetReadHook(ReadHook hook) { readHook.store(hook); }
 
 void SourceFile::ReadFile(int64_t offset, int64_t bytes, char* dst) const {
+  if (const ReadHook hook = readHook.load(std::memory_order_relaxed)) hook(*this, offset, bytes);
   while (bytes > 0) {
     const ssize_t n = ::pread(fd_, dst, static_cast<size_t>(bytes), offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      if (n < 0) {
+      // An end before the end the file had (it was cut short), or an error. Past that end lie
+      // only bytes no block needs: a whole last frame read for the file's first channel.
+      if (n < 0 || offset < openedBytes_) {
         readFailures_.fetch_add(1);
         ++tReadFailures;
       }
@@ -176,7 +181,10 @@ void ReadKeptBytes(const std::vector<SourceFile::Extent>& kept, const WorkFile& 
     int64_t n;
     if (it != kept.end() && it->from <= offset) {
       n = std::min(bytes, it->to - offset);
-      if (!in.ReadAt(it->at + (offset - it->from), dst, n)) std::memset(dst, 0, static_cast<size_t>(n));
+      if (!in.ReadAt(it->at + (offset - it->from), dst, n)) {
+        std::memset(dst, 0, static_cast<size_t>(n));
+        ++tReadFailures;
+      }
       ++it;
     } else {
       // Bytes no block needed.
@@ -387,8 +395,10 @@ void Block::Read(int64_t from, int64_t n, float* dst) const {
     // Through the file rather than its mapping: the first use of each page of the mapping
     // costs a page fault, dearer than copying the page, and a block just written by an
     // effect or a recording has none of its pages mapped yet.
-    if (!file_->ReadAt(offset_ + from * static_cast<int64_t>(sizeof(float)), dst, n * static_cast<int64_t>(sizeof(float))))
+    if (!file_->ReadAt(offset_ + from * static_cast<int64_t>(sizeof(float)), dst, n * static_cast<int64_t>(sizeof(float)))) {
       std::fill(dst, dst + n, 0.0f);
+      ++tReadFailures;
+    }
     return;
   }
   // Raw bytes of the source, kept by the thread (no zeroing, no allocation per read). They are
@@ -409,8 +419,11 @@ void Block::Read(int64_t from, int64_t n, float* dst) const {
     const int64_t bytes = (k - 1) * stride_ + BytesPerSample(coding_);
     if (heldId != source_->Id() || at < heldFrom || at + bytes > heldTo) {
       heldId = 0;
+      const uint64_t failures = tReadFailures;
       source_->ReadBytes(at, k * stride_, buf.get());
-      heldId = source_->Id();
+      // Silence for samples that could not be read is not kept for the next reader on this
+      // thread, who would not hear of the failure.
+      if (tReadFailures == failures) heldId = source_->Id();
       heldFrom = at;
       heldTo = at + k * stride_;
     }

@@ -68,7 +68,9 @@ class SourceFile {
   ~SourceFile();
   SourceFile(const SourceFile&) = delete;
   SourceFile& operator=(const SourceFile&) = delete;
-  // Reads bytes at `offset`; what lies past the end of the file reads as zeros.
+  // Reads bytes at `offset`; what lies past the end the file had when it was opened reads as
+  // zeros. Bytes before that end that the file can no longer give (its drive went away, an
+  // I/O error, another program cut it short) read as zeros too, and count as a failed read.
   void ReadBytes(int64_t offset, int64_t bytes, char* dst) const;
   const std::string& Path() const { return path_; }
   // Different for every file opened in this process, even at the same address.
@@ -79,13 +81,15 @@ class SourceFile {
   // nor does a change that came after the samples were kept safe.
   bool Changed() const;
   void Acknowledge() const;
-  // How many reads of the file have failed so far (its drive went away, an I/O error): what
-  // they were to read was read as zeros.
+  // How many reads of the file have failed so far (see ReadBytes): what they were to read was
+  // read as zeros.
   uint64_t ReadFailures() const { return readFailures_.load(); }
-  // How many reads of any source file made on the calling thread have failed so far. A piece
-  // of work that must know whether its own reads failed counts them by this: other threads'
-  // reads of the same file (a drawing, the copy before another program writes) do not count.
-  static uint64_t ReadFailuresOnThisThread();
+
+  // Called before each read of the file itself (not of the copy KeepNeeded made), on the
+  // reading thread, with the bytes about to be read: lets a test change the file at a known
+  // point of a piece of work. None unless a test sets one; nullptr takes it away.
+  using ReadHook = void (*)(const SourceFile& file, int64_t offset, int64_t bytes);
+  static void SetReadHook(ReadHook hook);
 
   // Whether writers are held back until the samples are kept safe.
   bool Guarded() const { return guarded_; }
@@ -112,6 +116,7 @@ class SourceFile {
   uint64_t id_ = 0;
   std::string path_;
   mutable std::atomic<int64_t> size_{0}, modified_{0};  // at opening: size and modification time in ns
+  int64_t openedBytes_ = 0;  // the size at opening, kept past Acknowledge
   mutable std::atomic<uint64_t> readFailures_{0};
   std::shared_ptr<WorkFile> keep_;
   bool guarded_ = false;
@@ -125,8 +130,16 @@ class SourceFile {
   std::atomic<bool> keptClean_{false};  // the copy was made before the file changed
 };
 
+// How many reads of the document's samples made on the calling thread have failed so far:
+// reads of a source file (see SourceFile::ReadBytes), of the copy of one kept in the work file,
+// and of samples stored in the work file. A piece of work that must know whether its own reads
+// failed counts them by this: other threads' reads (a drawing, the copy before another program
+// writes) do not count.
+uint64_t ReadFailuresOnThisThread();
+
 // Reads bytes [offset, offset + bytes) of a source file from where KeepNeeded copied them in
-// `in`; bytes it did not keep read as zeros.
+// `in`; bytes it did not keep read as zeros. A kept byte the work file cannot give reads as zero
+// and counts as a failed read.
 void ReadKeptBytes(const std::vector<SourceFile::Extent>& kept, const WorkFile& in, int64_t offset, int64_t bytes, char* dst);
 
 // The lowest and highest sample rates a document may have.
@@ -183,7 +196,8 @@ class Block {
 
   // Copies frames [from, from + n) (which must lie inside the block) as float. A source block
   // reads its file in steps of kReadStep frames; reading the same frames of every channel
-  // step by step reads the file once.
+  // step by step reads the file once. Samples that cannot be read (see
+  // ReadFailuresOnThisThread) read as silence.
   static constexpr int64_t kReadStep = 16384;
   void Read(int64_t from, int64_t n, float* dst) const;
   int64_t Capacity() const { return capacity_; }

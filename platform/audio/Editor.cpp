@@ -192,19 +192,25 @@ class Editor::RangeReaderImpl final : public RangeReader {
     }
     // An effect passes through the range once.
     for (int c : ch_) doc_->tracks[static_cast<size_t>(c)].WillRead(start_ + a, start_ + b);
+    // Counted on the thread that reads: an effect may read on several.
+    const uint64_t failures = ReadFailuresOnThisThread();
     // The channels step by step, so that the channels of one source file are read together.
     for (int64_t at = a; at < b; at += Block::kReadStep) {
       const int64_t k = std::min(Block::kReadStep, b - at);
       for (size_t c = 0; c < ch_.size(); ++c)
         doc_->tracks[static_cast<size_t>(ch_[c])].Read(start_ + at, k, dst[c] + (at - pos));
     }
+    if (ReadFailuresOnThisThread() != failures) failed_ = true;
     for (int c : ch_) doc_->tracks[static_cast<size_t>(c)].DoneReading(start_ + a, start_ + b);
   }
+  // Whether samples of the range could not be read (and were read as silence).
+  bool Failed() const { return failed_.load(); }
 
  private:
   std::shared_ptr<const Doc> doc_;
   std::vector<int> ch_;
   int64_t start_, frames_;
+  mutable std::atomic<bool> failed_{false};
 };
 
 class Editor::RangeWriterImpl final : public RangeWriter {
@@ -841,7 +847,7 @@ Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const 
   std::atomic<bool> readFailed{false};
   // A thread's exception would end the program: the save fails instead.
   auto helper = [&] {
-    const uint64_t failures = SourceFile::ReadFailuresOnThisThread();
+    const uint64_t failures = ReadFailuresOnThisThread();
     try {
       produce();
     } catch (const std::bad_alloc&) {
@@ -851,7 +857,7 @@ Status Editor::WriteDocument(const std::string& path, bool selectionOnly, const 
       }
       cv.notify_all();
     }
-    if (SourceFile::ReadFailuresOnThisThread() != failures) readFailed = true;
+    if (ReadFailuresOnThisThread() != failures) readFailed = true;
   };
   std::vector<std::thread> pool;
   for (int h = 0; h < helpers; ++h) pool.emplace_back(helper);
@@ -937,6 +943,7 @@ Status Editor::ConvertSampleType(int32_t sampleRate, int32_t channels) try {
     Status st = effects::ConvertSampleType(reader, writer, progress, sampleRate, channels);
     if (stop_.load()) return kCancelled;
     if (st != kOk) return st < 0 ? st : kFailed;
+    if (reader.Failed()) return kReadFault;
     std::vector<Track> tracks;
     st = writer.Finish(&tracks);
     if (st != kOk) return st;
@@ -994,11 +1001,13 @@ Status Editor::Delete() try {
   int64_t lo, hi;
   if (!doc || !SelectionRange(&lo, &hi)) return kFailed;
   auto next = std::make_shared<Doc>(*doc);
+  const uint64_t failures = ReadFailuresOnThisThread();
   for (size_t c = 0; c < next->tracks.size(); ++c) {
     next->tracks[c] = doc->tracks[c].Replace(lo, hi - lo, Track());
     if (const Status st = SmoothJoins(doc->tracks[c], lo, hi, Track(), doc->rate, &next->tracks[c]); st != kOk)
       return st;
   }
+  if (ReadFailuresOnThisThread() != failures) return kReadFault;
   AdjustMarkers(next->markers, lo, hi - lo, 0);
   SelState sel;
   sel.selected = false;
@@ -1037,6 +1046,8 @@ Status Editor::Paste() try {
 }
 
 Status Editor::InsertTracks(std::vector<Track> tracks, int rate, int channels, ProgressSink& progress) {
+  // The conversion and the smoothed joins read samples: none may have been read as silence.
+  const uint64_t failures = ReadFailuresOnThisThread();
   auto doc = Snapshot();
   if (!doc) {
     // No document: start one in the format of what is pasted.
@@ -1064,6 +1075,7 @@ Status Editor::InsertTracks(std::vector<Track> tracks, int rate, int channels, P
     if (const Status st = SmoothJoins(doc->tracks[c], lo, hi, tracks[c], doc->rate, &next->tracks[c]); st != kOk)
       return st;
   }
+  if (ReadFailuresOnThisThread() != failures) return kReadFault;
   AdjustMarkers(next->markers, lo, hi - lo, n);
   SelState sel;
   sel.selected = false;
@@ -1073,6 +1085,7 @@ Status Editor::InsertTracks(std::vector<Track> tracks, int rate, int channels, P
 }
 
 Status Editor::MixTracks(float p1, std::vector<Track> tracks, int rate, int channels, ProgressSink& progress) {
+  const uint64_t failures = ReadFailuresOnThisThread();
   auto doc = Snapshot();
   if (!doc) {
     auto fresh = std::make_shared<Doc>();
@@ -1132,6 +1145,7 @@ Status Editor::MixTracks(float p1, std::vector<Track> tracks, int rate, int chan
     if (st != kOk) return st;
     next->tracks[c] = next->tracks[c].Replace(at, on ? overlap : 0, mixed);
   }
+  if (ReadFailuresOnThisThread() != failures) return kReadFault;
   SelState sel;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -1146,6 +1160,7 @@ namespace {
 // Scales every sample of the tracks by `factor` into new blocks.
 Status ScaleTracks(std::vector<Track>& tracks, float factor, const std::shared_ptr<WorkFile>& file) {
   if (factor == 1.0f) return kOk;
+  const uint64_t failures = ReadFailuresOnThisThread();
   std::vector<float> buf(kChunk);
   for (auto& t : tracks) {
     TrackBuilder b(file);
@@ -1161,7 +1176,7 @@ Status ScaleTracks(std::vector<Track>& tracks, float factor, const std::shared_p
     if (st != kOk) return st;
     t = std::move(out);
   }
-  return kOk;
+  return ReadFailuresOnThisThread() == failures ? kOk : kReadFault;
 }
 
 }  // namespace
@@ -1330,6 +1345,8 @@ Status Editor::ApplyEffectLocked(int64_t start, int64_t frames, const EffectFunc
     Status st = fx(reader, writer, progress);
     if (stop_.load()) return kCancelled;
     if (st != kOk) return st < 0 ? st : kFailed;
+    // The document is left as it was rather than given silence for what could not be read.
+    if (reader.Failed()) return kReadFault;
     st = writer.Finish(&out);
     if (st != kOk) return st;
     written = writer.Frames();

@@ -617,9 +617,9 @@ Status RecoverDocument(const WorkFile& leftover, const std::shared_ptr<WorkFile>
             }
             have = src != nullptr;
             if (src) {
-              const uint64_t failures = SourceFile::ReadFailuresOnThisThread();
+              const uint64_t failures = ReadFailuresOnThisThread();
               src->ReadBytes(from, rawBytes, raw.data());
-              if (SourceFile::ReadFailuresOnThisThread() != failures || from + rawBytes > sourceBytes[ref]) lost[ref] = true;
+              if (ReadFailuresOnThisThread() != failures || from + rawBytes > sourceBytes[ref]) lost[ref] = true;
             } else {
               lost[ref] = true;
             }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -24,12 +25,15 @@
 #include "platform/audio/codecs/Encoder.h"
 #include "platform/audio/effects/Effects.h"
 #include "tests/audio/engine_Fixtures.h"
+#include "tests/common/CutWhileRead.h"
 #include "tests/common/FullDisk.h"
 #include "tests/common/TestDirs.h"
 
 using namespace audio;
 using enginetest::Channel;
 using enginetest::Signal;
+using sonvia::test::CutWhenReadPast;
+using sonvia::test::ReadHookScope;
 
 namespace {
 
@@ -1462,6 +1466,127 @@ TEST_F(SaveTargets, AFileReadInPlaceThatCanNoLongerBeReadFailsTheSave) {
   EXPECT_TRUE(enginetest::ReadBytes(old) == oldBytes) << "the file saved over is as it was";
   EXPECT_EQ(e.SaveFile(dir + "/edited.wav", wav16, true), kOk) << "the selection lies in the work file";
   EXPECT_EQ(Samples(dir + "/edited.wav").size(), 10000u);
+}
+
+// A file read in place, held open for writing by another program (so the kernel gives no
+// lease and nothing holds that program back), is cut short while the document is saved or an
+// effect reads it: the part cut away can no longer be read. The save fails rather than put
+// silence in its place, and the file it would have replaced stays as it was; the effect leaves
+// the document as it was, and so does an edit whose smoothed join reads it. The document still
+// refers to the file: once the file holds its samples again, the document reads them.
+TEST_F(SaveTargets, AFileReadInPlaceCutShortWhileItIsReadFailsTheSaveOrEdit) {
+  struct Case {
+    const char* what;
+    int format, channels;
+    std::function<Status(Editor&, const std::string& target)> action;
+  };
+  const auto save = [this](Editor& x, const std::string& target) { return x.SaveFile(target, wav16, false); };
+  const auto saveFloat = [](Editor& x, const std::string& target) {
+    SaveFormat f{kTypeWav};
+    f.chosen = x.DocumentFormat();
+    f.chosen->SetPcm(0, 0, 32);
+    return x.SaveFile(target, f, false);
+  };
+  const auto invert = [](Editor& x, const std::string&) {
+    return x.ApplyEffect([](auto& i, auto& o, auto& p) { return audio::effects::Invert(i, o, p); });
+  };
+  // Only the smoothed join reads samples, past the point where the file is cut.
+  const auto deleteSmoothed = [](Editor& x, const std::string&) {
+    x.SetSmoothing(true, 20);
+    x.SetSelected(true);
+    x.SetSelectionStart(x.TotalSamples() * 8 / 10);
+    x.SetSelectionEnd(x.TotalSamples() * 9 / 10);
+    return x.Delete();
+  };
+  const Case cases[] = {
+      {"16-bit stereo saved as 16-bit, copied as stored", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, save},
+      {"24-bit mono saved as 16-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1, save},
+      {"16-bit stereo saved as 32-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, saveFloat},
+      {"16-bit stereo inverted", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, invert},
+      {"24-bit stereo, a stretch deleted", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, deleteSmoothed},
+  };
+  constexpr int64_t kFrames = 600000;  // several chunks of a save, read on several threads
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string src = dir + "/held.wav";
+    ASSERT_TRUE(enginetest::WriteSndfile(src, c.format, 8000, c.channels, Signal(kFrames, c.channels, 8000)));
+    const std::string original = enginetest::ReadBytes(src);
+    const int writer = ::open(src.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(e.OpenFile(src), kOk);
+    ASSERT_LT(e.WorkBytesInUse(), kFrames) << "read in place";
+    std::vector<std::vector<float>> before;
+    for (int ch = 0; ch < c.channels; ++ch) before.push_back(Channel(e, ch));
+    const std::string targets = sonvia::test::MakeTempDir("cuttarget");
+    const std::string old = targets + "/old.wav";
+    ASSERT_TRUE(enginetest::WriteSndfile(old, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, std::vector<float>(100, 0.5f)));
+    const std::string oldBytes = enginetest::ReadBytes(old);
+
+    // Cut to a third (inside a frame) when the reading is half-way.
+    CutWhenReadPast::Arm(writer, static_cast<int64_t>(original.size()) / 2, static_cast<int64_t>(original.size()) / 3 + 1);
+    Status st;
+    {
+      ReadHookScope hook(&CutWhenReadPast::Hook);
+      st = c.action(e, old);
+    }
+    EXPECT_TRUE(CutWhenReadPast::cut.load()) << "the file was cut while it was read";
+    EXPECT_EQ(st, kReadFault);
+    EXPECT_TRUE(enginetest::ReadBytes(old) == oldBytes) << "the file saved over is as it was";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(targets), std::filesystem::directory_iterator()), 1)
+        << "nothing left beside it";
+    EXPECT_FALSE(e.CanUndo()) << "the document is as it was";
+    ASSERT_EQ(::pwrite(writer, original.data(), original.size(), 0), static_cast<ssize_t>(original.size()));
+    ::close(writer);
+    for (int ch = 0; ch < c.channels; ++ch) EXPECT_TRUE(Channel(e, ch) == before[static_cast<size_t>(ch)]) << ch;
+    ASSERT_EQ(e.CloseFile(), kOk);
+  }
+}
+
+// While a piece of work reads a file read in place: a read of `unreadable` on a thread of its
+// own, once.
+struct ReadElsewhere {
+  static inline std::shared_ptr<SourceFile> unreadable;
+  static inline std::atomic<bool> done{false};
+  static void Hook(const SourceFile& file, int64_t, int64_t) {
+    if (&file == unreadable.get() || done.exchange(true)) return;
+    std::thread([] {
+      char buf[4096];
+      unreadable->ReadBytes(44, sizeof buf, buf);
+    }).join();
+  }
+};
+
+// A read of a file read in place that fails on another thread (a drawing, the copy before
+// another program writes) while a document is saved is not the save's: the save goes ahead.
+TEST_F(SaveTargets, AReadThatFailsOnAnotherThreadDoesNotFailTheSave) {
+  const std::string src = dir + "/good.wav";
+  ASSERT_TRUE(enginetest::WriteSndfile(src, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 8000, 1, Signal(200000, 1, 8000)));
+  ASSERT_EQ(e.OpenFile(src), kOk);
+  const auto samples = Channel(e, 0);
+  const std::string gone = dir + "/gone.wav";
+  ASSERT_TRUE(enginetest::WriteSndfile(gone, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, Signal(8000, 1, 8000)));
+  ReadElsewhere::unreadable = SourceFile::Open(gone);
+  ASSERT_TRUE(ReadElsewhere::unreadable);
+  ASSERT_GT(PullTheDriveOf(gone), 0);
+  {
+    ReadHookScope hook(&ReadElsewhere::Hook);
+    EXPECT_EQ(e.SaveFile(dir + "/saved.wav", wav16, false), kOk);
+  }
+  EXPECT_TRUE(ReadElsewhere::done.load());
+  EXPECT_GT(ReadElsewhere::unreadable->ReadFailures(), 0u) << "the other thread's read failed";
+  ReadElsewhere::unreadable.reset();
+  const auto saved = Samples(dir + "/saved.wav");
+  ASSERT_EQ(saved.size(), samples.size());
+  EXPECT_NEAR(saved[150000], samples[150000], 1e-4);
+}
+
+// Samples of the document stored in the work file that can no longer be read (its drive went
+// away): the save fails instead of writing silence for them.
+TEST_F(SaveTargets, SamplesTheWorkFileCanNoLongerGiveFailTheSave) {
+  const std::string target = dir + "/from-work.wav";
+  ASSERT_GT(PullTheDriveOf(e.WorkFilePath()), 0);
+  EXPECT_EQ(e.SaveFile(target, wav16, false), kReadFault);
+  EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 // Another program is about to write into a file read in place whose reads fail: its samples

@@ -1,14 +1,17 @@
 // Data CDs through the layer onto libburn pseudo-drives and the image burner, read back with
 // libisofs.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 
 #include "tests/common/FullDisk.h"
+#include "tests/common/Wait.h"
 #include "tests/disc/disc_fixture.h"
 
 using namespace disctest;
@@ -256,6 +259,27 @@ TEST(DiscData, AFileThatCannotBeReadWholeFailsTheBurnAndKeepsTheOldImage) {
   const auto overwriteRead = [](const std::string& f) {
     std::fstream(f, std::ios::in | std::ios::out | std::ios::binary).write("changed", 7);
   };
+  // As touch -r or a tag editor that keeps the time: the same size, the time of the last
+  // write put back. Only the time of the last change of status (which the kernel keeps in
+  // steps of its clock tick) tells: the change waits for that clock to pass the file's own.
+  const auto overwriteKeepingTime = [](const std::string& f) {
+    struct stat before {};
+    ASSERT_EQ(::stat(f.c_str(), &before), 0);
+    ASSERT_TRUE(sonvia::test::WaitFor([&] {
+      timespec now {};
+      clock_gettime(CLOCK_REALTIME_COARSE, &now);
+      return now.tv_sec > before.st_ctim.tv_sec ||
+             (now.tv_sec == before.st_ctim.tv_sec && now.tv_nsec > before.st_ctim.tv_nsec);
+    }));
+    std::fstream(f, std::ios::in | std::ios::out | std::ios::binary).write("changed", 7);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, f.c_str(), times, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(f.c_str(), &after), 0);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  };
   const Case cases[] = {
       {"removed before it is read", false, [](const std::string& f) { fs::remove(f); }},
       {"cut short before it is read", false, cutShort},
@@ -264,6 +288,8 @@ TEST(DiscData, AFileThatCannotBeReadWholeFailsTheBurnAndKeepsTheOldImage) {
       {"cut short behind what was read", true, [](const std::string& f) { fs::resize_file(f, 8192); }},
       {"grown while it is read", true, grow},
       {"written to where it was read", true, overwriteRead},
+      {"written to before it is read, its time put back", false, overwriteKeepingTime},
+      {"written to where it was read, its time put back", true, overwriteKeepingTime},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -20,6 +20,7 @@
 #include "documents/frmSaveProgress.h"
 #include "platform/audio/codecs/OutputFormat.h"
 #include "platform/ui/MultiRowTabBar.h"
+#include "tests/common/CutWhileRead.h"
 #include "tests/common/FullDisk.h"
 #include "tests/documents/savecmds_fixture.h"
 
@@ -444,6 +445,52 @@ TEST_F(SaveCmdsFixture, FailedWritesKeepTheOldFileAndTheUnsavedState) {
     }
     EXPECT_TRUE(w->isEnabled());
   }
+}
+
+// The file the document is read from in place, held open for writing by another program, is
+// cut short while the document is saved over an older file: the failure is told with its
+// reason, the older file stays as it was and the document stays unsaved.
+TEST_F(SaveCmdsFixture, ASourceCutShortWhileItIsSavedIsToldAndKeepsTheOldFile) {
+  source = Path(QStringLiteral("held.wav"));
+  ASSERT_TRUE(savecmds_test::WriteWav(source.toStdString(), audiocheck::MakeSignal(44100, 2, 4.0)));
+  const int writer = ::open(source.toLocal8Bit().constData(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(w->AudioEditor1->OpenFile(source), ui::kEditorOk);
+  w->txtSource->setText(source);
+  bDocumentLoaded = true;
+  bModified = true;
+  // The window draws the first quarter only: its reads stay before the point the cut waits for.
+  ui::IEditorData& data = *w->AudioEditor1->Data();
+  data.SetSelected(true);
+  data.SetSelectionStart(0);
+  data.SetSelectionEnd(data.TotalSamples() / 4);
+  w->AudioEditor1->ZoomIn();
+  data.SetSelected(false);
+  ASSERT_LE(data.ViewEnd(), data.TotalSamples() / 4 + 1);
+  const QString sub = Path(QStringLiteral("target"));
+  ASSERT_TRUE(QDir().mkpath(sub));
+  chosen = sub + QStringLiteral("/old.wav");
+  {
+    QFile f(chosen);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("the old contents");
+  }
+  AnswerSaveAs();
+  messages.clear();
+  const int64_t size = QFileInfo(source).size();
+  sonvia::test::CutWhenReadPast::Arm(writer, size / 2, size / 3);
+  {
+    sonvia::test::ReadHookScope hook(&sonvia::test::CutWhenReadPast::Hook);
+    w->Documents().mnuSave_Click();
+  }
+  ::close(writer);
+  EXPECT_TRUE(sonvia::test::CutWhenReadPast::cut.load()) << "the file was cut while it was read";
+  EXPECT_TRUE(StartsWithFailure(messages, "could not be read from the file"))
+      << (messages.empty() ? std::string("no message") : messages.back().toStdString());
+  EXPECT_EQ(ReadAll(chosen), QByteArray("the old contents"));
+  EXPECT_EQ(FolderEntries(sub), QStringList{QStringLiteral("old.wav")});
+  EXPECT_TRUE(bModified);
+  EXPECT_EQ(w->txtSource->text(), source);
 }
 
 // A name that is a folder is told as such (not as a folder that cannot be written), and the
