@@ -22,15 +22,31 @@
 #include <vector>
 
 #include "editing/EffectDialog.h"
+#include "platform/audio/effects/EffectParams.h"
 
 class QWidget;
 namespace ui {
 class IEditorEffects;
 }
-namespace audio::effects {
-struct EffectParams;
-struct ParamRange;
-}
+// Called only for a key the engine's list does not hold, which makes it no constant: the
+// build stops at the description that names it.
+void NoRecordOfThisKeyInSONVIA_EFFECTS();
+
+// The key of an engine record as a description names it ("Flanger"), or none. Written as text,
+// it is checked while the program compiles: a key without its X(...) line in SONVIA_EFFECTS
+// (platform/audio/effects/EffectParams.h) stops the build, as its button would run nothing.
+class RecordKey {
+ public:
+  constexpr RecordKey() = default;
+  consteval RecordKey(std::nullptr_t) {}
+  consteval RecordKey(const char* key) : key_(key) {
+    if (!audio::effects::params::Listed(key)) NoRecordOfThisKeyInSONVIA_EFFECTS();
+  }
+  constexpr operator const char*() const { return key_; }
+
+ private:
+  const char* key_ = nullptr;
+};
 
 // A record as the tool box's rows name it.
 struct EffectOperation {
@@ -65,8 +81,8 @@ struct MenuPreset {
   const char* item;  // the menu item ("mnuFlanger")
   // The values, from the document's sample rate.
   std::vector<double> (*values)(double rate);
-  // The engine record it runs; nullptr where written: its description's record.
-  const char* operation = nullptr;
+  // The engine record it runs; none where written: its description's record.
+  RecordKey operation = nullptr;
 };
 
 // One effect or filter as the windows run it, under the key of its button:
@@ -87,7 +103,7 @@ struct MenuPreset {
 // dialog and read the values through it.
 struct EffectDescription {
   const char* key;        // the button's key on its toolbar ("Flanger", "HiPass", "AddNoise")
-  const char* operation;  // the engine record's key; nullptr: the dialog only gathers values
+  RecordKey operation;  // the engine record's key; nullptr: the dialog only gathers values
   EffectDialog& (*load)() = nullptr;  // loads the dialog; nullptr: the key runs at once
   EffectDialogDesign dialog = {};
   std::vector<EffectPreset> presets = {};
@@ -95,7 +111,7 @@ struct EffectDescription {
   void (*prepare)(EffectDialog& dialog, double rate) = nullptr;
   // Turns the variables into the record's values; nullptr: they are the values.
   void (*convert)(std::vector<double>& values, double rate) = nullptr;
-  const char* operation2 = nullptr;  // the record of the dialog's second panel
+  RecordKey operation2 = nullptr;  // the record of the dialog's second panel
   // The variable that says which panel's record runs: 0 the first, 1 the second, any other
   // value none. nullptr: the first.
   const int32_t* panel = nullptr;

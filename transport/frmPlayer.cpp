@@ -197,22 +197,23 @@ void frmPlayer::BuildControls() {
   Panel3 = MakePanel(this, "Panel3", 45, 75, 1725, 6270);
   Panel6 = MakePanel(Panel3, "Panel6", 75, 60, 1575, 1665);
   Picture1 = Place(new PadImage(QStringLiteral(":/pad/background.svg"), false, Panel6), "Picture1", 37, 82, 1500, 1500);
+  // Each picture by its whole resource path, so that a search of the sources finds it.
   const auto pad = [this](const char* name, const char* file, bool active) {
-    auto* img = new PadImage(QStringLiteral(":/pad/%1.svg").arg(QLatin1String(file)), active, Picture1);
+    auto* img = new PadImage(QString::fromLatin1(file), active, Picture1);
     return Place(img, name, 0, 0, 240, 240);
   };
-  ActiveStop = pad("ActiveStop", "activestop", true);
-  DisabledStop = pad("DisabledStop", "disabledstop", false);
-  ActivePlay = pad("ActivePlay", "activeplay", true);
-  DisabledPlay = pad("DisabledPlay", "disabledplay", false);
-  ActivePause = pad("ActivePause", "activepause", true);
-  DisabledPause = pad("DisabledPause", "disabledpause", false);
-  ActiveRecord = pad("ActiveRecord", "activerecord", true);
-  DisabledRecord = pad("DisabledRecord", "disabledrecord", false);
-  ActivePrevious = pad("ActivePrevious", "activeprevious", true);
-  DisabledPrevious = pad("DisabledPrevious", "disabledprevious", false);
-  ActiveNext = pad("ActiveNext", "activenext", true);
-  DisabledNext = pad("DisabledNext", "disablednext", false);
+  ActiveStop = pad("ActiveStop", ":/pad/activestop.svg", true);
+  DisabledStop = pad("DisabledStop", ":/pad/disabledstop.svg", false);
+  ActivePlay = pad("ActivePlay", ":/pad/activeplay.svg", true);
+  DisabledPlay = pad("DisabledPlay", ":/pad/disabledplay.svg", false);
+  ActivePause = pad("ActivePause", ":/pad/activepause.svg", true);
+  DisabledPause = pad("DisabledPause", ":/pad/disabledpause.svg", false);
+  ActiveRecord = pad("ActiveRecord", ":/pad/activerecord.svg", true);
+  DisabledRecord = pad("DisabledRecord", ":/pad/disabledrecord.svg", false);
+  ActivePrevious = pad("ActivePrevious", ":/pad/activeprevious.svg", true);
+  DisabledPrevious = pad("DisabledPrevious", ":/pad/disabledprevious.svg", false);
+  ActiveNext = pad("ActiveNext", ":/pad/activenext.svg", true);
+  DisabledNext = pad("DisabledNext", ":/pad/disablednext.svg", false);
   ActiveStop->setToolTip(QStringLiteral("Stop"));
   ActivePlay->setToolTip(QStringLiteral("Play"));
   ActivePause->setToolTip(QStringLiteral("Pause"));

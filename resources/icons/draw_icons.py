@@ -236,10 +236,29 @@ icons['volume3'] = f'<rect x="2.5" y="8.5" width="27" height="15" rx="1.5" fill=
 for name, body in icons.items():
     with open(os.path.join(OUT, name + '.svg'), 'w') as f:
         f.write(svg(body))
-files = sorted(icons)
-with open(os.path.join(OUT, '..', 'sonvia.qrc'), 'w') as f:
-    f.write('<!DOCTYPE RCC>\n<RCC version="1.0">\n  <qresource prefix="/">\n')
-    for n in files:
-        f.write(f'    <file>icons/{n}.svg</file>\n')
-    f.write('  </qresource>\n</RCC>\n')
-print(len(files))
+# The resource list names every picture the program loads: ours and the ones drawn by hand
+# (pad/). Each drawing missing from it gets its line among the icons, in order; every other
+# line stays as it is, and a list that names them all is left untouched.
+QRC = os.path.join(OUT, '..', 'sonvia.qrc')
+if os.path.exists(QRC):
+    with open(QRC) as f:
+        lines = f.read().splitlines(keepends=True)
+else:
+    lines = ['<!DOCTYPE RCC>\n', '<RCC version="1.0">\n', '  <qresource prefix="/">\n', '  </qresource>\n', '</RCC>\n']
+def entry(line):
+    line = line.strip()
+    return line[len('<file>'):-len('</file>')] if line.startswith('<file>') and line.endswith('</file>') else None
+listed = {entry(l) for l in lines if entry(l)}
+missing = sorted(f'icons/{n}.svg' for n in icons if f'icons/{n}.svg' not in listed)
+for name in missing:
+    at = next((i for i, l in enumerate(lines) if entry(l) and entry(l).startswith('icons/') and entry(l) > name), None)
+    if at is None:
+        at = next(i for i, l in enumerate(lines) if l.strip() == '</qresource>')
+        icons_at = [i for i, l in enumerate(lines) if entry(l) and entry(l).startswith('icons/')]
+        if icons_at:
+            at = icons_at[-1] + 1
+    lines.insert(at, f'    <file>{name}</file>\n')
+if missing or not os.path.exists(QRC):
+    with open(QRC, 'w') as f:
+        f.writelines(lines)
+print(len(icons), 'drawings;', len(missing), 'added to', os.path.normpath(QRC))

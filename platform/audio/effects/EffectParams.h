@@ -263,6 +263,14 @@ inline constexpr EffectParams kHighShelf =
   X(LowShelf, float, float, float)                     \
   X(HighShelf, float, float, float)
 
+// Whether the list above holds a record of this key: a record left off it has no member, no
+// run by a list of values and no entry in AllEffectParams, and nothing finds it by its key.
+constexpr bool Listed(std::string_view key) {
+#define SONVIA_LISTED(NAME, ...) || key == #NAME
+  return false SONVIA_EFFECTS(SONVIA_LISTED);
+#undef SONVIA_LISTED
+}
+
 // Curves: each point of the equalizer's twelve bands in dB, of an envelope as a linear
 // multiplier (+60 dB at most; a non-number leaves its frames alone), of the FFT filter as a
 // linear gain up to +92 dB (the curve editor's end; a non-number counts as 0).
