@@ -28,6 +28,10 @@ cases=(
   'platform/audio/Mix.cpp|#include "../os/Ending.h"|'
   'platform/audio/Mix.cpp|#include "../os/Settings.h"|platform/audio/ may not use platform/os/'
   'app/modShared.cpp|#include "../platform/os/Shell.h"|'
+  'shell/frmSetup.cpp|  ui::Load<frmMain>().GetFormSettings();|the main window is reached through app::Frame()'
+  'shell/frmAbout.cpp|  if (frmMain* m = ui::Loaded<frmMain>()) m->show();|the main window is reached through app::Frame()'
+  'shell/modMain.cpp|  frmMain& main = ui::Load<frmMain>();|'
+  'shell/frmMain_Startup.cpp|  ui::Loaded<frmMain>();|'
 )
 
 failed=0
