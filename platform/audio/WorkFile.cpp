@@ -204,6 +204,19 @@ int OpenCandidate(const std::string& path, int extraFlags, Found* found) {
   return fd;
 }
 
+// Whether `path` is a work file whose header names a document, read without taking the file.
+bool HoldsDocument(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  char head[kOwnerField] = {};
+  const bool read = PreadAll(fd, head, sizeof head, 0);
+  ::close(fd);
+  if (!read || std::memcmp(head, kMark, sizeof kMark) != 0) return false;
+  IndexField index;
+  std::memcpy(&index, head + kIndexField, sizeof index);
+  return StateOf(index) != Index::None;
+}
+
 // Closes the descriptor of a work file whose name is gone. The kernel frees the file's blocks
 // when its last descriptor closes, which for gigabytes takes seconds (more where the disk is
 // told of every freed block at once): a large file's last descriptor goes in a short-lived
@@ -262,8 +275,25 @@ std::string WorkFile::ResolvePath(const std::string& tempDir) {
 std::shared_ptr<WorkFile> WorkFile::Create(const std::string& tempDir, Status* status,
                                            std::shared_ptr<WorkFile>* leftover) {
   const std::string base = ResolvePath(tempDir);
-  for (int i = 0; i < 100; ++i) {
-    const std::string c = i == 0 ? base : base + "." + std::to_string(i);
+  constexpr int kCandidates = 100;
+  const auto candidate = [&](int i) { return i == 0 ? base : base + "." + std::to_string(i); };
+  // Keeps a file that holds a document of an ended run aside: for recovery when none is kept
+  // yet, else as it is, for a later start.
+  const auto keepAside = [&](std::shared_ptr<WorkFile> f) {
+    f->leftover_ = true;
+    if (*leftover) return;
+    // A damaged index names no description (ReadIndex gives none).
+    IndexField index;
+    if (PreadAll(f->fd_, &index, sizeof index, kIndexField) && StateOf(index) == Index::Some) {
+      f->indexOffset_ = index.offset;
+      f->indexBytes_ = index.bytes;
+    }
+    // From now on this run holds the file: a start meanwhile does not wait for it.
+    f->WriteOwner();
+    *leftover = std::move(f);
+  };
+  for (int i = 0; i < kCandidates; ++i) {
+    const std::string c = candidate(i);
     Found found;
     const int fd = OpenCandidate(c, 0, &found);
     if (found == Found::NotWorkFile && i == 0) {
@@ -274,22 +304,27 @@ std::shared_ptr<WorkFile> WorkFile::Create(const std::string& tempDir, Status* s
     if (fd < 0) continue;
     std::shared_ptr<WorkFile> f(new WorkFile(c, fd));
     if (found == Found::Leftover) {
-      if (leftover && !*leftover) {
-        f->leftover_ = true;
-        // A damaged index names no description (ReadIndex gives none).
-        IndexField index;
-        if (PreadAll(fd, &index, sizeof index, kIndexField) && StateOf(index) == Index::Some) {
-          f->indexOffset_ = index.offset;
-          f->indexBytes_ = index.bytes;
-        }
-        // From now on this run holds the file: a start meanwhile does not wait for it.
-        f->WriteOwner();
-        *leftover = std::move(f);
+      // A second leftover (two runs that ended one after the other without clean-up) is not
+      // emptied: it is offered once the first has been dealt with.
+      if (leftover) {
+        keepAside(std::move(f));
         continue;
       }
       if (ftruncate(fd, 0) != 0) continue;
     }
     if (!f->WriteHeader()) continue;
+    // A run that found a leftover under the first name worked in a numbered one, and may have
+    // ended without clean-up too: its document is recovered from there.
+    for (int j = i + 1; leftover && !*leftover && j < kCandidates; ++j) {
+      const std::string later = candidate(j);
+      if (!HoldsDocument(later)) continue;
+      Found laterFound;
+      const int laterFd = OpenCandidate(later, 0, &laterFound);
+      if (laterFd < 0) continue;
+      std::shared_ptr<WorkFile> g(new WorkFile(later, laterFd));
+      // Else its document went meanwhile, and the emptied file goes with `g`.
+      if (laterFound == Found::Leftover) keepAside(std::move(g));
+    }
     if (status) *status = kOk;
     return f;
   }

@@ -42,7 +42,9 @@ class WorkFile : public std::enable_shared_from_this<WorkFile> {
   // another engine (in this or another process) already uses gets a numbered sibling. Returns
   // nullptr with *status set when no file can be made (kInvalidArg: the text names a file that
   // is not a work file). A work file a previous run left holding a document is kept aside for
-  // recovery and handed to *leftover when it is not null (else it is emptied and reused).
+  // recovery and handed to *leftover when it is not null (else it is emptied and reused); the
+  // numbered siblings are looked at too, as a run that found a leftover worked in one. Further
+  // leftovers are left as they are, for a later start.
   static std::shared_ptr<WorkFile> Create(const std::string& tempDir, Status* status,
                                           std::shared_ptr<WorkFile>* leftover = nullptr);
 

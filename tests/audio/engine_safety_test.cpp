@@ -715,6 +715,56 @@ TEST(CrashRecovery, OnlyUnsavedWorkIsOfferedAndNoDiscardsIt) {
   }
 }
 
+// A run that found a leftover works in a numbered sibling of the work file. When that run
+// ends without clean-up too, whatever was answered about the first leftover, its own unsaved
+// document is offered at the next start; and two leftovers are offered one after the other.
+TEST(CrashRecovery, ARunThatFoundALeftoverAndEndedWithoutCleanUpIsOfferedToo) {
+  const std::vector<float> first(4000, 0.25f), second(3000, -0.5f);
+  const auto loadSecond = [&](Editor& e) { enginetest::Load(e, {second}, 8000); };
+  // The second run's answer to the first leftover, then its own work.
+  struct Case {
+    const char* name;
+    std::function<void(Editor&, Steps&)> secondRun;
+    std::vector<std::vector<float>> offered;  // at the following starts, each recovered
+  };
+  auto firstEdited = first;
+  firstEdited.erase(firstEdited.begin() + 1000, firstEdited.begin() + 2000);
+  const Case cases[] = {
+      {"No, then a new document", [&](Editor& e, Steps& step) {
+         step("a leftover is offered", e.HasLeftoverDocument() ? kOk : kFailed);
+         e.DiscardLeftoverDocument();
+         loadSecond(e);
+       }, {second}},
+      {"Yes, then an edit", [&](Editor& e, Steps& step) {
+         step("RecoverLeftoverDocument", e.RecoverLeftoverDocument());
+         e.SetSelected(true);
+         e.SetSelectionStart(1000);
+         e.SetSelectionEnd(2000);
+         step("Delete", e.Delete());
+       }, {firstEdited}},
+      {"no answer, a new document", [&](Editor& e, Steps& step) {
+         step("a leftover is offered", e.HasLeftoverDocument() ? kOk : kFailed);
+         loadSecond(e);
+       }, {first, second}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = sonvia::test::MakeTempDir("twice");
+    ASSERT_TRUE(RunAndDie(dir, [&](Editor& e, Steps&) { enginetest::Load(e, {first}, 8000); }));
+    ASSERT_TRUE(RunAndDie(dir, c.secondRun));
+    for (const std::vector<float>& expected : c.offered) {
+      Editor next;
+      ASSERT_EQ(next.SetTempDir(dir), kOk);
+      ASSERT_TRUE(next.HasLeftoverDocument()) << "a document of " << expected.size() << " samples";
+      ASSERT_EQ(next.RecoverLeftoverDocument(), kOk);
+      EXPECT_EQ(enginetest::FirstDifference(Channel(next, 0), expected), "");
+    }
+    Editor last;
+    ASSERT_EQ(last.SetTempDir(dir), kOk);
+    EXPECT_FALSE(last.HasLeftoverDocument());
+  }
+}
+
 // The kernel may let go of a killed run's lock on its work file a little after the run is
 // gone; a start meanwhile must still find that run's audio, and never the audio of a copy
 // that is running.
