@@ -410,15 +410,21 @@ void EditCommands::ShowSelectionInfo() {
     chSelect_Click();
   }
 
+  // A percentage of fifteen digits is wider than its box: the box shows its whole-number part
+  // and the first decimals, not the last ones.
+  const auto show = [](QLineEdit* box, const QString& text) {
+    box->setText(text);
+    box->setCursorPosition(0);
+  };
   if (total > 0) {
     const double t = static_cast<double>(total);
-    widgets_.txtZHstart->setText(PercentText(viewStart / t * 100.0));
-    widgets_.txtZHend->setText(PercentText(viewEnd / t * 100.0));
-    widgets_.txtSelStart->setText(PercentText(selStart / t * 100.0));
-    widgets_.txtSelEnd->setText(PercentText(selEnd / t * 100.0));
+    show(widgets_.txtZHstart, PercentText(viewStart / t * 100.0));
+    show(widgets_.txtZHend, PercentText(viewEnd / t * 100.0));
+    show(widgets_.txtSelStart, PercentText(selStart / t * 100.0));
+    show(widgets_.txtSelEnd, PercentText(selEnd / t * 100.0));
   } else {
     for (QLineEdit* box : {widgets_.txtZHstart, widgets_.txtZHend, widgets_.txtSelStart, widgets_.txtSelEnd})
-      box->setText(QStringLiteral("0"));
+      show(box, QStringLiteral("0"));
   }
 }
 

@@ -113,6 +113,15 @@ TEST_F(EditCmdsReadouts, ViewPercentagesAndPanels) {
   EXPECT_EQ(w->imgBumpLeft->toolTip(), QStringLiteral("100"));
 }
 
+// 40045 of 220500 is 18.1609977324263 %: wider than its box, which shows it from its start.
+TEST_F(EditCmdsReadouts, ALongPercentageShowsItsFirstDigits) {
+  Open(220500);
+  Select(40045, 120471);
+  EXPECT_EQ(w->txtSelStart->text(), QStringLiteral("18.1609977324263"));
+  for (QLineEdit* box : {w->txtZHstart, w->txtZHend, w->txtSelStart, w->txtSelEnd})
+    EXPECT_EQ(box->cursorPosition(), 0) << box->objectName().toStdString() << " shows " << box->text().toStdString();
+}
+
 TEST_F(EditCmdsReadouts, WithoutAudioEveryBoxShowsZero) {
   Open(100);
   Select(10, 50);
