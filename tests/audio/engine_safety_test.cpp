@@ -759,9 +759,12 @@ TEST(CrashRecovery, ARunThatFoundALeftoverAndEndedWithoutCleanUpIsOfferedToo) {
       ASSERT_EQ(next.RecoverLeftoverDocument(), kOk);
       EXPECT_EQ(enginetest::FirstDifference(Channel(next, 0), expected), "");
     }
-    Editor last;
-    ASSERT_EQ(last.SetTempDir(dir), kOk);
-    EXPECT_FALSE(last.HasLeftoverDocument());
+    {
+      Editor last;
+      ASSERT_EQ(last.SetTempDir(dir), kOk);
+      EXPECT_FALSE(last.HasLeftoverDocument());
+    }
+    EXPECT_TRUE(Names(dir).empty()) << "work files left behind";
   }
 }
 
