@@ -297,6 +297,15 @@ audio::Status AudioEditor2::RunLong(const std::function<audio::Status()>& call, 
   if (result == audio::kOutOfMemory && reportMemory)
     os::MsgBox(QStringLiteral("There is not enough memory for this operation. The document was left as it was."),
                os::vbOKOnly | os::vbExclamation);
+  return reportMemory ? Told(result) : result;
+}
+
+audio::Status AudioEditor2::Told(audio::Status result) {
+  if (result == audio::kReadFault)
+    os::MsgBox(QStringLiteral("Part of the sound could not be read from the file it was opened from (its drive may "
+                              "have been removed, or another program cut the file short). The document was left as "
+                              "it was."),
+               os::vbOKOnly | os::vbExclamation);
   return result;
 }
 
@@ -539,10 +548,10 @@ void AudioEditor2::RecordingBroke(const RecordSink* sink, int32_t status) {
 
 // ---- editing
 
-int32_t AudioEditor2::Cut() { return engine_->Cut(); }
+int32_t AudioEditor2::Cut() { return Told(engine_->Cut()); }
 int32_t AudioEditor2::Copy() { return engine_->Copy(); }
-int32_t AudioEditor2::Paste() { return engine_->Paste(); }
-int32_t AudioEditor2::Delete() { return engine_->Delete(); }
+int32_t AudioEditor2::Paste() { return Told(engine_->Paste()); }
+int32_t AudioEditor2::Delete() { return Told(engine_->Delete()); }
 int32_t AudioEditor2::Undo() { return engine_->Undo(); }
 int32_t AudioEditor2::Redo() { return engine_->Redo(); }
 void AudioEditor2::BeginBatch() { engine_->BeginBatch(); }

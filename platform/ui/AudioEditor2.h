@@ -239,8 +239,9 @@ class AudioEditor2 : public QWidget {
   audio::Editor& Engine() { return *engine_; }
   const audio::Editor& Engine() const { return *engine_; }
   // Runs a long engine call on a worker thread while this thread processes events.
-  // `reportMemory`: an operation that ran out of memory says so in a message box (opening and
-  // saving report their failures themselves).
+  // `reportMemory`: an operation that ran out of memory, or could not read samples of the file
+  // read in place, says so in a message box (opening and saving report their failures
+  // themselves).
   audio::Status RunLong(const std::function<audio::Status()>& call, bool reportMemory = true);
   bool LongCallRunning() const { return longCall_; }
   // Runs an effect over the selection (the whole document without one) as a long call.
@@ -281,6 +282,9 @@ class AudioEditor2 : public QWidget {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
+  // Says in a message box that an operation could not read samples of the file read in place
+  // (and so left the document as it was), when that is what `result` tells; gives `result`.
+  audio::Status Told(audio::Status result);
   friend class IEditorData;
   friend class IEditorFileInfo;
   friend class IEditorMarkers;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QImageReader>
@@ -8,10 +10,14 @@
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <new>
 
 #include "platform/os/MsgBox.h"
 #include "platform/ui/AudioEditor2.h"
+#include "platform/audio/effects/Effects.h"
+#include "tests/common/CutWhileRead.h"
 #include "tests/common/TestDirs.h"
 
 namespace {
@@ -248,6 +254,55 @@ TEST_F(EditorControlTest, AnOperationOutOfMemoryIsToldAndKeepsTheDocument) {
   EXPECT_EQ(ed->Data()->TotalSamples(), 800);
   EXPECT_EQ(left(), before);
   EXPECT_FALSE(ed->LongCallRunning());
+}
+
+// An effect or edit that cannot read samples of the file the document reads in place (another
+// program cut it short meanwhile) says so and leaves the document as it was.
+TEST_F(EditorControlTest, AnOperationThatCannotReadItsFileIsToldAndKeepsTheDocument) {
+  using sonvia::test::CutWhenReadPast;
+  struct Case {
+    const char* name;
+    std::function<int32_t(AudioEditor2&)> run;
+  };
+  const Case cases[] = {
+      {"an effect", [](AudioEditor2& e) { return e.RunEffect([](auto& i, auto& o, auto& p) {
+         return audio::effects::Invert(i, o, p);
+       }); }},
+      {"a delete whose joins are smoothed", [](AudioEditor2& e) {
+         e.Engine().SetSmoothing(true, 20);
+         e.Data()->SetSelected(true);
+         e.Data()->SetSelectionStart(e.Data()->TotalSamples() * 8 / 10);
+         e.Data()->SetSelectionEnd(e.Data()->TotalSamples() * 9 / 10);
+         return e.Delete();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = MakeWav(8000, 400000, "held.wav");
+    const int writer = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(ed->OpenFile(QString::fromStdString(path)), 0);
+    const int64_t total = ed->Data()->TotalSamples();
+    std::vector<QString> told;
+    os::SetMsgBoxResponder([&](const os::MsgBoxCall& call) {
+      told.push_back(call.prompt);
+      return os::vbOK;
+    });
+    const auto size = static_cast<int64_t>(std::filesystem::file_size(path));
+    CutWhenReadPast::Arm(writer, size / 2, size / 3);
+    int32_t result = 0;
+    {
+      sonvia::test::ReadHookScope hook(&CutWhenReadPast::Hook);
+      result = c.run(*ed);
+    }
+    os::SetMsgBoxResponder({});
+    ::close(writer);
+    EXPECT_EQ(result, audio::kReadFault);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("could not be read from the file"))) << told[0].toStdString();
+    EXPECT_EQ(ed->Data()->TotalSamples(), total);
+    EXPECT_FALSE(ed->Engine().CanUndo()) << "nothing to undo: the document is as it was";
+  }
 }
 
 TEST_F(EditorControlTest, SpectralViewDrawsAndWaveViewReturns) {
